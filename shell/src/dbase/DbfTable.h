@@ -1,0 +1,77 @@
+#pragma once
+// A small dBase III table reader and writer: the connection file, the local error
+// tables and the work tables. Character fields longer than 255 use the common
+// extension in which the length and decimal bytes together hold the width.
+// Texts are stored in the Windows code page of the system's installations.
+
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace velmor {
+
+struct DbfField {
+    QString name;      // at most 10 characters
+    char type = 'C';   // C character, N numeric, D date (yyyymmdd), L logical
+    int length = 10;
+    int decimals = 0;
+};
+
+class DbfTable {
+public:
+    enum class OpenMode { ReadOnly, ReadWrite, Exclusive };
+
+    DbfTable() = default;
+    ~DbfTable();
+    DbfTable(const DbfTable &) = delete;
+    DbfTable &operator=(const DbfTable &) = delete;
+
+    // Creates (or replaces) the file with the given fields and `emptyRecords` blank records.
+    static bool create(const QString &path, const QList<DbfField> &fields, int emptyRecords = 0,
+                       QString *error = nullptr);
+
+    // Exclusive fails at once when another process holds the file open exclusively.
+    bool open(const QString &path, OpenMode mode, QString *error = nullptr);
+    void close();
+    bool isOpen() const { return m_file.isOpen(); }
+    // True when the last open failed because another process held the file.
+    bool sharingViolation() const { return m_sharingViolation; }
+
+    const QList<DbfField> &fields() const { return m_fields; }
+    int fieldIndex(const QString &name) const; // case-insensitive, -1 when absent
+    quint32 recordCount() const { return m_recordCount; }
+
+    // Values by field: C as QString (trailing blanks removed), N as double or qlonglong,
+    // D as QDate (invalid when blank), L as bool. Empty list when the record cannot be read.
+    QVariantList readRecord(quint32 index);
+    bool isDeleted(quint32 index);
+
+    // Values are converted to each field's type and cut or padded to its width;
+    // missing trailing values are left blank.
+    bool appendRecord(const QVariantList &values);
+    bool writeRecord(quint32 index, const QVariantList &values);
+    bool writeField(quint32 index, int field, const QVariant &value);
+
+    QString errorString() const { return m_error; }
+
+private:
+    bool readHeader();
+    bool writeCount();
+    QByteArray encodeField(const DbfField &field, const QVariant &value) const;
+    QVariant decodeField(const DbfField &field, const QByteArray &raw) const;
+    qint64 recordOffset(quint32 index) const;
+    bool fail(const QString &why);
+
+    QFile m_file;
+    int m_lockFd = -1;
+    bool m_sharingViolation = false;
+    QList<DbfField> m_fields;
+    QList<int> m_offsets; // of each field inside a record, after the deletion flag
+    quint32 m_recordCount = 0;
+    quint16 m_headerSize = 0;
+    quint16 m_recordSize = 0;
+    QString m_error;
+};
+
+} // namespace velmor

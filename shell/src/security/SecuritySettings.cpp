@@ -1,0 +1,128 @@
+#include "SecuritySettings.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSettings>
+
+namespace velmor {
+
+namespace {
+constexpr const char *kSection = "seguridad";
+
+bool printableAscii(const QString &text)
+{
+    for (QChar ch : text)
+        if (ch.unicode() < 0x21 || ch.unicode() > 0x7E)
+            return false;
+    return true;
+}
+
+QString randomText(int length)
+{
+    static const QString alphabet =
+        QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789+-*@");
+    QString out;
+    auto *rng = QRandomGenerator::system();
+    for (int i = 0; i < length; ++i)
+        out.append(alphabet.at(rng->bounded(alphabet.size())));
+    return out;
+}
+
+SecuritySettings &current()
+{
+    static SecuritySettings settings;
+    return settings;
+}
+} // namespace
+
+QString SecuritySettings::problem() const
+{
+    if (programKey.size() != 16 || !printableAscii(programKey))
+        return QStringLiteral("the program key must be 16 printable characters");
+    if (legacyKey.size() != 4 || !printableAscii(legacyKey))
+        return QStringLiteral("the key of the older files must be 4 printable characters");
+    if (optionsKey.size() != 4 || !printableAscii(optionsKey))
+        return QStringLiteral("the key of the custom commands must be 4 printable characters");
+    if (masterCode.trimmed().isEmpty() || masterPassword.isEmpty())
+        return QStringLiteral("the master operator code and password are missing");
+    return {};
+}
+
+std::optional<SecuritySettings> loadSecuritySettings(const QString &iniPath, QString *why)
+{
+    if (!QFile::exists(iniPath)) {
+        if (why)
+            *why = QStringLiteral("%1 is missing").arg(iniPath);
+        return std::nullopt;
+    }
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ini.beginGroup(kSection);
+    SecuritySettings s;
+    s.programKey = ini.value("clave").toString();
+    bool ok = false;
+    s.mixConstant = ini.value("constante").toString().toUInt(&ok, 0);
+    s.legacyKey = ini.value("claveantigua").toString();
+    s.optionsKey = ini.value("claveopciones").toString();
+    s.masterCode = ini.value("operadormaestro").toString();
+    s.masterPassword = ini.value("clavemaestra").toString();
+    QString problem = ok ? s.problem() : QStringLiteral("the mixing constant is not a number");
+    if (!problem.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(iniPath, problem);
+        return std::nullopt;
+    }
+    return s;
+}
+
+SecuritySettings generateSecuritySettings()
+{
+    SecuritySettings s;
+    s.programKey = randomText(16);
+    s.mixConstant = QRandomGenerator::system()->generate();
+    s.legacyKey = randomText(4);
+    s.optionsKey = randomText(4);
+    s.masterCode = QStringLiteral("MASTER");
+    s.masterPassword = randomText(12);
+    return s;
+}
+
+std::optional<SecuritySettings> ensureSecuritySettings(const QString &iniPath, QString *why)
+{
+    if (QFile::exists(iniPath)) {
+        QSettings probe(iniPath, QSettings::IniFormat);
+        if (probe.childGroups().contains(kSection))
+            return loadSecuritySettings(iniPath, why);
+    }
+    const SecuritySettings s = generateSecuritySettings();
+    {
+        QSettings ini(iniPath, QSettings::IniFormat);
+        ini.beginGroup(kSection);
+        ini.setValue("clave", s.programKey);
+        ini.setValue("constante", QStringLiteral("0x%1").arg(s.mixConstant, 8, 16, QChar('0')));
+        ini.setValue("claveantigua", s.legacyKey);
+        ini.setValue("claveopciones", s.optionsKey);
+        ini.setValue("operadormaestro", s.masterCode);
+        ini.setValue("clavemaestra", s.masterPassword);
+        ini.endGroup();
+        ini.sync();
+        if (ini.status() != QSettings::NoError) {
+            if (why)
+                *why = QStringLiteral("%1 could not be written").arg(iniPath);
+            return std::nullopt;
+        }
+    }
+    QFile::setPermissions(iniPath, QFile::ReadOwner | QFile::WriteOwner);
+    return loadSecuritySettings(iniPath, why);
+}
+
+const SecuritySettings &currentSecurity()
+{
+    return current();
+}
+
+void setCurrentSecurity(const SecuritySettings &settings)
+{
+    current() = settings;
+}
+
+} // namespace velmor

@@ -1,0 +1,97 @@
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace velmor::test {
+
+bool serverConfigured()
+{
+    return qEnvironmentVariableIsSet("VELMOR_DB_HOST");
+}
+
+ServerAddress serverAddress()
+{
+    ServerAddress a;
+    a.host = qEnvironmentVariable("VELMOR_DB_HOST", QStringLiteral("127.0.0.1"));
+    a.port = qEnvironmentVariable("VELMOR_DB_PORT", QStringLiteral("33306")).toInt();
+    a.user = qEnvironmentVariable("VELMOR_DB_USER", QStringLiteral("velmor_test"));
+    a.password = qEnvironmentVariable("VELMOR_DB_PASSWORD", QStringLiteral("velmor_test"));
+    return a;
+}
+
+namespace {
+QSqlDatabase openAdmin(const QString &connectionName, const QString &database)
+{
+    const ServerAddress a = serverAddress();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
+    db.setHostName(a.host);
+    db.setPort(a.port);
+    db.setUserName(a.user);
+    db.setPassword(a.password);
+    db.setDatabaseName(database);
+    if (!db.open())
+        ADD_FAILURE() << "cannot reach the test server: " << db.lastError().text().toStdString();
+    return db;
+}
+
+std::atomic<int> g_sequence{0};
+} // namespace
+
+TestDatabase::TestDatabase(const QString &prefix)
+{
+    m_name = QStringLiteral("t_%1_%2_%3")
+                 .arg(prefix.toLower())
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(QRandomGenerator::global()->bounded(100000));
+    m_connectionName = QStringLiteral("testdb-%1-%2").arg(m_name).arg(g_sequence++);
+    {
+        QSqlDatabase admin = openAdmin(m_connectionName + "-create", QString());
+        QSqlQuery q(admin);
+        if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(m_name)))
+            ADD_FAILURE() << q.lastError().text().toStdString();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName + "-create");
+    openAdmin(m_connectionName, m_name);
+}
+
+TestDatabase::~TestDatabase()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlDatabase TestDatabase::connection() const
+{
+    return QSqlDatabase::database(m_connectionName);
+}
+
+void TestDatabase::exec(const QString &sql) const
+{
+    QSqlQuery q(connection());
+    if (!q.exec(sql))
+        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+QVariant TestDatabase::scalar(const QString &sql) const
+{
+    QSqlQuery q(connection());
+    if (!q.exec(sql) || !q.next()) {
+        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return {};
+    }
+    return q.value(0);
+}
+
+} // namespace velmor::test

@@ -1,0 +1,44 @@
+#pragma once
+// One database per test suite on the MariaDB server the test script started. The server
+// comes from VELMOR_DB_HOST, VELMOR_DB_PORT, VELMOR_DB_USER and VELMOR_DB_PASSWORD.
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace velmor::test {
+
+struct ServerAddress {
+    QString host;
+    int port = 3306;
+    QString user;
+    QString password;
+};
+
+// The server of the test script; tests skip with a clear reason when it is not set.
+bool serverConfigured();
+ServerAddress serverAddress();
+
+class TestDatabase {
+public:
+    // Creates a database with a unique name built from `prefix`.
+    explicit TestDatabase(const QString &prefix);
+    ~TestDatabase(); // drops it
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    QString name() const { return m_name; }
+    // An administrative connection to this database, for preparing and checking rows.
+    QSqlDatabase connection() const;
+    // Runs statements and fails the current test on any error.
+    void exec(const QString &sql) const;
+    QVariant scalar(const QString &sql) const;
+
+    // Writes a connection file for this database into the current folder.
+    void writeConnectionFile() const;
+
+private:
+    QString m_name;
+    QString m_connectionName;
+};
+
+} // namespace velmor::test
