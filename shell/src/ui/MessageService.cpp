@@ -1,0 +1,79 @@
+#include "MessageService.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMessageBox>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace velmor {
+
+namespace {
+MessageService *g_service = nullptr;
+
+BoxMessageService &boxes()
+{
+    static BoxMessageService service;
+    return service;
+}
+} // namespace
+
+MessageService &messages()
+{
+    return g_service ? *g_service : boxes();
+}
+
+void setMessageService(MessageService *service)
+{
+    g_service = service;
+}
+
+void msgStop(const QString &text, const QString &title) { messages().stop(title, text); }
+void msgInfo(const QString &text, const QString &title) { messages().info(title, text); }
+bool msgYesNo(const QString &text, const QString &title) { return messages().ask(title, text); }
+
+void BoxMessageService::stop(const QString &title, const QString &text)
+{
+    QMessageBox::critical(nullptr, title, text);
+}
+
+void BoxMessageService::info(const QString &title, const QString &text)
+{
+    QMessageBox::information(nullptr, title, text);
+}
+
+bool BoxMessageService::ask(const QString &title, const QString &text)
+{
+    return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+UnattendedMessageService::UnattendedMessageService(const QString &logFile, bool answer)
+    : m_logFile(logFile), m_answer(answer)
+{
+}
+
+void UnattendedMessageService::write(const char *kind, const QString &title, const QString &text)
+{
+    const QString line = QStringLiteral("%1 %2 [%3] %4")
+                             .arg(QDateTime::currentDateTime().toString(Qt::ISODate),
+                                  QString::fromLatin1(kind), title, QString(text).replace('\n', ' '));
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    if (m_logFile.isEmpty())
+        return;
+    QFile f(m_logFile);
+    if (f.open(QIODevice::Append | QIODevice::Text))
+        QTextStream(&f) << line << '\n';
+}
+
+void UnattendedMessageService::stop(const QString &title, const QString &text) { write("stop", title, text); }
+void UnattendedMessageService::info(const QString &title, const QString &text) { write("info", title, text); }
+
+bool UnattendedMessageService::ask(const QString &title, const QString &text)
+{
+    write(m_answer ? "ask=yes" : "ask=no", title, text);
+    return m_answer;
+}
+
+} // namespace velmor
