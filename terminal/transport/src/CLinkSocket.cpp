@@ -3,6 +3,7 @@
 #include "WaitClock.h"
 #include "vemlink/LinkHooks.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -198,7 +199,7 @@ int CLinkSocket::send(const std::uint8_t *data, std::size_t length, int limitMs)
             to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
         } else if (inet_pton(AF_INET, m_address.c_str(), &to.sin_addr) != 1) {
             char name[256] = {};
-            std::strncpy(name, m_address.c_str(), sizeof name - 1);
+            std::memcpy(name, m_address.data(), std::min(m_address.size(), sizeof name - 1));
             if (!hostLookup(name) || inet_pton(AF_INET, name, &to.sin_addr) != 1)
                 return 0;
         }
@@ -297,7 +298,7 @@ int CLinkSocket::hostLookup(char *name)
     if (!ok)
         return 0;
     std::memset(name, 0, 256);
-    std::strncpy(name, dotted, 255);
+    std::memcpy(name, dotted, strnlen(dotted, sizeof dotted));
     return 1;
 }
 

@@ -56,7 +56,7 @@ void copyText(char *target, const char *source, std::size_t size)
 {
     std::memset(target, 0, size);
     if (source)
-        std::strncpy(target, source, size - 1);
+        std::memcpy(target, source, strnlen(source, size - 1));
 }
 
 bool hasControlCharacters(const char *text)
@@ -195,7 +195,7 @@ std::int32_t CQWViaDev::QV_ConnectComm(std::int32_t machine, std::int32_t comPor
     m_formerRate = former == baudRate ? 0 : former;
     char dial[255] = {};
     if (modem)
-        std::strncpy(dial, dialString, 254);
+        std::memcpy(dial, dialString, strnlen(dialString, sizeof dial - 1));
     if (!m_serial->open(comPort, modem, dial, dialWait)) {
         // Put the port's rate back as it was before this attempt.
         if (m_formerRate > 0)
