@@ -10,6 +10,54 @@ TerminalModel::TerminalModel()
 {
     deviceHeader[15] = 1; // attendance log: 8-byte records
     deviceHeader[14] = 1; // management log: 16-byte records
+    setClock(2024, 1, 1, 1, 0, 0, 0);
+}
+
+std::size_t TerminalModel::attendanceRecordSize() const
+{
+    return deviceHeader[15] == 1 ? 8 : deviceHeader[15] == 2 ? 12 : 0;
+}
+
+std::size_t TerminalModel::managementRecordSize() const
+{
+    return deviceHeader[14] == 1 || deviceHeader[14] == 2 ? 16 : 0;
+}
+
+std::size_t TerminalModel::bellTableSize() const
+{
+    return deviceHeader[43] == 1 ? 72 : deviceHeader[43] == 2 ? 704 : 0;
+}
+
+void TerminalModel::setClock(int year, int month, int day, int dayOfWeek, int hour, int minute, int second)
+{
+    vemlink::putU16(clock.data(), static_cast<std::uint16_t>(year));
+    clock[2] = static_cast<std::uint8_t>(month);
+    clock[3] = static_cast<std::uint8_t>(day);
+    clock[4] = static_cast<std::uint8_t>(dayOfWeek);
+    clock[5] = static_cast<std::uint8_t>(hour);
+    clock[6] = static_cast<std::uint8_t>(minute);
+    clock[7] = static_cast<std::uint8_t>(second);
+}
+
+Answer TerminalModel::statusValue(std::uint32_t kind) const
+{
+    const auto count = [](std::size_t bytes, std::size_t size) {
+        return static_cast<std::uint32_t>(size ? bytes / size : 0);
+    };
+    switch (kind) {
+    case kStatusNewManagement:
+        return {1, count(managementLog.size() - managementRead, managementRecordSize())};
+    case kStatusAllManagement:
+        return {1, count(managementLog.size(), managementRecordSize())};
+    case kStatusNewAttendance:
+        return {1, count(attendanceLog.size() - attendanceRead, attendanceRecordSize())};
+    case kStatusAllAttendance:
+        return {1, count(attendanceLog.size(), attendanceRecordSize())};
+    default: {
+        const auto it = statusValues.find(kind);
+        return {1, it == statusValues.end() ? 0u : it->second};
+    }
+    }
 }
 
 CommandKind TerminalModel::kindOf(std::uint8_t command) const
@@ -20,7 +68,21 @@ CommandKind TerminalModel::kindOf(std::uint8_t command) const
         return CommandKind::Write;
     switch (command) {
     case kCmdDeviceHeader:
+    case kCmdReadNewManagementLog:
+    case kCmdReadNewAttendanceLog:
+    case kCmdReadManagementLog:
+    case kCmdReadAttendanceLog:
+    case kCmdGetClock:
+    case kCmdGetAdjust:
+    case kCmdGetRealTime:
+    case kCmdProductData:
+    case kCmdGetBellTable:
         return CommandKind::Read;
+    case kCmdSetClock:
+    case kCmdSetAdjust:
+    case kCmdSetRealTime:
+    case kCmdSetBellTable:
+        return CommandKind::Write;
     default:
         return CommandKind::Plain;
     }
@@ -39,10 +101,68 @@ Answer TerminalModel::plain(const Header &header, SessionState &session, bool ne
     case kCmdSignOn:
         session.signedOn = password == 0 || header.parameter == password;
         return session.signedOn ? Answer{1, 0} : Answer{0, 0};
-    case kCmdDeviceStatus: {
-        const auto it = statusValues.find(header.parameter);
-        return {1, it == statusValues.end() ? 0u : it->second};
+    case kCmdDeviceStatus:
+        return statusValue(header.parameter);
+    case kCmdDeviceVersion:
+        return {1, version};
+    case kCmdEnableDevice:
+        enabled = header.parameter != 0;
+        return {1, 0};
+    case kCmdPowerOff:
+        ++powerOffs;
+        return {1, 0};
+    case kCmdSaveEnrollData:
+        ++saves;
+        return {1, 0};
+    case kCmdMarkLogRead:
+        if (header.parameter == 2)
+            attendanceRead = attendanceLog.size();
+        else if (header.parameter == 1)
+            managementRead = managementLog.size();
+        else
+            return {0, 0};
+        return {1, 0};
+    case kCmdEmptyAttendanceLog:
+        attendanceLog.clear();
+        attendanceRead = 0;
+        return {1, 0};
+    case kCmdEmptyManagementLog:
+        managementLog.clear();
+        managementRead = 0;
+        return {1, 0};
+    case kCmdBenumbManagers:
+        ++managerRemovals;
+        return {1, 0};
+    case kCmdErase:
+        if (header.parameter == 1) {
+            ++enrolmentErasures;
+        } else {
+            ++fullErasures;
+            attendanceLog.clear();
+            managementLog.clear();
+            attendanceRead = managementRead = 0;
+        }
+        return {1, 0};
+    case kCmdGetDeviceInfo: {
+        const auto it = deviceInfo.find(header.parameter);
+        return {1, it == deviceInfo.end() ? 0u : it->second};
     }
+    case kCmdSetDeviceInfo:
+        if (header.parameter >> 16 == 15)
+            bellTable.assign(bellTableSize(), 0);
+        deviceInfo[header.parameter >> 16] = header.parameter & 0xFFFF;
+        return {1, 0};
+    case kCmdGetUserNews:
+    case kCmdGetVerifyMode:
+    case kCmdGetAccessTime: {
+        const auto it = userValues.find({header.command, header.parameter});
+        return it == userValues.end() ? Answer{0, 0} : Answer{1, it->second};
+    }
+    case kCmdSetUserNews:
+    case kCmdSetVerifyMode:
+    case kCmdSetAccessTime:
+        userValues[{static_cast<std::uint8_t>(header.command - 1), header.parameter}] = header.value;
+        return {1, 0};
     default:
         return {0, 0}; // a command this terminal does not know
     }
@@ -54,11 +174,39 @@ Answer TerminalModel::readImage(const Header &header, std::vector<std::uint8_t> 
         image = it->second;
         return {1, static_cast<std::uint32_t>(image.size())};
     }
-    if (header.command == kCmdDeviceHeader) {
-        image.assign(deviceHeader.begin(), deviceHeader.end());
+    const auto take = [&](const auto &bytes) {
+        image.assign(bytes.begin(), bytes.end());
+        return Answer{1, 0};
+    };
+    switch (header.command) {
+    case kCmdDeviceHeader:
+        return take(deviceHeader);
+    case kCmdGetClock:
+        return take(clock);
+    case kCmdGetAdjust:
+        return take(adjustRecord);
+    case kCmdGetRealTime:
+        return take(realTimeRecord);
+    case kCmdProductData:
+        return take(productRecord);
+    case kCmdGetBellTable:
+        if (bellTableSize() == 0)
+            return {0, 0};
+        bellTable.resize(bellTableSize());
+        return take(bellTable);
+    case kCmdReadAttendanceLog:
+        return take(attendanceLog);
+    case kCmdReadManagementLog:
+        return take(managementLog);
+    case kCmdReadNewAttendanceLog:
+        image.assign(attendanceLog.begin() + static_cast<std::ptrdiff_t>(attendanceRead), attendanceLog.end());
         return {1, 0};
+    case kCmdReadNewManagementLog:
+        image.assign(managementLog.begin() + static_cast<std::ptrdiff_t>(managementRead), managementLog.end());
+        return {1, 0};
+    default:
+        return {0, 0};
     }
-    return {0, 0};
 }
 
 Answer TerminalModel::readBlock(const Header &header, SessionState &session, bool network,
@@ -91,7 +239,26 @@ Answer TerminalModel::takeWrite(const Header &header, const std::vector<std::uin
         const auto answer = writeAnswers.find(header.command);
         return answer == writeAnswers.end() ? Answer{1, 0} : answer->second;
     }
-    return {0, 0};
+    const auto store = [&](auto &target) {
+        std::fill(target.begin(), target.end(), 0);
+        std::copy_n(soFar.begin(), std::min(soFar.size(), target.size()), target.begin());
+        return Answer{1, 0};
+    };
+    switch (header.command) {
+    case kCmdSetClock:
+        return store(clock);
+    case kCmdSetAdjust:
+        return store(adjustRecord);
+    case kCmdSetRealTime:
+        return store(realTimeRecord);
+    case kCmdSetBellTable:
+        if (bellTableSize() == 0)
+            return {0, 0};
+        bellTable.resize(bellTableSize());
+        return store(bellTable);
+    default:
+        return {0, 0};
+    }
 }
 
 Answer TerminalModel::writeBlock(const Header &header, const std::uint8_t *data, std::size_t length,
