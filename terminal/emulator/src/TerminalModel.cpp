@@ -41,6 +41,8 @@ void TerminalModel::setClock(int year, int month, int day, int dayOfWeek, int ho
 
 Answer TerminalModel::statusValue(std::uint32_t kind) const
 {
+    if (const auto it = statusValues.find(kind); it != statusValues.end())
+        return {1, it->second}; // set by a test: it wins over the terminal's own counts
     const auto count = [](std::size_t bytes, std::size_t size) {
         return static_cast<std::uint32_t>(size ? bytes / size : 0);
     };
@@ -53,10 +55,8 @@ Answer TerminalModel::statusValue(std::uint32_t kind) const
         return {1, count(attendanceLog.size() - attendanceRead, attendanceRecordSize())};
     case kStatusAllAttendance:
         return {1, count(attendanceLog.size(), attendanceRecordSize())};
-    default: {
-        const auto it = statusValues.find(kind);
-        return {1, it == statusValues.end() ? 0u : it->second};
-    }
+    default:
+        return {1, 0};
     }
 }
 
