@@ -134,9 +134,9 @@ bool CNetTransport::powerOffHeader(std::uint8_t machine, std::uint8_t command)
 
 bool CNetTransport::dataRead(TransferRequest &request)
 {
-    if (request.blockSize > kNetMaxReadBlock && request.length > kNetMaxReadBlock)
-        return false;
     return runBlockTransfer(request, false, [&](std::size_t k, BlockSpan span, std::uint32_t &value) {
+        if (span.length > kNetMaxReadBlock)
+            return BlockOutcome::Failed; // the reply would not fit the receive buffer
         Header header;
         header.machine = request.machine;
         header.command = request.command;

@@ -50,7 +50,7 @@ CSerialTransport::~CSerialTransport()
 
 int CSerialTransport::readTimePerByteMs() const
 {
-    return m_lineRate > 0 ? std::max(1, 19200 / m_lineRate) : 10;
+    return m_lineRate > 0 ? 19200 / m_lineRate : 10;
 }
 
 int CSerialTransport::readLimit(int limitMs, std::size_t length) const
