@@ -1,6 +1,7 @@
 #include "qwterm/TerminalModel.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace qwterm {
 
@@ -37,6 +38,80 @@ void TerminalModel::setClock(int year, int month, int day, int dayOfWeek, int ho
     clock[5] = static_cast<std::uint8_t>(hour);
     clock[6] = static_cast<std::uint8_t>(minute);
     clock[7] = static_cast<std::uint8_t>(second);
+}
+
+void TerminalModel::addAttendance(std::uint32_t enrolNumber, int verifyMode, int inOutMode, int year, int month,
+                                  int day, int hour, int minute, int second)
+{
+    const std::uint16_t time = static_cast<std::uint16_t>((day & 31) | (hour & 31) << 5 | (minute & 63) << 10);
+    std::uint8_t record[12] = {};
+    if (attendanceRecordSize() == 8) {
+        vemlink::putU32(record, enrolNumber << 4 | static_cast<std::uint32_t>(inOutMode & 3) << 2 | 1);
+        vemlink::putU16(record + 4, static_cast<std::uint16_t>((verifyMode & 31) | ((year - 2000) & 0x7F) << 5 |
+                                                               (month & 15) << 12));
+        vemlink::putU16(record + 6, time);
+    } else if (attendanceRecordSize() == 12) {
+        record[0] = 1;
+        record[1] = static_cast<std::uint8_t>((verifyMode & 63) | (inOutMode & 3) << 6);
+        record[3] = static_cast<std::uint8_t>(second);
+        vemlink::putU32(record + 4, enrolNumber);
+        vemlink::putU16(record + 8, static_cast<std::uint16_t>((year & 0xFFF) | (month & 15) << 12));
+        vemlink::putU16(record + 10, time);
+    }
+    attendanceLog.insert(attendanceLog.end(), record, record + attendanceRecordSize());
+}
+
+void TerminalModel::addManagement(std::uint32_t first, std::uint32_t second, std::uint32_t third, std::uint32_t fourth,
+                                  int year, int month, int day, int hour, int minute)
+{
+    if (managementRecordSize() == 0)
+        return;
+    std::uint8_t record[16] = {};
+    record[0] = 1;
+    record[1] = static_cast<std::uint8_t>(third);
+    record[3] = static_cast<std::uint8_t>(fourth);
+    vemlink::putU32(record + 4, first);
+    vemlink::putU32(record + 8, second);
+    vemlink::putU16(record + 12, static_cast<std::uint16_t>((year & 0xFFF) | (month & 15) << 12));
+    vemlink::putU16(record + 14, static_cast<std::uint16_t>((day & 31) | (hour & 31) << 5 | (minute & 63) << 10));
+    managementLog.insert(managementLog.end(), record, record + 16);
+}
+
+std::array<std::uint8_t, 8> TerminalModel::clockNow() const
+{
+    if (!tickingClock)
+        return clock;
+    const std::time_t now = std::time(nullptr) + clockOffsetSeconds;
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::array<std::uint8_t, 8> record{};
+    vemlink::putU16(record.data(), static_cast<std::uint16_t>(local.tm_year + 1900));
+    record[2] = static_cast<std::uint8_t>(local.tm_mon + 1);
+    record[3] = static_cast<std::uint8_t>(local.tm_mday);
+    record[4] = static_cast<std::uint8_t>(local.tm_wday);
+    record[5] = static_cast<std::uint8_t>(local.tm_hour);
+    record[6] = static_cast<std::uint8_t>(local.tm_min);
+    record[7] = static_cast<std::uint8_t>(local.tm_sec);
+    return record;
+}
+
+void TerminalModel::takeClock(const std::vector<std::uint8_t> &record)
+{
+    std::fill(clock.begin(), clock.end(), 0);
+    std::copy_n(record.begin(), std::min(record.size(), clock.size()), clock.begin());
+    if (!tickingClock)
+        return;
+    std::tm set{};
+    set.tm_year = vemlink::getU16(clock.data()) - 1900;
+    set.tm_mon = clock[2] - 1;
+    set.tm_mday = clock[3];
+    set.tm_hour = clock[5];
+    set.tm_min = clock[6];
+    set.tm_sec = clock[7];
+    set.tm_isdst = -1;
+    const std::time_t wanted = std::mktime(&set);
+    if (wanted != static_cast<std::time_t>(-1))
+        clockOffsetSeconds = static_cast<long long>(wanted - std::time(nullptr));
 }
 
 Answer TerminalModel::statusValue(std::uint32_t kind) const
@@ -182,7 +257,7 @@ Answer TerminalModel::readImage(const Header &header, std::vector<std::uint8_t> 
     case kCmdDeviceHeader:
         return take(deviceHeader);
     case kCmdGetClock:
-        return take(clock);
+        return take(clockNow());
     case kCmdGetAdjust:
         return take(adjustRecord);
     case kCmdGetRealTime:
@@ -246,7 +321,8 @@ Answer TerminalModel::takeWrite(const Header &header, const std::vector<std::uin
     };
     switch (header.command) {
     case kCmdSetClock:
-        return store(clock);
+        takeClock(soFar);
+        return {1, 0};
     case kCmdSetAdjust:
         return store(adjustRecord);
     case kCmdSetRealTime:

@@ -1,12 +1,17 @@
 // qwterm: a QW-family terminal on this machine's loopback address, for tests and demos.
 //   qwterm [--tcp PORT] [--udp PORT] [--serial] [--modem] [--machine N] [--password N]
 //          [--silent] [--late MS] [--split] [--refuse-block K] [--trace]
-// Without a link option it listens on TCP and UDP port 5005. It prints where it listens
-// and runs until interrupted.
+//          [--attendance-format N] [--management-format N] [--bell-format N] [--firmware N]
+//          [--records N]
+// Without a link option it listens on TCP and UDP port 5005. The formats and firmware
+// level go into the device header; --records fills the attendance log with N punches of
+// users 1 to 50 over the last days. The clock runs with the host's. It prints where it
+// listens and runs until interrupted.
 
 #include "qwterm/Emulator.h"
 
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -25,7 +30,24 @@ void onSignal(int)
 void usage()
 {
     std::cerr << "usage: qwterm [--tcp PORT] [--udp PORT] [--serial] [--modem] [--machine N] [--password N]\n"
-                 "              [--silent] [--late MS] [--split] [--refuse-block K] [--trace]\n";
+                 "              [--silent] [--late MS] [--split] [--refuse-block K] [--trace]\n"
+                 "              [--attendance-format N] [--management-format N] [--bell-format N]\n"
+                 "              [--firmware N] [--records N]\n";
+}
+
+// Punches of users 1 to 50, four a day, backwards from today.
+void fillLog(qwterm::Emulator &emulator, int records)
+{
+    const std::time_t now = std::time(nullptr);
+    emulator.withModel([&](qwterm::TerminalModel &m) {
+        for (int i = 0; i < records; ++i) {
+            const std::time_t at = now - static_cast<std::time_t>(i / 200 + 1) * 86400 + (i % 4) * 4 * 3600;
+            std::tm t{};
+            localtime_r(&at, &t);
+            m.addAttendance(static_cast<std::uint32_t>(1 + (i / 4) % 50), 1, i % 2, t.tm_year + 1900, t.tm_mon + 1,
+                            t.tm_mday, 7 + (i % 4) * 3, (i * 7) % 60, 0);
+        }
+    });
 }
 
 } // namespace
@@ -39,6 +61,14 @@ int main(int argc, char **argv)
     bool serial = false;
     bool modem = false;
     bool trace = false;
+    int records = 0;
+    auto headerByte = [&](int offset, int byte) {
+        emulator.withModel([&](qwterm::TerminalModel &m) { m.deviceHeader[offset] = static_cast<std::uint8_t>(byte); });
+    };
+    emulator.withModel([](qwterm::TerminalModel &m) {
+        m.tickingClock = true;
+        m.deviceHeader[43] = 1;
+    });
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -67,11 +97,26 @@ int main(int argc, char **argv)
             faults.refuseBlock = value();
         else if (option == "--trace")
             trace = true;
+        else if (option == "--attendance-format" && hasValue)
+            headerByte(15, value());
+        else if (option == "--management-format" && hasValue)
+            headerByte(14, value());
+        else if (option == "--bell-format" && hasValue)
+            headerByte(43, value());
+        else if (option == "--firmware" && hasValue) {
+            const int level = value();
+            emulator.withModel([&](qwterm::TerminalModel &m) {
+                vemlink::putU16(m.deviceHeader.data() + 6, static_cast<std::uint16_t>(level));
+            });
+        } else if (option == "--records" && hasValue)
+            records = value();
         else {
             usage();
             return 2;
         }
     }
+    if (records > 0)
+        fillLog(emulator, records);
     if (tcpPort < 0 && udpPort < 0 && !serial && !modem)
         tcpPort = udpPort = 5005;
     emulator.setFaults(faults);

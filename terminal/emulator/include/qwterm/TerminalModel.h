@@ -90,6 +90,10 @@ public:
     int managerRemovals = 0;
     std::uint32_t version = 0;
     std::array<std::uint8_t, 8> clock{}; // u16 year, month, day, day of week, hour, minute, second
+    // A ticking clock runs with the host's local time plus the offset that setting it
+    // leaves; otherwise the clock record stays as set (tests).
+    bool tickingClock = false;
+    long long clockOffsetSeconds = 0;
     std::map<std::uint32_t, std::uint32_t> deviceInfo; // commands 176/177 by kind
     std::array<std::uint8_t, 256> productRecord{};
     std::vector<std::uint8_t> bellTable;
@@ -107,6 +111,11 @@ public:
     std::size_t attendanceRecordSize() const;
     std::size_t managementRecordSize() const;
     void setClock(int year, int month, int day, int dayOfWeek, int hour, int minute, int second);
+    // Appends a record in the header's log formats (nothing when the format is unknown).
+    void addAttendance(std::uint32_t enrolNumber, int verifyMode, int inOutMode, int year, int month, int day,
+                       int hour, int minute, int second);
+    void addManagement(std::uint32_t first, std::uint32_t second, std::uint32_t third, std::uint32_t fourth,
+                       int year, int month, int day, int hour, int minute);
     std::size_t bellTableSize() const;
 
     CommandKind kindOf(std::uint8_t command) const;
@@ -124,6 +133,8 @@ private:
     Answer readImage(const vemlink::Header &header, std::vector<std::uint8_t> &image);
     Answer takeWrite(const vemlink::Header &header, const std::vector<std::uint8_t> &soFar);
     Answer statusValue(std::uint32_t kind) const;
+    std::array<std::uint8_t, 8> clockNow() const;
+    void takeClock(const std::vector<std::uint8_t> &record);
 };
 
 } // namespace qwterm
