@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <ostream>
 
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -13,4 +14,12 @@ inline void PrintTo(const QString &text, std::ostream *os)
 inline void PrintTo(const QStringList &list, std::ostream *os)
 {
     *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
+inline void PrintTo(const QVariant &value, std::ostream *os)
+{
+    if (value.isNull())
+        *os << "NULL";
+    else
+        *os << '"' << value.toString().toStdString() << '"';
 }
