@@ -18,7 +18,8 @@ velmor_prepare_install() {
   # The local database and its user; the password is made once and kept under .local/.
   local pwfile="$VELMOR_LOCAL/velmor-db-password"
   if [ ! -s "$pwfile" ]; then
-    tr -dc 'A-Za-z0-9' </dev/urandom | head -c 14 >"$pwfile"
+    # tr ends on a broken pipe once head has its characters.
+    (LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 14 >"$pwfile") || true
     chmod 600 "$pwfile"
   fi
   local pw
