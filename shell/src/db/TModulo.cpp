@@ -84,10 +84,9 @@ bool TModulo::fConectar()
     QSqlDatabase db;
     if (cModo.startsWith(QLatin1String("ODBC"))) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
-        QString text = cBd;
-        if (!cHost.isEmpty())
-            text = QStringLiteral("DSN=%1;%2").arg(cHost, cBd);
-        db.setDatabaseName(text);
+        // A connection text ("DRIVER=...;SERVER=...") is used as it stands; otherwise the
+        // data-source name is the database name the ODBC driver manager looks up.
+        db.setDatabaseName(cBd.contains('=') ? cBd : cHost);
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectTimeoutSeconds(cTime)));
     } else if (cModo.startsWith(QLatin1String("mysql"))) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connectionName);
@@ -103,8 +102,10 @@ bool TModulo::fConectar()
     db.setPassword(cClave);
     if (!db.open()) {
         // The driver's text names the user and host, never the password.
-        oError->mErrorLog(QStringLiteral("fConectar: ") + db.lastError().text(), kConnectFailed);
+        const QString why = db.lastError().text();
+        db = QSqlDatabase();
         closeDataSource();
+        oError->mErrorLog(QStringLiteral("fConectar: ") + why, kConnectFailed);
         return false;
     }
     QSqlQuery mode(db);
