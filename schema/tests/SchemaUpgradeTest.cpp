@@ -113,7 +113,10 @@ TEST_F(SchemaUpgradeTest, SecondRunAfterACreationChangesNothing)
 
 TEST_F(SchemaUpgradeTest, OlderDatabaseIsUpgradedAndKeepsItsRows)
 {
-    createOriginalSchema({"zonas", "gpgrupo"});
+    createOriginalSchema({"zonas", "gpgrupo", "zkdown"});
+    db->exec("CREATE TABLE zkdown (codigo varchar(3) NOT NULL default '  ', fkr varchar(2) NOT NULL, "
+             "hora varchar(8) NOT NULL default ' ', d1 varchar(1), d2 varchar(1), d3 varchar(1), d4 varchar(1), "
+             "d5 varchar(1), d6 varchar(1), d7 varchar(1)) ENGINE=MyISAM"); // no key at all
     // An older `gpgrupo` without its option column and with another key.
     db->exec("CREATE TABLE gpgrupo (gpgrupo char(5) NOT NULL default '', gpdesgrup char(100) NOT NULL default '', "
              "gpdesgrup1 char(25) NOT NULL default '', gpdesgrup2 char(25) NOT NULL default '', "
@@ -306,4 +309,37 @@ TEST_F(SchemaUpgradeTest, TableWithAPrefixNameDoesNotHideAMissingTable)
     EXPECT_TRUE(tables().contains("personal"));
     expectCurrentShape(*findTable("personal"));
     EXPECT_EQ(columns("personal_copia").size(), 1); // a table of no list is left alone
+}
+
+TEST_F(SchemaUpgradeTest, CreatedTablesKeepOneRowPerKey)
+{
+    boxes.answer(false);
+    procesar();
+    // Employees without dates, several memberships of one employee.
+    db->exec("INSERT INTO personal (codperson, fechaing, fecharet, fechanac) VALUES ('00000001', NULL, NULL, NULL)");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM personal WHERE fechaing IS NULL AND fecharet IS NULL AND fechanac IS NULL"), 1);
+    db->exec("INSERT INTO nivelpersonal VALUES ('00000001', 'G1', 'O1', 'E1'), ('00000001', 'G2', 'O1', 'E1')");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM nivelpersonal"), 2);
+
+    struct Case {
+        const char *insert; // run twice with INSERT IGNORE: the second row repeats the key
+        const char *table;
+    };
+    const Case cases[] = {
+        {"csystem VALUES ('ANA', 'G1', 'O1', 'E1')", "csystem"},
+        {"fmarcas (codperson, fecha, hora) VALUES ('00000001', '2024-03-01', '08:00:00')", "fmarcas"},
+        {"asiste (codpersona, fecha, hora, estado) VALUES ('00000001', '2024-03-01', 'xx', 'V')", "asiste"},
+        {"incidencia (codpersona, fecha, hora) VALUES ('00000001', '2024-03-01', 'xx')", "incidencia"},
+        {"bpdata (codigo, fecha) VALUES ('00000001', '2024-03-01')", "bpdata"},
+        {"tareos (codperson, fecha) VALUES ('00000001', '2024-03-01')", "tareos"},
+        {"hspperson (codperson, cdia, cdperio) VALUES ('00000001', 'LUN', '2024-1')", "hspperson"},
+        {"zfreloj (zfnumero, zfnombre) VALUES ('001', 'Puerta')", "zfreloj"},
+        {"gfuncion (desmachine) VALUES ('PC-01')", "gfuncion"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        db->exec(QStringLiteral("INSERT IGNORE INTO ") + QLatin1String(c.insert));
+        db->exec(QStringLiteral("INSERT IGNORE INTO ") + QLatin1String(c.insert));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(c.table)), 1);
+    }
 }
