@@ -203,6 +203,27 @@ TEST_F(ListingForm, SpecialItemsAreNumberedAndAGapInTheCodesPrintsNothing)
     EXPECT_EQ(plain.specialAction(), nullptr);
 }
 
+TEST_F(ListingForm, ATitleDrivenSpecialMenuPrintsByTitleAndCanOpenTheDesigner)
+{
+    ListingSettings s = settings();
+    s.specialByTitle = true;
+    s.specialDesign = true;
+    TestListing form(s, ctx);
+    form.show();
+    ASSERT_NE(form.specialMenu(), nullptr);
+    ASSERT_EQ(form.specialMenu()->actions().size(), 2);
+    EXPECT_EQ(form.specialMenu()->actions().at(1)->text(), QStringLiteral("Especial tres"));
+    form.fechaIni()->setDate(QDate(2024, 3, 1));
+    form.fechaFin()->setDate(QDate(2024, 3, 1));
+    form.mProcesar();
+    form.specialMenu()->actions().at(1)->trigger();
+    ASSERT_EQ(presenter.runs.size(), 1);
+    EXPECT_TRUE(presenter.runs.first().designed);
+    QFile written(QString::fromLatin1(kTemplateFile));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("RELPRUE003"));
+}
+
 TEST_F(ListingForm, HelpIsOfferedOnlyForAnExistingTopicAndSalirClosesTheForm)
 {
     QString opened;

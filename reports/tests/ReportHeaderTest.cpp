@@ -209,6 +209,9 @@ TEST_F(ReportHeader, TheFormShowsTheHeaderAndSavesWhatIsTyped)
     noHelp.AAYUDAS.clear();
     TConfigReporte3 plain(noHelp, db->connection());
     EXPECT_EQ(plain.helpAction(), nullptr);
+
+    noHelp.LFIR = false; // the working data are not loaded: the menu opens nothing
+    EXPECT_FALSE(TConfigReporte3::fproctitulo(noHelp, db->connection(), nullptr));
 }
 
 TEST(Fcabecera, DrawsTheThreeTitlesOnThePage)

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace velmor::reports;
@@ -124,6 +125,20 @@ TEST(Preview, OffersSaveAsPdfOnlyWhenTheButtonSetAllowsItAndSavesTheReport)
 
     ReportPreview printOnly(report, QString(), 1);
     EXPECT_EQ(printOnly.savePdfAction(), nullptr);
+
+    // The dialog's own print action follows bit 1 of the button set.
+    auto printAction = [](const ReportPreview &p) -> const QAction * {
+        for (const QToolBar *bar : p.findChildren<QToolBar *>())
+            for (const QAction *a : bar->actions())
+                if (a->text().remove(QLatin1Char('&')) == QLatin1String("Print"))
+                    return a;
+        return nullptr;
+    };
+    ASSERT_NE(printAction(printOnly), nullptr);
+    EXPECT_TRUE(printAction(printOnly)->isVisible());
+    ReportPreview bare(report, QString(), 0);
+    ASSERT_NE(printAction(bare), nullptr);
+    EXPECT_FALSE(printAction(bare)->isVisible());
 }
 
 } // namespace

@@ -27,6 +27,16 @@ TConfigReporte3::TConfigReporte3(ReportContext &context, QSqlDatabase db, QWidge
     mCargarFrmReporte();
 }
 
+bool TConfigReporte3::fproctitulo(ReportContext &context, QSqlDatabase db, QWidget *owner)
+{
+    if (!context.LFIR)
+        return false;
+    TConfigReporte3 form(context, std::move(db), owner);
+    form.setWindowTitle(context.CVERSION + QStringLiteral(" - Configuracion Basica de los Encabezados Reportes "));
+    form.exec();
+    return true;
+}
+
 void TConfigReporte3::mCreaForm()
 {
     setWindowTitle(QStringLiteral("Configuracion de Reporte"));

@@ -33,6 +33,10 @@ public:
     // `db` is the form's own connection (the form's database object).
     TConfigReporte3(ReportContext &context, QSqlDatabase db, QWidget *parent = nullptr);
 
+    // The opener of the main menu ("Configurar &titulos"): the form, modal, only while the
+    // working data are loaded (LFIR); false when it was not opened.
+    static bool fproctitulo(ReportContext &context, QSqlDatabase db, QWidget *owner);
+
     ReportHeaderSettings &settings() { return m_settings; }
     QLineEdit *titleEdit(int i) const { return m_titles[i]; }
     QLineEdit *pathEdit() const { return m_path; }

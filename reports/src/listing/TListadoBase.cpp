@@ -209,9 +209,15 @@ void TListadoBase::mCrearCabecera()
     const QStringList specials = specialCaptions();
     if (!specials.isEmpty()) {
         m_specialMenu = new QMenu(this);
-        for (int n = 1; n <= specials.size(); ++n)
-            connect(m_specialMenu->addAction(specials[n - 1]), &QAction::triggered, this,
-                    [this, n] { mReporteEspecializado(n); });
+        for (int n = 1; n <= specials.size(); ++n) {
+            const QString caption = specials[n - 1];
+            connect(m_specialMenu->addAction(caption), &QAction::triggered, this, [this, n, caption] {
+                if (m_settings.specialByTitle)
+                    mEspecial(caption);
+                else
+                    mReporteEspecializado(n);
+            });
+        }
         m_specialAction = m_toolBar->addAction(QStringLiteral("Especiales"));
         m_specialAction->setToolTip(QStringLiteral("Reportes Especiales"));
         m_specialAction->setMenu(m_specialMenu);
@@ -315,16 +321,36 @@ void TListadoBase::mImprimir(int choice)
         printChoice(choices[choice]);
 }
 
-void TListadoBase::mReporteEspecializado(int n)
+QStringList TListadoBase::specialCaptions() const
 {
-    const ReportRow *row = m_core.specialRow(m_settings.specialPrefix, n);
+    if (!m_settings.specialByTitle)
+        return m_core.specialCaptions(m_settings.specialPrefix);
+    QStringList titles;
+    for (const ReportRow &r : m_core.specialRows(m_settings.specialPrefix))
+        titles.append(r.title);
+    return titles;
+}
+
+void TListadoBase::printSpecial(const ReportRow *row)
+{
     if (m_core.rows().isEmpty() || !row)
         return;
     ListingPrint how = m_settings.print;
     how.errorText.clear(); // special prints run outside the form's error trap
+    how.design = m_settings.specialDesign;
     PrintChoice choice{row->title, row, how};
     beforePrint(choice);
     m_core.print(row, how, headerFor(*row), this);
+}
+
+void TListadoBase::mReporteEspecializado(int n)
+{
+    printSpecial(m_core.specialRow(m_settings.specialPrefix, n));
+}
+
+void TListadoBase::mEspecial(const QString &caption)
+{
+    printSpecial(findReportByTitle(m_context.ADATAREPS, caption));
 }
 
 void TListadoBase::fAyuda()

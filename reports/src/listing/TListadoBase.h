@@ -36,6 +36,8 @@ struct ListingSettings {
     QString helpTopic;
     QString helpCaption;
     QString specialPrefix;       // empty: no "Especiales"
+    bool specialByTitle = false; // the special popup lists the rows' titles and prints by title
+    bool specialDesign = false;  // a special item opens the designer instead of the preview
     QStringList columns;         // grid captions
     QList<int> hiddenColumns;
     int maxDays = 30;
@@ -69,11 +71,13 @@ public:
     void mProcesar();
     void mImprimir(int choice = 0);
     void mReporteEspecializado(int n);
+    void mEspecial(const QString &caption);
     void fAyuda();
     void fsalir();
 
-    QList<PrintChoice> printChoices() const;
-    QStringList specialCaptions() const { return m_core.specialCaptions(m_settings.specialPrefix); }
+    // The entries of the Imprimir menu (one entry: a plain button).
+    virtual QList<PrintChoice> printChoices() const;
+    QStringList specialCaptions() const;
 
     // Controls, for the listings and their tests.
     QComboBox *empresaCombo() const { return m_empresa; }
@@ -112,6 +116,7 @@ private:
     void FechainiChange(const QDate &date);
     void fcambiar(bool on);
     void printChoice(const PrintChoice &choice);
+    void printSpecial(const ReportRow *row);
     ListingQuery currentQuery() const;
 
     ListingSettings m_settings;
