@@ -8,6 +8,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QToolBar>
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+#include "ReportDesigner.h"
 #include <gtest/gtest.h>
 
 using namespace velmor::reports;
@@ -139,6 +143,66 @@ TEST(Preview, OffersSaveAsPdfOnlyWhenTheButtonSetAllowsItAndSavesTheReport)
     ReportPreview bare(report, QString(), 0);
     ASSERT_NE(printAction(bare), nullptr);
     EXPECT_FALSE(printAction(bare)->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Closes the first modal dialog of type T that opens, polling briefly; true when it saw one.
+template <typename T>
+class ModalCloser {
+public:
+    explicit ModalCloser(std::function<void(T &)> inspect = {})
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, inspect] {
+            if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+                seen = true;
+                if (inspect)
+                    inspect(*dialog);
+                dialog->reject();
+                m_timer.stop();
+            } else if (++m_tries > 500) {
+                m_timer.stop();
+            }
+        });
+        m_timer.start();
+    }
+    bool seen = false;
+
+private:
+    QTimer m_timer;
+    int m_tries = 0;
+};
+
+TEST(Dialogs, WithoutAnotherPresenterTheReportShowsInAModalPreviewAndTheDesignerOpens)
+{
+    velmor::test::TestWorkDir dir;
+    writeTemplate(dir.file(QStringLiteral("t.xml")), kListing);
+    ReportEngine engine;
+    engine.setFileName(dir.file(QStringLiteral("t.xml")));
+    engine.setTitle(QStringLiteral("Reporte de Faltas"));
+    fill(engine, 3);
+    {
+        QString title;
+        ModalCloser<ReportPreview> closer([&title](ReportPreview &p) { title = p.windowTitle(); });
+        engine.showReport();
+        ASSERT_TRUE(closer.seen);
+        EXPECT_EQ(title, QStringLiteral("Reporte de Faltas"));
+    }
+    {
+        QString problem = QStringLiteral("not seen");
+        int pages = 0;
+        ModalCloser<ReportDesigner> closer([&](ReportDesigner &d) {
+            problem = d.problem();
+            pages = d.pageCount();
+        });
+        engine.designReport();
+        ASSERT_TRUE(closer.seen);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        EXPECT_EQ(pages, 1);
+    }
 }
 
 } // namespace
