@@ -1,4 +1,5 @@
 #include "ReportCatalogue.h"
+#include "ReportContext.h"
 #include "TestWorkDir.h"
 #include "security/Scramble.h"
 
@@ -69,6 +70,27 @@ TEST(CatalogueFile, ScrambledWithTheInstallationKeyReadsBackAndIsErasedFromTheWo
     EXPECT_FALSE(loadReportCatalogue(QStringLiteral("velmor.re4"), QStringLiteral("velmorep.sas"), other, &why));
     EXPECT_FALSE(QFile::exists(QStringLiteral("velmorep.sas")));
     EXPECT_FALSE(loadReportCatalogue(QStringLiteral("missing.re4"), QStringLiteral("velmorep.sas"), settings, &why));
+}
+
+TEST(CatalogueFile, TheSignInLoadsBothCataloguesAndLoadingAgainKeepsOneCopy)
+{
+    velmor::test::TestWorkDir dir;
+    const auto s = velmor::currentSecurity();
+    ASSERT_TRUE(writeScrambledCatalogue({row("INTRO"), row("LTARD001")}, QString::fromLatin1(kNormalCatalogue), s));
+    ASSERT_TRUE(writeScrambledCatalogue({row("RELTARD001")}, QString::fromLatin1(kSpecialCatalogue), s));
+    ReportContext c;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(loadReportCatalogues(c, s));
+        EXPECT_EQ(c.ADATAREP.size(), 2);
+        EXPECT_EQ(c.ADATAREPS.size(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromLatin1(kNormalCatalogueTemp)));
+    EXPECT_FALSE(QFile::exists(QString::fromLatin1(kSpecialCatalogueTemp)));
+    QFile::remove(QString::fromLatin1(kNormalCatalogue));
+    QString why;
+    EXPECT_FALSE(loadReportCatalogues(c, s, &why));
+    EXPECT_TRUE(c.ADATAREP.isEmpty());
+    EXPECT_EQ(c.ADATAREPS.size(), 1);
 }
 
 TEST(CatalogueFile, BytesScrambleLikeEncryAndRefuseForeignText)
