@@ -44,6 +44,14 @@ QFont makeFont(const QString &family, double size, bool bold)
     return f;
 }
 
+// More than three titles. The program's error log records "Error al obtener titulo del
+// Reporte" once it is there; the operator is told.
+void sayTitleError()
+{
+    qWarning("Error al obtener titulo del Reporte");
+    msgStop(QStringLiteral("No se Puede Visualizar el Reporte debido a un error"));
+}
+
 } // namespace
 
 QString formatWithPicture(const QVariant &value, const QString &picture)
@@ -134,14 +142,21 @@ bool TGeneradorReport::mGeneraReport(const QList<QVariantList> &rows, const QVar
     if (target)
         return generate(input, *target);
 
+    // Faulty titles are said once; the preview then shows an empty document.
+    const bool ok = input.titles.size() <= 3;
+    if (!ok)
+        sayTitleError();
     QPrinter printer(QPrinter::HighResolution);
     printer.setResolution(kTableResolution);
     printer.setDocName(input.jobTitle);
-    bool ok = true;
     QPrintPreviewDialog preview(&printer);
     preview.setWindowTitle(input.jobTitle);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&](QPrinter *p) { ok = generate(input, *p); });
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *p) {
+        if (ok)
+            generate(input, *p);
+        else
+            QPainter(p).end();
+    });
     preview.exec();
     return ok;
 }
@@ -149,8 +164,7 @@ bool TGeneradorReport::mGeneraReport(const QList<QVariantList> &rows, const QVar
 bool TGeneradorReport::generate(const TableReportInput &input, QPagedPaintDevice &device)
 {
     if (input.titles.size() > 3) {
-        // The error log of the program records it once it is there; the operator is told.
-        msgStop(QStringLiteral("No se Puede Visualizar el Reporte debido a un error"));
+        sayTitleError();
         QPainter empty(&device);
         return false;
     }
