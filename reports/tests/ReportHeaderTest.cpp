@@ -123,6 +123,11 @@ TEST_F(ReportHeader, SavingInsertsRowZeroOneOrUpdatesItWhateverOtherRowsTheTable
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT destitulo1 FROM ztitulo WHERE codtitulo='02'")).toString(), QStringLiteral("x"));
     EXPECT_EQ(ctx.CDESTITULO1, QStringLiteral("SEGUNDA VEZ"));
     EXPECT_EQ(ctx.CLOGO, QStringLiteral("encablogo.jpg"));
+    const auto header = store.loadHeader();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->titulo1, QStringLiteral("SEGUNDA VEZ"));
+    EXPECT_EQ(header->titulo3, QStringLiteral("TITULO TRES"));
+    EXPECT_EQ(header->picture.size(), 1000);
 }
 
 TEST_F(ReportHeader, AFailedSaveSaysSoAndChangesNothing)
