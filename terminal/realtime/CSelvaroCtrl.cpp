@@ -2,7 +2,11 @@
 
 namespace velmor::selvaro {
 
-CSelvaroCtrl::CSelvaroCtrl() : m_subscription(std::make_shared<ControlSubscription>()) {}
+CSelvaroCtrl::CSelvaroCtrl() : m_subscription(std::make_shared<ControlSubscription>())
+{
+    // The port table is made first, so that it outlives controls that live until process end.
+    CSelvaroApp::instance();
+}
 
 CSelvaroCtrl::~CSelvaroCtrl()
 {
