@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "db/ConnectionFile.h"
+
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -45,10 +47,10 @@ std::atomic<int> g_sequence{0};
 
 TestDatabase::TestDatabase(const QString &prefix)
 {
-    m_name = QStringLiteral("t_%1_%2_%3")
-                 .arg(prefix.toLower())
-                 .arg(QCoreApplication::applicationPid())
-                 .arg(QRandomGenerator::global()->bounded(100000));
+    // At most 16 characters, the part of a name the connection file keeps.
+    const QString unique = QString::number(QRandomGenerator::global()->bounded(Q_INT64_C(2821109907456)), 36)
+                               .rightJustified(8, '0');
+    m_name = QStringLiteral("t%1_%2").arg(prefix.toLower().left(6), unique);
     m_connectionName = QStringLiteral("testdb-%1-%2").arg(m_name).arg(g_sequence++);
     {
         QSqlDatabase admin = openAdmin(m_connectionName + "-create", QString());
@@ -92,6 +94,24 @@ QVariant TestDatabase::scalar(const QString &sql) const
         return {};
     }
     return q.value(0);
+}
+
+} // namespace velmor::test
+
+namespace velmor::test {
+
+ConnectionSettings TestDatabase::connectionSettings() const
+{
+    const ServerAddress a = serverAddress();
+    return {m_name, a.host, a.user, a.password, QString::number(a.port), QStringLiteral("mysql"),
+            QStringLiteral("5000"), QStringLiteral("lan")};
+}
+
+void TestDatabase::writeConnectionFile() const
+{
+    QString error;
+    if (!velmor::writeConnectionFile(QString::fromLatin1(kConnectionFileName), connectionSettings(), &error))
+        ADD_FAILURE() << "connection file: " << error.toStdString();
 }
 
 } // namespace velmor::test

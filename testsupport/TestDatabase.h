@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "db/ConnectionFile.h"
+
 namespace velmor::test {
 
 struct ServerAddress {
@@ -33,7 +35,9 @@ public:
     void exec(const QString &sql) const;
     QVariant scalar(const QString &sql) const;
 
-    // Writes a connection file for this database into the current folder.
+    // The settings that reach this database, and a connection file holding them in the
+    // current folder. Database names are kept short enough for the file's 16 characters.
+    ConnectionSettings connectionSettings() const;
     void writeConnectionFile() const;
 
 private:

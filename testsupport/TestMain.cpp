@@ -1,10 +1,13 @@
-#include <QApplication>
+#include "log/ErrorHandler.h"
+
 #include <gtest/gtest.h>
 
+// The suites run under the application class of the programs, so errors escaping an
+// event handler reach the program-wide handler as they do in the programs.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    velmor::VelmorApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

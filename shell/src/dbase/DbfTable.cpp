@@ -313,6 +313,25 @@ bool DbfTable::writeField(quint32 index, int field, const QVariant &value)
     return m_file.flush() || fail(m_file.errorString());
 }
 
+QByteArray DbfTable::readRawField(quint32 index, int field)
+{
+    if (!m_file.isOpen() || index >= m_recordCount || field < 0 || field >= m_fields.size()
+        || !m_file.seek(recordOffset(index) + m_offsets[field]))
+        return {};
+    return m_file.read(m_fields[field].length);
+}
+
+bool DbfTable::writeRawField(quint32 index, int field, const QByteArray &raw)
+{
+    if (!m_file.isOpen() || !m_file.isWritable() || index >= m_recordCount || field < 0
+        || field >= m_fields.size())
+        return fail(QStringLiteral("no such record or field"));
+    const QByteArray bytes = raw.left(m_fields[field].length).leftJustified(m_fields[field].length, ' ');
+    if (!m_file.seek(recordOffset(index) + m_offsets[field]) || m_file.write(bytes) != bytes.size())
+        return fail(m_file.errorString());
+    return m_file.flush() || fail(m_file.errorString());
+}
+
 bool DbfTable::writeCount()
 {
     QByteArray head(8, '\0');

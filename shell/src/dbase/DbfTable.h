@@ -46,6 +46,9 @@ public:
     // D as QDate (invalid when blank), L as bool. Empty list when the record cannot be read.
     QVariantList readRecord(quint32 index);
     bool isDeleted(quint32 index);
+    // The stored bytes of one field, unconverted (for fields holding scrambled bytes).
+    QByteArray readRawField(quint32 index, int field);
+    bool writeRawField(quint32 index, int field, const QByteArray &raw);
 
     // Values are converted to each field's type and cut or padded to its width;
     // missing trailing values are left blank.

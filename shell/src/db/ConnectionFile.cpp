@@ -1,0 +1,149 @@
+#include "ConnectionFile.h"
+
+#include "dbase/DbfTable.h"
+#include "security/Scramble.h"
+#include "security/SecuritySettings.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace velmor {
+
+namespace {
+QList<DbfField> connectionFields()
+{
+    QList<DbfField> fields;
+    for (int i = 1; i <= 8; ++i)
+        fields.append({QStringLiteral("a%1").arg(i), 'C', i <= 4 ? 32 : 16});
+    return fields;
+}
+
+QStringList valuesOf(const ConnectionSettings &s)
+{
+    return {s.database, s.host, s.user, s.password, s.port, s.kind, s.timeout, s.type};
+}
+
+ConnectionSettings settingsOf(const QStringList &v)
+{
+    return {v.value(0), v.value(1), v.value(2), v.value(3), v.value(4), v.value(5), v.value(6), v.value(7)};
+}
+
+bool setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// The stored bytes of fields a1..a8 of the first record.
+std::optional<QList<QByteArray>> readFieldBytes(const QString &path, QString *error)
+{
+    DbfTable table;
+    if (!table.open(path, DbfTable::OpenMode::ReadOnly, error))
+        return std::nullopt;
+    if (table.recordCount() == 0) {
+        setError(error, QStringLiteral("%1 holds no record").arg(path));
+        return std::nullopt;
+    }
+    QList<QByteArray> fields;
+    for (int i = 1; i <= 8; ++i) {
+        const int field = table.fieldIndex(QStringLiteral("a%1").arg(i));
+        if (field < 0) {
+            setError(error, QStringLiteral("%1 lacks field a%2").arg(path).arg(i));
+            return std::nullopt;
+        }
+        fields.append(table.readRawField(0, field));
+    }
+    return fields;
+}
+} // namespace
+
+std::optional<ConnectionSettings> readConnectionFile(const QString &path, QString *error)
+{
+    const auto fields = readFieldBytes(path, error);
+    if (!fields)
+        return std::nullopt;
+    QStringList values;
+    for (const QByteArray &field : *fields)
+        values.append(DECRY(QString::fromLatin1(field.trimmed())).trimmed());
+    return settingsOf(values);
+}
+
+bool createConnectionFile(const QString &path, QString *error)
+{
+    return DbfTable::create(path, connectionFields(), 1, error);
+}
+
+namespace {
+bool hasConnectionLayout(const DbfTable &table)
+{
+    const QList<DbfField> expected = connectionFields();
+    if (table.fields().size() != expected.size())
+        return false;
+    for (int i = 0; i < expected.size(); ++i)
+        if (table.fields()[i].name.compare(expected[i].name, Qt::CaseInsensitive) != 0
+            || table.fields()[i].type != 'C' || table.fields()[i].length != expected[i].length)
+            return false;
+    return true;
+}
+} // namespace
+
+bool writeConnectionFile(const QString &path, const ConnectionSettings &settings, QString *error)
+{
+    if (!QFile::exists(path) && !createConnectionFile(path, error))
+        return false;
+    DbfTable table;
+    if (!table.open(path, DbfTable::OpenMode::Exclusive, error)) {
+        // A file in use is left alone; a damaged one is made anew, since its values are lost anyway.
+        if (table.sharingViolation() || !createConnectionFile(path, error)
+            || !table.open(path, DbfTable::OpenMode::Exclusive, error))
+            return false;
+    }
+    if (!hasConnectionLayout(table)) {
+        table.close();
+        if (!createConnectionFile(path, error) || !table.open(path, DbfTable::OpenMode::Exclusive, error))
+            return false;
+    }
+    QVariantList record;
+    const QStringList values = valuesOf(settings);
+    for (int i = 0; i < 8; ++i)
+        record.append(ENCRY(values[i]).left(i < 4 ? 32 : 16));
+    if (table.recordCount() == 0 ? !table.appendRecord(record) : !table.writeRecord(0, record))
+        return setError(error, table.errorString());
+    return true;
+}
+
+std::optional<ConnectionSettings> readOlderConnectionFile(const QString &path, QString *error)
+{
+    const auto fields = readFieldBytes(path, error);
+    if (!fields)
+        return std::nullopt;
+    // The field holds the value's scrambled bytes, padded by the table with blanks (or the
+    // scramble of a value padded with blanks before scrambling). Padding blanks are cut off
+    // before unscrambling, so both forms read back to the value.
+    QStringList values;
+    const QByteArray key = currentSecurity().legacyKey.toLatin1();
+    for (QByteArray raw : *fields) {
+        while (raw.endsWith(' '))
+            raw.chop(1);
+        values.append(fromLegacyBytes(DECRYPT(raw, key)).trimmed());
+    }
+    ConnectionSettings s = settingsOf(values);
+    std::swap(s.kind, s.type); // the older file keeps "lan"/"wan" in a6 and the kind in a8
+    return s;
+}
+
+bool convertOlderConnectionFile(const QString &folder, QString *error)
+{
+    const QDir dir(folder);
+    const QString target = dir.filePath(kConnectionFileName);
+    const QString older = dir.filePath(kOlderConnectionFileName);
+    if (QFile::exists(target) || !QFile::exists(older))
+        return false;
+    const auto settings = readOlderConnectionFile(older, error);
+    if (!settings)
+        return false;
+    return writeConnectionFile(target, *settings, error);
+}
+
+} // namespace velmor

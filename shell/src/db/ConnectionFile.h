@@ -1,0 +1,48 @@
+#pragma once
+// The connection file "Conexvelf.da2": one dBase record of eight scrambled fields, and
+// the older "Conexvelf.da1", read only to convert it.
+
+#include <QString>
+#include <optional>
+
+namespace velmor {
+
+inline constexpr const char *kConnectionFileName = "Conexvelf.da2";
+inline constexpr const char *kOlderConnectionFileName = "Conexvelf.da1";
+
+struct ConnectionSettings {
+    QString database; // database name, or the ODBC connection text
+    QString host;     // host name or address, or the ODBC data-source name
+    QString user;
+    QString password;
+    QString port;
+    QString kind;     // "mysql", "ODBC", "sqlse", "postg"
+    QString timeout;
+    QString type;     // "lan" or "wan"
+
+    bool operator==(const ConnectionSettings &) const = default;
+};
+
+// Characters of each value that the file keeps: the first four fields 16, the rest 8.
+inline constexpr int kLongValueWidth = 16;
+inline constexpr int kShortValueWidth = 8;
+
+// Reads and unscrambles the first record (values trimmed at both ends).
+std::optional<ConnectionSettings> readConnectionFile(const QString &path, QString *error = nullptr);
+
+// A new file: the eight fields and one empty record.
+bool createConnectionFile(const QString &path, QString *error = nullptr);
+
+// Creates the file when missing (eight fields, one empty record), opens it exclusively
+// and writes the scrambled values cut to the field widths.
+bool writeConnectionFile(const QString &path, const ConnectionSettings &settings, QString *error = nullptr);
+
+// Reads the older file (raw bytes scrambled with the legacy four-character key; kind and
+// "lan"/"wan" stored the other way round).
+std::optional<ConnectionSettings> readOlderConnectionFile(const QString &path, QString *error = nullptr);
+
+// When `folder` has no "Conexvelf.da2" but has "Conexvelf.da1", writes the new file from
+// the older one (which stays in place). True when a conversion was made.
+bool convertOlderConnectionFile(const QString &folder, QString *error = nullptr);
+
+} // namespace velmor

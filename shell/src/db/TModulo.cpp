@@ -1,0 +1,252 @@
+#include "TModulo.h"
+
+#include "ConnectionFile.h"
+#include "app/ProgramProfile.h"
+
+#include <QDir>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <atomic>
+
+namespace velmor {
+
+namespace {
+std::atomic<quint64> g_objects{0};
+const QString kConnectFailed = QStringLiteral("Error al Conectar, Revise su Conexion");
+
+// The statements of the system rely on zero dates and on omitted NOT NULL columns.
+constexpr const char *kSessionMode = "SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'";
+
+// The time-out setting counts milliseconds; the client counts whole seconds.
+int connectTimeoutSeconds(const QString &text)
+{
+    const int ms = text.trimmed().toInt();
+    return ms <= 0 ? 1 : (ms + 999) / 1000;
+}
+} // namespace
+
+TModulo::TModulo(QObject *) : cNport(QString::number(currentProgram().startPort))
+{
+    m_connectionName = QStringLiteral("TModulo-%1").arg(++g_objects);
+}
+
+TModulo::~TModulo()
+{
+    closeDataSource();
+}
+
+QString TModulo::path(const char *name) const
+{
+    return m_folder.isEmpty() ? QString::fromLatin1(name) : QDir(m_folder).filePath(QString::fromLatin1(name));
+}
+
+void TModulo::closeDataSource()
+{
+    if (QSqlDatabase::contains(m_connectionName)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    lConnected = false;
+}
+
+QSqlDatabase TModulo::oDataSource() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool TModulo::fConectar()
+{
+    oError = std::make_unique<ErrorLog>();
+    oError->cNameError = path(qPrintable(oError->cNameError));
+    closeDataSource();
+
+    QString why;
+    const auto settings = readConnectionFile(path(kConnectionFileName), &why);
+    if (!settings) {
+        oError->mErrorLog(QStringLiteral("fConectar: ") + why, kConnectFailed);
+        return false;
+    }
+    cBd = settings->database;
+    cHost = settings->host;
+    cUser = settings->user;
+    cClave = settings->password;
+    cNport = settings->port;
+    cModo = settings->kind;
+    cTime = settings->timeout;
+    cTipo = settings->type;
+
+    QSqlDatabase db;
+    if (cModo.startsWith(QLatin1String("ODBC"))) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
+        // A connection text ("DRIVER=...;SERVER=...") is used as it stands; otherwise the
+        // data-source name is the database name the ODBC driver manager looks up.
+        db.setDatabaseName(cBd.contains('=') ? cBd : cHost);
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectTimeoutSeconds(cTime)));
+    } else if (cModo.startsWith(QLatin1String("mysql"))) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connectionName);
+        db.setHostName(cHost);
+        db.setDatabaseName(cBd);
+        db.setPort(cNport.toInt());
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(connectTimeoutSeconds(cTime)));
+    } else {
+        oError->mErrorLog(QStringLiteral("fConectar: no data source for server kind '%1'").arg(cModo), kConnectFailed);
+        return false;
+    }
+    db.setUserName(cUser);
+    db.setPassword(cClave);
+    if (!db.open()) {
+        // The driver's text names the user and host, never the password.
+        const QString why = db.lastError().text();
+        db = QSqlDatabase();
+        closeDataSource();
+        oError->mErrorLog(QStringLiteral("fConectar: ") + why, kConnectFailed);
+        return false;
+    }
+    QSqlQuery mode(db);
+    mode.exec(QString::fromLatin1(kSessionMode)); // servers other than MySQL may refuse it
+    lConnected = true;
+    return true;
+}
+
+void TModulo::logStatementError(const QString &text, int number, const char *procedure)
+{
+    if (!oError)
+        oError = std::make_unique<ErrorLog>();
+    const QString source = cModo.startsWith(QLatin1String("ODBC")) ? QStringLiteral("ODBC") : QStringLiteral("MySQL");
+    oError->mErrorLog(QList<StatementError>{{source, text, number, QStringLiteral("TModulo:%1").arg(procedure)}});
+}
+
+bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList &params, const char *procedure)
+{
+    m_lastFailed = true;
+    m_affected = 0;
+    m_lastInsertId = QVariant();
+    if (!lConnected && !fConectar())
+        return false; // the connect failure has been reported
+    QSqlDatabase db = oDataSource();
+    if (!db.isOpen()) {
+        lConnected = false;
+        if (!oError)
+            oError = std::make_unique<ErrorLog>();
+        oError->mErrorLog(QString::fromLatin1(procedure));
+        return false;
+    }
+    query = QSqlQuery(db);
+    query.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = query.exec(statement);
+    } else {
+        ok = query.prepare(statement);
+        if (ok) {
+            for (const QVariant &v : params)
+                query.addBindValue(v);
+            ok = query.exec();
+        }
+    }
+    if (!ok) {
+        const QSqlError e = query.lastError();
+        lConnected = false;
+        logStatementError(e.text(), e.nativeErrorCode().toInt(), procedure);
+        return false;
+    }
+    m_lastFailed = false;
+    m_affected = query.numRowsAffected();
+    m_lastInsertId = query.lastInsertId();
+    return true;
+}
+
+Rows TModulo::QuerySELECT(const QString &statement, const QVariantList &params)
+{
+    QSqlQuery query;
+    Rows rows;
+    m_lastColumns.clear();
+    if (!run(query, statement, params, "QuerySELECT"))
+        return rows;
+    const QSqlRecord record = query.record();
+    const int columns = record.count();
+    for (int c = 0; c < columns; ++c)
+        m_lastColumns.append(record.fieldName(c));
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(query.value(c));
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+bool TModulo::QueryDATA(const QString &statement, const QVariantList &params)
+{
+    QSqlQuery query;
+    if (!run(query, statement, params, "QueryDATA"))
+        return false;
+    return currentProgram().queryDataNeedsRows ? m_affected > 0 : true;
+}
+
+QVariant TModulo::QueryVALUE(const QString &statement, const QVariantList &params)
+{
+    QSqlQuery query;
+    if (!run(query, statement, params, "QueryVALUE") || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+void TModulo::mDesconectar()
+{
+    if (lConnected)
+        closeDataSource();
+}
+
+bool TModulo::fCheckConexion()
+{
+    if (lConnected)
+        return false;
+    return fConectar();
+}
+
+bool TModulo::fCheckConeccion()
+{
+    if (lConnected)
+        return false;
+    const bool ok = fConectar();
+    closeDataSource();
+    return ok;
+}
+
+bool TModulo::begin()
+{
+    if (!lConnected && !fConectar())
+        return false;
+    QSqlDatabase db = oDataSource();
+    if (db.transaction())
+        return true;
+    logStatementError(db.lastError().text(), db.lastError().nativeErrorCode().toInt(), "begin");
+    return false;
+}
+
+bool TModulo::commit()
+{
+    QSqlDatabase db = oDataSource();
+    if (db.isOpen() && db.commit())
+        return true;
+    lConnected = false;
+    logStatementError(db.lastError().text(), db.lastError().nativeErrorCode().toInt(), "commit");
+    return false;
+}
+
+void TModulo::rollback()
+{
+    QSqlDatabase db = oDataSource();
+    if (db.isOpen())
+        db.rollback();
+}
+
+} // namespace velmor

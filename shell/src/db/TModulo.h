@@ -1,0 +1,83 @@
+#pragma once
+// The database object each form owns: reads "Conexvelf.da2" from the working folder,
+// connects on first use, runs statements, logs every failure through the error log and
+// reconnects on the next call after a failure.
+
+#include "log/ErrorLog.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QObject;
+class QSqlQuery;
+
+namespace velmor {
+
+using Rows = QList<QVariantList>;
+
+class TModulo {
+public:
+    explicit TModulo(QObject *owner = nullptr);
+    ~TModulo();
+    TModulo(const TModulo &) = delete;
+    TModulo &operator=(const TModulo &) = delete;
+
+    // Connection settings, as read from the file at the last connect.
+    QString cModo;
+    QString cBd;
+    QString cHost;
+    QString cUser;
+    QString cClave;
+    QString cNport;
+    QString cTipo;
+    QString cTime = QStringLiteral("1000");
+    bool lConnected = false;
+    std::unique_ptr<ErrorLog> oError;
+
+    bool fConectar();
+    // Values in `params` are bound in order to the statement's '?' placeholders.
+    Rows QuerySELECT(const QString &statement, const QVariantList &params = {});
+    bool QueryDATA(const QString &statement, const QVariantList &params = {});
+    QVariant QueryVALUE(const QString &statement, const QVariantList &params = {});
+    void mDesconectar();
+    bool fCheckConexion();
+    bool fCheckConeccion();
+
+    // What the last statement did: whether it failed, and the rows it changed.
+    bool lastFailed() const { return m_lastFailed; }
+    int affectedRows() const { return m_affected; }
+    QVariant lastInsertId() const { return m_lastInsertId; }
+    // Column names of the last QuerySELECT, in select order.
+    QStringList lastColumns() const { return m_lastColumns; }
+
+    // A transaction on the current connection (connecting first when needed). Rollback
+    // and commit failures are logged like statement failures.
+    bool begin();
+    bool commit();
+    void rollback();
+
+    // The data source, for code that needs the driver itself.
+    QSqlDatabase oDataSource() const;
+
+    // Folder of the connection file and the error table; the working folder by default.
+    void setFolder(const QString &folder) { m_folder = folder; }
+
+private:
+    bool run(QSqlQuery &query, const QString &statement, const QVariantList &params, const char *procedure);
+    void logStatementError(const QString &text, int number, const char *procedure);
+    void closeDataSource();
+    QString path(const char *name) const;
+
+    QString m_connectionName;
+    QString m_folder;
+    bool m_lastFailed = false;
+    int m_affected = 0;
+    QVariant m_lastInsertId;
+    QStringList m_lastColumns;
+};
+
+} // namespace velmor

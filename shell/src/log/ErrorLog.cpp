@@ -1,0 +1,89 @@
+#include "ErrorLog.h"
+
+#include "app/ProgramProfile.h"
+#include "dbase/DbfTable.h"
+#include "ui/MessageService.h"
+
+#include <QDateTime>
+#include <QFile>
+
+namespace velmor {
+
+namespace {
+ErrorBoxBatch *g_batch = nullptr;
+const QString kDefaultMessage = QStringLiteral("Ocurrio un error en el Proceso Realizado");
+} // namespace
+
+ErrorLog::ErrorLog()
+    : ErrorLog(currentProgram().errorTableName, currentProgram().errorDescriptionWidth)
+{
+}
+
+ErrorLog::ErrorLog(const QString &tableName, int descriptionWidth)
+    : cNameError(tableName), m_width(descriptionWidth)
+{
+}
+
+bool ErrorLog::mCreaLogError()
+{
+    return DbfTable::create(cNameError, {{"No", 'N', 5}, {"Descripcio", 'C', m_width}, {"Fecha", 'C', 20}}, 1);
+}
+
+void ErrorLog::mErrorLog(const QString &procedure, const QString &message)
+{
+    append({QStringLiteral("Error en el Procedimiento ") + procedure}, message);
+}
+
+void ErrorLog::mErrorLog(const QList<StatementError> &errors, const QString &message)
+{
+    QStringList lines;
+    for (const StatementError &e : errors)
+        lines.append(e.source.trimmed() + " - " + e.message.trimmed() + " - " + e.location.trimmed());
+    append(lines, message);
+}
+
+void ErrorLog::append(const QStringList &descriptions, const QString &message)
+{
+    // A failure to write the table is not reported further: the operator still gets the box.
+    if (QFile::exists(cNameError) || mCreaLogError()) {
+        DbfTable table;
+        if (table.open(cNameError, DbfTable::OpenMode::Exclusive)) {
+            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss"));
+            for (const QString &text : descriptions)
+                table.appendRecord({int(table.recordCount()) + 1, text, stamp});
+        }
+    }
+    if (ErrorBoxBatch *batch = ErrorBoxBatch::active()) {
+        ++batch->m_failures;
+        return;
+    }
+    msgStop(message.isEmpty() ? kDefaultMessage : message, QStringLiteral("Importante"));
+}
+
+ErrorBoxBatch::ErrorBoxBatch() : m_outer(g_batch)
+{
+    g_batch = this;
+}
+
+ErrorBoxBatch::~ErrorBoxBatch()
+{
+    g_batch = m_outer;
+    if (m_outer)
+        m_outer->m_failures += m_failures;
+}
+
+ErrorBoxBatch *ErrorBoxBatch::active()
+{
+    return g_batch;
+}
+
+bool ErrorBoxBatch::reportOnce(const QString &message, const QString &title)
+{
+    if (m_failures == 0)
+        return false;
+    msgStop(message, title);
+    m_failures = 0;
+    return true;
+}
+
+} // namespace velmor

@@ -1,0 +1,57 @@
+#pragma once
+// The local error table: one record per failure, in the working folder, and a stop box
+// for the operator. The table is a dBase file even though its name ends in ".log".
+
+#include <QList>
+#include <QString>
+
+namespace velmor {
+
+// One entry of a data source's error list.
+struct StatementError {
+    QString source;   // the data source ("MySQL", "ODBC")
+    QString message;  // the server's or driver's text
+    int number = 0;
+    QString location; // procedure that ran the statement
+};
+
+class ErrorLog {
+public:
+    ErrorLog(); // table name and width of the running program
+    explicit ErrorLog(const QString &tableName, int descriptionWidth);
+
+    QString cNameError;
+
+    bool mCreaLogError();
+    // A failed procedure: one record "Error en el Procedimiento <procedure>".
+    void mErrorLog(const QString &procedure, const QString &message = QString());
+    // A data source's error list: one record per entry.
+    void mErrorLog(const QList<StatementError> &errors, const QString &message = QString());
+
+private:
+    void append(const QStringList &descriptions, const QString &message);
+    int m_width;
+};
+
+// While one of these lives, failures are still recorded but show no box; the loop that
+// created it reports once at the end (a statement failing on every row of a loop must not
+// cost one modal box per row).
+class ErrorBoxBatch {
+public:
+    ErrorBoxBatch();
+    ~ErrorBoxBatch();
+    ErrorBoxBatch(const ErrorBoxBatch &) = delete;
+    ErrorBoxBatch &operator=(const ErrorBoxBatch &) = delete;
+
+    int failures() const { return m_failures; }
+    // Shows one stop box when anything failed; returns whether it did.
+    bool reportOnce(const QString &message, const QString &title = QStringLiteral("Importante"));
+
+private:
+    friend class ErrorLog;
+    static ErrorBoxBatch *active();
+    ErrorBoxBatch *m_outer;
+    int m_failures = 0;
+};
+
+} // namespace velmor

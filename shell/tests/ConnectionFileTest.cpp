@@ -1,0 +1,116 @@
+#include "db/ConnectionFile.h"
+#include "dbase/DbfTable.h"
+#include "security/Scramble.h"
+#include "security/SecuritySettings.h"
+#include "TestWorkDir.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace velmor;
+
+namespace {
+ConnectionSettings sample()
+{
+    return {"velmor", "192.168.10.20", "operador", "clave-secreta", "3306", "mysql", "1000", "lan"};
+}
+} // namespace
+
+TEST(ConnectionFile, RoundTripsAndKeepsTheLayout)
+{
+    test::TestWorkDir dir;
+    ASSERT_TRUE(writeConnectionFile(kConnectionFileName, sample()));
+    const auto back = readConnectionFile(kConnectionFileName);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, sample());
+
+    DbfTable t;
+    ASSERT_TRUE(t.open(kConnectionFileName, DbfTable::OpenMode::ReadOnly));
+    ASSERT_EQ(t.recordCount(), 1u);
+    ASSERT_EQ(t.fields().size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(t.fields()[i].name, QStringLiteral("A%1").arg(i + 1));
+        EXPECT_EQ(t.fields()[i].length, i < 4 ? 32 : 16);
+    }
+    // Each field is the hexadecimal text of the scrambled value, cut to the width.
+    EXPECT_EQ(t.readRecord(0)[0].toString(), ENCRY("velmor").left(32));
+}
+
+TEST(ConnectionFile, LongValuesKeepTheirFirstCharacters)
+{
+    test::TestWorkDir dir;
+    ConnectionSettings s = sample();
+    s.password = "abcdefghijklmnopqrst"; // 20
+    s.timeout = "1234567890";           // 10
+    ASSERT_TRUE(writeConnectionFile(kConnectionFileName, s));
+    const auto back = readConnectionFile(kConnectionFileName);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->password, "abcdefghijklmnop");
+    EXPECT_EQ(back->timeout, "12345678");
+}
+
+TEST(ConnectionFile, ADamagedFileIsWrittenAnew)
+{
+    test::TestWorkDir dir;
+    QFile f(kConnectionFileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("garbage");
+    f.close();
+    EXPECT_FALSE(readConnectionFile(kConnectionFileName));
+    ASSERT_TRUE(writeConnectionFile(kConnectionFileName, sample()));
+    EXPECT_EQ(readConnectionFile(kConnectionFileName).value_or(ConnectionSettings{}), sample());
+}
+
+TEST(ConnectionFile, IndependentReaderShowsTheFields)
+{
+    const QString dbview = QStandardPaths::findExecutable("dbview");
+    if (dbview.isEmpty())
+        GTEST_SKIP() << "dbview is not installed";
+    test::TestWorkDir dir;
+    ASSERT_TRUE(writeConnectionFile(kConnectionFileName, sample()));
+    QProcess p;
+    p.start(dbview, {"-i", kConnectionFileName}); // the field list
+    ASSERT_TRUE(p.waitForFinished());
+    const QString info = QString::fromLatin1(p.readAllStandardOutput());
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_TRUE(info.contains(QStringLiteral("A%1").arg(i), Qt::CaseInsensitive)) << info.toStdString();
+    p.start(dbview, {"-b", "-t", "-d", "|", kConnectionFileName});
+    ASSERT_TRUE(p.waitForFinished());
+    const QStringList fields = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split('|');
+    ASSERT_GE(fields.size(), 8) << fields.join('|').toStdString();
+    const QStringList expected = {"velmor", "192.168.10.20", "operador", "clave-secreta", "3306", "mysql", "1000", "lan"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(DECRY(fields[i].trimmed()).trimmed(), expected[i]) << i;
+}
+
+TEST(ConnectionFile, OlderFileIsConvertedOnce)
+{
+    test::TestWorkDir dir;
+    QList<DbfField> fields;
+    for (int i = 1; i <= 8; ++i)
+        fields.append({QStringLiteral("a%1").arg(i), 'C', i <= 4 ? 32 : 16});
+    ASSERT_TRUE(DbfTable::create(kOlderConnectionFileName, fields, 1));
+    {
+        // The older layout: raw scrambled bytes, "lan"/"wan" in a6 and the kind in a8;
+        // one value scrambled with its padding blanks, as some writers stored it.
+        DbfTable t;
+        ASSERT_TRUE(t.open(kOlderConnectionFileName, DbfTable::OpenMode::ReadWrite));
+        const QByteArray key = currentSecurity().legacyKey.toLatin1();
+        const QStringList older = {"velmor", "srv-planta", "operador", "vieja", "3306", "wan", "1000", "mysql"};
+        for (int i = 0; i < 8; ++i) {
+            QByteArray plain = toLegacyBytes(older[i]);
+            if (i == 2)
+                plain = plain.leftJustified(32, ' ');
+            ASSERT_TRUE(t.writeRawField(0, i, ENCRYPT(plain, key)));
+        }
+    }
+    QString error;
+    ASSERT_TRUE(convertOlderConnectionFile(dir.path(), &error)) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(kOlderConnectionFileName)) << "the older file stays";
+    const auto converted = readConnectionFile(kConnectionFileName);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(*converted, (ConnectionSettings{"velmor", "srv-planta", "operador", "vieja", "3306", "mysql", "1000", "wan"}));
+    EXPECT_FALSE(convertOlderConnectionFile(dir.path())) << "an existing new file is kept";
+}

@@ -1,0 +1,124 @@
+#include "log/ErrorHandler.h"
+#include "TestWorkDir.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QSqlDatabase>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace velmor;
+
+namespace {
+QString readReport()
+{
+    QFile f(kErrorReportName);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+RuntimeError makeError(int code, int os = 0, bool canDefault = false)
+{
+    RuntimeError e(QStringLiteral("Argument error"), code);
+    e.osCode = os;
+    e.canDefault = canDefault;
+    e.operation = QStringLiteral("/");
+    e.arguments = {QVariant(10), QVariant(QStringLiteral("abc"))};
+    e.fileName = QStringLiteral("velmorerr.log");
+    return e;
+}
+
+// An object whose event handler fails the way a form's unguarded code can.
+class Failing : public QObject {
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw RuntimeError(QStringLiteral("failure in a handler"), 1);
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+TEST(SafeDivision, ZeroDivisorYieldsZero)
+{
+    struct Case { double a, b, expected; };
+    for (const Case c : {Case{10, 4, 2.5}, Case{10, 0, 0}, Case{0, 0, 0}, Case{-3, 0, 0}})
+        EXPECT_DOUBLE_EQ(safeDiv(c.a, c.b), c.expected);
+    EXPECT_FALSE(std::isnan(safeDiv(std::numeric_limits<double>::infinity(), 0)));
+}
+
+TEST(ErrorReport, HasEverySectionWithWindowsLineEnds)
+{
+    test::TestWorkDir dir;
+    ASSERT_TRUE(LOGERROR(makeError(1)));
+    const QString report = readReport();
+    const QStringList lines = report.split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 20);
+    EXPECT_EQ(lines[0].size(), 79);
+    EXPECT_TRUE(lines[0].startsWith("*****") && lines[0].contains(" Registro de errores "));
+    EXPECT_TRUE(lines[2].startsWith(QString(13, ' ') + "Exe: "));
+    for (const char *expected : {"           Fecha: ", "            Hora: ", "   Memoria libre: ", "     Area actual: ",
+                                 " Información del compilador ", "  Versión Xailer: Qt ", "      Plataforma: ",
+                                 " Información detallada del error ", "     Descripción: Argument error",
+                                 "       Operación: /", "      Argumentos:  [ 1] = Tipo: N Valor: 10 [ 2] = Tipo: C Valor: abc",
+                                 "         Fichero: velmorerr.log", "Pila de llamadas:"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(report.contains("captureCallStack")) << "the error system's own frames are left out";
+}
+
+TEST(ErrorReport, UnwritableReportWritesNothing)
+{
+    test::TestWorkDir dir;
+    EXPECT_FALSE(LOGERROR(makeError(1), dir.file("missing-folder/Error.log")));
+}
+
+TEST(ErrorHandler, SoftFailuresGoOnAndOthersRestart)
+{
+    test::TestWorkDir dir;
+    ErrorHandler &handler = ErrorHandler::instance();
+    int restarts = 0;
+    ERRORSYS([&] { ++restarts; });
+
+    struct Case { const char *name; RuntimeError error; bool defaulted; bool network; };
+    const Case cases[] = {
+        {"division by zero", makeError(kZeroDivision), true, false},
+        {"file in use", makeError(kOpenError, kSharingViolation, true), true, true},
+        {"file in use, no default", makeError(kOpenError, kSharingViolation, false), false, false},
+        {"open error, other code", makeError(kOpenError, 2, true), false, false},
+        {"append lock", makeError(kAppendLock, 0, true), true, true},
+        {"anything else", makeError(1), false, false},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(kErrorReportName);
+        handler.clearNetworkError();
+        const int before = restarts;
+        EXPECT_EQ(handler.XSERROR(c.error), c.defaulted) << c.name;
+        EXPECT_EQ(handler.networkError(), c.network) << c.name;
+        EXPECT_EQ(QFile::exists(kErrorReportName), !c.defaulted) << c.name;
+        EXPECT_EQ(restarts - before, c.defaulted ? 0 : 1) << c.name;
+    }
+    EXPECT_EQ(handler.exitCode(), 1);
+    ERRORSYS(nullptr);
+}
+
+TEST(ErrorHandler, ErrorsEscapingAnEventHandlerReachIt)
+{
+    test::TestWorkDir dir;
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("handler-test"));
+    {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("handler-test"), false);
+        db.setDatabaseName(dir.file("x.sqlite"));
+        ASSERT_TRUE(db.open());
+    }
+    int restarts = 0;
+    ERRORSYS([&] { ++restarts; });
+    Failing failing;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&failing, &event);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(readReport().contains("failure in a handler"));
+    EXPECT_FALSE(QSqlDatabase::database(QStringLiteral("handler-test"), false).isOpen()) << "data sources are closed";
+    QSqlDatabase::removeDatabase(QStringLiteral("handler-test"));
+    ERRORSYS(nullptr);
+}

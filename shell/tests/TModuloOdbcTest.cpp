@@ -1,0 +1,55 @@
+#include "db/ConnectionFile.h"
+#include "db/TModulo.h"
+#include "RecordingMessages.h"
+#include "TestDatabase.h"
+#include "TestWorkDir.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+using namespace velmor;
+
+// The ODBC mode through unixODBC and the MariaDB driver, against the test server: the
+// connection file names the data source in the host field.
+TEST(TModuloOdbc, RunsStatementsThroughADataSourceName)
+{
+    if (!test::serverConfigured())
+        GTEST_SKIP() << "no test database server";
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        GTEST_SKIP() << "the Qt ODBC driver is not installed";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbc"));
+    db.exec("CREATE TABLE punch (code CHAR(8), at DATETIME)");
+    const test::ServerAddress a = test::serverAddress();
+    {
+        QFile ini(dir.file("odbc.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        QTextStream(&ini) << "[velmortest]\nDriver=MariaDB Unicode\nServer=" << a.host << "\nPort=" << a.port
+                          << "\nDatabase=" << db.name() << "\n";
+    }
+    qputenv("ODBCINI", dir.file("odbc.ini").toLocal8Bit());
+    ASSERT_TRUE(writeConnectionFile(kConnectionFileName,
+                                    {QString(), "velmortest", a.user, a.password, QString(), "ODBC", "5000", "lan"}));
+    TModulo m;
+    EXPECT_TRUE(m.QueryDATA("INSERT INTO punch VALUES (?, ?)", {"00000123", QDateTime(QDate(2009, 8, 12), QTime(14, 5))}));
+    const Rows rows = m.QuerySELECT("SELECT code, at FROM punch");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), "00000123");
+    EXPECT_EQ(rows[0][1].toDateTime(), QDateTime(QDate(2009, 8, 12), QTime(14, 5)));
+    EXPECT_EQ(m.QueryVALUE("SELECT DATABASE()").toString(), db.name());
+
+    EXPECT_TRUE(m.QuerySELECT("SELECT * FROM missing").isEmpty());
+    EXPECT_EQ(boxes.count("stop"), 1);
+    EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM punch").toInt(), 1) << "reconnects after the failure";
+    EXPECT_EQ(boxes.count("stop"), 1);
+    m.mDesconectar();
+
+    // A data-source name that does not exist fails like any other connection.
+    ASSERT_TRUE(writeConnectionFile(kConnectionFileName, {QString(), "nosuchdsn", a.user, a.password, QString(), "ODBC", "5000", "lan"}));
+    TModulo other;
+    EXPECT_TRUE(other.QuerySELECT("SELECT 1").isEmpty());
+    EXPECT_TRUE(boxes.has("Error al Conectar, Revise su Conexion"));
+}

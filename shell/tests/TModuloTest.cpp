@@ -1,0 +1,207 @@
+#include "app/ProgramProfile.h"
+#include "db/ConnectionFile.h"
+#include "db/TModulo.h"
+#include "dbase/DbfTable.h"
+#include "RecordingMessages.h"
+#include "TestDatabase.h"
+#include "TestWorkDir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace velmor;
+
+namespace {
+const QString kConnectFailed = QStringLiteral("Error al Conectar, Revise su Conexion");
+
+class TModuloTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (test::serverConfigured())
+            db = new test::TestDatabase(QStringLiteral("modulo"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!db)
+            GTEST_SKIP() << "no test database server (run through scripts/test)";
+        setCurrentProgram(ProgramKind::Main);
+        db->exec("CREATE TABLE IF NOT EXISTS item (id INT PRIMARY KEY, name VARCHAR(40), born DATE)");
+        db->exec("DELETE FROM item");
+        db->exec("INSERT INTO item VALUES (1,'uno','2009-08-12'),(2,'dos',NULL)");
+        db->writeConnectionFile();
+    }
+    void TearDown() override { setCurrentProgram(ProgramKind::Main); }
+
+    // Records of the error table in the working folder.
+    QStringList errorRecords(const QString &table = QStringLiteral("velmorerr.log"))
+    {
+        DbfTable t;
+        QStringList out;
+        if (!t.open(table, DbfTable::OpenMode::ReadOnly))
+            return out;
+        for (quint32 i = 1; i < t.recordCount(); ++i) // the first record is the empty one
+            out.append(t.readRecord(i).value(1).toString());
+        return out;
+    }
+
+    static test::TestDatabase *db;
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+};
+test::TestDatabase *TModuloTest::db = nullptr;
+} // namespace
+
+TEST_F(TModuloTest, RunsStatementsWithBoundValues)
+{
+    TModulo m;
+    const Rows rows = m.QuerySELECT("SELECT id, name, born FROM item ORDER BY id");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][1].toString(), "uno");
+    EXPECT_EQ(rows[0][2].toDate(), QDate(2009, 8, 12));
+    EXPECT_TRUE(rows[1][2].isNull());
+    EXPECT_EQ(m.lastColumns(), (QStringList{"id", "name", "born"}));
+    EXPECT_TRUE(m.lConnected);
+
+    const QString hostile = QStringLiteral("O'Brien'); DROP TABLE item; --");
+    EXPECT_TRUE(m.QueryDATA("INSERT INTO item (id, name) VALUES (?, ?)", {3, hostile}));
+    EXPECT_EQ(m.QueryVALUE("SELECT name FROM item WHERE id = ?", {3}).toString(), hostile);
+    EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM item").toInt(), 3);
+    EXPECT_FALSE(m.QueryVALUE("SELECT name FROM item WHERE id = 99").isValid());
+    EXPECT_EQ(boxes.boxes().size(), 0);
+}
+
+TEST_F(TModuloTest, ZeroDatesAndOmittedColumnsAreAccepted)
+{
+    db->exec("CREATE TABLE IF NOT EXISTS strict_item (id INT PRIMARY KEY, d DATE NOT NULL, n VARCHAR(5) NOT NULL)");
+    TModulo m;
+    EXPECT_TRUE(m.QueryDATA("INSERT INTO strict_item (id, d) VALUES (1, '0000-00-00')"));
+    EXPECT_FALSE(m.lastFailed());
+}
+
+TEST_F(TModuloTest, QueryDataOnZeroRowsDependsOnTheProgram)
+{
+    struct Case { ProgramKind program; bool expected; };
+    for (const Case c : {Case{ProgramKind::Main, false}, Case{ProgramKind::Support, false},
+                         Case{ProgramKind::Controller, true}, Case{ProgramKind::Agent, true}}) {
+        setCurrentProgram(c.program);
+        TModulo m;
+        EXPECT_EQ(m.QueryDATA("UPDATE item SET name = 'x' WHERE id = 99"), c.expected) << int(c.program);
+        EXPECT_FALSE(m.lastFailed());
+        EXPECT_TRUE(m.QueryDATA("UPDATE item SET name = CONCAT(name, 'x') WHERE id = 1"))
+            << "a changed row is always true";
+    }
+}
+
+TEST_F(TModuloTest, FailedStatementsAreLoggedAndTheNextOneReconnects)
+{
+    TModulo m;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(m.QuerySELECT("SELECT nothing FROM missing_table").isEmpty());
+    EXPECT_EQ(boxes.count("stop"), 3);
+    EXPECT_FALSE(m.lConnected);
+    const QStringList records = errorRecords();
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_TRUE(records[0].startsWith("MySQL - ")) << records[0].toStdString();
+    EXPECT_TRUE(records[0].contains("missing_table"));
+    EXPECT_TRUE(records[0].endsWith("TModulo:QuerySELECT"));
+
+    // The next statement reads the connection file again: point it elsewhere first.
+    test::TestDatabase other(QStringLiteral("other"));
+    other.exec("CREATE TABLE item (id INT)");
+    other.exec("INSERT INTO item VALUES (7),(8),(9)");
+    other.writeConnectionFile();
+    EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM item").toInt(), 3);
+    EXPECT_TRUE(m.lConnected);
+}
+
+TEST_F(TModuloTest, UnusableConnectionFilesFailWithTheMessageAndRetry)
+{
+    struct Case { const char *name; std::function<void()> spoil; };
+    const ConnectionSettings good = db->connectionSettings();
+    const Case cases[] = {
+        {"missing", [] { QFile::remove(kConnectionFileName); }},
+        {"empty", [] { QFile f(kConnectionFileName); f.open(QIODevice::WriteOnly | QIODevice::Truncate); }},
+        {"corrupt", [] { QFile f(kConnectionFileName); f.open(QIODevice::WriteOnly | QIODevice::Truncate); f.write(QByteArray(200, 'x')); }},
+        {"no record", [] { DbfTable::create(kConnectionFileName, {{"a1", 'C', 32}}, 0); }},
+        {"stopped server", [good] { auto s = good; s.port = "1"; writeConnectionFile(kConnectionFileName, s); }},
+        {"wrong password", [good] { auto s = good; s.password = "Zq9-secret-77"; writeConnectionFile(kConnectionFileName, s); }},
+        {"unknown kind", [good] { auto s = good; s.kind = "sqlse"; writeConnectionFile(kConnectionFileName, s); }},
+    };
+    for (const Case &c : cases) {
+        c.spoil();
+        boxes.clear();
+        TModulo m;
+        EXPECT_TRUE(m.QuerySELECT("SELECT 1").isEmpty()) << c.name;
+        EXPECT_FALSE(m.QueryDATA("UPDATE item SET name = 'a'")) << c.name;
+        EXPECT_EQ(boxes.count("stop"), 2) << c.name << ": one box per statement";
+        EXPECT_TRUE(boxes.has(kConnectFailed)) << c.name;
+        for (const QString &record : errorRecords())
+            EXPECT_FALSE(record.contains("Zq9-secret-77")) << "no password in the log";
+        db->writeConnectionFile();
+        EXPECT_EQ(m.QueryVALUE("SELECT 41 + 1").toInt(), 42) << c.name << ": the next statement retries";
+    }
+}
+
+TEST_F(TModuloTest, ConnectionTests)
+{
+    TModulo m;
+    EXPECT_TRUE(m.fCheckConeccion());
+    EXPECT_FALSE(m.lConnected);
+    EXPECT_TRUE(m.fCheckConexion());
+    EXPECT_TRUE(m.lConnected);
+    EXPECT_FALSE(m.fCheckConexion()) << "already connected";
+    EXPECT_FALSE(m.fCheckConeccion()) << "already connected";
+    m.mDesconectar();
+    EXPECT_FALSE(m.lConnected);
+}
+
+TEST_F(TModuloTest, TransactionsRollBack)
+{
+    TModulo m;
+    ASSERT_TRUE(m.begin());
+    EXPECT_TRUE(m.QueryDATA("INSERT INTO item (id, name) VALUES (50, 'temp')"));
+    m.rollback();
+    EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM item WHERE id = 50").toInt(), 0);
+    ASSERT_TRUE(m.begin());
+    EXPECT_TRUE(m.QueryDATA("INSERT INTO item (id, name) VALUES (51, 'kept')"));
+    EXPECT_TRUE(m.commit());
+    EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM item WHERE id = 51").toInt(), 1);
+}
+
+TEST_F(TModuloTest, ErrorTableWidthFollowsTheProgram)
+{
+    const QString longText = QString(400, 'x');
+    struct Case { ProgramKind program; const char *table; int width; };
+    for (const Case c : {Case{ProgramKind::Main, "velmorerr.log", 1500}, Case{ProgramKind::Controller, "RuskelError.log", 255}}) {
+        setCurrentProgram(c.program);
+        ErrorLog log;
+        EXPECT_EQ(log.cNameError, QString::fromLatin1(c.table));
+        log.mErrorLog(longText);
+        const QStringList records = errorRecords(QString::fromLatin1(c.table));
+        ASSERT_EQ(records.size(), 1) << c.table;
+        EXPECT_EQ(records[0].size(), std::min(c.width, int(longText.size()) + 26));
+        EXPECT_TRUE(records[0].startsWith("Error en el Procedimiento xxx"));
+    }
+    EXPECT_TRUE(boxes.has("Ocurrio un error en el Proceso Realizado"));
+}
+
+TEST_F(TModuloTest, ALoopReportsItsFailuresOnce)
+{
+    TModulo m;
+    {
+        ErrorBoxBatch batch;
+        for (int i = 0; i < 5; ++i)
+            m.QueryDATA("INSERT INTO missing_table VALUES (?)", {i});
+        EXPECT_EQ(batch.failures(), 5);
+        EXPECT_EQ(boxes.count("stop"), 0);
+        EXPECT_TRUE(batch.reportOnce(QStringLiteral("Error al Grabar las marcas")));
+    }
+    EXPECT_EQ(boxes.count("stop"), 1);
+    EXPECT_EQ(errorRecords().size(), 5) << "every failure is still recorded";
+}
