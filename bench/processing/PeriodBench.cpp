@@ -72,9 +72,12 @@ void prepare()
         for (QDate d = kFirst; d <= kLast; d = d.addDays(1)) {
             if (d.dayOfWeek() >= 6)
                 continue;
-            for (const char *t : times)
-                rows << QStringLiteral("('%1','%2','%3','01','1','')")
-                            .arg(code(i), d.toString(Qt::ISODate), QString::fromLatin1(t).arg(i % 10));
+            for (const char *t : times) {
+                QString time = QString::fromLatin1(t);
+                if (time.contains(QLatin1Char('%')))
+                    time = time.arg(i % 10);
+                rows << QStringLiteral("('%1','%2','%3','01','1','')").arg(code(i), d.toString(Qt::ISODate), time);
+            }
         }
         s.db->exec(QStringLiteral("INSERT INTO asiste (codpersona, fecha, hora, tipo, equipo, control) VALUES %1")
                        .arg(rows.join(',')));
