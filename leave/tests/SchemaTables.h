@@ -1,6 +1,6 @@
 #pragma once
-// The tables the leave and processing suites need, with the columns a new database gives
-// them, created in a suite's own test database.
+// A table of the schema, as a new database gets it, created in a suite's own test
+// database (optionally on another engine).
 
 #include "TestDatabase.h"
 
