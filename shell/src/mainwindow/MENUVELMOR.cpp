@@ -195,7 +195,14 @@ void MENUVELMOR::FMENU()
         }
     }
 
+    const QList<QAction *> previous = menuBar()->actions();
     menuBar()->clear();
+    for (QAction *old : previous) {
+        if (QMenu *menu = old->menu())
+            delete menu;
+        else if (old->parent() == menuBar())
+            delete old;
+    }
     QStyle *st = style();
     for (const MenuModel &model : buildMenus(holds, m_commands)) {
         QMenu *menu = menuBar()->addMenu(model.title);
