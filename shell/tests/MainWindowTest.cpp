@@ -192,6 +192,27 @@ TEST_F(MainWindowTest, FullRightsShowEveryItemAndUnbuiltFormsAreDisabled)
     formOpeners().remove("Tempresa");
 }
 
+TEST_F(MainWindowTest, SavedConnectionSettingsAskForANewSignIn)
+{
+    globals().AOPERADOR = rightsRow({16});
+    QString caption;
+    formOpeners().add("TFrmConectaBD", [&caption](QWidget *, const QString &c) {
+        caption = c;
+        globals().LMODIFICADO = true;
+    });
+    MENUVELMOR w;
+    w.FMENU();
+    bool newSignIn = false;
+    QObject::connect(&w, &MENUVELMOR::finished, [&newSignIn](bool again) { newSignIn = again; });
+    w.show();
+    action(w, "fconector")->trigger();
+    EXPECT_EQ(caption, QStringLiteral("Velmor Duv - 4.0.0.13  - Configuracion de Conexion a Base de datos"));
+    EXPECT_TRUE(boxes.has("Por su seguridad es necesario ingresar de Nuevo "));
+    EXPECT_TRUE(newSignIn);
+    EXPECT_FALSE(w.isVisible());
+    formOpeners().remove("TFrmConectaBD");
+}
+
 TEST_F(MainWindowTest, StaffNeedsCompaniesGroupsOptionsAndTerminals)
 {
     globals().AOPERADOR = rightsRow({2});
@@ -317,6 +338,20 @@ TEST_F(SignedInWindowTest, ASignedInOperatorGetsTheMenuOfHisRights)
     EXPECT_EQ(toolbarLayout(w).size(), 13) << "with the general help";
     EXPECT_TRUE(QFile::exists("encablogo.jpg"));
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM usoperat").toInt(), 1);
+}
+
+TEST_F(SignedInWindowTest, TheTerminalListIsReloadedAfterTheTerminalRegister)
+{
+    globals().AOPERADOR = rightsRow({8});
+    formOpeners().add("Trelojes", [this](QWidget *, const QString &) {
+        db->exec("INSERT INTO zfreloj(zfnumero,zfnombre) VALUES('007','NUEVO')");
+    });
+    MENUVELMOR w;
+    w.FMENU();
+    action(w, "frelojes")->trigger();
+    ASSERT_EQ(globals().ARELOJES.size(), 1);
+    EXPECT_EQ(globals().ARELOJES[0].value(1).toString(), QStringLiteral("NUEVO"));
+    formOpeners().remove("Trelojes");
 }
 
 TEST_F(SignedInWindowTest, ARefusedSignInClosesTheWindowAndChangingOperatorSignsInAgain)

@@ -279,8 +279,7 @@ void MENUVELMOR::reloadTerminals()
 {
     if (!oSqlopciones)
         oSqlopciones = std::make_unique<TModulo>();
-    globals().ARELOJES = oSqlopciones->QuerySELECT(
-        QStringLiteral("SELECT zfnumero,zfnombre,zftipo,zfip,zfcom,zfserie,zkpuerto,modo FROM zfreloj ORDER BY ZFNUMERO"));
+    globals().ARELOJES = loadTerminals(*oSqlopciones);
 }
 
 void MENUVELMOR::openItem(const QString &handler, const QString &formClass, const QString &title)

@@ -93,6 +93,12 @@ GrantLists loadGrantLists(TModulo &db, const QString &operatorCode)
     return lists;
 }
 
+QList<QVariantList> loadTerminals(TModulo &db)
+{
+    return db.QuerySELECT(
+        QStringLiteral("SELECT zfnumero,zfnombre,zftipo,zfip,zfcom,zfserie,zkpuerto,modo FROM zfreloj ORDER BY ZFNUMERO"));
+}
+
 WorkingDataLoader::WorkingDataLoader(TModulo &db, QWidget *owner) : m_db(db), m_owner(owner) {}
 
 bool WorkingDataLoader::mCargare()
@@ -132,8 +138,7 @@ void WorkingDataLoader::load()
                    {g.COPERADOR.trimmed(), QDate::currentDate(), QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))});
 
     g.ACONCEPTOS = m_db.QuerySELECT(QStringLiteral("SELECT * FROM gconceptos ORDER BY codconcepto"));
-    g.ARELOJES = m_db.QuerySELECT(
-        QStringLiteral("SELECT zfnumero,zfnombre,zftipo,zfip,zfcom,zfserie,zkpuerto,modo FROM zfreloj ORDER BY ZFNUMERO"));
+    g.ARELOJES = loadTerminals(m_db);
     g.AAYUDAS = readHelpTopicKeys(QString::fromLatin1(kHelpDatabaseName));
 
     const auto first = readReportCatalogue(QString::fromLatin1(kFirstCatalogueName), QString::fromLatin1(kFirstCatalogueWorkFile));

@@ -4,6 +4,7 @@
 // concepts, the terminals, the help topics and the report templates; the sign-in is
 // logged and the "INTRO" report shown.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -26,6 +27,9 @@ struct GrantLists {
 // gets, of each kind, the catalogue rows his grants name, each once; a grant that names no
 // catalogue row (the placeholder "XXXXX") gives nothing.
 GrantLists loadGrantLists(TModulo &db, const QString &operatorCode);
+
+// The terminal list ARELOJES: number, name, type, address, family, serial, port, mode.
+QList<QVariantList> loadTerminals(TModulo &db);
 
 // The "INTRO" report: the template written by the loading and its one-row data set.
 struct IntroReport {
