@@ -65,6 +65,7 @@ TEST_F(TModuloTest, RunsStatementsWithBoundValues)
     EXPECT_EQ(rows[0][1].toString(), "uno");
     EXPECT_EQ(rows[0][2].toDate(), QDate(2009, 8, 12));
     EXPECT_TRUE(rows[1][2].isNull());
+    EXPECT_EQ(m.lastColumns(), (QStringList{"id", "name", "born"}));
     EXPECT_TRUE(m.lConnected);
 
     const QString hostile = QStringLiteral("O'Brien'); DROP TABLE item; --");

@@ -1,0 +1,40 @@
+# Prepares the installation folder the programs run in: the built programs and libraries,
+# velmor.ini (random secrets, written once), a database and user on the local server and
+# a connection file for them. Sourced after common.sh and mariadb.sh.
+
+velmor_prepare_install() {
+  local build=$1 dest=$2
+  mkdir -p "$dest"
+  # Programs, libraries and data files the build produced, refreshed on every run.
+  local f
+  # The build folder's own secrets and the catalogues sealed with them stay there: every
+  # installation has its own velmor.ini, and its catalogues are sealed with its keys.
+  for f in "$build"/bin/*; do
+    case "$(basename "$f")" in
+      *_tests|*_bench|bench_*|velmor.ini|velmor.re4|velmor.re5|catalogue) continue ;;
+    esac
+    cp -a "$f" "$dest/" 2>/dev/null || true
+  done
+  "$build/bin/velmorsetup" init-settings "$dest"
+  "$build/bin/velmor_catalogue" install "$build/bin" "$dest"
+
+  # The local database and its user; the password is made once and kept under .local/.
+  local pwfile="$VELMOR_LOCAL/velmor-db-password"
+  if [ ! -s "$pwfile" ]; then
+    # tr ends on a broken pipe once head has its characters.
+    (LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 14 >"$pwfile") || true
+    chmod 600 "$pwfile"
+  fi
+  local pw
+  pw=$(cat "$pwfile")
+  velmor_db_root <<SQL
+CREATE DATABASE IF NOT EXISTS velmor CHARACTER SET utf8mb4;
+CREATE USER IF NOT EXISTS 'velmor'@'127.0.0.1' IDENTIFIED BY '$pw';
+ALTER USER 'velmor'@'127.0.0.1' IDENTIFIED BY '$pw';
+GRANT ALL PRIVILEGES ON velmor.* TO 'velmor'@'127.0.0.1';
+FLUSH PRIVILEGES;
+SQL
+  VELMOR_SETUP_PASSWORD="$pw" "$build/bin/velmorsetup" write-connection "$dest" velmor 127.0.0.1 "$VELMOR_DB_PORT" velmor
+  mkdir -p "$dest/reportes"
+  echo "Installation folder: $dest"
+}

@@ -1,0 +1,65 @@
+// Prepares an installation folder: the installation secrets of velmor.ini (written once,
+// never replaced) and the connection file for a database server.
+//
+//   velmorsetup init-settings FOLDER
+//   velmorsetup write-connection FOLDER DATABASE HOST PORT USER
+//       (the password is read from the environment variable VELMOR_SETUP_PASSWORD, so it
+//        never shows in a process list)
+
+#include "db/ConnectionFile.h"
+#include "security/SecuritySettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+using namespace velmor;
+
+namespace {
+int fail(const QString &text)
+{
+    std::fprintf(stderr, "velmorsetup: %s\n", qPrintable(text));
+    return 1;
+}
+
+int usage()
+{
+    return fail(QStringLiteral("usage: velmorsetup init-settings FOLDER | write-connection FOLDER DATABASE HOST PORT USER"));
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2)
+        return usage();
+    const QDir folder(args[1]);
+    if (!folder.exists())
+        return fail(QStringLiteral("%1 does not exist").arg(args[1]));
+    QString why;
+    const auto settings = ensureSecuritySettings(folder.filePath(kSettingsFileName), &why);
+    if (!settings)
+        return fail(why);
+    if (args[0] == QLatin1String("init-settings"))
+        return 0;
+    if (args[0] != QLatin1String("write-connection") || args.size() != 6)
+        return usage();
+    setCurrentSecurity(*settings);
+    ConnectionSettings c;
+    c.database = args[2];
+    c.host = args[3];
+    c.port = args[4];
+    c.user = args[5];
+    c.password = qEnvironmentVariable("VELMOR_SETUP_PASSWORD");
+    c.kind = QStringLiteral("mysql");
+    c.timeout = QStringLiteral("5000");
+    c.type = QStringLiteral("lan");
+    for (const QString *v : {&c.database, &c.host, &c.user, &c.password})
+        if (v->size() > kLongValueWidth)
+            return fail(QStringLiteral("'%1' is longer than %2 characters").arg(v == &c.password ? QStringLiteral("password") : *v).arg(kLongValueWidth));
+    if (!writeConnectionFile(folder.filePath(kConnectionFileName), c, &why))
+        return fail(why);
+    return 0;
+}
