@@ -1,8 +1,10 @@
+#include "ErrorRecords.h"
 #include "PdfText.h"
 #include "RecordingMessages.h"
 #include "RecordingPresenter.h"
 #include "TestDatabase.h"
 #include "TestWorkDir.h"
+#include "db/TModulo.h"
 #include "header/FCABECERA.h"
 #include "header/ReportHeaderSettings.h"
 #include "header/ReportHeaderStore.h"
@@ -53,6 +55,8 @@ protected:
             "imagtitulo blob, post1 char(1) NOT NULL DEFAULT '', post2 char(1) NOT NULL DEFAULT '', "
             "post3 char(1) NOT NULL DEFAULT '', post4 char(1) NOT NULL DEFAULT '', posti char(1) NOT NULL DEFAULT '', "
             "PRIMARY KEY (codtitulo)) ENGINE=InnoDB"));
+        db->writeConnectionFile(); // the forms' database objects reach the suite's database
+        modulo = std::make_unique<velmor::TModulo>();
         ctx.CDESTITULO1 = QStringLiteral("TITULO UNO");
         ctx.CDESTITULO2 = QStringLiteral("TITULO DOS");
         ctx.CDESTITULO3 = QStringLiteral("TITULO TRES");
@@ -70,12 +74,13 @@ protected:
     velmor::test::TestWorkDir dir;
     velmor::test::RecordingMessages messages;
     std::unique_ptr<velmor::test::TestDatabase> db;
+    std::unique_ptr<velmor::TModulo> modulo;
     ReportContext ctx;
 };
 
 TEST_F(ReportHeader, APictureOf29998BytesIsStoredAndOneOf29999IsRefused)
 {
-    ReportHeaderStore store(db->connection());
+    ReportHeaderStore store(*modulo);
     ReportHeaderSettings s(ctx);
     s.mCargarFrmReporte();
     writeBytes(dir.file(QStringLiteral("grande.jpg")), 29999);
@@ -101,7 +106,7 @@ TEST_F(ReportHeader, APictureOf29998BytesIsStoredAndOneOf29999IsRefused)
 
 TEST_F(ReportHeader, SavingInsertsRowZeroOneOrUpdatesItWhateverOtherRowsTheTableHolds)
 {
-    ReportHeaderStore store(db->connection());
+    ReportHeaderStore store(*modulo);
     ReportHeaderSettings s(ctx);
     s.mCargarFrmReporte(); // no picture chosen: "encablogo.jpg" is stored again
     struct Case {
@@ -110,7 +115,8 @@ TEST_F(ReportHeader, SavingInsertsRowZeroOneOrUpdatesItWhateverOtherRowsTheTable
     };
     for (const Case &c : {Case{nullptr, "PRIMERO"},
                           Case{"INSERT INTO ztitulo (codtitulo, destitulo1, destitulo2) VALUES ('02', 'x', 'y')", "CON OTRA FILA"},
-                          Case{nullptr, "SEGUNDA VEZ   "}}) {
+                          Case{nullptr, "SEGUNDA VEZ   "},
+                          Case{nullptr, "SEGUNDA VEZ"}}) { // the same values again change no row and still save
         if (c.before)
             db->exec(QString::fromLatin1(c.before));
         s.titulo[0] = QString::fromLatin1(c.title);
@@ -132,7 +138,7 @@ TEST_F(ReportHeader, SavingInsertsRowZeroOneOrUpdatesItWhateverOtherRowsTheTable
 
 TEST_F(ReportHeader, AFailedSaveSaysSoAndChangesNothing)
 {
-    ReportHeaderStore store(db->connection());
+    ReportHeaderStore store(*modulo);
     ReportHeaderSettings s(ctx);
     s.mCargarFrmReporte();
     s.titulo[0] = QStringLiteral("NUEVO");
@@ -142,6 +148,9 @@ TEST_F(ReportHeader, AFailedSaveSaysSoAndChangesNothing)
     EXPECT_EQ(messages.boxes().first().kind, QStringLiteral("stop"));
     EXPECT_EQ(messages.boxes().first().text, QStringLiteral("No se puedo guardar los cambios en la\nconfiguracion del reporte"));
     EXPECT_EQ(ctx.CDESTITULO1, QStringLiteral("TITULO UNO"));
+    const QStringList records = velmor::reports::test::errorRecords(); // the database object's record
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(records.first().contains(QStringLiteral("ztitulo"))) << records.first().toStdString();
 
     messages.clear();
     s.picturePath = dir.file(QStringLiteral("no-existe.jpg"));
@@ -198,7 +207,7 @@ TEST_F(ReportHeader, APreviewWithoutCatalogueSaysSoAndWithoutItsCodeDoesNothing)
 TEST_F(ReportHeader, TheFormShowsTheHeaderAndSavesWhatIsTyped)
 {
     ctx.AAYUDAS = {QStringLiteral("Configurar Titulos")};
-    TConfigReporte3 form(ctx, db->connection());
+    TConfigReporte3 form(ctx);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Configuracion de Reporte"));
     EXPECT_EQ(form.titleEdit(0)->text(), QStringLiteral("TITULO UNO"));
@@ -209,14 +218,18 @@ TEST_F(ReportHeader, TheFormShowsTheHeaderAndSavesWhatIsTyped)
     form.mGuardarConfiguracion();
     EXPECT_EQ(stored("destitulo3").toString(), QStringLiteral("SEDE NORTE"));
     EXPECT_EQ(ctx.CDESTITULO3, QStringLiteral("SEDE NORTE"));
+    EXPECT_TRUE(form.oSqlopciones.lConnected); // the form's own database object did the save
+    form.mSalir();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.oSqlopciones.lConnected);
 
     ReportContext noHelp = ctx;
     noHelp.AAYUDAS.clear();
-    TConfigReporte3 plain(noHelp, db->connection());
+    TConfigReporte3 plain(noHelp);
     EXPECT_EQ(plain.helpAction(), nullptr);
 
     noHelp.LFIR = false; // the working data are not loaded: the menu opens nothing
-    EXPECT_FALSE(TConfigReporte3::fproctitulo(noHelp, db->connection(), nullptr));
+    EXPECT_FALSE(TConfigReporte3::fproctitulo(noHelp, nullptr));
 }
 
 TEST(Fcabecera, DrawsTheThreeTitlesOnThePage)
