@@ -102,6 +102,9 @@ TEST(EncryBytes, IsTheByteFormOfEncryAndRoundTripsAnyBytes)
     EXPECT_EQ(DECRYBYTES(hex, s), binary);
     EXPECT_EQ(DECRYBYTES("\n " + hex.toLower() + "\r\n", s), binary); // blanks around and lower case
     EXPECT_EQ(DECRYBYTES(ENCRYBYTES(QByteArray(), s), s), QByteArray());
+    test::TestWorkDir dir; // the settings in force: the test settings
+    EXPECT_EQ(ENCRYBYTES(binary), hex);
+    EXPECT_EQ(DECRYBYTES(hex), binary);
 }
 
 TEST(EncryBytes, RefusesForeignText)

@@ -96,6 +96,16 @@ QByteArray ENCRYBYTES(const QByteArray &plain, const SecuritySettings &settings)
     return scrambleBytes(plain + kEncryTail, settings.programKey.toLatin1(), settings.mixConstant).toHex().toUpper();
 }
 
+QByteArray ENCRYBYTES(const QByteArray &plain)
+{
+    return ENCRYBYTES(plain, currentSecurity());
+}
+
+std::optional<QByteArray> DECRYBYTES(const QByteArray &hex)
+{
+    return DECRYBYTES(hex, currentSecurity());
+}
+
 std::optional<QByteArray> DECRYBYTES(const QByteArray &hex, const SecuritySettings &settings)
 {
     const QByteArray text = hex.trimmed();
