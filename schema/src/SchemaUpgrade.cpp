@@ -1,5 +1,7 @@
 #include "SchemaUpgrade.h"
 
+#include "operators/OperatorCodes.h"
+
 #include "SchemaSql.h"
 #include "log/ErrorLog.h"
 #include "security/Scramble.h"
@@ -51,7 +53,8 @@ OperatorRow administratorRow()
     const SecuritySettings &s = currentSecurity();
     // The password is stored as the sign-in expects it; the sign-in replaces a scrambled
     // password by its hash the first time it is used.
-    return {ENCRY(s.masterCode.trimmed()), ENCRY(s.masterPassword), ENCRY(QStringLiteral("ADMINISTRADOR"))};
+    // The password is stored as its salted hash, never in scrambled form.
+    return {ENCRY(s.masterCode.trimmed()), hashPassword(s.masterPassword), ENCRY(QStringLiteral("ADMINISTRADOR"))};
 }
 
 SchemaUpgrade::SchemaUpgrade(TModulo &db, UpgradeProgress progress) : m_store(db), m_progress(progress) {}

@@ -1,3 +1,4 @@
+#include "operators/OperatorCodes.h"
 #include "SchemaTestSupport.h"
 #include "SchemaUpgrade.h"
 #include "security/Scramble.h"
@@ -57,7 +58,8 @@ TEST_F(SchemaUpgradeTest, EmptyDatabaseGetsEveryTableTheConceptsAndTheAdministra
     const auto admin = rows("SELECT operator, claveop, coperator, nivel, op1, op21, op22, goperator FROM aoperador");
     ASSERT_EQ(admin.size(), 1);
     EXPECT_EQ(DECRY(admin[0][0].toString()).trimmed(), currentSecurity().masterCode);
-    EXPECT_EQ(DECRY(admin[0][1].toString()).trimmed(), currentSecurity().masterPassword);
+    EXPECT_TRUE(isPasswordHash(admin[0][1].toString())) << "never stored in scrambled form";
+    EXPECT_TRUE(verifyPassword(admin[0][1].toString(), currentSecurity().masterPassword));
     EXPECT_EQ(DECRY(admin[0][2].toString()).trimmed(), "ADMINISTRADOR");
     EXPECT_EQ(admin[0].mid(3), (QVariantList{"A", "S", "S", "", " "}));
 
