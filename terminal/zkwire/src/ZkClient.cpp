@@ -178,9 +178,10 @@ std::optional<Bytes> ZkClient::readDataSet(DataSet set)
         return std::nullopt;
     }
     auto data = readLarge(*size);
-    call(cmd::FREE_DATA);
-    if (data)
-        m_lastError = 0;
+    const int code = m_lastError;
+    if (connected())
+        call(cmd::FREE_DATA);
+    m_lastError = data ? 0 : code;
     return data;
 }
 

@@ -117,8 +117,13 @@ bool ZkTerminalServer::start(std::uint16_t port, const std::string &address)
         if (port != 0)
             return false;
     }
-    if (m_tcpListen < 0)
+    if (m_udp < 0)
         return false;
+    if (!m_config.tcp) {
+        // Only the datagram side answers; TCP connections are refused.
+        ::close(m_tcpListen);
+        m_tcpListen = -1;
+    }
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         stop();
         return false;
@@ -198,7 +203,7 @@ void ZkTerminalServer::loop()
             while (::read(m_wake[0], buffer, sizeof buffer) > 0) {
             }
         }
-        if (fds[1].revents & POLLIN)
+        if (m_tcpListen >= 0 && (fds[1].revents & POLLIN))
             acceptClients();
         if (fds[2].revents & POLLIN)
             readUdp();
@@ -647,7 +652,7 @@ std::vector<Packet> ZkTerminalServer::answer(Session &s, const Packet &p, bool &
             return error();
         const std::uint16_t sn = getU16(d.data());
         const std::uint16_t length = getU16(d.data() + 4);
-        if (!m_store.userBySn(sn) || d[2] > 9 || length == 0 || length > s.upload.size())
+        if (!m_store.userBySn(sn) || d[2] > 15 || length == 0 || length > s.upload.size())
             return error();
         m_store.putTemplate(TemplateEntry{sn, d[2], d[3], Bytes(s.upload.begin(), s.upload.begin() + length)});
         return ok();
