@@ -7,18 +7,22 @@ velmor_prepare_install() {
   mkdir -p "$dest"
   # Programs, libraries and data files the build produced, refreshed on every run.
   local f
+  # The build folder's own secrets and the catalogues sealed with them stay there: every
+  # installation has its own velmor.ini, and its catalogues are sealed with its keys.
   for f in "$build"/bin/*; do
     case "$(basename "$f")" in
-      *_tests|*_bench) continue ;;
+      *_tests|*_bench|bench_*|velmor.ini|velmor.re4|velmor.re5|catalogue) continue ;;
     esac
     cp -a "$f" "$dest/" 2>/dev/null || true
   done
   "$build/bin/velmorsetup" init-settings "$dest"
+  "$build/bin/velmor_catalogue" install "$build/bin" "$dest"
 
   # The local database and its user; the password is made once and kept under .local/.
   local pwfile="$VELMOR_LOCAL/velmor-db-password"
   if [ ! -s "$pwfile" ]; then
-    tr -dc 'A-Za-z0-9' </dev/urandom | head -c 14 >"$pwfile"
+    # tr ends on a broken pipe once head has its characters.
+    (LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 14 >"$pwfile") || true
     chmod 600 "$pwfile"
   fi
   local pw

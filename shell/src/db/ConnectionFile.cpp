@@ -35,8 +35,8 @@ bool setError(QString *error, const QString &text)
     return false;
 }
 
-// Reads the eight raw field texts of the first record.
-std::optional<QStringList> readRawFields(const QString &path, QString *error)
+// The stored bytes of fields a1..a8 of the first record.
+std::optional<QList<QByteArray>> readFieldBytes(const QString &path, QString *error)
 {
     DbfTable table;
     if (!table.open(path, DbfTable::OpenMode::ReadOnly, error))
@@ -45,28 +45,27 @@ std::optional<QStringList> readRawFields(const QString &path, QString *error)
         setError(error, QStringLiteral("%1 holds no record").arg(path));
         return std::nullopt;
     }
-    QStringList raw;
-    const QVariantList record = table.readRecord(0);
+    QList<QByteArray> fields;
     for (int i = 1; i <= 8; ++i) {
         const int field = table.fieldIndex(QStringLiteral("a%1").arg(i));
-        if (field < 0 || field >= record.size()) {
+        if (field < 0) {
             setError(error, QStringLiteral("%1 lacks field a%2").arg(path).arg(i));
             return std::nullopt;
         }
-        raw.append(record[field].toString());
+        fields.append(table.readRawField(0, field));
     }
-    return raw;
+    return fields;
 }
 } // namespace
 
 std::optional<ConnectionSettings> readConnectionFile(const QString &path, QString *error)
 {
-    const auto raw = readRawFields(path, error);
-    if (!raw)
+    const auto fields = readFieldBytes(path, error);
+    if (!fields)
         return std::nullopt;
     QStringList values;
-    for (const QString &field : *raw)
-        values.append(DECRY(field.trimmed()).trimmed());
+    for (const QByteArray &field : *fields)
+        values.append(DECRY(QString::fromLatin1(field.trimmed())).trimmed());
     return settingsOf(values);
 }
 
@@ -116,25 +115,15 @@ bool writeConnectionFile(const QString &path, const ConnectionSettings &settings
 
 std::optional<ConnectionSettings> readOlderConnectionFile(const QString &path, QString *error)
 {
-    DbfTable table;
-    if (!table.open(path, DbfTable::OpenMode::ReadOnly, error))
+    const auto fields = readFieldBytes(path, error);
+    if (!fields)
         return std::nullopt;
-    if (table.recordCount() == 0) {
-        setError(error, QStringLiteral("%1 holds no record").arg(path));
-        return std::nullopt;
-    }
     // The field holds the value's scrambled bytes, padded by the table with blanks (or the
     // scramble of a value padded with blanks before scrambling). Padding blanks are cut off
     // before unscrambling, so both forms read back to the value.
     QStringList values;
     const QByteArray key = currentSecurity().legacyKey.toLatin1();
-    for (int i = 1; i <= 8; ++i) {
-        const int field = table.fieldIndex(QStringLiteral("a%1").arg(i));
-        if (field < 0) {
-            setError(error, QStringLiteral("%1 lacks field a%2").arg(path).arg(i));
-            return std::nullopt;
-        }
-        QByteArray raw = table.readRawField(0, field);
+    for (QByteArray raw : *fields) {
         while (raw.endsWith(' '))
             raw.chop(1);
         values.append(fromLegacyBytes(DECRYPT(raw, key)).trimmed());

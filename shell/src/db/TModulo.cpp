@@ -166,9 +166,13 @@ Rows TModulo::QuerySELECT(const QString &statement, const QVariantList &params)
 {
     QSqlQuery query;
     Rows rows;
+    m_lastColumns.clear();
     if (!run(query, statement, params, "QuerySELECT"))
         return rows;
-    const int columns = query.record().count();
+    const QSqlRecord record = query.record();
+    const int columns = record.count();
+    for (int c = 0; c < columns; ++c)
+        m_lastColumns.append(record.fieldName(c));
     while (query.next()) {
         QVariantList row;
         row.reserve(columns);

@@ -51,6 +51,8 @@ public:
     bool lastFailed() const { return m_lastFailed; }
     int affectedRows() const { return m_affected; }
     QVariant lastInsertId() const { return m_lastInsertId; }
+    // Column names of the last QuerySELECT, in select order.
+    QStringList lastColumns() const { return m_lastColumns; }
 
     // A transaction on the current connection (connecting first when needed). Rollback
     // and commit failures are logged like statement failures.
@@ -75,6 +77,7 @@ private:
     bool m_lastFailed = false;
     int m_affected = 0;
     QVariant m_lastInsertId;
+    QStringList m_lastColumns;
 };
 
 } // namespace velmor

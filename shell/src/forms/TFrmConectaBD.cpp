@@ -4,6 +4,7 @@
 #include "app/ProgramVariables.h"
 #include "db/ConnectionInput.h"
 #include "db/TModulo.h"
+#include "dialogs/FormBackground.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 
@@ -48,8 +49,7 @@ QString TFrmConectaBD::filePath() const
 void TFrmConectaBD::CreateForm()
 {
     setWindowTitle(QStringLiteral("Conexión con la Base de Datos"));
-    if (!globals().CFONDOVELMOR.isEmpty() && QFile::exists(globals().CFONDOVELMOR))
-        setStyleSheet(QStringLiteral("QDialog { background-image: url(%1); }").arg(globals().CFONDOVELMOR));
+    applyFormBackground(this);
 
     auto *layout = new QVBoxLayout(this);
     const bool withHelp = currentProgram().offersHelp && helpAvailable(kHelpTopic);

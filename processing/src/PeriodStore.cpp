@@ -1,0 +1,197 @@
+#include "PeriodStore.h"
+
+#include "db/TModulo.h"
+#include "time/Calendar.h"
+#include "worktables/RowFields.h"
+
+namespace velmor {
+
+namespace {
+
+// The selection's conditions on `personal` (alias p) and their values.
+QString selection(const PeriodFilter &f, QVariantList &params)
+{
+    QString sql = QStringLiteral("p.activo = 'S'");
+    if (!f.company.isEmpty()) {
+        sql += QStringLiteral(" AND p.gpempresa = ?");
+        params.append(f.company);
+    }
+    if (!f.group.isEmpty()) {
+        sql += QStringLiteral(" AND p.gpgrupo = ?");
+        params.append(f.group);
+    }
+    if (!f.option.isEmpty()) {
+        sql += QStringLiteral(" AND p.gpopcional = ?");
+        params.append(f.option);
+    }
+    return sql;
+}
+
+QString rowPlaceholders()
+{
+    static const QString marks = [] {
+        QStringList m;
+        for (int i = 0; i < bp::ColumnCount; ++i)
+            m.append(QStringLiteral("?"));
+        return QLatin1Char('(') + m.join(QLatin1Char(',')) + QLatin1Char(')');
+    }();
+    return marks;
+}
+
+} // namespace
+
+QVariantList dayRowParams(const QList<DayRow> &rows)
+{
+    QVariantList params;
+    params.reserve(rows.size() * bp::ColumnCount);
+    const QString blank = QStringLiteral(" ");
+    for (const DayRow &row : rows) {
+        for (int c = 0; c < bp::ColumnCount; ++c) {
+            const QString &v = row.v[c];
+            if (c == bp::fecha)
+                params.append(sqlDate(row.day));
+            else if (c == bp::comseguro)
+                params.append(qlonglong(v.toDouble()));
+            else if (isNumberColumn(bp::Column(c)))
+                params.append(QString::number(v.toDouble(), 'f', 4));
+            else
+                params.append(v.isNull() ? blank : v);
+        }
+    }
+    return params;
+}
+
+std::optional<QList<PeriodEmployee>> PeriodStore::employees(const PeriodFilter &filter)
+{
+    QVariantList params;
+    const QString where = selection(filter, params);
+    const Rows rows = m_db.QuerySELECT(QStringLiteral("SELECT p.codperson, p.dniperson, p.nomperson, p.fecharet,"
+                                                      " p.gpempresa, p.gpgrupo, p.tipotrab, p.sueldo, p.horario"
+                                                      " FROM personal p WHERE %1 ORDER BY p.codperson")
+                                           .arg(where),
+                                       params);
+    if (m_db.lastFailed())
+        return std::nullopt;
+    QList<PeriodEmployee> out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows)
+        out.append({valueText(r[0]), valueText(r[1]), valueText(r[2]), valueDate(r[3]), valueText(r[4]),
+                    valueText(r[5]), valueText(r[6]), r[7].toDouble(), valueText(r[8])});
+    return out;
+}
+
+std::optional<QList<PeriodPunch>> PeriodStore::punches(const PeriodFilter &filter, const QDate &first,
+                                                      const QDate &until)
+{
+    QVariantList params;
+    const QString where = selection(filter, params);
+    params.append(sqlDate(first));
+    params.append(sqlDate(until));
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT a.codsoc, a.codpersona, a.fecha, a.hora, a.tordenac, a.tipo, a.tareo, a.nombre,"
+                       " a.estado, a.equipo FROM asiste a JOIN personal p ON p.codperson = a.codpersona"
+                       " WHERE %1 AND a.fecha >= ? AND a.fecha <= ? AND a.control <> 'XX'"
+                       " ORDER BY a.codpersona, a.fecha, a.hora")
+            .arg(where),
+        params);
+    if (m_db.lastFailed())
+        return std::nullopt;
+    QList<PeriodPunch> out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows) {
+        PeriodPunch p;
+        p.codsoc = valueText(r[0]);
+        p.person = valueText(r[1]);
+        p.date = valueDate(r[2]);
+        p.time = valueText(r[3]);
+        p.ordinal = r[4].toInt();
+        p.type = valueText(r[5]);
+        p.rosterFlag = valueText(r[6]);
+        p.name = valueText(r[7]);
+        p.state = valueText(r[8]);
+        p.terminal = valueText(r[9]);
+        out.append(p);
+    }
+    return out;
+}
+
+std::optional<QStringList> PeriodStore::items(const QString &sql)
+{
+    const Rows rows = m_db.QuerySELECT(sql);
+    if (m_db.lastFailed())
+        return std::nullopt;
+    QStringList out;
+    for (const QVariantList &r : rows)
+        out.append(valueText(r.value(1)).left(25) + QStringLiteral("   ")
+                   + valueText(r.value(0)).leftJustified(5, QLatin1Char(' ')));
+    return out;
+}
+
+std::optional<QStringList> PeriodStore::companyItems()
+{
+    return items(QStringLiteral("SELECT gpempresa, gprazonsoc FROM gpempres"));
+}
+
+std::optional<QStringList> PeriodStore::groupItems()
+{
+    return items(QStringLiteral("SELECT gpgrupo, gpdesgrup FROM gpgrupo"));
+}
+
+std::optional<QStringList> PeriodStore::optionItems()
+{
+    return items(QStringLiteral("SELECT gpopcion, gpdesopc1 FROM gpopcion"));
+}
+
+bool PeriodStore::transactional()
+{
+    if (!m_transactional) {
+        const QVariant engine = m_db.QueryVALUE(QStringLiteral(
+            "SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'bpdata'"));
+        if (m_db.lastFailed())
+            return false; // asked again next time
+        m_transactional = engine.toString().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0;
+    }
+    return *m_transactional;
+}
+
+bool PeriodStore::insertRows(const char *verb, const QList<DayRow> &rows)
+{
+    QStringList groups;
+    groups.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        groups.append(rowPlaceholders());
+    m_db.QueryDATA(QStringLiteral("%1 INTO bpdata (%2) VALUES %3")
+                       .arg(QLatin1String(verb), bpdataColumns().join(QLatin1Char(',')), groups.join(QLatin1Char(','))),
+                   dayRowParams(rows));
+    return !m_db.lastFailed();
+}
+
+bool PeriodStore::replaceDays(const QString &employee, const QDate &first, const QDate &last,
+                              const QList<DayRow> &rows)
+{
+    if (transactional()) {
+        if (!m_db.begin())
+            return false;
+        m_db.QueryDATA(QStringLiteral("DELETE FROM bpdata WHERE codigo = ? AND fecha >= ? AND fecha <= ?"),
+                       {employee, sqlDate(first), sqlDate(last)});
+        if (m_db.lastFailed() || (!rows.isEmpty() && !insertRows("INSERT", rows))) {
+            m_db.rollback();
+            return false;
+        }
+        return m_db.commit();
+    }
+    // Without transactions: the new rows replace the old ones of their days first; only
+    // then are the days of the range that got no new row removed.
+    if (!rows.isEmpty() && !insertRows("REPLACE", rows))
+        return false;
+    QString sql = QStringLiteral("DELETE FROM bpdata WHERE codigo = ? AND fecha >= ? AND fecha <= ?");
+    QVariantList params = {employee, sqlDate(first), sqlDate(last)};
+    if (!rows.isEmpty()) {
+        sql += QStringLiteral(" AND fecha > ?");
+        params.append(sqlDate(rows.last().day));
+    }
+    m_db.QueryDATA(sql, params);
+    return !m_db.lastFailed();
+}
+
+} // namespace velmor

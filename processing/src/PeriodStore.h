@@ -1,0 +1,60 @@
+#pragma once
+// The statements of the period processing: the working sets of a run and the replace of
+// an employee's processed days, through the form's database object. A failed statement
+// has been logged and shown by the database object and gives no value or false.
+
+#include "DayRow.h"
+#include "PeriodCore.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velmor {
+
+class TModulo;
+
+// Company, group and option codes of the selection; empty selects all.
+struct PeriodFilter {
+    QString company, group, option;
+};
+
+class PeriodStore {
+public:
+    explicit PeriodStore(TModulo &db) : m_db(db) {}
+
+    // Active employees of the selection, by code.
+    std::optional<QList<PeriodEmployee>> employees(const PeriodFilter &filter);
+    // The active punches and leave rows of the selected employees from `first` to `until`,
+    // by employee, date and time; chosen by the employees' codes, whatever company and
+    // group the rows carry.
+    std::optional<QList<PeriodPunch>> punches(const PeriodFilter &filter, const QDate &first, const QDate &until);
+
+    // Items of the selection lists: name (25 characters), three blanks, code.
+    std::optional<QStringList> companyItems();
+    std::optional<QStringList> groupItems();
+    std::optional<QStringList> optionItems();
+
+    // Replaces the employee's rows of the range by `rows`: in one transaction where the
+    // table keeps transactions; elsewhere the new rows are written first and only then
+    // the stale ones removed. False, with the stored rows kept, when it failed.
+    bool replaceDays(const QString &employee, const QDate &first, const QDate &last, const QList<DayRow> &rows);
+
+    // Whether `bpdata` keeps transactions (asked once).
+    bool transactional();
+
+private:
+    std::optional<QStringList> items(const QString &sql);
+    bool insertRows(const char *verb, const QList<DayRow> &rows);
+
+    TModulo &m_db;
+    std::optional<bool> m_transactional;
+};
+
+// The statement parameters of day rows, in table order.
+QVariantList dayRowParams(const QList<DayRow> &rows);
+
+} // namespace velmor

@@ -1,0 +1,140 @@
+#include "PeriodFixture.h"
+#include "PeriodRun.h"
+#include "db/TModulo.h"
+#include "ui/Progress.h"
+
+using namespace velmor;
+
+namespace {
+
+const QDate kMonday(2014, 9, 8);
+const QDate kSunday(2014, 9, 14);
+
+// Records the stages and the last step of each.
+class RecordingProgress : public Progress {
+public:
+    void begin(const QString &text, int total) override { stages << QStringLiteral("%1/%2").arg(text.trimmed()).arg(total); }
+    void advance(int done) override { last = done; }
+    void setText(const QString &) override {}
+    void end() override {}
+    QStringList stages;
+    int last = 0;
+};
+
+class PeriodStoreTest : public test::PeriodFixture {
+protected:
+    PeriodRun::Result run(const PeriodFilter &filter = {}, bool retirement = false)
+    {
+        TModulo modulo;
+        PeriodRun r(modulo, progress);
+        return r.run({kMonday, kSunday, retirement}, filter);
+    }
+    void failInsertsOf(const char *employee)
+    {
+        db->exec(QStringLiteral("CREATE TRIGGER bpdata_fails BEFORE INSERT ON bpdata FOR EACH ROW"
+                                " BEGIN IF NEW.codigo = '%1' THEN SIGNAL SQLSTATE '45000'"
+                                " SET MESSAGE_TEXT = 'injected failure'; END IF; END")
+                     .arg(QLatin1String(employee)));
+    }
+    RecordingProgress progress;
+};
+
+TEST_F(PeriodStoreTest, PunchesBecomeProcessedDaysAndARerunGivesTheSameRows)
+{
+    const PeriodRun::Result result = run();
+    ASSERT_EQ(result.outcome, PeriodRun::Outcome::Done);
+    EXPECT_EQ(result.employees, 2); // the inactive employee is left out
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(boxes.count("stop"), 0);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata").toInt(), 14);
+    EXPECT_EQ(progress.stages.last(), "Generando La Data Procesada/2");
+    EXPECT_EQ(progress.last, 2);
+
+    // Ana: her Monday punches carry another company and still count.
+    EXPECT_EQ(value("00000001", "2014-09-08", "nombre"), "O'BRIEN PEREZ, ANA");
+    EXPECT_EQ(value("00000001", "2014-09-08", "marca1"), "08:05");
+    EXPECT_EQ(value("00000001", "2014-09-08", "tardanza"), "00:05");
+    EXPECT_EQ(value("00000001", "2014-09-08", "horas"), "07:55");
+    EXPECT_EQ(value("00000001", "2014-09-08", "dia"), "Lun");
+    EXPECT_EQ(value("00000001", "2014-09-08", "zfnumero"), "001");
+    EXPECT_EQ(value("00000001", "2014-09-08", "sueldot").toDouble(), 1500.0);
+    EXPECT_EQ(value("00000001", "2014-09-10", "vacacion"), "S");
+    EXPECT_EQ(value("00000001", "2014-09-10", "observaci"), "VAC");
+    EXPECT_EQ(value("00000001", "2014-09-11", "antes"), "00:30");
+    EXPECT_EQ(value("00000001", "2014-09-12", "feriado"), "S");
+    EXPECT_EQ(value("00000001", "2014-09-12", "marca1"), ""); // the annulled punch is not read
+    EXPECT_EQ(value("00000001", "2014-09-12", "falta"), "");
+    EXPECT_EQ(value("00000001", "2014-09-13", "falta"), "S");
+    EXPECT_EQ(value("00000001", "2014-09-14", "descanso"), "S");
+    // Luis: nights; the last night's morning comes from the day after the period.
+    EXPECT_EQ(value("00000002", "2014-09-08", "horas"), "08:00");
+    EXPECT_EQ(value("00000002", "2014-09-12", "hed100"), "08:00"); // a night on the holiday
+    EXPECT_EQ(value("00000002", "2014-09-13", "descanso"), "S");
+    EXPECT_EQ(value("00000002", "2014-09-14", "marca2"), "06:00");
+    EXPECT_EQ(value("00000002", "2014-09-14", "horas"), "08:00");
+    EXPECT_EQ(value("00000002", "2014-09-14", "tft"), "");
+
+    const QStringList first = storedDays();
+    ASSERT_EQ(run().outcome, PeriodRun::Outcome::Done);
+    EXPECT_EQ(storedDays(), first);
+}
+
+TEST_F(PeriodStoreTest, AFailedInsertKeepsTheOldRows)
+{
+    ASSERT_EQ(run().outcome, PeriodRun::Outcome::Done);
+    const QStringList luis = storedDays("codigo = '00000002'");
+    db->exec("DELETE FROM asiste WHERE codpersona IN ('00000001','00000002') AND fecha = '2014-09-08'");
+    failInsertsOf("00000002");
+
+    const PeriodRun::Result result = run();
+    EXPECT_EQ(result.employees, 1);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(boxes.count("stop"), 1); // shown by the database object
+    EXPECT_EQ(storedDays("codigo = '00000002'"), luis);
+    EXPECT_EQ(value("00000001", "2014-09-08", "falta"), "S"); // the other employee was rebuilt
+}
+
+TEST_F(PeriodStoreTest, WithoutTransactionsTheNewRowsAreWrittenFirst)
+{
+    fill(QStringLiteral("MyISAM"));
+    ASSERT_EQ(run().outcome, PeriodRun::Outcome::Done);
+    const QStringList luis = storedDays("codigo = '00000002'");
+    ASSERT_EQ(luis.size(), 7);
+
+    failInsertsOf("00000002");
+    EXPECT_EQ(run({}, true).failed, 1);
+    EXPECT_EQ(storedDays("codigo = '00000002'"), luis); // nothing removed when the write failed
+
+    db->exec("DROP TRIGGER bpdata_fails");
+    EXPECT_EQ(run({}, true).failed, 0);
+    // Retired on Friday: his later days of the range are gone, the others rewritten.
+    EXPECT_EQ(db->scalar("SELECT MAX(fecha) FROM bpdata WHERE codigo = '00000002'").toDate(), QDate(2014, 9, 12));
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo = '00000002'").toInt(), 5);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo = '00000001'").toInt(), 7);
+}
+
+TEST_F(PeriodStoreTest, AFailedLoadDeletesNothing)
+{
+    ASSERT_EQ(run().outcome, PeriodRun::Outcome::Done);
+    const QStringList before = storedDays();
+    db->exec("RENAME TABLE tareos TO tareos_away");
+    EXPECT_EQ(run().outcome, PeriodRun::Outcome::LoadFailed);
+    EXPECT_EQ(storedDays(), before);
+    EXPECT_EQ(boxes.count("stop"), 1);
+    db->exec("RENAME TABLE tareos_away TO tareos");
+}
+
+TEST_F(PeriodStoreTest, TheSelectionChoosesTheEmployees)
+{
+    EXPECT_EQ(run({"EMP02", "", ""}).outcome, PeriodRun::Outcome::NoEmployees);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata").toInt(), 0);
+
+    const PeriodRun::Result group = run({"EMP01", "GRU02", ""});
+    EXPECT_EQ(group.employees, 1);
+    EXPECT_EQ(db->scalar("SELECT COUNT(DISTINCT codigo) FROM bpdata").toString(), "1");
+    EXPECT_EQ(db->scalar("SELECT MIN(codigo) FROM bpdata").toString(), "00000002");
+    EXPECT_EQ(run({"", "", "OPC01"}).employees, 2);
+    EXPECT_EQ(run({"", "", "OPC09"}).outcome, PeriodRun::Outcome::NoEmployees);
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "PeriodFixture.h"
+#include "TProcesarper.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QMetaObject>
+#include <QRadioButton>
+
+using namespace velmor;
+
+namespace {
+
+class TProcesarperTest : public test::PeriodFixture {
+protected:
+    void period(TProcesarper &form)
+    {
+        form.oFechai->setDate(QDate(2014, 9, 8));
+        form.oFechaf->setDate(QDate(2014, 9, 14));
+    }
+};
+
+TEST_F(TProcesarperTest, ShowsTheSelectionListsAndProcessesTheChosenGroup)
+{
+    TProcesarper form("Velmor 1.0");
+    EXPECT_EQ(form.oFechaf->date(), QDate::currentDate());
+    EXPECT_EQ(form.oFechai->date(), QDate::currentDate().addDays(-30));
+    ASSERT_TRUE(form.mCargaInicial());
+    ASSERT_EQ(form.oEmpresa->count(), 3);
+    EXPECT_EQ(form.oEmpresa->itemText(0), "Todos");
+    EXPECT_EQ(form.oEmpresa->itemText(1), "Empresa Uno SAC   EMP01");
+    EXPECT_EQ(form.oGrupo->itemText(2), "Planta   GRU02");
+    EXPECT_EQ(form.oOpcional->count(), 2);
+
+    period(form);
+    form.oGrupo->setCurrentIndex(2);
+    form.mProcesar();
+    EXPECT_FALSE(form.lprocesando);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo = '00000002'").toInt(), 7);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo = '00000001'").toInt(), 0);
+
+    form.oRvig->setChecked(true);
+    form.oGrupo->setCurrentIndex(0);
+    form.mProcesar();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo = '00000002'").toInt(), 5);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo = '00000001'").toInt(), 7);
+    EXPECT_EQ(boxes.boxes().size(), 0);
+}
+
+TEST_F(TProcesarperTest, ASecondRunOrClosingIsRefusedWhileOneIsGoing)
+{
+    TProcesarper form("Velmor 1.0");
+    ASSERT_TRUE(form.mCargaInicial());
+    period(form);
+    // Both arrive while the run repaints its progress.
+    QMetaObject::invokeMethod(&form, "mProcesar", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&form, "mSalir", Qt::QueuedConnection);
+    form.mProcesar();
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.boxes()[0].title, "Velmor 1.0");
+    EXPECT_EQ(boxes.boxes()[0].text, "Data en Proceso ");
+    EXPECT_EQ(boxes.boxes()[1].title, "Aviso");
+    EXPECT_EQ(boxes.boxes()[1].text, "Data en Proceso Por favor espere un momento");
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata").toInt(), 14); // the first run went on
+    EXPECT_FALSE(form.lprocesando);
+}
+
+TEST_F(TProcesarperTest, NoEmployeesIsShown)
+{
+    TProcesarper form("Velmor 1.0");
+    ASSERT_TRUE(form.mCargaInicial());
+    period(form);
+    form.oEmpresa->setCurrentIndex(2); // a company without employees
+    form.mProcesar();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, "No hay personal seleccionado ");
+    EXPECT_EQ(boxes.boxes()[0].title, "Velmor 1.0");
+    EXPECT_FALSE(form.lprocesando);
+}
+
+TEST_F(TProcesarperTest, WithoutAConnectionTheFormCloses)
+{
+    QFile::remove("Conexvelf.da2");
+    TProcesarper form("Velmor 1.0");
+    form.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.has("Error al Conectar con la Base de Datos"));
+    EXPECT_FALSE(form.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "ReportDesigner.h"
+#include "ReportEngine.h"
+#include "TestWorkDir.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace velmor::reports;
+
+namespace {
+
+TEST(Designer, ListsTheFieldsAndLaysOutTheEditedTextLive)
+{
+    velmor::test::TestWorkDir dir;
+    const QString path = dir.file(QStringLiteral("Reporte.fr3"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<report><data dataset=\"DATOS\"><detail height=\"5\">"
+                "<text x=\"0\" y=\"0\" w=\"50\" h=\"5\">[DATOS.Codigo]</text></detail></data></report>");
+    }
+    ReportEngine engine;
+    engine.setFileName(path);
+    QList<QVariantList> rows(120, QVariantList{QStringLiteral("Codigo "), QStringLiteral("extra")});
+    engine.registerDataSet(QStringLiteral("DATOS"), rows, {QStringLiteral("Codigo"), QStringLiteral("Nombre extra")});
+    engine.registerFunction(QStringLiteral("function fcTminuto(cMinutos:Double):String"), QStringLiteral("Formato"),
+                            QStringLiteral("Convierte de minutos a hora 22"), [](const QVariantList &) { return QVariant(); });
+
+    ReportDesigner designer(engine);
+    designer.show();
+    EXPECT_TRUE(designer.problem().isEmpty()) << designer.problem().toStdString();
+    const int pagesBefore = designer.pageCount();
+    EXPECT_GE(pagesBefore, 2);
+
+    QTreeWidget *tree = designer.fieldTree();
+    const auto found = tree->findItems(QStringLiteral("Nombre extra"), Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_FALSE(tree->findItems(QStringLiteral("function fcTminuto(cMinutos:Double):String"), Qt::MatchRecursive).isEmpty());
+    emit tree->itemDoubleClicked(found.first(), 0);
+    EXPECT_TRUE(designer.editor()->toPlainText().contains(QStringLiteral("[DATOS.\"Nombre extra\"]")));
+
+    // A taller detail band gives more pages; a broken text names its fault and keeps the
+    // last good layout.
+    designer.editor()->setPlainText(QStringLiteral(
+        "<report><data dataset=\"DATOS\"><detail height=\"20\"><text x=\"0\" y=\"0\" w=\"50\" h=\"5\">[DATOS.Codigo]</text>"
+        "</detail></data></report>"));
+    designer.refreshNow();
+    EXPECT_GT(designer.pageCount(), pagesBefore);
+    const int good = designer.pageCount();
+    designer.editor()->setPlainText(QStringLiteral("<report><data dataset=\"DATOS\"><detail height=\"5\">[DATOS.X]"));
+    designer.refreshNow();
+    EXPECT_FALSE(designer.problem().isEmpty());
+    EXPECT_EQ(designer.pageCount(), good);
+
+    ASSERT_TRUE(designer.saveTemplate());
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("[DATOS.X]"));
+}
+
+} // namespace

@@ -1,0 +1,433 @@
+#include "ReportCatalogue.h"
+
+#include "ReportContext.h"
+#include "ReportError.h"
+#include "ReportTemplate.h"
+#include "security/Scramble.h"
+#include "security/SecuritySettings.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+namespace velmor::reports {
+
+namespace {
+
+const char *kCatalogueSelect =
+    "select fsrcod,fsrdesc,fsrdata,fsractivo,fsrpriv , fsrcodv , fsrform from fasreportes order by fsrcod asc";
+
+void say(QString *why, const QString &text)
+{
+    if (why)
+        *why = text;
+}
+
+// One SQLite file opened under a connection name of its own, closed and released again.
+class SqliteFile {
+public:
+    explicit SqliteFile(const QString &path)
+    {
+        static QAtomicInt counter;
+        m_name = QStringLiteral("velmor_catalogue_%1").arg(counter.fetchAndAddRelaxed(1));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        m_open = db.open();
+        if (!m_open)
+            m_error = db.lastError().text();
+    }
+    ~SqliteFile()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    SqliteFile(const SqliteFile &) = delete;
+    SqliteFile &operator=(const SqliteFile &) = delete;
+
+    bool isOpen() const { return m_open; }
+    QString error() const { return m_error; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+    bool m_open = false;
+    QString m_error;
+};
+
+QString trimmedUpper(const QString &s)
+{
+    return s.trimmed().toUpper();
+}
+
+bool createCatalogueTable(QSqlDatabase db, QString *why)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CREATE TABLE fasreportes (fsrcod TEXT PRIMARY KEY, fsrdesc TEXT, fsrdata TEXT, "
+                               "fsractivo TEXT, fsrpriv TEXT, fsrcodv TEXT, fsrform TEXT)"))) {
+        say(why, q.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+// Rows with the title, template, variant list and form either as they are or scrambled.
+bool writeRows(const QList<ReportRow> &rows, const QString &path, const SecuritySettings *scramble, QString *why)
+{
+    QFile::remove(path);
+    SqliteFile file(path);
+    if (!file.isOpen()) {
+        say(why, QStringLiteral("%1: %2").arg(path, file.error()));
+        return false;
+    }
+    QSqlDatabase db = file.db();
+    if (!createCatalogueTable(db, why))
+        return false;
+    auto text = [scramble](const QString &value) { return scramble ? ENCRY(value, *scramble) : value; };
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO fasreportes (fsrcod, fsrdesc, fsrdata, fsractivo, fsrpriv, fsrcodv, fsrform) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    for (const ReportRow &r : rows) {
+        q.addBindValue(r.code);
+        q.addBindValue(text(r.title));
+        q.addBindValue(text(r.templateText));
+        q.addBindValue(r.active);
+        q.addBindValue(r.level);
+        q.addBindValue(text(r.variants));
+        q.addBindValue(text(r.form));
+        if (!q.exec()) {
+            say(why, QStringLiteral("%1: %2").arg(r.code, q.lastError().text()));
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        say(why, db.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+std::optional<QList<ReportRow>> readRows(const QString &path, const SecuritySettings *scrambled, QString *why)
+{
+    if (!QFile::exists(path)) {
+        say(why, QStringLiteral("%1 is missing").arg(path));
+        return std::nullopt;
+    }
+    SqliteFile file(path);
+    if (!file.isOpen()) {
+        say(why, QStringLiteral("%1: %2").arg(path, file.error()));
+        return std::nullopt;
+    }
+    QSqlQuery q(file.db());
+    if (!q.exec(QString::fromLatin1(kCatalogueSelect))) {
+        say(why, QStringLiteral("%1: %2").arg(path, q.lastError().text()));
+        return std::nullopt;
+    }
+    auto text = [scrambled](const QVariant &v) { return scrambled ? DECRY(v.toString(), *scrambled) : v.toString(); };
+    QList<ReportRow> rows;
+    while (q.next()) {
+        ReportRow r;
+        r.code = q.value(0).toString();
+        r.title = text(q.value(1));
+        r.templateText = text(q.value(2));
+        r.active = q.value(3).toString();
+        r.level = q.value(4).toString();
+        r.variants = text(q.value(5));
+        r.form = text(q.value(6));
+        if (scrambled) {
+            // ENCRY appends 16 blanks that are not part of the value.
+            for (QString *s : {&r.title, &r.templateText, &r.variants, &r.form})
+                if (s->endsWith(QString(16, QLatin1Char(' '))))
+                    s->chop(16);
+        }
+        rows.append(r);
+    }
+    return rows;
+}
+
+bool writeIfChanged(const QString &path, const QByteArray &content, QString *why)
+{
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
+        return true;
+    existing.close();
+    const QString temp = path + QStringLiteral(".new");
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size() || !out.flush()) {
+        say(why, QStringLiteral("%1 cannot be written").arg(path));
+        out.remove();
+        return false;
+    }
+    out.close();
+    QFile::remove(path);
+    if (!QFile::rename(temp, path)) {
+        say(why, QStringLiteral("%1 cannot be written").arg(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const ReportRow *findReportByCode(const QList<ReportRow> &rows, const QString &code)
+{
+    const QString wanted = trimmedUpper(code);
+    if (wanted.isEmpty())
+        return nullptr;
+    for (const ReportRow &r : rows)
+        if (trimmedUpper(r.code) == wanted)
+            return &r;
+    return nullptr;
+}
+
+const ReportRow *findReportByTitle(const QList<ReportRow> &rows, const QString &caption)
+{
+    const QString wanted = trimmedUpper(caption);
+    if (wanted.isEmpty())
+        return nullptr;
+    for (const ReportRow &r : rows)
+        if (trimmedUpper(r.title) == wanted)
+            return &r;
+    return nullptr;
+}
+
+QList<ReportRow> reportsWithPrefix(const QList<ReportRow> &rows, const QString &prefix)
+{
+    QList<ReportRow> out;
+    const QString p = trimmedUpper(prefix);
+    if (p.isEmpty())
+        return out;
+    for (const ReportRow &r : rows)
+        if (trimmedUpper(r.code).startsWith(p))
+            out.append(r);
+    return out;
+}
+
+QString specialReportCode(const QString &prefix, int n)
+{
+    return prefix.trimmed().toUpper() + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+QByteArray encryBytes(const QByteArray &plain, const SecuritySettings &settings)
+{
+    return scrambleBytes(plain + QByteArray(16, ' '), settings.programKey.toLatin1(), settings.mixConstant)
+        .toHex()
+        .toUpper();
+}
+
+std::optional<QByteArray> decryBytes(const QByteArray &hex, const SecuritySettings &settings)
+{
+    const QByteArray trimmed = hex.trimmed();
+    static const QRegularExpression hexOnly(QStringLiteral("^(?:[0-9A-Fa-f]{2})*$"));
+    if (trimmed.size() < 32 || !hexOnly.match(QString::fromLatin1(trimmed)).hasMatch())
+        return std::nullopt;
+    QByteArray plain = scrambleBytes(QByteArray::fromHex(trimmed), settings.programKey.toLatin1(), settings.mixConstant);
+    if (!plain.endsWith(QByteArray(16, ' ')))
+        return std::nullopt; // another key, or not a catalogue file
+    plain.chop(16);
+    return plain;
+}
+
+std::optional<QList<ReportRow>> loadReportCatalogue(const QString &file, const QString &tempFile,
+                                                    const SecuritySettings &settings, QString *why)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        say(why, QStringLiteral("%1 cannot be read").arg(file));
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> plain = decryBytes(in.readAll(), settings);
+    if (!plain) {
+        say(why, QStringLiteral("%1 cannot be unscrambled with the settings of this installation").arg(file));
+        return std::nullopt;
+    }
+    {
+        QFile temp(tempFile);
+        if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate) || temp.write(*plain) != plain->size()) {
+            say(why, QStringLiteral("%1 cannot be written").arg(tempFile));
+            temp.remove();
+            return std::nullopt;
+        }
+    }
+    auto rows = readRows(tempFile, &settings, why);
+    QFile::remove(tempFile);
+    return rows;
+}
+
+bool loadReportCatalogues(ReportContext &context, const SecuritySettings &settings, QString *why)
+{
+    QString special;
+    const auto normal = loadReportCatalogue(QString::fromLatin1(kNormalCatalogue), QString::fromLatin1(kNormalCatalogueTemp),
+                                            settings, why);
+    const auto specials = loadReportCatalogue(QString::fromLatin1(kSpecialCatalogue),
+                                              QString::fromLatin1(kSpecialCatalogueTemp), settings, &special);
+    context.ADATAREP = normal.value_or(QList<ReportRow>());
+    context.ADATAREPS = specials.value_or(QList<ReportRow>());
+    if (normal && !specials && why)
+        *why = special;
+    return normal.has_value();
+}
+
+std::optional<QList<ReportRow>> readTemplateSources(const QString &folder, QString *why)
+{
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        say(why, QStringLiteral("%1 is missing").arg(folder));
+        return std::nullopt;
+    }
+    QList<ReportRow> rows;
+    const QStringList files = dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            say(why, QStringLiteral("%1 cannot be read").arg(path));
+            return std::nullopt;
+        }
+        const QString text = QString::fromUtf8(f.readAll());
+        std::shared_ptr<ReportTemplate> t;
+        try {
+            t = ReportTemplate::parse(text);
+        } catch (const ReportError &e) {
+            say(why, QStringLiteral("%1:%2: %3").arg(path).arg(e.line()).arg(e.message()));
+            return std::nullopt;
+        }
+        const QString code = QFileInfo(name).completeBaseName();
+        if (t->code != code || code != code.toUpper() || code.size() > 8) {
+            say(why, QStringLiteral("%1: the code \"%2\" must be the file name in capitals, at most 8 characters")
+                         .arg(path, t->code));
+            return std::nullopt;
+        }
+        if (fromLegacyBytes(toLegacyBytes(text)) != text) {
+            say(why, QStringLiteral("%1: holds characters the catalogue's code page cannot keep").arg(path));
+            return std::nullopt;
+        }
+        rows.append(ReportRow{code, t->title, text, t->active.isEmpty() ? QStringLiteral("1") : t->active, t->level,
+                              t->variants, t->form});
+    }
+    return rows;
+}
+
+bool writePlainCatalogue(const QList<ReportRow> &rows, const QString &path, QString *why)
+{
+    return writeRows(rows, path, nullptr, why);
+}
+
+std::optional<QList<ReportRow>> readPlainCatalogue(const QString &path, QString *why)
+{
+    return readRows(path, nullptr, why);
+}
+
+bool writeScrambledCatalogue(const QList<ReportRow> &rows, const QString &path, const SecuritySettings &settings,
+                             QString *why)
+{
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        say(why, QStringLiteral("no temporary folder"));
+        return false;
+    }
+    const QString db = work.filePath(QStringLiteral("catalogue.sqlite"));
+    if (!writeRows(rows, db, &settings, why))
+        return false;
+    QFile f(db);
+    if (!f.open(QIODevice::ReadOnly)) {
+        say(why, QStringLiteral("%1 cannot be read").arg(db));
+        return false;
+    }
+    return writeIfChanged(path, encryBytes(f.readAll(), settings), why);
+}
+
+std::optional<QList<HelpTopic>> readHelpSources(const QString &folder, QString *why)
+{
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        say(why, QStringLiteral("%1 is missing").arg(folder));
+        return std::nullopt;
+    }
+    QList<HelpTopic> topics;
+    for (const QString &name : dir.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name)) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            say(why, QStringLiteral("%1 cannot be read").arg(path));
+            return std::nullopt;
+        }
+        HelpTopic topic;
+        topic.document = f.readAll();
+        const QString text = QString::fromUtf8(topic.document);
+        const auto title = QRegularExpression(QStringLiteral("<title>([^<]*)</title>"),
+                                              QRegularExpression::CaseInsensitiveOption)
+                               .match(text);
+        topic.key = title.hasMatch() ? title.captured(1).trimmed() : QString();
+        if (topic.key.isEmpty()) {
+            say(why, QStringLiteral("%1: the topic key goes in <title>").arg(path));
+            return std::nullopt;
+        }
+        const auto meta = QRegularExpression(QStringLiteral("<meta\\s+name=\"descripcion\"\\s+content=\"([^\"]*)\""),
+                                             QRegularExpression::CaseInsensitiveOption)
+                              .match(text);
+        topic.description = meta.hasMatch() ? meta.captured(1) : QString();
+        for (const HelpTopic &t : topics) {
+            if (t.key.compare(topic.key, Qt::CaseInsensitive) == 0) {
+                say(why, QStringLiteral("%1: the topic \"%2\" is given twice").arg(path, topic.key));
+                return std::nullopt;
+            }
+        }
+        topics.append(topic);
+    }
+    return topics;
+}
+
+bool writeHelpDatabase(const QList<HelpTopic> &topics, const QString &path, QString *why)
+{
+    QTemporaryDir work;
+    const QString db = work.filePath(QStringLiteral("help.sqlite"));
+    {
+        SqliteFile file(db);
+        if (!file.isOpen()) {
+            say(why, file.error());
+            return false;
+        }
+        QSqlDatabase d = file.db();
+        QSqlQuery q(d);
+        if (!q.exec(QStringLiteral("CREATE TABLE ayudas (ccp TEXT PRIMARY KEY, ccad TEXT, ccdet TEXT)"))) {
+            say(why, q.lastError().text());
+            return false;
+        }
+        d.transaction();
+        q.prepare(QStringLiteral("INSERT INTO ayudas (ccp, ccad, ccdet) VALUES (?, ?, ?)"));
+        for (const HelpTopic &t : topics) {
+            q.addBindValue(t.key);
+            q.addBindValue(t.description);
+            q.addBindValue(QString::fromLatin1(t.document.toHex().toUpper()));
+            if (!q.exec()) {
+                say(why, q.lastError().text());
+                d.rollback();
+                return false;
+            }
+        }
+        if (!d.commit()) {
+            say(why, d.lastError().text());
+            return false;
+        }
+    }
+    QFile f(db);
+    if (!f.open(QIODevice::ReadOnly)) {
+        say(why, QStringLiteral("%1 cannot be read").arg(db));
+        return false;
+    }
+    return writeIfChanged(path, f.readAll(), why);
+}
+
+} // namespace velmor::reports

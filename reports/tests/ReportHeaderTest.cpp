@@ -1,0 +1,247 @@
+#include "PdfText.h"
+#include "RecordingMessages.h"
+#include "RecordingPresenter.h"
+#include "TestDatabase.h"
+#include "TestWorkDir.h"
+#include "header/FCABECERA.h"
+#include "header/ReportHeaderSettings.h"
+#include "header/ReportHeaderStore.h"
+#include "header/TConfigReporte3.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <gtest/gtest.h>
+
+using namespace velmor::reports;
+using velmor::reports::test::pdfText;
+using velmor::reports::test::RecordingPresenter;
+
+namespace {
+
+const QString kSources = QStringLiteral(VELMOR_CATALOGUE_SOURCES);
+
+ReportRow catalogueRow(const QString &code)
+{
+    QFile f(kSources + QStringLiteral("/normal/") + code + QStringLiteral(".xml"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << code.toStdString();
+    return ReportRow{code, code, QString::fromUtf8(f.readAll()), QStringLiteral("1"), QStringLiteral("0"), {}, {}};
+}
+
+void writeBytes(const QString &path, qint64 size)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray bytes(size, '\0');
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i % 251);
+    f.write(bytes);
+}
+
+class ReportHeader : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!velmor::test::serverConfigured())
+            GTEST_SKIP() << "VELMOR_DB_HOST is not set; run through scripts/test";
+        db = std::make_unique<velmor::test::TestDatabase>(QStringLiteral("rephdr"));
+        db->exec(QStringLiteral(
+            "CREATE TABLE ztitulo (codtitulo char(2) NOT NULL DEFAULT '', destitulo1 char(70) NOT NULL, "
+            "destitulo2 char(70) NOT NULL, destitulo3 char(70) NOT NULL DEFAULT '', destitulo4 char(70) NOT NULL DEFAULT '', "
+            "imagtitulo blob, post1 char(1) NOT NULL DEFAULT '', post2 char(1) NOT NULL DEFAULT '', "
+            "post3 char(1) NOT NULL DEFAULT '', post4 char(1) NOT NULL DEFAULT '', posti char(1) NOT NULL DEFAULT '', "
+            "PRIMARY KEY (codtitulo)) ENGINE=InnoDB"));
+        ctx.CDESTITULO1 = QStringLiteral("TITULO UNO");
+        ctx.CDESTITULO2 = QStringLiteral("TITULO DOS");
+        ctx.CDESTITULO3 = QStringLiteral("TITULO TRES");
+        ctx.CVERSION = QStringLiteral("Velmor Duv - 4.0.0.13 ");
+        ctx.COPERADOR = QStringLiteral("ADMIN");
+        ctx.ADATAREP = {catalogueRow(QStringLiteral("INTRO")), catalogueRow(QStringLiteral("LTITU001"))};
+        writeBytes(QStringLiteral("encablogo.jpg"), 1000);
+    }
+
+    QVariant stored(const char *column) const
+    {
+        return db->scalar(QStringLiteral("SELECT %1 FROM ztitulo WHERE codtitulo='01'").arg(QLatin1String(column)));
+    }
+
+    velmor::test::TestWorkDir dir;
+    velmor::test::RecordingMessages messages;
+    std::unique_ptr<velmor::test::TestDatabase> db;
+    ReportContext ctx;
+};
+
+TEST_F(ReportHeader, APictureOf29998BytesIsStoredAndOneOf29999IsRefused)
+{
+    ReportHeaderStore store(db->connection());
+    ReportHeaderSettings s(ctx);
+    s.mCargarFrmReporte();
+    writeBytes(dir.file(QStringLiteral("grande.jpg")), 29999);
+    s.picturePath = dir.file(QStringLiteral("grande.jpg"));
+    EXPECT_EQ(s.mGuardarConfiguracion(store), ReportHeaderSettings::SaveResult::TooLarge);
+    ASSERT_EQ(messages.boxes().size(), 1);
+    EXPECT_EQ(messages.boxes().first().text, QStringLiteral("La imagen es muy grande , no puede ser mayor de 30k"));
+    EXPECT_EQ(messages.boxes().first().title, QStringLiteral("Aviso"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM ztitulo")).toInt(), 0);
+
+    messages.clear();
+    writeBytes(dir.file(QStringLiteral("justo.jpg")), 29998);
+    s.picturePath = dir.file(QStringLiteral("justo.jpg"));
+    EXPECT_EQ(s.mGuardarConfiguracion(store), ReportHeaderSettings::SaveResult::Saved);
+    EXPECT_EQ(stored("imagtitulo").toByteArray().size(), 29998);
+    QFile logo(QStringLiteral("encablogo.jpg"));
+    EXPECT_EQ(logo.size(), 29998);
+    ASSERT_EQ(messages.boxes().size(), 1);
+    EXPECT_EQ(messages.boxes().first().text, QStringLiteral("La configuracion fue guardada satisfactoriamente"));
+    EXPECT_EQ(messages.boxes().first().title, QStringLiteral("Resultado"));
+    EXPECT_EQ(ctx.CLOGO, dir.file(QStringLiteral("justo.jpg")));
+}
+
+TEST_F(ReportHeader, SavingInsertsRowZeroOneOrUpdatesItWhateverOtherRowsTheTableHolds)
+{
+    ReportHeaderStore store(db->connection());
+    ReportHeaderSettings s(ctx);
+    s.mCargarFrmReporte(); // no picture chosen: "encablogo.jpg" is stored again
+    struct Case {
+        const char *before;
+        const char *title;
+    };
+    for (const Case &c : {Case{nullptr, "PRIMERO"},
+                          Case{"INSERT INTO ztitulo (codtitulo, destitulo1, destitulo2) VALUES ('02', 'x', 'y')", "CON OTRA FILA"},
+                          Case{nullptr, "SEGUNDA VEZ   "}}) {
+        if (c.before)
+            db->exec(QString::fromLatin1(c.before));
+        s.titulo[0] = QString::fromLatin1(c.title);
+        ASSERT_EQ(s.mGuardarConfiguracion(store), ReportHeaderSettings::SaveResult::Saved) << c.title;
+        EXPECT_EQ(stored("destitulo1").toString(), QString::fromLatin1(c.title).trimmed());
+        EXPECT_EQ(stored("destitulo2").toString(), QStringLiteral("TITULO DOS"));
+        EXPECT_EQ(stored("imagtitulo").toByteArray().size(), 1000);
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM ztitulo WHERE codtitulo='01'")).toInt(), 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT destitulo1 FROM ztitulo WHERE codtitulo='02'")).toString(), QStringLiteral("x"));
+    EXPECT_EQ(ctx.CDESTITULO1, QStringLiteral("SEGUNDA VEZ"));
+    EXPECT_EQ(ctx.CLOGO, QStringLiteral("encablogo.jpg"));
+    const auto header = store.loadHeader();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->titulo1, QStringLiteral("SEGUNDA VEZ"));
+    EXPECT_EQ(header->titulo3, QStringLiteral("TITULO TRES"));
+    EXPECT_EQ(header->picture.size(), 1000);
+}
+
+TEST_F(ReportHeader, AFailedSaveSaysSoAndChangesNothing)
+{
+    ReportHeaderStore store(db->connection());
+    ReportHeaderSettings s(ctx);
+    s.mCargarFrmReporte();
+    s.titulo[0] = QStringLiteral("NUEVO");
+    db->exec(QStringLiteral("DROP TABLE ztitulo"));
+    EXPECT_EQ(s.mGuardarConfiguracion(store), ReportHeaderSettings::SaveResult::Failed);
+    ASSERT_EQ(messages.boxes().size(), 1);
+    EXPECT_EQ(messages.boxes().first().kind, QStringLiteral("stop"));
+    EXPECT_EQ(messages.boxes().first().text, QStringLiteral("No se puedo guardar los cambios en la\nconfiguracion del reporte"));
+    EXPECT_EQ(ctx.CDESTITULO1, QStringLiteral("TITULO UNO"));
+
+    messages.clear();
+    s.picturePath = dir.file(QStringLiteral("no-existe.jpg"));
+    EXPECT_EQ(s.mGuardarConfiguracion(store), ReportHeaderSettings::SaveResult::Failed);
+    EXPECT_EQ(messages.count(QStringLiteral("stop")), 1);
+}
+
+TEST_F(ReportHeader, ThePreviewShowsTheEditedTitlesBeforeTheyAreSaved)
+{
+    RecordingPresenter presenter;
+    ReportHeaderSettings s(ctx);
+    s.mCargarFrmReporte();
+    s.FormShow();
+    s.titulo[1] = QStringLiteral("  SIN GUARDAR  ");
+    ASSERT_TRUE(s.mVistaPreviaConfig());
+    ASSERT_EQ(presenter.runs.size(), 1);
+    const auto &run = presenter.runs.first();
+    EXPECT_EQ(run.buttons, 1);
+    ASSERT_NE(run.dataSet(QStringLiteral("DATOS")), nullptr);
+    EXPECT_EQ(run.dataSet(QStringLiteral("DATOS"))->rows.size(), 120);
+    EXPECT_EQ(run.dataSet(QStringLiteral("TITULO"))->rows.first().at(1), QVariant(QStringLiteral("SIN GUARDAR")));
+    EXPECT_EQ(run.dataSet(QStringLiteral("OPCIONES"))->fields,
+              (QStringList{QStringLiteral("fecha"), QStringLiteral("version"), QStringLiteral("operador"), QStringLiteral("hora")}));
+    const QString text = pdfText(run.pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("SIN GUARDAR"))) << text.left(500).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("TITULO UNO")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Alternativas detalladas de la explicacion")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1,000,000.00")));
+    EXPECT_GT(run.pages, 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM ztitulo")).toInt(), 0);
+}
+
+TEST_F(ReportHeader, APreviewWithoutCatalogueSaysSoAndWithoutItsCodeDoesNothing)
+{
+    RecordingPresenter presenter;
+    ReportContext empty = ctx;
+    empty.ADATAREP.clear();
+    ReportHeaderSettings none(empty);
+    none.FormShow();
+    EXPECT_TRUE(none.mVistaPreviaConfig());
+    ASSERT_EQ(messages.boxes().size(), 1);
+    EXPECT_EQ(messages.boxes().first().text, QStringLiteral("No hay reporte disponible para la vista previa"));
+
+    messages.clear();
+    ReportContext other = ctx;
+    other.ADATAREP = {catalogueRow(QStringLiteral("INTRO"))};
+    ReportHeaderSettings missing(other);
+    missing.FormShow();
+    EXPECT_TRUE(missing.mVistaPreviaConfig());
+    EXPECT_TRUE(messages.boxes().isEmpty());
+    EXPECT_TRUE(presenter.runs.isEmpty());
+}
+
+TEST_F(ReportHeader, TheFormShowsTheHeaderAndSavesWhatIsTyped)
+{
+    ctx.AAYUDAS = {QStringLiteral("Configurar Titulos")};
+    TConfigReporte3 form(ctx, db->connection());
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Configuracion de Reporte"));
+    EXPECT_EQ(form.titleEdit(0)->text(), QStringLiteral("TITULO UNO"));
+    EXPECT_EQ(form.titleEdit(2)->maxLength(), 38);
+    EXPECT_EQ(form.pathEdit()->text(), QStringLiteral("encablogo.jpg"));
+    EXPECT_NE(form.helpAction(), nullptr);
+    form.titleEdit(2)->setText(QStringLiteral("SEDE NORTE"));
+    form.mGuardarConfiguracion();
+    EXPECT_EQ(stored("destitulo3").toString(), QStringLiteral("SEDE NORTE"));
+    EXPECT_EQ(ctx.CDESTITULO3, QStringLiteral("SEDE NORTE"));
+
+    ReportContext noHelp = ctx;
+    noHelp.AAYUDAS.clear();
+    TConfigReporte3 plain(noHelp, db->connection());
+    EXPECT_EQ(plain.helpAction(), nullptr);
+
+    noHelp.LFIR = false; // the working data are not loaded: the menu opens nothing
+    EXPECT_FALSE(TConfigReporte3::fproctitulo(noHelp, db->connection(), nullptr));
+}
+
+TEST(Fcabecera, DrawsTheThreeTitlesOnThePage)
+{
+    velmor::test::TestWorkDir dir;
+    ReportContext c;
+    c.CDESTITULO1 = QStringLiteral("IZQUIERDA");
+    c.CDESTITULO2 = QStringLiteral("CENTRO");
+    c.CDESTITULO3 = QStringLiteral("DERECHA");
+    QImage logo(30, 15, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    const QString pdf = dir.file(QStringLiteral("cab.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(300);
+        QPainter painter(&writer);
+        FCABECERA(painter, logo, writer.width(), c);
+    }
+    const QString text = pdfText(pdf, true);
+    const int left = text.indexOf(QStringLiteral("IZQUIERDA"));
+    const int centre = text.indexOf(QStringLiteral("CENTRO"));
+    const int right = text.indexOf(QStringLiteral("DERECHA"));
+    ASSERT_GE(left, 0) << text.toStdString();
+    EXPECT_GT(centre, left);
+    EXPECT_GT(right, centre);
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#pragma once
+// Every statement of the schema subsystem: structure reading, creation and alteration,
+// the default rows, the membership table, the raw punch log's terminal numbers and the
+// table optimisation. Runs through the form's database object.
+
+#include "TablePlan.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velmor {
+class TModulo;
+}
+
+namespace velmor::schema {
+
+struct ConceptRow {
+    const char *code;
+    const char *description;
+    const char *abbreviation;
+    const char *type;
+    const char *motive;
+};
+
+// The default concepts, in the order they are inserted.
+const QList<ConceptRow> &defaultConcepts();
+
+struct OperatorRow {
+    QString code;     // stored form (scrambled)
+    QString password; // stored form
+    QString name;     // stored form
+};
+
+class SchemaStore {
+public:
+    explicit SchemaStore(TModulo &db) : m_db(db) {}
+
+    // Names of the tables of the database ("show tables"); empty after a failure too,
+    // which `lastFailed` tells apart.
+    QStringList tableNames();
+    // Columns and primary key of one table, or nothing after a failure.
+    std::optional<ExistingTable> readTable(const QString &table);
+
+    // Runs one creation or alteration statement; true when it ran without error.
+    bool execute(const QString &statement);
+    bool lastFailed() const;
+
+    // The longest stored value of a column, by `measure` ("CHAR_LENGTH" or "LENGTH").
+    std::optional<qint64> longestValue(const QString &table, const QString &column, const QString &measure);
+
+    bool conceptExists(const QString &code);
+    bool insertConcept(const ConceptRow &row);
+
+    // True when an operator row holds one of the stored codes.
+    bool operatorExists(const QStringList &storedCodes);
+    bool insertAdministrator(const OperatorRow &row);
+
+    // Rows of `nivelpersonal`, or nothing after a failure.
+    std::optional<qint64> membershipCount();
+    std::optional<qint64> employeeCount();
+    // Adds each employee's main membership (company, group, option; "XXXXX" for an empty
+    // group or option) when missing; other memberships stay. Returns rows added or nothing.
+    std::optional<qint64> addMainMemberships();
+    // Removes every membership that is not its employee's main one, and those of codes
+    // no longer in `personal`. Returns rows removed or nothing.
+    std::optional<qint64> removeOtherMemberships();
+
+    // Pads one- and two-character terminal numbers of `fmarcas` to three digits.
+    std::optional<qint64> padTerminalNumbers();
+
+    // "OPTIMIZE TABLE"; false when the statement failed or the server reported an error.
+    bool optimizeTable(const QString &table);
+
+    bool begin();
+    bool commit();
+    void rollback();
+
+private:
+    std::optional<qint64> changed(); // rows the last statement changed, nothing after a failure
+    TModulo &m_db;
+};
+
+} // namespace velmor::schema

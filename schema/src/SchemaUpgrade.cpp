@@ -1,0 +1,287 @@
+#include "SchemaUpgrade.h"
+
+#include "operators/OperatorCodes.h"
+
+#include "SchemaSql.h"
+#include "log/ErrorLog.h"
+#include "security/Scramble.h"
+#include "security/SecuritySettings.h"
+#include "ui/MessageService.h"
+
+namespace velmor::schema {
+
+namespace {
+
+const QString kAviso = QStringLiteral("Aviso");
+const QString kConfirm = QStringLiteral("Confirme para aceptar ");
+
+// The stored code of older operator tables is the first 32 characters of the full form.
+constexpr int kOlderCodeWidth = 32;
+
+bool containsName(const QStringList &names, const QString &name)
+{
+    for (const QString &n : names)
+        if (n.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString joined(const QStringList &names)
+{
+    return names.join(QStringLiteral(", "));
+}
+
+// One stop box for a stage that failed, whether or not a statement was the cause.
+void reportStage(ErrorBoxBatch &batch, bool failed, const QString &message)
+{
+    if (!batch.reportOnce(message) && failed)
+        msgStop(message);
+}
+
+} // namespace
+
+int UpgradeReport::alterations() const
+{
+    int n = 0;
+    for (const TableCheck &c : checks)
+        n += int(c.statements.size());
+    return n;
+}
+
+OperatorRow administratorRow()
+{
+    const SecuritySettings &s = currentSecurity();
+    // The password is stored as the sign-in expects it; the sign-in replaces a scrambled
+    // password by its hash the first time it is used.
+    // The password is stored as its salted hash, never in scrambled form.
+    return {ENCRY(s.masterCode.trimmed()), hashPassword(s.masterPassword), ENCRY(QStringLiteral("ADMINISTRADOR"))};
+}
+
+SchemaUpgrade::SchemaUpgrade(TModulo &db, UpgradeProgress progress) : m_store(db), m_progress(progress) {}
+
+UpgradeReport SchemaUpgrade::procesar()
+{
+    UpgradeReport report;
+    const QStringList tables = m_store.tableNames();
+    if (m_store.lastFailed()) {
+        report.aborted = true; // the database object has reported the failure
+        return report;
+    }
+    if (tables.isEmpty()) {
+        createDatabase(report);
+        msgInfo(QStringLiteral("Proceso de Creación Finalizado"), kAviso);
+        offerMigration();
+        return report;
+    }
+    createMissingTables(tables, report);
+    const QStringList present = m_store.tableNames();
+    if (m_store.lastFailed()) {
+        report.aborted = true;
+        return report;
+    }
+    checkTables(present, report);
+    insertDefaultRows(report);
+    msgInfo(QStringLiteral("Proceso de Revision Finalizado"), kAviso);
+    rebuildMemberships(report);
+    return report;
+}
+
+bool SchemaUpgrade::createTable(const TableSpec &table, UpgradeReport &report)
+{
+    if (m_store.execute(createTableStatement(table, Shape::Current))) {
+        report.createdTables.append(table.tableName());
+        return true;
+    }
+    report.failedTables.append(table.tableName());
+    return false;
+}
+
+void SchemaUpgrade::createDatabase(UpgradeReport &report)
+{
+    report.emptyDatabase = true;
+    const auto &tables = schemaTables();
+    m_progress.tables.begin(QStringLiteral("Generacion de Tablas"), int(tables.size()) + 1);
+    {
+        ErrorBoxBatch batch;
+        int position = 0;
+        for (const TableSpec &t : tables) {
+            createTable(t, report);
+            m_progress.tables.advance(++position);
+        }
+        reportStage(batch, !report.failedTables.isEmpty(),
+                    QStringLiteral("Error al Crear las Tablas: ") + joined(report.failedTables));
+    }
+    insertDefaultRows(report);
+    m_progress.tables.advance(int(tables.size()) + 1);
+    m_progress.tables.end();
+}
+
+void SchemaUpgrade::createMissingTables(const QStringList &existing, UpgradeReport &report)
+{
+    const auto &tables = schemaTables();
+    m_progress.tables.begin(QStringLiteral("Generacion de Tablas"), int(tables.size()));
+    ErrorBoxBatch batch;
+    int position = 0;
+    QStringList failed;
+    for (const TableSpec &t : tables) {
+        if (!containsName(existing, t.tableName()) && !createTable(t, report))
+            failed.append(t.tableName());
+        m_progress.tables.advance(++position);
+    }
+    m_progress.tables.end();
+    reportStage(batch, !failed.isEmpty(), QStringLiteral("Error al Crear las Tablas: ") + joined(failed));
+}
+
+void SchemaUpgrade::checkTables(const QStringList &tables, UpgradeReport &report)
+{
+    m_progress.columns.begin(QStringLiteral("Revisando Archivo "), int(tables.size()));
+    ErrorBoxBatch batch;
+    QStringList failed;
+    QStringList kept;
+    int position = 0;
+    for (const QString &name : tables) {
+        if (findTable(name.trimmed())) {
+            m_progress.columns.setText(QStringLiteral("Revisando Archivo ") + name);
+            TableCheck check = checkTable(name);
+            if (check.failed) {
+                failed.append(check.table);
+                report.failedTables.append(check.table);
+            }
+            for (const QString &c : check.keptColumns)
+                kept.append(check.table + QLatin1Char('.') + c);
+            report.checks.append(check);
+        }
+        m_progress.columns.advance(++position);
+    }
+    m_progress.columns.end();
+    reportStage(batch, !failed.isEmpty(), QStringLiteral("Error al Revisar las Tablas: ") + joined(failed));
+    if (!kept.isEmpty())
+        msgInfo(QStringLiteral("No se cambio el tipo de las columnas ") + joined(kept)
+                    + QStringLiteral(" porque guardan datos que no caben en el nuevo tipo"),
+                kAviso);
+}
+
+TableCheck SchemaUpgrade::checkTable(const QString &table)
+{
+    TableCheck check;
+    check.table = table;
+    const TableSpec *spec = findTable(table.trimmed());
+    if (!spec)
+        return check;
+    const auto existing = m_store.readTable(table);
+    if (!existing) {
+        check.failed = true;
+        return check;
+    }
+    const TablePlan plan = planTable(*spec, *existing);
+    if (plan.upToDate())
+        return check;
+
+    QList<ColumnChange> changes;
+    for (const ColumnChange &ch : plan.changes) {
+        if (ch.narrows) {
+            const auto longest = m_store.longestValue(table, ch.column->columnName(), ch.measure);
+            if (!longest) {
+                check.failed = true;
+                return check;
+            }
+            if (*longest > ch.capacity) {
+                check.keptColumns.append(ch.column->columnName());
+                continue;
+            }
+        }
+        changes.append(ch);
+    }
+
+    const QString columns = alterColumnsStatement(table, changes);
+    if (!columns.isEmpty()) {
+        if (!m_store.execute(columns)) {
+            check.failed = true;
+            return check;
+        }
+        check.statements.append(columns);
+    }
+    // A key that cannot be built (rows that repeat it) fails as a whole: the table keeps
+    // its old key.
+    const QString key = alterKeyStatement(plan);
+    if (!key.isEmpty()) {
+        if (!m_store.execute(key)) {
+            check.failed = true;
+            return check;
+        }
+        check.statements.append(key);
+    }
+    return check;
+}
+
+void SchemaUpgrade::insertDefaultRows(UpgradeReport &report)
+{
+    ErrorBoxBatch batch;
+    bool failed = false;
+    for (const ConceptRow &c : defaultConcepts()) {
+        const bool exists = m_store.conceptExists(QString::fromLatin1(c.code));
+        if (m_store.lastFailed()) {
+            failed = true;
+            continue;
+        }
+        if (exists)
+            continue;
+        if (m_store.insertConcept(c))
+            ++report.conceptsInserted;
+        else
+            failed = true;
+    }
+
+    const OperatorRow admin = administratorRow();
+    if (currentSecurity().masterCode.trimmed().isEmpty()) {
+        failed = true;
+    } else {
+        const bool exists = m_store.operatorExists({admin.code, admin.code.left(kOlderCodeWidth)});
+        if (m_store.lastFailed())
+            failed = true;
+        else if (!exists && m_store.insertAdministrator(admin))
+            report.administratorInserted = true;
+        else if (!exists)
+            failed = true;
+    }
+    report.defaultRowsFailed = failed;
+    reportStage(batch, failed, QStringLiteral("Error al Insertar los Datos Iniciales"));
+}
+
+void SchemaUpgrade::rebuildMemberships(UpgradeReport &report)
+{
+    const auto rows = m_store.membershipCount();
+    if (!rows) {
+        report.membershipsFailed = true;
+        return;
+    }
+    if (*rows > 0) {
+        if (!msgYesNo(QStringLiteral("Desea Actualizar el Sistema nuevamente, Ya ha sido Actualizado anteriomente"), kAviso))
+            return;
+    } else {
+        msgInfo(QStringLiteral("Se Actualizara el Sistema Espere un Momento Por Favor"), kAviso);
+    }
+    m_progress.data.begin(QStringLiteral("Actualizando Data"), 1);
+    const auto added = m_store.addMainMemberships();
+    m_progress.data.advance(1);
+    m_progress.data.end();
+    if (!added) {
+        report.membershipsFailed = true;
+        return;
+    }
+    report.membershipsRebuilt = true;
+    msgInfo(QStringLiteral("Proceso de Actualizacion del Sistema Finalizada"), kAviso);
+}
+
+void SchemaUpgrade::offerMigration()
+{
+    if (!msgYesNo(QStringLiteral("Desea Actualizar la Data de Versiones 2.0018 o Mayor a la presente Versión"), kConfirm))
+        return;
+    msgInfo(QStringLiteral("Esta Opcion es valida solo para las opciones 2.0018 o Mayor "), kConfirm);
+    if (m_migration)
+        m_migration();
+    else
+        msgInfo(QStringLiteral("Esta opcion aun no esta Disponible"), kAviso);
+}
+
+} // namespace velmor::schema

@@ -1,0 +1,82 @@
+#pragma once
+// Brings a database to the registry's schema: creation of an empty database, creation of
+// missing tables, the structure check of every known table, the default rows and the
+// rebuild of the main memberships. The form "factualizardatos" runs it; so can any
+// caller with a database object.
+
+#include "SchemaStore.h"
+#include "ui/Progress.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace velmor {
+class TModulo;
+}
+
+namespace velmor::schema {
+
+// The three bars of the form: tables created, tables checked, memberships rebuilt.
+struct UpgradeProgress {
+    Progress &tables;
+    Progress &columns;
+    Progress &data;
+};
+
+struct TableCheck {
+    QString table;
+    QStringList statements;  // the alterations that ran
+    QStringList keptColumns; // changes not made: stored values would not fit the new type
+    bool failed = false;     // a statement failed; the rest of the table was left alone
+};
+
+struct UpgradeReport {
+    bool emptyDatabase = false;
+    QStringList createdTables;
+    QStringList failedTables; // creations or checks that failed
+    QList<TableCheck> checks; // every checked table
+    int conceptsInserted = 0;
+    bool administratorInserted = false;
+    bool defaultRowsFailed = false;
+    bool membershipsRebuilt = false;
+    bool membershipsFailed = false;
+    bool aborted = false; // the tables could not be listed
+
+    int alterations() const;
+};
+
+// The stored forms of the administrator row: code, password and name as ENCRY text.
+OperatorRow administratorRow();
+
+class SchemaUpgrade {
+public:
+    SchemaUpgrade(TModulo &db, UpgradeProgress progress);
+
+    // Run when the operator asks to bring in the data of an older installation after a
+    // creation; without one the option is reported as not available.
+    void setMigration(std::function<void()> migration) { m_migration = std::move(migration); }
+
+    // The whole process with its boxes, as the form's " Procesar " runs it.
+    UpgradeReport procesar();
+
+    // The steps.
+    void createDatabase(UpgradeReport &report);        // every table, then the default rows
+    void createMissingTables(const QStringList &existing, UpgradeReport &report);
+    void checkTables(const QStringList &tables, UpgradeReport &report);
+    TableCheck checkTable(const QString &table);
+    void insertDefaultRows(UpgradeReport &report);
+    void rebuildMemberships(UpgradeReport &report); // asks first when memberships exist
+
+private:
+    bool createTable(const TableSpec &table, UpgradeReport &report);
+    void offerMigration();
+
+    SchemaStore m_store;
+    UpgradeProgress m_progress;
+    std::function<void()> m_migration;
+};
+
+} // namespace velmor::schema

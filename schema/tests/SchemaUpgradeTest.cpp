@@ -1,0 +1,347 @@
+#include "operators/OperatorCodes.h"
+#include "SchemaTestSupport.h"
+#include "SchemaUpgrade.h"
+#include "security/Scramble.h"
+#include "security/SecuritySettings.h"
+
+#include <QProcess>
+
+using namespace velmor;
+using namespace velmor::schema;
+
+namespace {
+
+class SchemaUpgradeTest : public test::SchemaFixture {
+protected:
+    UpgradeReport procesar()
+    {
+        SchemaUpgrade upgrade(*modulo, {tablesBar, columnsBar, dataBar});
+        return upgrade.procesar();
+    }
+
+    int count(const QString &sql) const { return db->scalar(sql).toInt(); }
+
+    QStringList infoTexts() const
+    {
+        QStringList out;
+        for (const auto &b : boxes.boxes())
+            out.append(b.kind + ":" + b.text);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SchemaUpgradeTest, EmptyDatabaseGetsEveryTableTheConceptsAndTheAdministrator)
+{
+    boxes.answer(false); // no migration
+    const UpgradeReport report = procesar();
+
+    EXPECT_TRUE(report.emptyDatabase);
+    EXPECT_EQ(report.createdTables.size(), 39);
+    EXPECT_TRUE(report.failedTables.isEmpty());
+    EXPECT_EQ(tables().size(), 39);
+    for (const TableSpec &t : schemaTables()) {
+        expectCurrentShape(t);
+        EXPECT_EQ(engine(t.tableName()), "InnoDB");
+    }
+    EXPECT_EQ(tablesBar.total, 40);
+    EXPECT_EQ(tablesBar.last, 40);
+
+    const auto concepts = rows("SELECT codconcepto, desconcepto, abrconcepto, tconcepto, moticoncepto FROM gconceptos");
+    ASSERT_EQ(concepts.size(), 25);
+    EXPECT_EQ(report.conceptsInserted, 25);
+    const auto y = rows("SELECT desconcepto, abrconcepto, tconcepto, moticoncepto FROM gconceptos WHERE codconcepto='Y'");
+    ASSERT_EQ(y.size(), 1);
+    EXPECT_EQ(y[0], (QVariantList{"Compensacion de Horas", "C/HO", "P", "R"}));
+
+    const auto admin = rows("SELECT operator, claveop, coperator, nivel, op1, op21, op22, goperator FROM aoperador");
+    ASSERT_EQ(admin.size(), 1);
+    EXPECT_EQ(DECRY(admin[0][0].toString()).trimmed(), currentSecurity().masterCode);
+    EXPECT_TRUE(isPasswordHash(admin[0][1].toString())) << "never stored in scrambled form";
+    EXPECT_TRUE(verifyPassword(admin[0][1].toString(), currentSecurity().masterPassword));
+    EXPECT_EQ(DECRY(admin[0][2].toString()).trimmed(), "ADMINISTRADOR");
+    EXPECT_EQ(admin[0].mid(3), (QVariantList{"A", "S", "S", "", " "}));
+
+    EXPECT_EQ(infoTexts(), (QStringList{"info:Proceso de Creación Finalizado",
+                                        "ask:Desea Actualizar la Data de Versiones 2.0018 o Mayor a la presente Versión"}));
+}
+
+TEST_F(SchemaUpgradeTest, CreatedTablesAreReadableWithTheMysqlClient)
+{
+    boxes.answer(false);
+    procesar();
+    db->exec("INSERT INTO personal (codperson, nomperson) VALUES ('00000001', 'ANA')");
+    const test::ServerAddress a = test::serverAddress();
+    QProcess client;
+    client.start("mariadb", {"--protocol=tcp", "-h", a.host, "-P", QString::number(a.port), "-u", a.user,
+                             "-p" + a.password, db->name(), "-N", "-e",
+                             "SELECT codperson, nomperson FROM personal; SELECT COUNT(*) FROM gconceptos; "
+                             "SHOW CREATE TABLE asiste"});
+    ASSERT_TRUE(client.waitForFinished(30000));
+    const QString out = QString::fromUtf8(client.readAllStandardOutput());
+    EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("00000001\tANA")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\n25\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("PRIMARY KEY (`fecha`,`hora`,`codpersona`)")) << out.toStdString();
+}
+
+TEST_F(SchemaUpgradeTest, SecondRunAfterACreationChangesNothing)
+{
+    boxes.answer(false);
+    procesar();
+    const QString createdAsiste = db->scalar("SELECT CREATE_TIME FROM information_schema.TABLES WHERE "
+                                             "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'asiste'").toString();
+    boxes.clear();
+    boxes.answer(false); // memberships exist? none: the rebuild runs without asking
+    const UpgradeReport second = procesar();
+
+    EXPECT_FALSE(second.emptyDatabase);
+    EXPECT_TRUE(second.createdTables.isEmpty());
+    EXPECT_EQ(second.checks.size(), 39);
+    EXPECT_EQ(second.alterations(), 0);
+    EXPECT_EQ(second.conceptsInserted, 0);
+    EXPECT_FALSE(second.administratorInserted);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 1);
+    EXPECT_EQ(db->scalar("SELECT CREATE_TIME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                         "AND TABLE_NAME = 'asiste'").toString(),
+              createdAsiste);
+    EXPECT_EQ(infoTexts(), (QStringList{"info:Proceso de Revision Finalizado",
+                                        "info:Se Actualizara el Sistema Espere un Momento Por Favor",
+                                        "info:Proceso de Actualizacion del Sistema Finalizada"}));
+    EXPECT_EQ(columnsBar.total, 39);
+    EXPECT_EQ(columnsBar.last, 39);
+}
+
+TEST_F(SchemaUpgradeTest, OlderDatabaseIsUpgradedAndKeepsItsRows)
+{
+    createOriginalSchema({"zonas", "gpgrupo", "zkdown"});
+    db->exec("CREATE TABLE zkdown (codigo varchar(3) NOT NULL default '  ', fkr varchar(2) NOT NULL, "
+             "hora varchar(8) NOT NULL default ' ', d1 varchar(1), d2 varchar(1), d3 varchar(1), d4 varchar(1), "
+             "d5 varchar(1), d6 varchar(1), d7 varchar(1)) ENGINE=MyISAM"); // no key at all
+    // An older `gpgrupo` without its option column and with another key.
+    db->exec("CREATE TABLE gpgrupo (gpgrupo char(5) NOT NULL default '', gpdesgrup char(100) NOT NULL default '', "
+             "gpdesgrup1 char(25) NOT NULL default '', gpdesgrup2 char(25) NOT NULL default '', "
+             "PRIMARY KEY (gpgrupo, gpdesgrup)) ENGINE=MyISAM");
+    db->exec("ALTER TABLE personal DROP COLUMN sexo");
+    db->exec("INSERT INTO gpgrupo VALUES ('G0001', 'Planta', 'a', 'b')");
+    db->exec("INSERT INTO personal (codperson, nomperson, dirrefer, gpempresa, gpgrupo, gpopcional) "
+             "VALUES ('00000001', 'ANA', 'Jr. Los Pinos 123', 'E0001', 'G0001', 'O0001')");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, estado) VALUES ('00000001', '2024-03-01', '08:00', ''), "
+             "('00000001', '2024-03-01', 'xx', 'V')");
+    db->exec("INSERT INTO hphuella (codperson, dniperson, ndedo, hstring, zfcom) VALUES "
+             "('00000001', '12345678', '15', 'abc', 'ZK'), ('00000001', '12345678', '3', 'def', 'QN')");
+    db->exec("INSERT INTO escuela VALUES ('ES001', 'Colegio Central')");
+    db->exec("INSERT INTO bpdata (codigo, fecha, bploficial, codcic1) VALUES ('00000001', '2024-03-01', 'S', 'C0001')");
+    db->exec("INSERT INTO aoperador (operator, claveop, nivel) VALUES ('OPERADOR1', 'CLAVE', 'S')");
+
+    const UpgradeReport report = procesar();
+
+    EXPECT_FALSE(report.emptyDatabase);
+    EXPECT_EQ(report.createdTables, QStringList{"zonas"});
+    EXPECT_TRUE(report.failedTables.isEmpty()) << report.failedTables.join(",").toStdString();
+    for (const TableSpec &t : schemaTables())
+        expectCurrentShape(t);
+    EXPECT_EQ(engine("zonas"), "InnoDB");
+    EXPECT_EQ(engine("personal"), "MyISAM"); // existing tables keep their engine
+
+    EXPECT_EQ(rows("SELECT codperson, nomperson, dirrefer, sexo, fpconf IS NULL FROM personal"),
+              (QList<QVariantList>{{"00000001", "ANA", "Jr. Los Pinos 123", "", 1}}));
+    EXPECT_EQ(rows("SELECT gpgrupo, gpdesgrup, gpopcion FROM gpgrupo"),
+              (QList<QVariantList>{{"G0001", "Planta", ""}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 2);
+    EXPECT_EQ(rows("SELECT codperson, ndedo, zfcom, hstring FROM hphuella ORDER BY ndedo"),
+              (QList<QVariantList>{{"00000001", "15", "ZK", QByteArray("abc")}, {"00000001", "3", "QN", QByteArray("def")}}));
+    EXPECT_EQ(rows("SELECT codesc, escdesc FROM escuela"), (QList<QVariantList>{{"ES001", "Colegio Central"}}));
+    EXPECT_EQ(rows("SELECT bploficial, codcic1 FROM bpdata"), (QList<QVariantList>{{"S", "C0001"}}));
+    EXPECT_EQ(rows("SELECT claveop FROM aoperador WHERE operator = 'OPERADOR1'"), (QList<QVariantList>{{"CLAVE"}}));
+
+    // Default rows and the main membership of the employee.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gconceptos"), 25);
+    EXPECT_TRUE(report.administratorInserted);
+    EXPECT_EQ(rows("SELECT codperson, gpempresa, gpgrupo, gpopcion FROM nivelpersonal"),
+              (QList<QVariantList>{{"00000001", "E0001", "G0001", "O0001"}}));
+
+    // Up to date now: a second check alters nothing.
+    boxes.answer(false);
+    const UpgradeReport second = procesar();
+    EXPECT_EQ(second.alterations(), 0);
+    EXPECT_TRUE(second.createdTables.isEmpty());
+    EXPECT_EQ(second.conceptsInserted, 0);
+}
+
+TEST_F(SchemaUpgradeTest, ChangedColumnsKeepTheirDefaultAndNullRule)
+{
+    createOriginalSchema();
+    db->exec("ALTER TABLE personal MODIFY dirrefer char(50) NOT NULL default 'SIN REFERENCIA'");
+    procesar();
+    const auto dirrefer = rows("SELECT COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE "
+                               "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'personal' AND COLUMN_NAME = 'dirrefer'");
+    EXPECT_EQ(dirrefer, (QList<QVariantList>{{"char(100)", "NO", "'SIN REFERENCIA'"}}));
+    const auto claveop = rows("SELECT COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE "
+                              "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'aoperador' AND COLUMN_NAME = 'claveop'");
+    EXPECT_EQ(claveop, (QList<QVariantList>{{"varchar(128)", "NO", "''"}}));
+}
+
+TEST_F(SchemaUpgradeTest, KeyThatCannotBeBuiltLeavesTheTableWithItsOldKey)
+{
+    createOriginalSchema();
+    // Two families under one finger: the narrower key would repeat.
+    db->exec("INSERT INTO hphuella (codperson, ndedo, zfcom) VALUES ('00000001', '5', 'ZK'), ('00000001', '5', 'QN')");
+
+    const UpgradeReport report = procesar();
+
+    EXPECT_EQ(report.failedTables, QStringList{"hphuella"});
+    EXPECT_EQ(primaryKey("hphuella"), (QStringList{"codperson", "ndedo", "zfcom"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella"), 2);
+    // The columns were changed before the key was tried.
+    EXPECT_EQ(columns("hphuella").value(0).type, "varchar(10)");
+    // One box for the stage, none per failed statement; the other tables went on.
+    EXPECT_EQ(boxes.count("stop"), 1);
+    EXPECT_TRUE(boxes.has("Error al Revisar las Tablas: hphuella"));
+    EXPECT_EQ(primaryKey("asiste"), (QStringList{"fecha", "hora", "codpersona"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gconceptos"), 25);
+}
+
+TEST_F(SchemaUpgradeTest, NarrowerTypeIsNotForcedOnLongerValues)
+{
+    createOriginalSchema();
+    db->exec("INSERT INTO hphuella (codperson, ndedo, zfcom) VALUES ('00000001', '5', 'ZKNEW')");
+    const UpgradeReport report = procesar();
+
+    const auto hphuella = std::find_if(report.checks.begin(), report.checks.end(),
+                                       [](const TableCheck &c) { return c.table == "hphuella"; });
+    ASSERT_NE(hphuella, report.checks.end());
+    EXPECT_EQ(hphuella->keptColumns, QStringList{"zfcom"});
+    EXPECT_EQ(columns("hphuella").value(4).type, "varchar(5)");
+    EXPECT_EQ(db->scalar("SELECT zfcom FROM hphuella").toString(), "ZKNEW");
+    EXPECT_TRUE(boxes.has("No se cambio el tipo de las columnas hphuella.zfcom"));
+    EXPECT_EQ(primaryKey("hphuella"), (QStringList{"codperson", "ndedo"}));
+
+    // Once the value fits, the next check narrows the column.
+    db->exec("UPDATE hphuella SET zfcom = 'ZK'");
+    boxes.answer(false);
+    procesar();
+    EXPECT_EQ(columns("hphuella").value(4).type, "varchar(4)");
+}
+
+TEST_F(SchemaUpgradeTest, DeletedConceptIsInsertedAgainAndCaseIsIgnored)
+{
+    boxes.answer(false);
+    procesar();
+    db->exec("DELETE FROM gconceptos WHERE codconcepto IN ('A', 'Z')");
+    db->exec("INSERT INTO gconceptos VALUES ('z', 'Propio', 'PRO.', 'P', 'N')");
+    boxes.answer(false);
+    const UpgradeReport report = procesar();
+    EXPECT_EQ(report.conceptsInserted, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gconceptos"), 25);
+    EXPECT_EQ(db->scalar("SELECT desconcepto FROM gconceptos WHERE codconcepto = 'A'").toString(), "Atencion Medica");
+    EXPECT_EQ(db->scalar("SELECT desconcepto FROM gconceptos WHERE codconcepto = 'Z'").toString(), "Propio");
+}
+
+TEST_F(SchemaUpgradeTest, AdministratorOfAnOlderGenerationIsNotAddedAgain)
+{
+    createOriginalSchema();
+    const QString olderCode = ENCRY(currentSecurity().masterCode).left(32);
+    db->exec(QStringLiteral("INSERT INTO aoperador (operator, claveop, nivel) VALUES ('%1', 'X', 'A')").arg(olderCode));
+    const UpgradeReport report = procesar();
+    EXPECT_FALSE(report.administratorInserted);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 1);
+}
+
+TEST_F(SchemaUpgradeTest, MembershipRebuildAddsMainTriplesAndKeepsTheOthers)
+{
+    boxes.answer(false);
+    procesar();
+    db->exec("INSERT INTO personal (codperson, gpempresa, gpgrupo, gpopcional) VALUES "
+             "('00000001', 'E0001', 'G0001', 'O0001'), ('00000002', 'E0001', '', ''), "
+             "('00000003', 'E0002', 'G0002', 'O0002')");
+    // Employee 1 has his main row and an extra one; employee 3 only an extra one.
+    db->exec("INSERT INTO nivelpersonal (codperson, gpempresa, gpgrupo, gpopcion) VALUES "
+             "('00000001', 'E0001', 'G0001', 'O0001'), ('00000001', 'E0009', 'G0009', 'O0009'), "
+             "('00000003', 'E0001', 'G0001', 'O0001')");
+
+    boxes.clear();
+    boxes.answer(true); // "Desea Actualizar el Sistema nuevamente"
+    const UpgradeReport report = procesar();
+    EXPECT_TRUE(report.membershipsRebuilt);
+    EXPECT_TRUE(boxes.has("Desea Actualizar el Sistema nuevamente, Ya ha sido Actualizado anteriomente"));
+    EXPECT_EQ(rows("SELECT codperson, gpempresa, gpgrupo, gpopcion FROM nivelpersonal "
+                   "ORDER BY codperson, gpempresa"),
+              (QList<QVariantList>{{"00000001", "E0001", "G0001", "O0001"},
+                                   {"00000001", "E0009", "G0009", "O0009"},
+                                   {"00000002", "E0001", "XXXXX", "XXXXX"},
+                                   {"00000003", "E0001", "G0001", "O0001"},
+                                   {"00000003", "E0002", "G0002", "O0002"}}));
+
+    // Declining the question leaves the memberships as they are.
+    db->exec("DELETE FROM nivelpersonal WHERE codperson = '00000002'");
+    boxes.answer(false);
+    const UpgradeReport declined = procesar();
+    EXPECT_FALSE(declined.membershipsRebuilt);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM nivelpersonal WHERE codperson = '00000002'"), 0);
+}
+
+TEST_F(SchemaUpgradeTest, MigrationIsOfferedAfterACreation)
+{
+    int migrations = 0;
+    SchemaUpgrade upgrade(*modulo, {tablesBar, columnsBar, dataBar});
+    upgrade.setMigration([&] { ++migrations; });
+    boxes.answer(true);
+    upgrade.procesar();
+    EXPECT_EQ(migrations, 1);
+    EXPECT_TRUE(boxes.has("Esta Opcion es valida solo para las opciones 2.0018 o Mayor "));
+
+    // Without a migration the option is reported as not available.
+    test::TestDatabase other(QStringLiteral("schema"));
+    other.writeConnectionFile();
+    TModulo second;
+    SchemaUpgrade plain(second, {tablesBar, columnsBar, dataBar});
+    boxes.clear();
+    boxes.answer(true);
+    plain.procesar();
+    EXPECT_TRUE(boxes.has("Esta opcion aun no esta Disponible"));
+}
+
+TEST_F(SchemaUpgradeTest, TableWithAPrefixNameDoesNotHideAMissingTable)
+{
+    db->exec("CREATE TABLE personal_copia (codperson char(8))");
+    const UpgradeReport report = procesar();
+    EXPECT_TRUE(report.createdTables.contains("personal"));
+    EXPECT_TRUE(tables().contains("personal"));
+    expectCurrentShape(*findTable("personal"));
+    EXPECT_EQ(columns("personal_copia").size(), 1); // a table of no list is left alone
+}
+
+TEST_F(SchemaUpgradeTest, CreatedTablesKeepOneRowPerKey)
+{
+    boxes.answer(false);
+    procesar();
+    // Employees without dates, several memberships of one employee.
+    db->exec("INSERT INTO personal (codperson, fechaing, fecharet, fechanac) VALUES ('00000001', NULL, NULL, NULL)");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM personal WHERE fechaing IS NULL AND fecharet IS NULL AND fechanac IS NULL"), 1);
+    db->exec("INSERT INTO nivelpersonal VALUES ('00000001', 'G1', 'O1', 'E1'), ('00000001', 'G2', 'O1', 'E1')");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM nivelpersonal"), 2);
+
+    struct Case {
+        const char *insert; // run twice with INSERT IGNORE: the second row repeats the key
+        const char *table;
+    };
+    const Case cases[] = {
+        {"csystem VALUES ('ANA', 'G1', 'O1', 'E1')", "csystem"},
+        {"fmarcas (codperson, fecha, hora) VALUES ('00000001', '2024-03-01', '08:00:00')", "fmarcas"},
+        {"asiste (codpersona, fecha, hora, estado) VALUES ('00000001', '2024-03-01', 'xx', 'V')", "asiste"},
+        {"incidencia (codpersona, fecha, hora) VALUES ('00000001', '2024-03-01', 'xx')", "incidencia"},
+        {"bpdata (codigo, fecha) VALUES ('00000001', '2024-03-01')", "bpdata"},
+        {"tareos (codperson, fecha) VALUES ('00000001', '2024-03-01')", "tareos"},
+        {"hspperson (codperson, cdia, cdperio) VALUES ('00000001', 'LUN', '2024-1')", "hspperson"},
+        {"zfreloj (zfnumero, zfnombre) VALUES ('001', 'Puerta')", "zfreloj"},
+        {"gfuncion (desmachine) VALUES ('PC-01')", "gfuncion"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        db->exec(QStringLiteral("INSERT IGNORE INTO ") + QLatin1String(c.insert));
+        db->exec(QStringLiteral("INSERT IGNORE INTO ") + QLatin1String(c.insert));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(c.table)), 1);
+    }
+}

@@ -1,0 +1,55 @@
+// velmorpro: the main program of the attendance system.
+
+#include "ReportEngine.h"
+#include "ReportError.h"
+#include "SchemaForms.h"
+#include "TProcesarper.h"
+#include "app/ProgramVariables.h"
+#include "mainwindow/FormOpeners.h"
+#include "mainwindow/VelmorProgram.h"
+#include "signin/WorkingData.h"
+
+namespace {
+
+// The "INTRO" report after the sign-in: its template with the one-row data set, in the
+// preview without further buttons.
+void showIntroReport(QWidget *owner, const velmor::IntroReport &report)
+{
+    velmor::reports::ReportEngine engine(owner);
+    engine.setPreviewButtons(0);
+    engine.clear();
+    engine.setTitle(QString());
+    engine.registerDataSet(report.dataSetName, {report.row}, report.fields);
+    engine.setFileName(report.templatePath);
+    try {
+        engine.showReport();
+    } catch (const velmor::reports::ReportError &) {
+        // A faulty introduction is no reason to keep the operator out.
+    }
+}
+
+// The forms of the other subsystems, one line each as they are built, for example
+//     velmor::registerForm<Tempresa>("Tempresa");
+void registerForms()
+{
+    using namespace velmor;
+    // The schema check also serves the sign-in's offer for an empty database.
+    formOpeners().add(QStringLiteral("factualizardatos"),
+                      [](QWidget *owner, const QString &caption) { runSchemaUpgrade(owner, caption); });
+    formOpeners().add(QStringLiteral("TIndexArchivos"),
+                      [](QWidget *owner, const QString &caption) { runTableReorganisation(owner, caption); });
+    // The period processing; its boxes are titled with the program version.
+    formOpeners().add(QStringLiteral("TProcesarper"), [](QWidget *owner, const QString &caption) {
+        TProcesarper form(globals().CVERSION, owner);
+        form.setWindowTitle(caption);
+        form.exec();
+    });
+    setIntroReportHook(showIntroReport);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return velmor::MAIN(argc, argv, registerForms);
+}

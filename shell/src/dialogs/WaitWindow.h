@@ -1,0 +1,47 @@
+#pragma once
+// The wait window shown around long operations: a small borderless window over the
+// active form, which stays disabled meanwhile, with the text and a progress bar that
+// long work advances through the progress interface.
+
+#include "ui/Progress.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace velmor {
+
+class WaitWindow : public QWidget, public Progress {
+    Q_OBJECT
+public:
+    explicit WaitWindow(const QString &text, QWidget *owner);
+
+    QString text() const;
+    QProgressBar *bar() const { return m_bar; }
+
+    // Progress: the bar appears for a stage with a known count and repaints at once, so it
+    // moves during long work that does not dispatch events.
+    void begin(const QString &text, int total) override;
+    void advance(int done) override;
+    void setText(const QString &text) override;
+    void end() override;
+
+private:
+    void fitToText();
+    QLabel *m_text = nullptr;
+    QProgressBar *m_bar = nullptr;
+};
+
+// Shows the wait window (a second call while one is open changes its text).
+void WAITON(const QString &text = QStringLiteral("Cargando Data"));
+// Closes it, enables the form it disabled and clears the busy mark.
+void WAITOFF();
+
+// The open wait window, or nullptr.
+WaitWindow *waitWindow();
+// Progress of the open wait window; reports nowhere when none is open.
+Progress &waitProgress();
+
+} // namespace velmor

@@ -1,0 +1,86 @@
+#include "VelmorProgram.h"
+
+#include "MENUVELMOR.h"
+#include "app/ProgramProfile.h"
+#include "app/ProgramVariables.h"
+#include "dialogs/FormBackground.h"
+#include "dialogs/Tcheckayuda.h"
+#include "log/ErrorHandler.h"
+#include "security/SecuritySettings.h"
+#include "ui/MessageService.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace velmor {
+
+bool VelmorProgram::start()
+{
+    auto *window = new MENUVELMOR;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!window->fcreate()) {
+        delete window;
+        m_exitCode = 1;
+        emit ended(m_exitCode);
+        return false;
+    }
+    m_window = window;
+    connect(window, &MENUVELMOR::finished, this, [this](bool newSignIn) {
+        if (newSignIn)
+            QTimer::singleShot(0, this, [this] { start(); });
+        else
+            emit ended(m_exitCode);
+    });
+    window->showMaximized();
+    return window->finguser();
+}
+
+void VelmorProgram::restart()
+{
+    if (m_window)
+        m_window->flogin();
+    else
+        QTimer::singleShot(0, this, [this] { start(); });
+}
+
+int MAIN(int &argc, char **argv, void (*registerForms)())
+{
+    VelmorApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmorpro"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    setCurrentProgram(ProgramKind::Main);
+    QApplication::setWindowIcon(QIcon(programPicture(QStringLiteral("LOGin"))));
+
+    QLockFile instance(QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath(QStringLiteral("velmorpro.lock")));
+    if (!instance.tryLock(0))
+        return 0; // already running on this PC
+
+    QString why;
+    const auto security = loadSecuritySettings(QString::fromLatin1(kSettingsFileName), &why);
+    if (!security) {
+        msgInfo(QStringLiteral("Por Favor verifique su instalacion "), QStringLiteral("Archivos de Inicio Incompletos "));
+        return 1;
+    }
+    setCurrentSecurity(*security);
+
+    globals() = ProgramVariables{};
+    globals().CEXPORT = QDir::current().filePath(QStringLiteral("export"));
+    globals().CDIRL = QDir::currentPath();
+
+    static HelpViewerService helpViewer;
+    setHelpService(&helpViewer);
+    registerShellForms();
+    if (registerForms)
+        registerForms();
+
+    VelmorProgram program;
+    QObject::connect(&program, &VelmorProgram::ended, &app, [](int code) { QCoreApplication::exit(code); });
+    ERRORSYS([&program] { program.restart(); });
+    if (!program.start())
+        return program.exitCode();
+    return app.run();
+}
+
+} // namespace velmor

@@ -1,0 +1,37 @@
+#pragma once
+// Loads the tables the time and calendar helpers look up (holidays, concepts, schedules,
+// shift programme) through a form's database object, once per run. A failed query has
+// been logged and shown by the database object and gives no value.
+
+#include "time/Concepts.h"
+#include "time/Holidays.h"
+#include "time/ShiftData.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace velmor {
+
+class TModulo;
+
+class CalendarStore {
+public:
+    explicit CalendarStore(TModulo &db) : m_db(db) {}
+
+    // Holidays dated from `first` to `last`, both included.
+    std::optional<HolidayCalendar> holidays(const QDate &first, const QDate &last);
+    // Every concept, in code order.
+    std::optional<ConceptList> concepts();
+    // Every schedule.
+    std::optional<ScheduleSet> schedules();
+    // Roster rows dated from `first` to `last`, of one employee or (empty code) of all,
+    // ordered by employee and date.
+    std::optional<RosterSet> roster(const QDate &first, const QDate &last, const QString &person = {});
+
+private:
+    TModulo &m_db;
+};
+
+} // namespace velmor

@@ -1,0 +1,174 @@
+#include "time/ShiftData.h"
+
+#include "time/Calendar.h"
+#include "time/TimeText.h"
+
+namespace velmor {
+
+namespace {
+
+// Column prefixes of the weekdays, by weekdayIndex.
+const char *const kDayColumns[] = {"domingo", "lunes", "martes", "miercoles", "jueves", "viernes", "sabado"};
+const char *const kHourColumns[] = {"hordom", "horlun", "hormar", "hormie", "horjue", "horvie", "horsab"};
+
+QString dayColumn(int weekday, int n)
+{
+    const QString base = QString::fromLatin1(kDayColumns[weekday]);
+    return n == 0 ? base : base + QString::number(n);
+}
+
+QString rosterKey(const QString &person, const QDate &date)
+{
+    return codeKey(person) + QLatin1Char('|') + date.toString(QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace
+
+bool Schedule::crossesMidnight(const QDate &day) const
+{
+    if (isNormal())
+        return FPROCHOR(ingreso1, salida1, ingreso3, salida3);
+    const auto &cols = week[weekdayIndex(day)];
+    return FPROCHOR(cols[0], cols[1], cols[2], cols[3]);
+}
+
+QStringList Schedule::columns()
+{
+    QStringList c = {QStringLiteral("codhorario"), QStringLiteral("ingreso1"), QStringLiteral("salida1"),
+                     QStringLiteral("ingreso2"),   QStringLiteral("salida2"),  QStringLiteral("ingreso3"),
+                     QStringLiteral("salida3")};
+    for (int i = 1; i <= 5; ++i)
+        c << QStringLiteral("toleranci%1").arg(i);
+    c << QStringLiteral("descanso") << QStringLiteral("thorario") << QStringLiteral("cierredia")
+      << QStringLiteral("tipojornad") << QStringLiteral("corteds") << QStringLiteral("horactref");
+    for (int d = 0; d < 7; ++d)
+        for (int n = 0; n < 6; ++n)
+            c << dayColumn(d, n);
+    for (int d = 0; d < 7; ++d)
+        c << QString::fromLatin1(kHourColumns[d]);
+    return c;
+}
+
+Schedule Schedule::fromRow(const RowFields &f, const QVariantList &row)
+{
+    Schedule s;
+    s.code = f.text(row, QStringLiteral("codhorario"));
+    s.ingreso1 = f.text(row, QStringLiteral("ingreso1"));
+    s.salida1 = f.text(row, QStringLiteral("salida1"));
+    s.ingreso2 = f.text(row, QStringLiteral("ingreso2"));
+    s.salida2 = f.text(row, QStringLiteral("salida2"));
+    s.ingreso3 = f.text(row, QStringLiteral("ingreso3"));
+    s.salida3 = f.text(row, QStringLiteral("salida3"));
+    for (int i = 0; i < 5; ++i)
+        s.tolerance[i] = f.text(row, QStringLiteral("toleranci%1").arg(i + 1));
+    s.descanso = f.text(row, QStringLiteral("descanso"));
+    s.thorario = f.text(row, QStringLiteral("thorario"));
+    s.cierredia = f.text(row, QStringLiteral("cierredia"));
+    s.tipojornad = f.text(row, QStringLiteral("tipojornad"));
+    s.corteds = f.text(row, QStringLiteral("corteds"));
+    s.horactref = f.text(row, QStringLiteral("horactref"));
+    for (int d = 0; d < 7; ++d) {
+        for (int n = 0; n < 6; ++n)
+            s.week[d][n] = f.text(row, dayColumn(d, n));
+        s.weekHours[d] = f.text(row, QString::fromLatin1(kHourColumns[d]));
+    }
+    return s;
+}
+
+bool RosterDay::crossesMidnight() const
+{
+    return FPROCHOR(ing[0], sal[0], ing[1], sal[1]);
+}
+
+QStringList RosterDay::columns()
+{
+    QStringList c = {QStringLiteral("codperson"), QStringLiteral("fecha")};
+    for (int i = 1; i <= 8; ++i)
+        c << QStringLiteral("ing%1").arg(i) << QStringLiteral("sal%1").arg(i);
+    c << QStringLiteral("horas") << QStringLiteral("horario") << QStringLiteral("estado");
+    for (const char *prefix : {"codesc", "codcic", "codmat", "codsec"})
+        for (int i = 1; i <= 8; ++i)
+            c << QString::fromLatin1(prefix) + QString::number(i);
+    c << QStringLiteral("tft") << QStringLiteral("tet");
+    return c;
+}
+
+RosterDay RosterDay::fromRow(const RowFields &f, const QVariantList &row)
+{
+    RosterDay r;
+    r.person = f.text(row, QStringLiteral("codperson"));
+    r.date = f.date(row, QStringLiteral("fecha"));
+    for (int i = 0; i < 8; ++i) {
+        r.ing[i] = f.text(row, QStringLiteral("ing%1").arg(i + 1));
+        r.sal[i] = f.text(row, QStringLiteral("sal%1").arg(i + 1));
+        r.codesc[i] = f.text(row, QStringLiteral("codesc%1").arg(i + 1));
+        r.codcic[i] = f.text(row, QStringLiteral("codcic%1").arg(i + 1));
+        r.codmat[i] = f.text(row, QStringLiteral("codmat%1").arg(i + 1));
+        r.codsec[i] = f.text(row, QStringLiteral("codsec%1").arg(i + 1));
+    }
+    r.horas = f.text(row, QStringLiteral("horas"));
+    r.horario = f.text(row, QStringLiteral("horario"));
+    r.estado = f.text(row, QStringLiteral("estado"));
+    r.tft = f.text(row, QStringLiteral("tft"));
+    r.tet = f.text(row, QStringLiteral("tet"));
+    return r;
+}
+
+ScheduleSet::ScheduleSet(const QList<Schedule> &schedules) : m_list(schedules)
+{
+    for (int i = 0; i < m_list.size(); ++i) {
+        const QString key = codeKey(m_list[i].code);
+        if (!key.isEmpty() && !m_byCode.contains(key))
+            m_byCode.insert(key, i);
+    }
+}
+
+ScheduleSet ScheduleSet::fromRows(const QStringList &names, const QList<QVariantList> &rows)
+{
+    const RowFields f(names);
+    QList<Schedule> list;
+    list.reserve(rows.size());
+    for (const QVariantList &row : rows)
+        list.append(Schedule::fromRow(f, row));
+    return ScheduleSet(list);
+}
+
+const Schedule *ScheduleSet::find(const QString &code) const
+{
+    const QString key = codeKey(code);
+    if (key.isEmpty())
+        return nullptr;
+    const auto it = m_byCode.constFind(key);
+    return it == m_byCode.constEnd() ? nullptr : &m_list[*it];
+}
+
+RosterSet::RosterSet(const QList<RosterDay> &days) : m_list(days)
+{
+    for (int i = 0; i < m_list.size(); ++i) {
+        if (codeKey(m_list[i].person).isEmpty() || !m_list[i].date.isValid())
+            continue;
+        const QString key = rosterKey(m_list[i].person, m_list[i].date);
+        if (!m_byKey.contains(key))
+            m_byKey.insert(key, i);
+    }
+}
+
+RosterSet RosterSet::fromRows(const QStringList &names, const QList<QVariantList> &rows)
+{
+    const RowFields f(names);
+    QList<RosterDay> list;
+    list.reserve(rows.size());
+    for (const QVariantList &row : rows)
+        list.append(RosterDay::fromRow(f, row));
+    return RosterSet(list);
+}
+
+const RosterDay *RosterSet::find(const QString &person, const QDate &date) const
+{
+    if (codeKey(person).isEmpty() || !date.isValid())
+        return nullptr;
+    const auto it = m_byKey.constFind(rosterKey(person, date));
+    return it == m_byKey.constEnd() ? nullptr : &m_list[*it];
+}
+
+} // namespace velmor

@@ -1,0 +1,72 @@
+#pragma once
+// Helpers on the clock times the system stores as text: "hh:mm" or "hh:mm:ss", "00:00"
+// for no time and "**:**" for an invalid or incomplete one. Plain functions without state.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velmor {
+
+inline const QString kInvalidTime = QStringLiteral("**:**");
+inline const QString kNoTime = QStringLiteral("00:00");
+
+// The numeric value of a text as the system's tools read it: leading blanks, an optional
+// sign, then digits up to the first other character; no digits read as 0.
+int textValue(QStringView text);
+
+// Minutes of a time: 60 x its first two characters + its last two ("hh:mm").
+int minutesFirstLast(const QString &time);
+// Minutes of a time: 60 x characters 1-2 + characters 4-5 (also right for "hh:mm:ss").
+int minutesOfClock(const QString &time);
+// Minutes written as "hh:mm" (hours with at least two digits); a negative total gets a
+// leading "-".
+QString minutesText(int minutes);
+
+// Seconds since midnight of time `t`; when `t` is earlier than the reference `r` it lies
+// on the next day and gets 86400 more. "00:00" is 0 and never moves; empty or short is 0.
+int FSEG(const QString &t, const QString &r);
+// Seconds as "hh:mm"; a negative value (the callers pass -1) gives "**:**".
+QString FTIME(int seconds);
+
+// Worked time of up to twenty punches taken as ten in/out pairs, with the next-day rules;
+// `flags` are the next-day flags f2..f20 (missing ones count as true). Fewer than five
+// punches: the missing ones from the fifth on count as "00:00". "**:**" when a pair is
+// negative (an odd number of punches among them).
+QString FCALCULAHORAS(const QStringList &punches, const QList<bool> &flags = {});
+
+// Sum of up to four pairs (start 1, end 1, ..., start 4, end 4) of "hh:mm"; a pair counts
+// only when its end is given.
+QString FSUMHORAS(const QStringList &pairs);
+QString FSUMAHORA(const QString &a, const QString &b);
+QString FRESHORAS(const QString &a, const QString &b = {});
+
+// Lateness of `actual` against `expected`: empty when either is empty, "**:**" when the
+// actual time is "**:**", "00:00" when not late.
+QString FCALCTARD(const QString &expected, const QString &actual);
+
+// Minutes as hours and minutes: hours with two digits below 10 and their own digits from
+// 10 on; the minutes rounded to the nearest whole minute.
+QString FCTMINUTO(double minutes);
+// Minutes as "hh:mm", hours modulo 100.
+QString FCMINUTO(int minutes);
+
+// Minutes between two times on two dates: m1 - m2 on the same date, 1440 + m1 - m2 when
+// d2 is later than d1; no value when d2 is earlier.
+std::optional<int> FCALH(const QString &t1, const QString &t2, const QDate &d1, const QDate &d2);
+
+// True when the shift crosses midnight: its first entry is later than its last exit (the
+// third exit when set, otherwise the first exit).
+bool FPROCHOR(const QString &entry1, const QString &exit1, const QString &entry3, const QString &exit3);
+
+// Night time of a day from its first punch, the night start, the worked time and the second
+// and third punches; three blanks when there is none. `dayState` is the concept letter of
+// the day ("estado"): leave and holiday days have no night time.
+QString FCALCULANOCT(const QString &firstPunch, const QString &nightStart, const QString &worked,
+                     const QString &secondPunch, const QString &thirdPunch, const QString &dayState);
+
+int CTODOW(int number);
+
+} // namespace velmor

@@ -1,0 +1,233 @@
+// The common dialogs and controls on the offscreen platform: the edit control's keys and
+// focus colours, the wait window, the help viewer over a real help database and the
+// lookup dialog over a real database.
+
+#include "ShellFiles.h"
+#include "ShellTables.h"
+#include "TestDatabase.h"
+#include "TestWorkDir.h"
+#include "RecordingMessages.h"
+
+#include "app/ProgramVariables.h"
+#include "dialogs/TEdit.h"
+#include "dialogs/TFrmBusquedas.h"
+#include "dialogs/Tcheckayuda.h"
+#include "dialogs/WaitWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace velmor;
+using namespace velmor::test;
+
+namespace {
+
+void press(QWidget *w, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+}
+
+TEST(EditControl, EnterAndArrowsMoveBetweenControlsWithoutPressingTheDefaultButton)
+{
+    QDialog form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *first = new TEdit(&form);
+    auto *second = new TEdit(&form);
+    auto *ok = new QPushButton("OK", &form);
+    ok->setDefault(true);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->addWidget(ok);
+    int pressed = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&pressed] { ++pressed; });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    first->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_EQ(first->palette().color(QPalette::Base), QColor(255, 255, 192));
+
+    press(first, Qt::Key_Return);
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_EQ(pressed, 0);
+    EXPECT_TRUE(form.isVisible()) << "Enter did not accept the dialog";
+    EXPECT_NE(first->palette().color(QPalette::Base), QColor(255, 255, 192));
+    press(second, Qt::Key_Up);
+    EXPECT_TRUE(first->hasFocus());
+    press(first, Qt::Key_Down);
+    EXPECT_TRUE(second->hasFocus());
+
+    second->setUpperCase(true);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(second, &typed);
+    EXPECT_EQ(second->text(), QStringLiteral("A"));
+}
+
+TEST(WaitWindowTest, DisablesTheFormAndRepaintsItsProgress)
+{
+    QDialog form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    WAITON();
+    ASSERT_NE(waitWindow(), nullptr);
+    EXPECT_EQ(waitWindow()->text(), QStringLiteral("Cargando Data"));
+    EXPECT_FALSE(form.isEnabled());
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+
+    WAITON("Cargando Configuracion ");
+    EXPECT_EQ(waitWindow()->text(), QStringLiteral("Cargando Configuracion")) << "the open window is reused";
+    Progress &progress = waitProgress();
+    progress.begin("Procesando", 10);
+    progress.advance(4);
+    EXPECT_TRUE(waitWindow()->bar()->isVisible());
+    EXPECT_EQ(waitWindow()->bar()->value(), 4);
+
+    WAITOFF();
+    EXPECT_EQ(waitWindow(), nullptr);
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    WAITOFF(); // without a window it only clears the busy mark
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    waitProgress().advance(3); // reports nowhere
+}
+
+TEST(HelpViewer, ShowsATopicOfTheHelpDatabaseAndClosesAtOnceWithoutIt)
+{
+    TestWorkDir dir;
+    RecordingMessages boxes;
+    writeHelpDatabase({{"General", "<p>Como usar <b>Velmor</b></p>"}, {"Inicio", "Texto simple"}});
+    globals().AAYUDAS = readHelpTopicKeys(kHelpDatabaseName);
+    EXPECT_TRUE(FCAYUDA("general"));
+    EXPECT_TRUE(FCAYUDA(" INICIO "));
+    EXPECT_FALSE(FCAYUDA("Kardex"));
+
+    Tcheckayuda missing;
+    missing.cItem = "Kardex";
+    EXPECT_EQ(missing.exec(), QDialog::Rejected);
+    EXPECT_FALSE(missing.isVisible());
+    EXPECT_EQ(boxes.boxes().size(), 0);
+
+    Tcheckayuda viewer;
+    viewer.cItem = "General";
+    QString title, text;
+    QTimer::singleShot(0, &viewer, [&] {
+        title = viewer.title()->text();
+        text = viewer.document()->toPlainText();
+        viewer.close();
+    });
+    viewer.exec();
+    EXPECT_EQ(title, QStringLiteral("Ayuda general para la opcion de General"));
+    EXPECT_EQ(text, QStringLiteral("Como usar Velmor"));
+    EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Ayuda "));
+    globals().AAYUDAS.clear();
+}
+
+class LookupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!serverConfigured())
+            GTEST_SKIP() << "no test database server (run through scripts/test)";
+        db = std::make_unique<TestDatabase>(QStringLiteral("look"));
+        db->writeConnectionFile();
+        createLookupTables(*db);
+        db->exec("INSERT INTO personal(codperson,nomperson,dniperson) VALUES('00000002','ZARATE LUIS','222'),"
+                 "('00000001','ALVAREZ ANA','111'),('00000003','MENDOZA ROSA','333')");
+        db->exec("INSERT INTO horario(codhorario,ingreso1,salida1,ingreso3,salida3,toleranci1,thorario) VALUES"
+                 "('01','08:00','13:00','14:00','17:30','00:10','N'),('02','07:00','12:00','13:00','16:00','00:05','V')");
+        globals() = ProgramVariables{};
+    }
+    void TearDown() override { db.reset(); }
+
+    // Runs the dialog and lets `act` work on it while it is shown.
+    void run(TFrmBusquedas &dialog, std::function<void()> act)
+    {
+        QTimer::singleShot(0, &dialog, act);
+        dialog.exec();
+    }
+
+    TestWorkDir dir;
+    RecordingMessages boxes;
+    std::unique_ptr<TestDatabase> db;
+};
+
+TEST_F(LookupTest, EmployeesAreListedByNameAndCancellingLeavesNothing)
+{
+    globals().CTTABLA = "personal";
+    globals().CBUSQUEDAS = "antes";
+    TFrmBusquedas dialog;
+    QStringList names;
+    run(dialog, [&] {
+        for (int r = 0; r < dialog.rowCount(); ++r)
+            names << dialog.grid()->model()->index(r, 1).data().toString();
+        dialog.mCancelar();
+    });
+    EXPECT_EQ(names, (QStringList{"ALVAREZ ANA", "MENDOZA ROSA", "ZARATE LUIS"}));
+    EXPECT_TRUE(globals().CBUSQUEDAS.isEmpty());
+    EXPECT_EQ(boxes.boxes().size(), 0);
+
+    TFrmBusquedas again;
+    globals().CBUSQUEDAS = "antes";
+    run(again, [&] { again.mSalir(); });
+    EXPECT_EQ(globals().CBUSQUEDAS, QStringLiteral("antes")) << "Salir keeps the previous value";
+}
+
+TEST_F(LookupTest, EnterChoosesTheCurrentRowAndTheFilterNarrowsTheList)
+{
+    globals().CTTABLA = "PERSONAL";
+    TFrmBusquedas dialog;
+    int filtered = -1;
+    run(dialog, [&] {
+        dialog.filterSwitch()->setChecked(true);
+        EXPECT_TRUE(dialog.filterBar()->isVisible());
+        dialog.filterBar()->setText("rosa");
+        filtered = dialog.rowCount();
+        dialog.grid()->setCurrentIndex(dialog.grid()->model()->index(0, 0));
+        press(dialog.grid(), Qt::Key_Return);
+    });
+    EXPECT_EQ(filtered, 1);
+    EXPECT_EQ(globals().CBUSQUEDAS, QStringLiteral("00000003"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(LookupTest, TheScheduleVariantReturnsEntryExitAndCode)
+{
+    globals().CTTABLA = "HORARIOS";
+    globals().CFILTRO = "fhorarios";
+    TFrmBusquedas dialog;
+    int rows = 0;
+    run(dialog, [&] {
+        rows = dialog.rowCount();
+        dialog.mAgregar();
+    });
+    EXPECT_EQ(rows, 1) << "normal schedules only";
+    EXPECT_EQ(globals().CBUSQUEDAS, QStringLiteral("Hor: 08:00-17:30 (01)"));
+}
+
+TEST_F(LookupTest, UnknownOrEmptyKeywordsCloseWithTheirMessage)
+{
+    globals().CTTABLA = "";
+    TFrmBusquedas empty;
+    EXPECT_EQ(empty.exec(), QDialog::Rejected);
+    EXPECT_TRUE(boxes.has("Error al Ingresar a Busqueda Avanzada"));
+    globals().CTTABLA = "MATERIAS";
+    TFrmBusquedas unknown;
+    EXPECT_EQ(unknown.exec(), QDialog::Rejected);
+    EXPECT_TRUE(boxes.has("Error al cargar Busqueda Avanzada"));
+    EXPECT_TRUE(QFile::exists("velmorerr.log")) << "the failure is recorded";
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// The operators form and its data access against a real database: adding, editing and
+// deleting operators with their grants, passwords kept as hashes, and the list each
+// operator sees.
+
+#include "ShellTables.h"
+#include "TestDatabase.h"
+#include "TestWorkDir.h"
+#include "RecordingMessages.h"
+
+#include "app/ProgramVariables.h"
+#include "db/TModulo.h"
+#include "dialogs/TEdit.h"
+#include "operators/OperatorCodes.h"
+#include "operators/OperatorStore.h"
+#include "operators/StaffVisibility.h"
+#include "operators/TOperadores.h"
+#include "security/Scramble.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace velmor;
+using namespace velmor::test;
+
+namespace {
+
+class OperatorsFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!serverConfigured())
+            GTEST_SKIP() << "no test database server (run through scripts/test)";
+        db = std::make_unique<TestDatabase>(QStringLiteral("oper"));
+        db->writeConnectionFile();
+        createOperatorTables(*db);
+        createOrganisationTables(*db);
+        db->exec("INSERT INTO gpempres(gpempresa,gprazonsoc) VALUES('E0001','EMPRESA UNO'),('E0002','EMPRESA DOS')");
+        db->exec("INSERT INTO gpgrupo(gpgrupo,gpdesgrup) VALUES('G0001','GRUPO UNO'),('G0002','GRUPO DOS'),('G0003','GRUPO TRES')");
+        db->exec("INSERT INTO gpopcion(gpopcion,gpdesopc1) VALUES('O0001','OPCION UNO')");
+        globals() = ProgramVariables{};
+        globals().NNIVELACCESO = 4;
+        globals().COPERADOR = QStringLiteral("MASTER");
+    }
+    void TearDown() override { db.reset(); }
+
+    int count(const QString &sql) { return db->scalar(sql).toInt(); }
+    void choose(QListWidget *list, const QStringList &codes)
+    {
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setSelected(codes.contains(list->item(i)->text().left(5)));
+    }
+
+    TestWorkDir dir;
+    RecordingMessages boxes;
+    std::unique_ptr<TestDatabase> db;
+};
+
+TEST_F(OperatorsFormTest, AddingStoresTheOperatorWithAHashAndHisGrants)
+{
+    TOperadores form;
+    form.show();
+    ASSERT_EQ(form.mode(), TOperadores::Mode::Adding) << "an empty list starts adding";
+    EXPECT_TRUE(form.todosEmpresas->isChecked());
+    EXPECT_EQ(form.empresas->count(), 2);
+
+    form.codigo->setText("ANA");
+    form.nombre->setText("ANA TORRES");
+    form.tipo->setCurrentIndex(2);
+    form.applyType("VISOR");
+    QList<int> ticked;
+    for (int i = 0; i < 21; ++i)
+        if (form.derechos[i]->isChecked())
+            ticked << i + 1;
+    EXPECT_EQ(ticked, (QList<int>{2, 19, 20}));
+    form.clave->setText("secreto-largo");
+    form.reclave->setText("secreto-largo");
+    form.todosEmpresas->setChecked(false);
+    form.todosGrupos->setChecked(false);
+    form.todosOpciones->setChecked(false);
+    choose(form.empresas, {"E0001"});
+    choose(form.grupos, {"G0001", "G0003"});
+    choose(form.opciones, {});
+    boxes.answer(true);
+    form.mGrabar();
+    EXPECT_TRUE(boxes.has("Desea Guardar este Nuevo Usuario"));
+    EXPECT_TRUE(boxes.has("Operador fue agregado exitosamente"));
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM aoperador WHERE operator='%1'").arg(storedCodeKey("ANA"))), 1);
+    const QString claveop = db->scalar("SELECT claveop FROM aoperador").toString();
+    EXPECT_TRUE(isPasswordHash(claveop)) << claveop.toStdString();
+    EXPECT_TRUE(verifyPassword(claveop, "secreto-largo"));
+    EXPECT_EQ(db->scalar("SELECT nivel FROM aoperador").toString(), QStringLiteral("V"));
+    EXPECT_EQ(DECRY(db->scalar("SELECT coperator FROM aoperador").toString()).trimmed(), QStringLiteral("ANA TORRES"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM csystem WHERE csystem='ANA' AND csysemp='E0001' AND csysopcion='XXXXX'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM csystem"), 2);
+
+    ASSERT_EQ(form.operators().size(), 1);
+    EXPECT_TRUE(form.clave->text().isEmpty()) << "no password is shown";
+    EXPECT_EQ(form.lista->model()->index(0, 2).data().toString(), QStringLiteral("Visor"));
+}
+
+TEST_F(OperatorsFormTest, TodosForEveryKindWritesNoGrantAndTheOperatorSeesEveryone)
+{
+    TOperadores form;
+    form.show();
+    form.codigo->setText("LUIS");
+    form.nombre->setText("LUIS");
+    form.clave->setText("1");
+    form.reclave->setText("1");
+    boxes.answer(true);
+    form.mGrabar();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM csystem"), 0);
+    TModulo modulo;
+    EXPECT_TRUE(StaffVisibility::forOperator(modulo, "LUIS").seesEveryone());
+}
+
+TEST_F(OperatorsFormTest, SavingIsBlockedByBadInput)
+{
+    TOperadores form;
+    form.show();
+    form.codigo->setText("   ");
+    form.mGrabar();
+    EXPECT_TRUE(boxes.has("Debe ingresar un Codigo de usuario"));
+
+    form.codigo->setText("ROSA");
+    form.clave->setText("uno");
+    form.reclave->setText("dos");
+    form.validateRetype();
+    EXPECT_EQ(boxes.boxes().last().text, QStringLiteral("Las Claves deben ser iguales"));
+    boxes.clear();
+    form.mGrabar();
+    EXPECT_TRUE(boxes.has("Las Claves deben ser iguales"));
+    EXPECT_EQ(boxes.count("ask"), 0) << "differing passwords block the save";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 0);
+
+    insertOperator(*db, "PEPE", "PEPE", "x", "A", {});
+    form.codigo->setText("PEPE");
+    form.clave->setText("a");
+    form.reclave->setText("a");
+    boxes.clear();
+    form.validateCode();
+    EXPECT_TRUE(boxes.has("Operador ya Existe "));
+    boxes.clear();
+    form.mGrabar();
+    EXPECT_TRUE(boxes.has("Operador ya Existe "));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 1);
+}
+
+TEST_F(OperatorsFormTest, EditingRewritesAnOldGenerationOperatorAndReplacesHisGrants)
+{
+    insertLegacyOperator(*db, "VIEJO", "OPERADOR VIEJO", "clave", true, {1, 2});
+    db->exec("INSERT INTO csystem VALUES('VIEJO','G0001','O0001','E0001'),('VIEJO','G0002','O0001','E0001')");
+    TOperadores form;
+    form.show();
+    ASSERT_EQ(form.operators().size(), 1);
+    EXPECT_EQ(form.operators()[0].code, QStringLiteral("VIEJO"));
+    EXPECT_FALSE(form.todosGrupos->isChecked());
+    EXPECT_EQ(form.empresas->count(), 1) << "the company granted twice is listed once";
+
+    form.mEditar();
+    ASSERT_EQ(form.mode(), TOperadores::Mode::Editing);
+    EXPECT_FALSE(form.codigo->isEnabled());
+    EXPECT_EQ(form.grupos->selectedItems().size(), 2);
+    EXPECT_EQ(form.grupos->count(), 4) << "granted, separator, the rest";
+    choose(form.grupos, {"G0003"});
+    form.derechos[2]->setChecked(true);
+    boxes.answer(true);
+    form.mGrabar();
+    EXPECT_TRUE(boxes.has("Desea Guardar los cambios del Usuario VIEJO"));
+    EXPECT_TRUE(boxes.has("Operador fue modificado exitosamente"));
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM aoperador WHERE operator='%1'").arg(storedCodeKey("VIEJO"))), 1)
+        << "rewritten in the new generation";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 1);
+    EXPECT_EQ(db->scalar("SELECT op3 FROM aoperador").toString(), QStringLiteral("S"));
+    const QString claveop = db->scalar("SELECT claveop FROM aoperador").toString();
+    EXPECT_EQ(claveop, ENCRY("clave").left(32)) << "an empty password field keeps the stored password";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM csystem WHERE csystem='VIEJO'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM csystem WHERE csysgrupo='G0003'"), 1);
+}
+
+TEST_F(OperatorsFormTest, ListsOthersOnlyAndDeletesWithTheGrants)
+{
+    insertOperator(*db, "JEFE", "JEFE", "j", "A", allRights());
+    insertOperator(*db, "ANA", "ANA", "a", "V", {2});
+    db->exec("INSERT INTO csystem VALUES('ANA','G0001','O0001','E0001')");
+    globals().COPERADOR = QStringLiteral("JEFE");
+    TOperadores form;
+    form.show();
+    ASSERT_EQ(form.operators().size(), 1) << "an operator does not see himself";
+    EXPECT_EQ(form.operators()[0].code, QStringLiteral("ANA"));
+    boxes.answer(true);
+    form.mAnular();
+    EXPECT_TRUE(boxes.has("Esta seguro de Anular el Usuario ANA"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM csystem"), 0);
+    EXPECT_EQ(form.mode(), TOperadores::Mode::Adding);
+}
+
+TEST_F(OperatorsFormTest, AFailedGrantKeepsTheOperatorAsHeWas)
+{
+    insertOperator(*db, "ANA", "ANA", "a", "V", {2});
+    db->exec("INSERT INTO csystem VALUES('ANA','G0001','O0001','E0001')");
+    TModulo modulo;
+    OperatorStore store(modulo);
+    auto record = store.find("ANA");
+    ASSERT_TRUE(record);
+    record->name = QStringLiteral("OTRO NOMBRE");
+    // The same grant twice breaks the key half-way through the replacement.
+    const Grant g{"E0002", "G0002", "O0001"};
+    EXPECT_FALSE(store.save(*record, QString(), false, {g, g}));
+    EXPECT_TRUE(boxes.count("stop") >= 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM csystem WHERE csysemp='E0001'"), 1) << "old grants kept";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM csystem"), 1);
+    EXPECT_EQ(DECRY(db->scalar("SELECT coperator FROM aoperador").toString()).trimmed(), QStringLiteral("ANA"));
+}
+
+TEST_F(OperatorsFormTest, ANarrowPasswordColumnIsWidenedBeforeAHashIsStored)
+{
+    db->exec("ALTER TABLE aoperador MODIFY claveop char(64) NOT NULL DEFAULT ''");
+    insertLegacyOperator(*db, "ANA", "ANA", "a", false, {});
+    TModulo modulo;
+    OperatorStore store(modulo);
+    ASSERT_TRUE(store.storePassword(storedCodeKey("ANA"), "nueva"));
+    const QString claveop = db->scalar("SELECT claveop FROM aoperador").toString();
+    EXPECT_TRUE(verifyPassword(claveop, "nueva")) << "the hash was stored whole";
+    EXPECT_EQ(db->scalar("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+                         "AND TABLE_NAME='aoperador' AND COLUMN_NAME='claveop'")
+                  .toInt(),
+              128);
+}
+
+TEST_F(OperatorsFormTest, StaffVisibilityReadsTheGrantsOfTheOperator)
+{
+    db->exec("INSERT INTO csystem VALUES('ANA','g0001','O0001','E0001')");
+    TModulo modulo;
+    const StaffVisibility ana = StaffVisibility::forOperator(modulo, "ANA");
+    EXPECT_FALSE(ana.seesEveryone());
+    EXPECT_TRUE(ana.isVisible("E0001", "G0001", "O0001"));
+    EXPECT_FALSE(ana.isVisible("E0002", "G0001", "O0001"));
+    EXPECT_TRUE(StaffVisibility::forOperator(modulo, "MASTER").seesEveryone());
+    EXPECT_TRUE(StaffVisibility::forOperator(modulo, "NADIE").seesEveryone());
+}
+
+} // namespace

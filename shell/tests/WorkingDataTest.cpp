@@ -1,0 +1,190 @@
+// The loading of the working data after the sign-in against a real database and real
+// catalogue and help files: grants, catalogue arrays, report templates, the sign-in log,
+// the "INTRO" report and the header files.
+
+#include "ShellFiles.h"
+#include "ShellTables.h"
+#include "TestDatabase.h"
+#include "TestWorkDir.h"
+#include "RecordingMessages.h"
+
+#include "app/ProgramVariables.h"
+#include "db/TModulo.h"
+#include "dialogs/FormBackground.h"
+#include "signin/ReportCatalogue.h"
+#include "signin/WorkingData.h"
+#include "security/Scramble.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace velmor;
+using namespace velmor::test;
+
+namespace {
+
+const QList<ReportTemplateRow> kTemplates = {
+    {"INTRO", "Presentacion", "<report title=\"intro\"/>", "S", "1", "", "MENUVELMOR"},
+    {"LIS01", "Listado de Ingreso", "<report title=\"ingreso\"/>", "S", "2", "A;B", "TListIngreso"},
+};
+
+class WorkingDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!serverConfigured())
+            GTEST_SKIP() << "no test database server (run through scripts/test)";
+        db = std::make_unique<TestDatabase>(QStringLiteral("work"));
+        db->writeConnectionFile();
+        createAllShellTables(*db);
+        db->exec("INSERT INTO gpempres(gpempresa,gprazonsoc) VALUES('E1','EMPRESA DE TRANSPORTES DEL NORTE SAC'),('E2','EMPRESA DOS')");
+        db->exec("INSERT INTO gpgrupo(gpgrupo,gpdesgrup) VALUES('G1','GRUPO UNO'),('G2','GRUPO DOS')");
+        db->exec("INSERT INTO gpopcion(gpopcion,gpdesopc1) VALUES('O1','OPCION UNO')");
+        db->exec("INSERT INTO gconceptos VALUES('V','VACACIONES','VAC','S','V'),('L','LICENCIA','LIC','N','L')");
+        db->exec("INSERT INTO zfreloj(zfnumero,zfnombre,zfcom) VALUES('002','PUERTA','ZK'),('001','PLANTA','QN')");
+        globals() = ProgramVariables{};
+        globals().CVERSION = QStringLiteral("Velmor Duv - 4.0.0.13 ");
+        globals().COPERADOR = QStringLiteral("ANA");
+        globals().AOPERADOR = QVariantList(24, QStringLiteral("S")) << ENCRY("ANA TORRES");
+        writeInstallation(kTemplates);
+        writeHelpDatabase({{"General", "texto"}, {"Operadores", "texto"}});
+        setIntroReportHook([this](QWidget *, const IntroReport &report) { intro.append(report); });
+    }
+    void TearDown() override
+    {
+        setIntroReportHook(nullptr);
+        db.reset();
+    }
+
+    TestWorkDir dir;
+    RecordingMessages boxes;
+    std::unique_ptr<TestDatabase> db;
+    QList<IntroReport> intro;
+};
+
+TEST_F(WorkingDataTest, AnOperatorWithoutGrantsGetsEveryCatalogueRow)
+{
+    TModulo modulo;
+    const GrantLists lists = loadGrantLists(modulo, "ANA");
+    EXPECT_EQ(lists.companies, (QStringList{"EMPRESA DE TRANSPORTES DE   E1   ", "EMPRESA DOS   E2   "}));
+    EXPECT_EQ(lists.groups.size(), 2);
+    EXPECT_EQ(lists.options, QStringList{"OPCION UNO   O1   "});
+    for (const QString &e : lists.companies)
+        EXPECT_EQ(e.right(5).trimmed().size(), 2) << "the code is the last five characters";
+}
+
+TEST_F(WorkingDataTest, GrantsGiveTheirCatalogueRowsOnceAndPlaceholdersNothing)
+{
+    db->exec("INSERT INTO csystem VALUES('ANA','G1','O1','E2'),('ANA','G2','O1','E2'),('ANA','G1','XXXXX','E2')");
+    db->exec("INSERT INTO csystem VALUES('LUIS','XXXXX','XXXXX','XXXXX')");
+    TModulo modulo;
+    const GrantLists ana = loadGrantLists(modulo, "ANA");
+    EXPECT_EQ(ana.companies, QStringList{"EMPRESA DOS    E2   "});
+    EXPECT_EQ(ana.groups, (QStringList{"GRUPO UNO    G1   ", "GRUPO DOS    G2   "}));
+    EXPECT_EQ(ana.options, QStringList{"OPCION UNO    O1   "});
+    const GrantLists luis = loadGrantLists(modulo, "LUIS");
+    EXPECT_TRUE(luis.companies.isEmpty() && luis.groups.isEmpty() && luis.options.isEmpty())
+        << "placeholder grants never widen to everything";
+}
+
+TEST_F(WorkingDataTest, LoadsTheArraysTheTemplatesAndLogsTheSignIn)
+{
+    TModulo modulo;
+    WorkingDataLoader loader(modulo, nullptr);
+    ASSERT_TRUE(loader.mCargare());
+    EXPECT_TRUE(loader.catalogueOpened());
+    const ProgramVariables &g = globals();
+    EXPECT_TRUE(g.LFIR);
+    ASSERT_EQ(g.ACONCEPTOS.size(), 2);
+    EXPECT_EQ(g.ACONCEPTOS[0].value(0).toString(), QStringLiteral("L"));
+    ASSERT_EQ(g.ARELOJES.size(), 2);
+    EXPECT_EQ(g.ARELOJES[0].value(0).toString(), QStringLiteral("001"));
+    EXPECT_EQ(g.ARELOJES[0].size(), 8);
+    EXPECT_EQ(g.AAYUDAS, (QStringList{"General", "Operadores"}));
+    EXPECT_EQ(g.ADATAREP, kTemplates);
+    ASSERT_EQ(g.ADATAREPS.size(), 1);
+    EXPECT_EQ(g.ADATAREPS[0].fsrform, QStringLiteral("TLIST"));
+    EXPECT_FALSE(QFile::exists(kFirstCatalogueWorkFile)) << "the unscrambled catalogue is erased";
+    EXPECT_FALSE(QFile::exists(kSecondCatalogueWorkFile));
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM usoperat WHERE operator='ANA' AND fecha=CURDATE()").toInt(), 1);
+
+    ASSERT_EQ(intro.size(), 1);
+    EXPECT_EQ(intro[0].templatePath, QStringLiteral("reportes/Reporte.fr3"));
+    EXPECT_EQ(intro[0].dataSetName, QStringLiteral("oDataSet0"));
+    EXPECT_EQ(intro[0].fields.size(), 6);
+    EXPECT_EQ(intro[0].row.value(2).toString(), QStringLiteral("ANA"));
+    EXPECT_EQ(intro[0].row.value(3).toString(), db->name());
+    EXPECT_EQ(intro[0].row.value(4).toString(), QStringLiteral("ANA TORRES"));
+    QFile report(QStringLiteral("reportes/Reporte.fr3"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_EQ(report.readAll(), QByteArray("<report title=\"intro\"/>"));
+    EXPECT_EQ(boxes.boxes().size(), 0);
+}
+
+TEST_F(WorkingDataTest, RefreshingKeepsOneCopyOfEachTemplateAndTwoSignInsInOneSecondDoNotFail)
+{
+    TModulo modulo;
+    WorkingDataLoader loader(modulo, nullptr);
+    ASSERT_TRUE(loader.mCargare());
+    ASSERT_TRUE(loader.mCargare());
+    ASSERT_TRUE(loader.mCargare());
+    EXPECT_EQ(globals().ADATAREP.size(), 2);
+    EXPECT_EQ(globals().ADATAREPS.size(), 1);
+    EXPECT_EQ(globals().AEMPRESAG.size(), 2);
+    EXPECT_EQ(boxes.count("stop"), 0) << "a sign-in logged twice in one second is no error";
+    EXPECT_GE(db->scalar("SELECT COUNT(*) FROM usoperat").toInt(), 1);
+}
+
+TEST_F(WorkingDataTest, WithoutIntroTemplateNoReportIsShownAndAnUnreadableCatalogueIsNotOpened)
+{
+    writeReportCatalogue("velmor.re4", {kTemplates[1]});
+    TModulo modulo;
+    WorkingDataLoader loader(modulo, nullptr);
+    ASSERT_TRUE(loader.mCargare());
+    EXPECT_TRUE(intro.isEmpty());
+    {
+        QFile f("velmor.re4");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not scrambled text");
+    }
+    WorkingDataLoader again(modulo, nullptr);
+    ASSERT_TRUE(again.mCargare());
+    EXPECT_FALSE(again.catalogueOpened());
+    EXPECT_TRUE(globals().ADATAREP.isEmpty());
+}
+
+TEST_F(WorkingDataTest, HeaderFilesComeFromTheTitleRowOrTheBuiltInLogo)
+{
+    TModulo modulo;
+    WorkingDataLoader loader(modulo, nullptr);
+    ASSERT_TRUE(loader.writeHeaderFiles());
+    QFile builtIn(programPicture("encablogo"));
+    ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly));
+    QFile logo("encablogo.jpg");
+    ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(logo.readAll(), builtIn.readAll());
+    logo.close();
+    EXPECT_TRUE(QFile::exists("imagenintro.jpg"));
+
+    db->exec("INSERT INTO ztitulo(codtitulo,destitulo1,destitulo2,destitulo3,imagtitulo) "
+             "VALUES('01','EMPRESA','PLANTA NORTE','RRHH','picture-bytes')");
+    ASSERT_TRUE(loader.writeHeaderFiles());
+    ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(logo.readAll(), QByteArray("picture-bytes"));
+    EXPECT_EQ(globals().CDESTITULO2, QStringLiteral("PLANTA NORTE"));
+}
+
+TEST(ReportCatalogueFile, ScrambledBytesRoundTrip)
+{
+    TestWorkDir dir;
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    const QString text = encryBytes(bytes);
+    EXPECT_EQ(text.size(), (256 + 16) * 2);
+    EXPECT_EQ(decryBytes(text), bytes);
+    EXPECT_FALSE(decryBytes("XYZ"));
+    EXPECT_FALSE(decryBytes(""));
+}
+
+} // namespace

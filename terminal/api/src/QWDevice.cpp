@@ -1,0 +1,307 @@
+#include "QWDevice.h"
+
+#include "ondrasil/ondrasil.h"
+#include "vemlink/LinkFrames.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace ondrasil {
+
+namespace {
+
+constexpr std::uint8_t kCmdDeviceHeader = 19;
+constexpr std::uint8_t kCmdSignOn = 128;
+constexpr std::uint8_t kCmdMarkRead = 162;
+constexpr std::uint8_t kCmdStatus = 180;
+constexpr std::uint16_t kSmallBlockLayout = 0x0103;
+
+std::mutex g_timingsLock;
+DeviceTimings g_timings;
+
+void pauseMs(int ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace
+
+void setDeviceTimings(const DeviceTimings &timings)
+{
+    std::lock_guard guard(g_timingsLock);
+    g_timings = timings;
+}
+
+DeviceTimings deviceTimings()
+{
+    std::lock_guard guard(g_timingsLock);
+    return g_timings;
+}
+
+QWDevice::QWDevice() = default;
+
+std::uint16_t QWDevice::firmwareLevel() const
+{
+    return vemlink::getU16(header.data() + 6);
+}
+
+std::uint16_t QWDevice::layoutKind() const
+{
+    return vemlink::getU16(header.data() + 12);
+}
+
+void QWDevice::closeLink()
+{
+    link.QV_DisConnect(machine);
+    header.fill(0);
+    machine = 0;
+}
+
+void QWDevice::disconnect()
+{
+    closeLink();
+}
+
+std::int32_t QWDevice::connectComm(std::int32_t newMachine, std::int32_t comPort, std::int32_t baudRate,
+                                   const char *dial, std::int32_t dialWait)
+{
+    closeLink();
+    link.timings() = deviceTimings().link;
+    if (link.QV_ConnectComm(newMachine, comPort, baudRate, dial, dialWait) != vemlink::kLinkSuccess)
+        return finish(QW_ERR_LINK);
+    return finishConnect(newMachine, false, 0);
+}
+
+std::int32_t QWDevice::connectNet(std::int32_t newMachine, const char *ip, std::int32_t port,
+                                  std::int32_t timeoutMs, std::int32_t protocol, std::int32_t password)
+{
+    closeLink();
+    link.timings() = deviceTimings().link;
+    if (link.QV_ConnectNet(newMachine, ip, port, protocol == 1 ? 1 : 0, timeoutMs) != vemlink::kLinkSuccess)
+        return finish(QW_ERR_LINK);
+    return finishConnect(newMachine, true, password);
+}
+
+std::int32_t QWDevice::connectUsb(std::int32_t newMachine)
+{
+    closeLink();
+    link.timings() = deviceTimings().link;
+    if (link.QV_ConnectUSB(newMachine) != vemlink::kLinkSuccess)
+        return finish(QW_ERR_LINK);
+    return finishConnect(newMachine, false, 0);
+}
+
+std::int32_t QWDevice::finishConnect(std::int32_t newMachine, bool network, std::int32_t password)
+{
+    if (network) {
+        const std::int32_t signOn = link.QV_SendCommandToQW(newMachine, kCmdSignOn, static_cast<std::uint32_t>(password),
+                                                           &statusWord, &valueWord, 0);
+        if (signOn != vemlink::kLinkSuccess) {
+            pauseMs(deviceTimings().signOnFailurePauseMs);
+            closeLink();
+            return finish(signOn);
+        }
+    }
+    machine = newMachine;
+    link.blockSize = 1024; // a small-block terminal sets 512 for its own connection only
+    const std::int32_t read = readData(kCmdDeviceHeader, header.data(), header.size(), 0);
+    if (read != QW_OK) {
+        closeLink();
+        return finish(read);
+    }
+    applyHeader();
+    return finish(QW_OK);
+}
+
+void QWDevice::applyHeader()
+{
+    if (layoutKind() == kSmallBlockLayout)
+        link.blockSize = 512;
+    m_management.recordSize = managementRecordSize(header[14]);
+    m_attendance.recordSize = attendanceRecordSize(header[15]);
+}
+
+std::int32_t QWDevice::command(std::uint8_t code, std::uint32_t parameter, int timeoutMs)
+{
+    return finish(link.QV_SendCommandToQW(machine, code, parameter, &statusWord, &valueWord, timeoutMs));
+}
+
+std::int32_t QWDevice::readData(std::uint8_t code, void *buffer, std::size_t length, std::uint32_t parameter,
+                                int timeoutMs)
+{
+    if (length > static_cast<std::size_t>(INT32_MAX))
+        return finish(QW_ERR_TRANSFER);
+    return finish(link.QV_ReadDataFromQW(machine, code, buffer, static_cast<std::int32_t>(length), parameter,
+                                         &statusWord, &valueWord, timeoutMs, nullptr));
+}
+
+std::int32_t QWDevice::writeData(std::uint8_t code, const void *buffer, std::size_t length,
+                                 std::uint32_t parameter, int timeoutMs)
+{
+    if (length > static_cast<std::size_t>(INT32_MAX))
+        return finish(QW_ERR_NO_ANSWER);
+    return finish(link.QV_WriteDataToQW(machine, code, buffer, static_cast<std::int32_t>(length), parameter,
+                                        &statusWord, &valueWord, timeoutMs, nullptr));
+}
+
+// ---- logs
+
+bool QWDevice::takeBuffer(LogKind kind, std::size_t bytes)
+{
+    releaseBuffer();
+    try {
+        m_buffer.assign(bytes, 0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    m_owner = kind == LogKind::Attendance ? Owner::Attendance : Owner::Management;
+    m_readOffset = 0;
+    return true;
+}
+
+void QWDevice::releaseBuffer()
+{
+    // The buffer belongs to one log; the other log, whose records it no longer holds,
+    // has nothing left to hand out.
+    if (m_owner == Owner::Attendance)
+        m_attendance.count = 0;
+    if (m_owner == Owner::Management)
+        m_management.count = 0;
+    std::vector<std::uint8_t>().swap(m_buffer);
+    m_owner = Owner::None;
+    m_readOffset = 0;
+}
+
+void QWDevice::setDateBound()
+{
+    const std::time_t later = std::time(nullptr) + 10 * 24 * 3600;
+    std::tm local{};
+    m_boundFailed = localtime_r(&later, &local) == nullptr;
+    m_boundYear = m_boundFailed ? 0 : local.tm_year + 1900;
+}
+
+std::int32_t QWDevice::loadLog(LogKind kind, bool newOnly)
+{
+    const bool attendance = kind == LogKind::Attendance;
+    LogState &log = state(kind);
+    if (!attendance && log.recordSize == 0)
+        return finish(QW_ERR_LINK);
+    log.cursor = 1;
+    log.count = 0;
+    const std::uint32_t countKind = attendance ? (newOnly ? 6 : 8) : (newOnly ? 5 : 7);
+    const std::int32_t counted = command(kCmdStatus, countKind);
+    if (counted != QW_OK)
+        return counted;
+    const std::size_t count = valueWord;
+    if (count == 0)
+        return finish(QW_ERR_NOTHING);
+    // A terminal whose attendance format is unknown cannot be read: a failure, not an
+    // empty log.
+    if (log.recordSize == 0)
+        return finish(QW_ERR_LINK);
+    const std::size_t bytes = count * log.recordSize;
+    if (bytes > static_cast<std::size_t>(INT32_MAX) || !takeBuffer(kind, (count + 10) * log.recordSize))
+        return finish(QW_ERR_MEMORY);
+    const std::uint8_t readCommand = attendance ? (newOnly ? 161 : 164) : (newOnly ? 160 : 163);
+    const std::int32_t read = readData(readCommand, m_buffer.data(), bytes, 0);
+    if (read != QW_OK) {
+        releaseBuffer();
+        return read;
+    }
+    log.count = count;
+    if (newOnly) {
+        const std::int32_t marked = command(kCmdMarkRead, attendance ? 2 : 1);
+        if (marked != QW_OK)
+            return marked;
+        const DeviceTimings timings = deviceTimings();
+        pauseMs(static_cast<int>(count / 10000) * timings.logSettlePer10000Ms + timings.logSettleBaseMs);
+    }
+    setDateBound();
+    return finish(QW_OK);
+}
+
+std::int32_t QWDevice::loadUsbLogFile(LogKind kind, const char *path)
+{
+    const bool attendance = kind == LogKind::Attendance;
+    LogState &log = state(kind);
+    if (attendance && log.recordSize == 0) {
+        log.recordSize = attendanceRecordSize(2);
+        header[15] = 2;
+    }
+    if (!attendance && log.recordSize == 0)
+        return finish(QW_ERR_LINK);
+    log.cursor = 1;
+    log.count = 0;
+    if (path == nullptr)
+        return finish(QW_ERR_ARGUMENT);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return finish(QW_ERR_ARGUMENT);
+    const std::streamoff size = in.tellg();
+    if (size <= 0)
+        return finish(QW_ERR_ARGUMENT);
+    std::vector<std::uint8_t> file;
+    try {
+        file.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc &) {
+        return finish(QW_ERR_MEMORY);
+    }
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char *>(file.data()), size))
+        return finish(QW_ERR_TRANSFER);
+    std::vector<std::uint8_t> records;
+    const int format = log.recordSize == 8 ? 1 : 2;
+    const std::size_t count = parseUsbLogFile(std::move(file), kind, format, records);
+    releaseBuffer();
+    if (count == 0)
+        return finish(QW_ERR_MEMORY);
+    m_buffer = std::move(records);
+    m_owner = attendance ? Owner::Attendance : Owner::Management;
+    m_readOffset = 0;
+    log.count = count;
+    setDateBound();
+    return finish(QW_OK);
+}
+
+std::int32_t QWDevice::nextAttendance(AttendanceRecord &record)
+{
+    LogState &log = m_attendance;
+    while (log.cursor <= log.count) {
+        if (log.recordSize == 0 || m_owner != Owner::Attendance)
+            return finish(QW_ERR_LINK);
+        decodeAttendance(m_buffer.data() + m_readOffset, log.recordSize == 8 ? 1 : 2, record);
+        m_readOffset += log.recordSize;
+        ++log.cursor;
+        if (!m_boundFailed && validLogDate(record.when, m_boundYear))
+            return finish(QW_OK);
+    }
+    if (m_owner == Owner::Attendance)
+        releaseBuffer();
+    return finish(QW_ERR_NO_MORE);
+}
+
+std::int32_t QWDevice::nextManagement(ManagementRecord &record)
+{
+    LogState &log = m_management;
+    while (log.cursor <= log.count) {
+        if (log.recordSize == 0 || m_owner != Owner::Management)
+            return finish(QW_ERR_LINK);
+        decodeManagement(m_buffer.data() + m_readOffset, record);
+        m_readOffset += log.recordSize;
+        ++log.cursor;
+        if (!m_boundFailed && validLogDate(record.when, m_boundYear))
+            return finish(QW_OK);
+    }
+    if (m_owner == Owner::Management)
+        releaseBuffer();
+    return finish(QW_ERR_NO_MORE);
+}
+
+} // namespace ondrasil

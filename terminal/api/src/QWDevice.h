@@ -1,0 +1,90 @@
+#pragma once
+// The device object behind one handle: its link to the terminal, the terminal's device
+// header and the state of the conversation (last result, status and value words, the
+// loaded log and its cursor).
+
+#include "LogRecords.h"
+#include "ondrasil/OndrasilTuning.h"
+#include "vemlink/QWViaDev.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ondrasil {
+
+struct LogState {
+    std::size_t count = 0;
+    std::size_t cursor = 1; // 1-based
+    std::size_t recordSize = 0;
+};
+
+class QWDevice {
+public:
+    QWDevice();
+    QWDevice(const QWDevice &) = delete;
+    QWDevice &operator=(const QWDevice &) = delete;
+
+    // Connecting: the previous link is closed first; any failure leaves the object not
+    // connected. Network links sign on with the password before the header is read.
+    std::int32_t connectComm(std::int32_t machine, std::int32_t comPort, std::int32_t baudRate, const char *dial,
+                             std::int32_t dialWait);
+    std::int32_t connectNet(std::int32_t machine, const char *ip, std::int32_t port, std::int32_t timeoutMs,
+                            std::int32_t protocol, std::int32_t password);
+    std::int32_t connectUsb(std::int32_t machine);
+    void disconnect();
+
+    // The command patterns: each stores the link's result as the last result.
+    std::int32_t command(std::uint8_t code, std::uint32_t parameter, int timeoutMs = 0);
+    std::int32_t readData(std::uint8_t code, void *buffer, std::size_t length, std::uint32_t parameter,
+                          int timeoutMs = 0);
+    std::int32_t writeData(std::uint8_t code, const void *buffer, std::size_t length, std::uint32_t parameter,
+                           int timeoutMs = 0);
+    std::int32_t finish(std::int32_t result)
+    {
+        lastResult = result;
+        return result;
+    }
+
+    // Fields of the device header.
+    std::uint16_t firmwareLevel() const;
+    std::uint16_t layoutKind() const;
+    bool hasAccessControl() const { return header[13] != 0; }
+    int bellFormat() const { return header[43]; }
+
+    // Logs.
+    std::int32_t loadLog(LogKind kind, bool newOnly);
+    std::int32_t loadUsbLogFile(LogKind kind, const char *path);
+    std::int32_t nextAttendance(AttendanceRecord &record);
+    std::int32_t nextManagement(ManagementRecord &record);
+    const LogState &logState(LogKind kind) const { return kind == LogKind::Attendance ? m_attendance : m_management; }
+
+    vemlink::CQWViaDev link;
+    std::array<std::uint8_t, 48> header{};
+    std::int32_t lastResult = 1;
+    std::int32_t machine = 0;
+    std::uint16_t statusWord = 0;
+    std::uint32_t valueWord = 0;
+    std::string fontName = "Arial";
+
+private:
+    std::int32_t finishConnect(std::int32_t machine, bool network, std::int32_t password);
+    void closeLink();
+    void applyHeader();
+    LogState &state(LogKind kind) { return kind == LogKind::Attendance ? m_attendance : m_management; }
+    bool takeBuffer(LogKind kind, std::size_t bytes);
+    void releaseBuffer();
+    void setDateBound();
+
+    LogState m_attendance;
+    LogState m_management;
+    // One record buffer at a time: the last loaded log.
+    std::vector<std::uint8_t> m_buffer;
+    enum class Owner { None, Attendance, Management } m_owner = Owner::None;
+    std::size_t m_readOffset = 0;
+    int m_boundYear = 0;
+    bool m_boundFailed = false;
+};
+
+} // namespace ondrasil

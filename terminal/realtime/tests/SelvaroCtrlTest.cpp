@@ -1,0 +1,308 @@
+#include "CSelvaroApp.h"
+#include "CSelvaroCtrl.h"
+#include "GLogSender.h"
+#include "LoopbackTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace velmor::selvaro;
+using namespace velmor::selvaro::test;
+
+namespace {
+
+GLogPunch punch(std::uint32_t enrollNumber, std::uint16_t deviceId = 1, std::uint32_t address = 0xC0A80164,
+                std::uint16_t port = 5005)
+{
+    GLogPunch p;
+    p.verifyMode = 1;
+    p.inOutMode = 1;
+    p.enrollNumber = enrollNumber;
+    p.year = 2024;
+    p.month = 6;
+    p.day = 30;
+    p.hour = 17;
+    p.minute = 45;
+    p.second = static_cast<int>(enrollNumber % 60);
+    p.deviceId = deviceId;
+    p.devicePort = port;
+    p.deviceAddress = address;
+    p.serialNumber = "SN-" + std::to_string(deviceId);
+    return p;
+}
+
+// Collects the events of one control.
+struct Recorder {
+    std::vector<GLogData> events;
+    void attach(CSelvaroCtrl &control)
+    {
+        control.setOnReceiveGLogData([this](const GLogData &d) { events.push_back(d); });
+    }
+    std::vector<std::int32_t> enrollNumbers() const
+    {
+        std::vector<std::int32_t> numbers;
+        for (const auto &e : events)
+            numbers.push_back(e.anSEnrollNumber);
+        return numbers;
+    }
+};
+
+class SelvaroCtrlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        port = freeUdpPort();
+        ASSERT_EQ(control.OpenNetwork(port), 1);
+        recorder.attach(control);
+        sender = std::make_unique<GLogSender>(senderAddressFor(control.localAddress()));
+        ASSERT_TRUE(sender->isOpen());
+    }
+
+    void send(const std::vector<GLogPunch> &punches, std::uint16_t flag, std::vector<std::uint8_t> noise = {})
+    {
+        auto bytes = buildGLogDatagram(punches, flag);
+        bytes.insert(bytes.begin(), noise.begin(), noise.end());
+        ASSERT_TRUE(sender->send(bytes, "127.0.0.1", port));
+    }
+
+    bool waitForEvents(const Recorder &r, std::size_t count)
+    {
+        return pumpUntil([] { CSelvaroApp::instance().processEvents(20); },
+                         [&] { return r.events.size() >= count; });
+    }
+
+    // The next acknowledgement reaching the socket, pumping the control meanwhile.
+    std::optional<ReceivedReply> nextReply(GLogSender &socket)
+    {
+        std::optional<ReceivedReply> reply;
+        pumpUntil(
+            [&] {
+                CSelvaroApp::instance().processEvents(10);
+                reply = socket.receive(10);
+            },
+            [&] { return reply.has_value(); });
+        return reply;
+    }
+
+    std::uint16_t port = 0;
+    CSelvaroCtrl control;
+    Recorder recorder;
+    std::unique_ptr<GLogSender> sender;
+};
+
+std::vector<std::uint8_t> ackFor(std::uint16_t deviceId)
+{
+    const auto ack = buildGLogAcknowledgement(deviceId);
+    return {ack.begin(), ack.end()};
+}
+
+} // namespace
+
+TEST_F(SelvaroCtrlTest, RecordsArriveInOrderAndTheSenderIsAcknowledgedOnce)
+{
+    send({punch(11, 3), punch(12, 4), punch(13, 5)}, kAckToSender);
+    ASSERT_TRUE(waitForEvents(recorder, 3));
+    EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{11, 12, 13}));
+    const auto &first = recorder.events[0];
+    EXPECT_EQ(first.astrDeviceIP, "192.168.1.100");
+    EXPECT_EQ(first.anDevicePort, 5005);
+    EXPECT_EQ(first.vnDeviceID, 3);
+    EXPECT_EQ(first.anVerifyMode, 1);
+    EXPECT_EQ(first.anInOutMode, 1);
+    EXPECT_EQ(first.logTime, (GLogTime{2024, 6, 30, 17, 45, 11}));
+    EXPECT_EQ(first.astrSerialNo, "SN-3");
+
+    const auto reply = nextReply(*sender);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->bytes, ackFor(5));  // the device id of the last record
+    EXPECT_EQ(reply->senderPort, port);
+
+    // One acknowledgement per datagram: the next one to arrive is for the next datagram.
+    send({punch(14, 6)}, kAckToSender);
+    const auto second = nextReply(*sender);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->bytes, ackFor(6));
+}
+
+TEST_F(SelvaroCtrlTest, FlagOneAcknowledgesToTheAddressTheLastRecordNames)
+{
+    GLogSender terminal("127.0.0.1");
+    ASSERT_TRUE(terminal.isOpen());
+    send({punch(21, 7), punch(22, 8, ipv4("127.0.0.1"), terminal.localPort())}, kAckToRecordAddress);
+    const auto reply = nextReply(terminal);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->bytes, ackFor(8));
+    EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{21, 22}));
+
+    // The sender itself got nothing: its first reply is the one for a later flag-2 datagram.
+    send({punch(23, 9)}, kAckToSender);
+    const auto own = nextReply(*sender);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->bytes, ackFor(9));
+}
+
+TEST_F(SelvaroCtrlTest, OtherFlagsAndEmptyDatagramsAreNotAcknowledged)
+{
+    send({punch(31, 1)}, 0);
+    send({punch(32, 2)}, 3);
+    send({}, kAckToSender);  // no record, nothing to acknowledge
+    send({punch(33, 4)}, kAckToSender);
+    const auto reply = nextReply(*sender);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->bytes, ackFor(4));
+    EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{31, 32, 33}));
+}
+
+TEST_F(SelvaroCtrlTest, NoiseBeforeTheMarkerIsSkipped)
+{
+    send({punch(41), punch(42)}, kAckToSender, {0x00, 0x33});
+    ASSERT_TRUE(waitForEvents(recorder, 2));
+    EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{41, 42}));
+}
+
+TEST_F(SelvaroCtrlTest, RecordWithAnImpossibleDateIsDroppedAndCounted)
+{
+    GLogPunch bad = punch(52, 2);
+    bad.day = 31;
+    bad.month = 2;
+    send({punch(51, 1), bad, punch(53, 3)}, kAckToSender);
+    ASSERT_TRUE(waitForEvents(recorder, 2));
+    EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{51, 53}));
+    EXPECT_EQ(control.droppedRecordCount(), 1u);
+    // The record after it carries its own date, not one borrowed from a neighbour.
+    EXPECT_EQ(recorder.events[1].logTime.second, 53);
+    const auto reply = nextReply(*sender);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->bytes, ackFor(3));
+}
+
+TEST_F(SelvaroCtrlTest, ForeignAndShortDatagramsAreDroppedWithoutBlockingTheNextOnes)
+{
+    const std::vector<std::uint8_t> shortOne = {0x33, 0x99, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0};  // 15 bytes
+    const std::vector<std::uint8_t> foreign(60, 0x55);
+    ASSERT_TRUE(sender->send(shortOne, "127.0.0.1", port));
+    ASSERT_TRUE(sender->send(foreign, "127.0.0.1", port));
+    send({punch(61, 6)}, kAckToSender);
+    const auto reply = nextReply(*sender);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->bytes, ackFor(6));
+    EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{61}));
+}
+
+TEST_F(SelvaroCtrlTest, DatagramsFromTheComputersOwnAddressAreIgnored)
+{
+    const std::string own = control.localAddress();
+    if (own.rfind("127.", 0) != 0)
+        GTEST_SKIP() << "the host name does not resolve to a loopback address here";
+    GLogSender self(own);
+    ASSERT_TRUE(self.isOpen());
+    ASSERT_TRUE(self.send(buildGLogDatagram(std::vector{punch(71)}, kAckToSender), "127.0.0.1", port));
+    send({punch(72)}, kAckToSender);
+    ASSERT_TRUE(waitForEvents(recorder, 1));
+    CSelvaroApp::instance().processEvents(0);
+    EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{72}));
+}
+
+TEST_F(SelvaroCtrlTest, OpeningTwiceKeepsOneSocketAndOneSubscription)
+{
+    const int socket = CSelvaroApp::instance().listenerSocket(port);
+    EXPECT_GE(socket, 0);
+    EXPECT_EQ(control.OpenNetwork(port), 1);
+    EXPECT_EQ(CSelvaroApp::instance().listenerSocket(port), socket);
+    send({punch(81)}, 0);
+    ASSERT_TRUE(waitForEvents(recorder, 1));
+    send({punch(82)}, 0);
+    ASSERT_TRUE(waitForEvents(recorder, 2));
+    EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{81, 82}));
+
+    EXPECT_EQ(control.CloseNetwork(port), 1);
+    EXPECT_EQ(CSelvaroApp::instance().listenerSocket(port), -1);
+    EXPECT_EQ(control.CloseNetwork(port), -2);
+    EXPECT_EQ(control.CloseNetwork(0), -2);
+}
+
+TEST(SelvaroCtrl, RefusesPortsItCannotListenOn)
+{
+    // A port bound by someone else.
+    const std::uint16_t taken = freeUdpPort();
+    const int other = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(taken);
+    ASSERT_EQ(bind(other, reinterpret_cast<const sockaddr *>(&a), sizeof a), 0);
+    CSelvaroCtrl control;
+    EXPECT_EQ(control.OpenNetwork(taken), -2);
+    EXPECT_EQ(control.lastResult(), -2);
+    EXPECT_EQ(CSelvaroApp::instance().listenerSocket(taken), -1);
+    ::close(other);
+    EXPECT_EQ(control.OpenNetwork(taken), 1);
+
+    for (const int port : {0, -1, 65536, 70000})
+        EXPECT_EQ(control.OpenNetwork(port), -2) << port;
+}
+
+TEST_F(SelvaroCtrlTest, ControlsSharingAPortAllReceiveAndCloseIndependently)
+{
+    auto second = std::make_unique<CSelvaroCtrl>();
+    Recorder secondRecorder;
+    secondRecorder.attach(*second);
+    ASSERT_EQ(second->OpenNetwork(port), 1);
+    EXPECT_EQ(second->localAddress(), control.localAddress());
+    EXPECT_EQ(CSelvaroApp::instance().listenerCount(), 1u);
+
+    send({punch(91), punch(92)}, kAckToSender);
+    ASSERT_TRUE(waitForEvents(secondRecorder, 2));
+    EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{91, 92}));
+    EXPECT_EQ(secondRecorder.enrollNumbers(), (std::vector<std::int32_t>{91, 92}));
+    ASSERT_TRUE(nextReply(*sender));  // one acknowledgement for the datagram ...
+    send({punch(93, 9)}, kAckToSender);
+    const auto next = nextReply(*sender);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->bytes, ackFor(9));  // ... not one per control
+
+    // A control that never opened the port cannot close it for the others.
+    CSelvaroCtrl stranger;
+    EXPECT_EQ(stranger.CloseNetwork(port), -2);
+
+    EXPECT_EQ(control.CloseNetwork(port), 1);
+    send({punch(94)}, 0);
+    ASSERT_TRUE(waitForEvents(secondRecorder, 4));
+    EXPECT_EQ(secondRecorder.enrollNumbers(), (std::vector<std::int32_t>{91, 92, 93, 94}));
+    EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{91, 92, 93}));
+
+    // Reopening joins the second control's socket again; destroying a control leaves the port.
+    EXPECT_EQ(control.OpenNetwork(port), 1);
+    second.reset();
+    send({punch(95)}, 0);
+    ASSERT_TRUE(waitForEvents(recorder, 4));
+    EXPECT_EQ(recorder.enrollNumbers().back(), 95);
+    EXPECT_EQ(control.CloseNetwork(port), 1);
+    EXPECT_EQ(CSelvaroApp::instance().listenerSocket(port), -1);
+}
+
+TEST_F(SelvaroCtrlTest, AHandlerMayCloseItsPortOrDestroyItsControlMidDatagram)
+{
+    auto closer = std::make_unique<CSelvaroCtrl>();
+    auto doomed = std::make_unique<CSelvaroCtrl>();
+    ASSERT_EQ(closer->OpenNetwork(port), 1);
+    ASSERT_EQ(doomed->OpenNetwork(port), 1);
+    int closerEvents = 0;
+    int doomedEvents = 0;
+    closer->setOnReceiveGLogData([&](const GLogData &) {
+        ++closerEvents;
+        closer->CloseNetwork(port);
+    });
+    doomed->setOnReceiveGLogData([&](const GLogData &) {
+        ++doomedEvents;
+        doomed.reset();
+    });
+    send({punch(101), punch(102), punch(103)}, kAckToSender);
+    ASSERT_TRUE(waitForEvents(recorder, 3));
+    EXPECT_EQ(closerEvents, 1);
+    EXPECT_EQ(doomedEvents, 1);
+    EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{101, 102, 103}));
+    EXPECT_TRUE(nextReply(*sender));
+}
