@@ -4,6 +4,8 @@
 #include "ResultFile.h"
 #include "ResultLines.h"
 #include "TCZKEM.h"
+#include "TONDRASIL.h"
+#include "ondrasil/ondrasil.h"
 
 #include <QDateTime>
 
@@ -32,6 +34,27 @@ bool isZk(const TerminalTarget &t)
     return t.family == QLatin1String("ZK");
 }
 
+bool isQn(const TerminalTarget &t)
+{
+    return t.family == QLatin1String("QN");
+}
+
+Stamp stampOf(const QDateTime &when)
+{
+    return Stamp{when.date().year(), when.date().month(), when.date().day(),
+                 when.time().hour(), when.time().minute(), when.time().second()};
+}
+
+// Closes the QN connection however the operation leaves.
+class QnSession {
+public:
+    explicit QnSession(TONDRASIL &tqw) : m_tqw(tqw) {}
+    ~QnSession() { m_tqw.DISCONNECT(); }
+
+private:
+    TONDRASIL &m_tqw;
+};
+
 // Closes the ZK connection however the operation leaves.
 class ZkSession {
 public:
@@ -48,7 +71,10 @@ private:
 };
 } // namespace
 
-ControllerOperations::ControllerOperations(TCZKEM &zkem, Progress &progress) : m_zkem(zkem), m_progress(progress) {}
+ControllerOperations::ControllerOperations(TCZKEM &zkem, TONDRASIL &tqw, Progress &progress)
+    : m_zkem(zkem), m_tqw(tqw), m_progress(progress)
+{
+}
 
 std::optional<QString> ControllerOperations::run(const QString &verbName, const TerminalTarget &t)
 {
@@ -66,25 +92,25 @@ std::optional<QString> ControllerOperations::run(const QString &verbName, const 
 QString ControllerOperations::ManImportareloj(const TerminalTarget &t)
 {
     WaitScope wait(m_progress, QStringLiteral("Preparando Archivo de Descarga de Equipo Nº :") + width10(t.number));
-    return isZk(t) ? zkDownload(t) : QString();
+    return isZk(t) ? zkDownload(t) : isQn(t) ? qnDownload(t) : QString();
 }
 
 QString ControllerOperations::ManregTarjeta(const TerminalTarget &t)
 {
     WaitScope wait(m_progress, QStringLiteral("Recogiendo Datos de Equipo ") + terminalDescription(t, QStringLiteral(" Serie")));
-    return isZk(t) ? zkUsers(t) : QString();
+    return isZk(t) ? zkUsers(t) : isQn(t) ? qnUsers(t) : QString();
 }
 
 QString ControllerOperations::TSincHora(const TerminalTarget &t)
 {
     WaitScope wait(m_progress, QStringLiteral("Chequeando Equipo ") + terminalDescription(t, QStringLiteral(" Serie ")));
-    return isZk(t) ? zkClock(t) : QString();
+    return isZk(t) ? zkClock(t) : isQn(t) ? qnClock(t) : QString();
 }
 
 QString ControllerOperations::TManRelojes(const TerminalTarget &t)
 {
     WaitScope wait(m_progress, QStringLiteral("Preparando test de Equipo ") + terminalDescription(t, QStringLiteral(" Serie")));
-    return isZk(t) ? zkTest(t) : QString();
+    return isZk(t) ? zkTest(t) : isQn(t) ? qnTest(t) : QString();
 }
 
 QString ControllerOperations::zkDownload(const TerminalTarget &t)
@@ -171,6 +197,79 @@ QString ControllerOperations::zkTest(const TerminalTarget &t)
     for (int kind : {3, 6, 7, 2, 10, 12, 21, 22}) {
         int value = 0;
         if (!m_zkem.GETDEVICESTATUS(t.number, kind, value))
+            value = 0;
+        text += kCrLf + width10(value);
+    }
+    return text;
+}
+
+bool ControllerOperations::qnConnect(const TerminalTarget &t)
+{
+    return m_tqw.CONNECTNET(t.number, t.ip, kQnPort, 500, 0, 0) == QW_OK;
+}
+
+QString ControllerOperations::qnDownload(const TerminalTarget &t)
+{
+    QnSession session(m_tqw);
+    if (!qnConnect(t))
+        return resulttext::NoConnection;
+    const int loaded = m_tqw.LOADGENERALLOGDATA(0);
+    if (loaded == QW_ERR_NOTHING)
+        return QString(); // an empty log
+    if (loaded != QW_OK)
+        return resulttext::DownloadFailed;
+    QString text;
+    int user = 0, verify = 0, inOut = 0;
+    double date = 0;
+    for (;;) {
+        const int result = m_tqw.GETGENERALLOGDATA(user, verify, inOut, date);
+        if (result == QW_ERR_NO_MORE)
+            break;
+        if (result != QW_OK)
+            return resulttext::DownloadFailed;
+        text += kCrLf;
+        text += punchLine(QString::number(user), stampOf(TONDRASIL::fromOleDate(date)), t.number);
+    }
+    return text;
+}
+
+QString ControllerOperations::qnUsers(const TerminalTarget &t)
+{
+    QnSession session(m_tqw);
+    if (!qnConnect(t))
+        return resulttext::NoConnection;
+    // The command library does not offer the user list yet (READALLUSERID, GETALLUSERID):
+    // the read is reported as failed rather than as a terminal without users.
+    m_tqw.ENABLEDEVICE(0);
+    m_tqw.ENABLEDEVICE(1);
+    return resulttext::UsersFailed;
+}
+
+QString ControllerOperations::qnClock(const TerminalTarget &t)
+{
+    QnSession session(m_tqw);
+    if (!qnConnect(t))
+        return QString();
+    double date = 0;
+    if (m_tqw.GETDEVICETIME(date) != QW_OK)
+        return QString();
+    const Stamp w = stampOf(TONDRASIL::fromOleDate(date));
+    const QDateTime now = QDateTime::currentDateTime();
+    return dateText(w, '/', true) + kCrLf + timeText(w) + kCrLf + now.toString(QStringLiteral("dd/MM/yyyy")) + kCrLf
+           + now.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString ControllerOperations::qnTest(const TerminalTarget &t)
+{
+    QnSession session(m_tqw);
+    if (!qnConnect(t))
+        return resulttext::TestNoConnection;
+    QString product;
+    m_tqw.GETPRODUCTDATA(1, product);
+    QString text = cleanTerminalText(product);
+    for (int kind : {2, 3, 7}) {
+        int value = 0;
+        if (m_tqw.GETDEVICESTATUS(kind, value) != QW_OK)
             value = 0;
         text += kCrLf + width10(value);
     }

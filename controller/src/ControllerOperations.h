@@ -12,6 +12,7 @@
 namespace velmor {
 
 class TCZKEM;
+class TONDRASIL;
 
 struct TerminalTarget {
     int number = 0;  // zfnumero, also the machine number of the terminal objects
@@ -36,7 +37,7 @@ inline constexpr int kQnPort = 5005;
 
 class ControllerOperations {
 public:
-    ControllerOperations(TCZKEM &zkem, Progress &progress);
+    ControllerOperations(TCZKEM &zkem, TONDRASIL &tqw, Progress &progress);
 
     QString ManImportareloj(const TerminalTarget &t); // "DESC"
     QString ManregTarjeta(const TerminalTarget &t);   // "TARJ"
@@ -51,8 +52,14 @@ private:
     QString zkUsers(const TerminalTarget &t);
     QString zkClock(const TerminalTarget &t);
     QString zkTest(const TerminalTarget &t);
+    QString qnDownload(const TerminalTarget &t);
+    QString qnUsers(const TerminalTarget &t);
+    QString qnClock(const TerminalTarget &t);
+    QString qnTest(const TerminalTarget &t);
+    bool qnConnect(const TerminalTarget &t);
 
     TCZKEM &m_zkem;
+    TONDRASIL &m_tqw;
     Progress &m_progress;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ResultFile.h"
 #include "TCZKEM.h"
+#include "TONDRASIL.h"
 #include "WaitWindow.h"
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
@@ -29,6 +30,7 @@ void MENUVELMOR::mCrear()
 void MENUVELMOR::fcargaparam()
 {
     oZkem = new TCZKEM(this);
+    oTQW = new TONDRASIL(this);
     oDatabase = std::make_unique<TModulo>(this);
     m_program.dispatch(*this);
 }
@@ -112,7 +114,7 @@ void ControllerProgram::dispatch(MENUVELMOR &form)
 std::optional<QString> runTerminalOperation(const QString &verbName, const TerminalTarget &target, MENUVELMOR &form)
 {
     WaitWindow wait;
-    ControllerOperations operations(*form.oZkem, wait);
+    ControllerOperations operations(*form.oZkem, *form.oTQW, wait);
     const auto text = operations.run(verbName, target);
     if (text)
         writeResultFile(*text);

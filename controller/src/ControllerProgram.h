@@ -16,6 +16,7 @@
 namespace velmor {
 
 class TCZKEM;
+class TONDRASIL;
 class TModulo;
 class ControllerProgram;
 
@@ -45,6 +46,7 @@ public:
     ~MENUVELMOR() override;
 
     TCZKEM *oZkem = nullptr;
+    TONDRASIL *oTQW = nullptr;
     std::unique_ptr<TModulo> oDatabase;
 
 private:

@@ -3,6 +3,7 @@
 #include "ControllerOperations.h"
 #include "LoopbackTerminal.h"
 #include "TCZKEM.h"
+#include "TONDRASIL.h"
 #include "TestWorkDir.h"
 #include "zkwire/ZkCodes.h"
 
@@ -41,7 +42,8 @@ protected:
     QString address;
     TCZKEM zkem;
     RecordingProgress progress;
-    ControllerOperations ops{zkem, progress};
+    TONDRASIL tqw;
+    ControllerOperations ops{zkem, tqw, progress};
     TerminalTarget target;
 };
 

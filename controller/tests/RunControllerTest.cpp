@@ -9,11 +9,14 @@
 #include "TestWorkDir.h"
 #include "security/SecuritySettings.h"
 #include "zkwire/ZkCodes.h"
+#include "qwterm/Emulator.h"
+#include "vemlink/LinkFrames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -200,4 +203,28 @@ TEST_F(RunControllerTest, ASecondStartWhileOneRunsEndsWithoutAResultFile)
 
     ASSERT_TRUE(first.waitForFinished(30000));
     EXPECT_TRUE(QFile::exists(dir.file("first/data.vel")));
+}
+
+TEST_F(RunControllerTest, QwFamilyDownloadAndUnreachableTest)
+{
+    qwterm::Emulator emulator;
+    emulator.withModel([](qwterm::TerminalModel &m) {
+        m.machine = 7;
+        m.deviceHeader.fill(0);
+        vemlink::putU16(m.deviceHeader.data() + 6, 300);
+        m.deviceHeader[14] = 1;
+        m.deviceHeader[15] = 1;
+        m.deviceHeader[43] = 1;
+        m.addAttendance(77, 1, 0, 2024, 8, 12, 14, 5, 0);
+        m.statusValues[8] = 1;
+    });
+    // The terminal's port is fixed; other suites may hold it for a moment.
+    for (int attempt = 0; attempt < 400 && emulator.listenTcp(kQnPort) == 0; ++attempt)
+        QThread::msleep(50);
+    ASSERT_TRUE(runController(verb::DESC, block(QStringLiteral("127.0.0.1"), QStringLiteral("QN")), options).ok);
+    EXPECT_EQ(resultBytes(), QByteArray("\r\n00000077 - 2024-08-12 - 14:05:00 - 007\x1A"));
+    emulator.stop();
+
+    ASSERT_TRUE(runController(verb::RELO, block(QStringLiteral("127.0.0.2"), QStringLiteral("QN")), options).ok);
+    EXPECT_EQ(resultBytes(), QByteArray("NOCONEX \x1A"));
 }
