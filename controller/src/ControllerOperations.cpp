@@ -1,0 +1,279 @@
+#include "ControllerOperations.h"
+
+#include "ControllerCommand.h"
+#include "ResultFile.h"
+#include "ResultLines.h"
+#include "TCZKEM.h"
+#include "TONDRASIL.h"
+#include "ondrasil/ondrasil.h"
+
+#include <QDateTime>
+
+namespace velmor {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The wait window for the length of one operation.
+class WaitScope {
+public:
+    WaitScope(Progress &progress, const QString &text) : m_progress(progress) { m_progress.begin(text, 0); }
+    ~WaitScope() { m_progress.end(); }
+
+private:
+    Progress &m_progress;
+};
+
+QString terminalDescription(const TerminalTarget &t, const QString &seriesWord)
+{
+    return terminal3(t.number) + seriesWord + t.family + ' ' + t.name + ' ' + t.ip;
+}
+
+bool isZk(const TerminalTarget &t)
+{
+    return t.family == QLatin1String("ZK");
+}
+
+bool isQn(const TerminalTarget &t)
+{
+    return t.family == QLatin1String("QN");
+}
+
+Stamp stampOf(const QDateTime &when)
+{
+    return Stamp{when.date().year(), when.date().month(), when.date().day(),
+                 when.time().hour(), when.time().minute(), when.time().second()};
+}
+
+// Closes the QN connection however the operation leaves.
+class QnSession {
+public:
+    explicit QnSession(TONDRASIL &tqw) : m_tqw(tqw) {}
+    ~QnSession() { m_tqw.DISCONNECT(); }
+
+private:
+    TONDRASIL &m_tqw;
+};
+
+// Closes the ZK connection however the operation leaves.
+class ZkSession {
+public:
+    ZkSession(TCZKEM &zkem, const TerminalTarget &t) : m_zkem(zkem)
+    {
+        m_connected = m_zkem.CONNECT_NET(t.ip, kZkPort);
+    }
+    ~ZkSession() { m_zkem.DISCONNECT(); }
+    bool connected() const { return m_connected; }
+
+private:
+    TCZKEM &m_zkem;
+    bool m_connected = false;
+};
+} // namespace
+
+ControllerOperations::ControllerOperations(TCZKEM &zkem, TONDRASIL &tqw, Progress &progress)
+    : m_zkem(zkem), m_tqw(tqw), m_progress(progress)
+{
+}
+
+std::optional<QString> ControllerOperations::run(const QString &verbName, const TerminalTarget &t)
+{
+    if (verbName == verb::DESC)
+        return ManImportareloj(t);
+    if (verbName == verb::TARJ)
+        return ManregTarjeta(t);
+    if (verbName == verb::SINC)
+        return TSincHora(t);
+    if (verbName == verb::RELO)
+        return TManRelojes(t);
+    return std::nullopt;
+}
+
+QString ControllerOperations::ManImportareloj(const TerminalTarget &t)
+{
+    WaitScope wait(m_progress, QStringLiteral("Preparando Archivo de Descarga de Equipo Nº :") + width10(t.number));
+    return isZk(t) ? zkDownload(t) : isQn(t) ? qnDownload(t) : QString();
+}
+
+QString ControllerOperations::ManregTarjeta(const TerminalTarget &t)
+{
+    WaitScope wait(m_progress, QStringLiteral("Recogiendo Datos de Equipo ") + terminalDescription(t, QStringLiteral(" Serie")));
+    return isZk(t) ? zkUsers(t) : isQn(t) ? qnUsers(t) : QString();
+}
+
+QString ControllerOperations::TSincHora(const TerminalTarget &t)
+{
+    WaitScope wait(m_progress, QStringLiteral("Chequeando Equipo ") + terminalDescription(t, QStringLiteral(" Serie ")));
+    return isZk(t) ? zkClock(t) : isQn(t) ? qnClock(t) : QString();
+}
+
+QString ControllerOperations::TManRelojes(const TerminalTarget &t)
+{
+    WaitScope wait(m_progress, QStringLiteral("Preparando test de Equipo ") + terminalDescription(t, QStringLiteral(" Serie")));
+    return isZk(t) ? zkTest(t) : isQn(t) ? qnTest(t) : QString();
+}
+
+QString ControllerOperations::zkDownload(const TerminalTarget &t)
+{
+    ZkSession session(m_zkem, t);
+    if (!session.connected())
+        return resulttext::NoConnection;
+    if (!m_zkem.ISTFTMACHINE(t.number))
+        return resulttext::NotCompatible;
+    int count = 0;
+    if (!m_zkem.READALLGLOGDATA(t.number) || !m_zkem.GETDEVICESTATUS(t.number, 6, count))
+        return resulttext::DownloadFailed;
+    QString text;
+    text.reserve(count * 38);
+    QString user;
+    int verify = 0, state = 0, work = 0;
+    Stamp w;
+    for (int i = 0; i < count; ++i) {
+        // The entries were read above; the terminal's count may run past them only when
+        // a punch came in between, which the next download brings.
+        if (!m_zkem.SSR_GETGENERALLOGDATA(t.number, user, verify, state, w.year, w.month, w.day, w.hour, w.minute,
+                                          w.second, work))
+            break;
+        text += kCrLf;
+        text += punchLine(user, w, t.number);
+    }
+    return text;
+}
+
+QString ControllerOperations::zkUsers(const TerminalTarget &t)
+{
+    ZkSession session(m_zkem, t);
+    if (!session.connected())
+        return resulttext::NoConnection;
+    int count = 0;
+    // Without the count, every user read is listed.
+    const bool counted = m_zkem.GETDEVICESTATUS(t.number, 2, count);
+    m_zkem.ENABLEDEVICE(t.number, false);
+    QString text;
+    if (!m_zkem.READALLUSERID(t.number)) {
+        text = resulttext::UsersFailed;
+    } else {
+        QString user, name, password;
+        int privilege = 0;
+        bool enabled = false;
+        int read = 0;
+        do {
+            if (!m_zkem.SSR_GETALLUSERINFO(t.number, user, name, password, privilege, enabled))
+                break;
+            text += kCrLf;
+            text += userLine(user, name, QString::number(m_zkem.CardNumber(0)));
+            ++read;
+        } while (!counted || read < count);
+    }
+    m_zkem.CANCELOPERATION();
+    m_zkem.ENABLEDEVICE(t.number, true);
+    return text;
+}
+
+QString ControllerOperations::zkClock(const TerminalTarget &t)
+{
+    ZkSession session(m_zkem, t);
+    if (!session.connected())
+        return QString();
+    Stamp w;
+    // A clock that could not be read is reported like no connection, not as 00-00-0000.
+    if (!m_zkem.GETDEVICETIME(t.number, w.year, w.month, w.day, w.hour, w.minute, w.second))
+        return QString();
+    const QDateTime now = QDateTime::currentDateTime();
+    return dateText(w, '-', true) + kCrLf + timeText(w) + kCrLf + now.toString(QStringLiteral("dd/MM/yyyy")) + kCrLf
+           + now.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString ControllerOperations::zkTest(const TerminalTarget &t)
+{
+    ZkSession session(m_zkem, t);
+    if (!session.connected())
+        return resulttext::TestNoConnection;
+    if (!m_zkem.ISTFTMACHINE(t.number))
+        return resulttext::TestNotCompatible;
+    QString serial;
+    m_zkem.GETSERIALNUMBER(t.number, serial);
+    QString text = cleanTerminalText(serial);
+    for (int kind : {3, 6, 7, 2, 10, 12, 21, 22}) {
+        int value = 0;
+        if (!m_zkem.GETDEVICESTATUS(t.number, kind, value))
+            value = 0;
+        text += kCrLf + width10(value);
+    }
+    return text;
+}
+
+bool ControllerOperations::qnConnect(const TerminalTarget &t)
+{
+    return m_tqw.CONNECTNET(t.number, t.ip, kQnPort, 500, 0, 0) == QW_OK;
+}
+
+QString ControllerOperations::qnDownload(const TerminalTarget &t)
+{
+    QnSession session(m_tqw);
+    if (!qnConnect(t))
+        return resulttext::NoConnection;
+    const int loaded = m_tqw.LOADGENERALLOGDATA(0);
+    if (loaded == QW_ERR_NOTHING)
+        return QString(); // an empty log
+    if (loaded != QW_OK)
+        return resulttext::DownloadFailed;
+    QString text;
+    int user = 0, verify = 0, inOut = 0;
+    double date = 0;
+    for (;;) {
+        const int result = m_tqw.GETGENERALLOGDATA(user, verify, inOut, date);
+        if (result == QW_ERR_NO_MORE)
+            break;
+        if (result != QW_OK)
+            return resulttext::DownloadFailed;
+        text += kCrLf;
+        text += punchLine(QString::number(user), stampOf(TONDRASIL::fromOleDate(date)), t.number);
+    }
+    return text;
+}
+
+QString ControllerOperations::qnUsers(const TerminalTarget &t)
+{
+    QnSession session(m_tqw);
+    if (!qnConnect(t))
+        return resulttext::NoConnection;
+    // The command library does not offer the user list yet (READALLUSERID, GETALLUSERID):
+    // the read is reported as failed rather than as a terminal without users.
+    m_tqw.ENABLEDEVICE(0);
+    m_tqw.ENABLEDEVICE(1);
+    return resulttext::UsersFailed;
+}
+
+QString ControllerOperations::qnClock(const TerminalTarget &t)
+{
+    QnSession session(m_tqw);
+    if (!qnConnect(t))
+        return QString();
+    double date = 0;
+    if (m_tqw.GETDEVICETIME(date) != QW_OK)
+        return QString();
+    const Stamp w = stampOf(TONDRASIL::fromOleDate(date));
+    const QDateTime now = QDateTime::currentDateTime();
+    return dateText(w, '/', true) + kCrLf + timeText(w) + kCrLf + now.toString(QStringLiteral("dd/MM/yyyy")) + kCrLf
+           + now.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString ControllerOperations::qnTest(const TerminalTarget &t)
+{
+    QnSession session(m_tqw);
+    if (!qnConnect(t))
+        return resulttext::TestNoConnection;
+    QString product;
+    m_tqw.GETPRODUCTDATA(1, product);
+    QString text = cleanTerminalText(product);
+    for (int kind : {2, 3, 7}) {
+        int value = 0;
+        if (m_tqw.GETDEVICESTATUS(kind, value) != QW_OK)
+            value = 0;
+        text += kCrLf + width10(value);
+    }
+    return text;
+}
+
+} // namespace velmor

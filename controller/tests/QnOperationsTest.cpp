@@ -1,0 +1,127 @@
+// The four operations against an emulated QW-family terminal on its port 5005.
+
+#include "ControllerOperations.h"
+#include "TCZKEM.h"
+#include "TONDRASIL.h"
+#include "TestWorkDir.h"
+#include "ondrasil/OndrasilTuning.h"
+#include "qwterm/Emulator.h"
+#include "vemlink/LinkFrames.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+using namespace velmor;
+
+namespace {
+
+class NoWait : public Progress {
+public:
+    void begin(const QString &, int) override {}
+    void advance(int) override {}
+    void setText(const QString &) override {}
+    void end() override {}
+};
+
+class QnOperationsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ondrasil::DeviceTimings timings;
+        timings.signOnFailurePauseMs = 0;
+        timings.logSettleBaseMs = 0;
+        timings.logSettlePer10000Ms = 0;
+        timings.link.connectSettleMs = 0;
+        timings.link.socketClosePauseMs = 0;
+        ondrasil::setDeviceTimings(timings);
+        emulator.withModel([](qwterm::TerminalModel &m) {
+            m.machine = 12; // the terminal number the register gives it
+            m.deviceHeader.fill(0);
+            vemlink::putU16(m.deviceHeader.data() + 6, 300);
+            m.deviceHeader[14] = 1; // management log format
+            m.deviceHeader[15] = 1; // attendance log format
+            m.deviceHeader[43] = 1;
+        });
+        // The terminal's port is fixed; other suites may hold it for a moment.
+        for (int attempt = 0; attempt < 400 && emulator.listenTcp(kQnPort) == 0; ++attempt)
+            QThread::msleep(50);
+        ASSERT_TRUE(listening());
+        target = {12, QStringLiteral("127.0.0.1"), QStringLiteral("QN"), QStringLiteral("COMEDOR")};
+    }
+
+    bool listening()
+    {
+        TONDRASIL probe;
+        return probe.CONNECTNET(12, QStringLiteral("127.0.0.1"), kQnPort, 500, 0, 0) == 1;
+    }
+
+    test::TestWorkDir dir;
+    qwterm::Emulator emulator;
+    TCZKEM zkem;
+    TONDRASIL tqw;
+    NoWait wait;
+    ControllerOperations ops{zkem, tqw, wait};
+    TerminalTarget target;
+};
+
+} // namespace
+
+TEST_F(QnOperationsTest, DownloadOfEmptyAndFilledLogs)
+{
+    EXPECT_EQ(ops.ManImportareloj(target), QString());
+    emulator.withModel([](qwterm::TerminalModel &m) {
+        m.addAttendance(15, 1, 0, 2024, 12, 31, 23, 59, 0); // this log format keeps no seconds
+        m.addAttendance(123456, 1, 1, 2025, 1, 2, 6, 0, 0);
+        m.statusValues[8] = 2;
+    });
+    const QString text = ops.ManImportareloj(target);
+    EXPECT_EQ(text, "\r\n00000015 - 2024-12-31 - 23:59:00 - 012\r\n00123456 - 2025-01-02 - 06:00:00 - 012")
+        << text.toStdString();
+    EXPECT_FALSE(tqw.isConnected());
+}
+
+TEST_F(QnOperationsTest, TestGivesProductAndThreeCounters)
+{
+    emulator.withModel([](qwterm::TerminalModel &m) {
+        std::memcpy(m.productRecord.data() + 96, "QW-3000", 7);
+        m.statusValues[2] = 25;
+        m.statusValues[3] = 40;
+        m.statusValues[7] = 1200;
+    });
+    EXPECT_EQ(ops.TManRelojes(target), "QW-3000\r\n        25\r\n        40\r\n      1200");
+}
+
+TEST_F(QnOperationsTest, ClockWithSlashes)
+{
+    emulator.withModel([](qwterm::TerminalModel &m) { m.setClock(2024, 3, 9, 6, 7, 8, 9); });
+    const QStringList lines = ops.TSincHora(target).split("\r\n");
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "09/03/2024");
+    EXPECT_EQ(lines[1], "07:08:09");
+    EXPECT_EQ(lines[2], QDate::currentDate().toString("dd/MM/yyyy"));
+}
+
+TEST_F(QnOperationsTest, UsersAndUnreachableTerminal)
+{
+    EXPECT_EQ(ops.ManregTarjeta(target), resulttext::UsersFailed);
+    target.ip = QStringLiteral("127.0.0.2"); // the emulator listens on 127.0.0.1 only
+    EXPECT_EQ(ops.ManImportareloj(target), resulttext::NoConnection);
+    EXPECT_EQ(ops.ManregTarjeta(target), resulttext::NoConnection);
+    EXPECT_EQ(ops.TSincHora(target), QString());
+    EXPECT_EQ(ops.TManRelojes(target), resulttext::TestNoConnection);
+}
+
+TEST(TONDRASIL, OleDates)
+{
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 30));
+    EXPECT_EQ(TONDRASIL::fromOleDate(TONDRASIL::toOleDate(when)), when);
+    EXPECT_EQ(TONDRASIL::fromOleDate(2.5), QDateTime(QDate(1900, 1, 1), QTime(12, 0)));
+    TONDRASIL unconnected;
+    int value = 0;
+    EXPECT_EQ(unconnected.GETDEVICESTATUS(2, value), 0);
+}
