@@ -21,7 +21,7 @@ protected:
 };
 
 struct TextOut {
-    std::vector<char> buffer = std::vector<char>(200, 'x');
+    std::vector<char> buffer = std::vector<char>(200, 0);
     char *pointer = buffer.data();
     std::string text() const { return buffer.data(); }
 };

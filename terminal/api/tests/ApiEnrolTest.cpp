@@ -16,7 +16,7 @@ namespace {
 
 // A text out-parameter as the flat functions take it.
 struct TextOut {
-    explicit TextOut(std::size_t size = 5000) : buffer(size, 'x'), pointer(buffer.data()) {}
+    explicit TextOut(std::size_t size = 5000) : buffer(size, 'x'), pointer(buffer.data()) { buffer.back() = 0; }
     std::string text() const { return buffer.data(); }
     std::vector<char> buffer;
     char *pointer;
