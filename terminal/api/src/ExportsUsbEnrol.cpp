@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using ondrasil::copyOut;
@@ -160,6 +161,29 @@ struct NewRecord {
     int32_t attribute = 0;
 };
 
+// The ten text bytes of a name in the terminal's code page, as the renderer lays them out
+// (a double-byte character that does not fit whole is left out), without drawing glyphs:
+// the image draws only the characters it has not drawn yet.
+std::vector<std::uint8_t> nameTextBytes(const velmor::glyphs::LegacyCodePage &page, const char *name)
+{
+    const std::string legacy = page.fromUtf8(name);
+    const std::string_view text(legacy.c_str());
+    std::vector<std::uint8_t> bytes(ondrasil::kNameTextSize, 0);
+    for (std::size_t pos = 0; pos < text.size() && pos < bytes.size();) {
+        const auto lead = static_cast<std::uint8_t>(text[pos]);
+        if (!page.isLeadByte(lead)) {
+            bytes[pos++] = lead;
+            continue;
+        }
+        if (pos + 1 >= bytes.size() || pos + 1 >= text.size())
+            break;
+        bytes[pos] = lead;
+        bytes[pos + 1] = static_cast<std::uint8_t>(text[pos + 1]);
+        pos += 2;
+    }
+    return bytes;
+}
+
 int32_t addRecord(QWDevice &d, SetVariant variant, const NewRecord &r)
 {
     if (!ondrasil::validBackupNumber(r.backupNumber) || !ondrasil::validPrivilege(r.privilege))
@@ -195,12 +219,12 @@ int32_t addRecord(QWDevice &d, SetVariant variant, const NewRecord &r)
     if (r.name) {
         auto &glyphs = d.glyphs();
         const ImageLayout layout = image.layout();
-        const std::vector<std::uint8_t> rendered = glyphs.encode(ondrasil::nameFormat(layout), 0, r.name);
+        const std::vector<std::uint8_t> text = nameTextBytes(glyphs.codePage(), r.name);
         const auto isLead = [&glyphs](std::uint8_t byte) { return glyphs.codePage().isLeadByte(byte); };
         const auto glyphOf = [&glyphs, layout](std::uint16_t code) {
             return glyphs.renderGlyph(code, ondrasil::glyphCell(layout));
         };
-        result = image.setName(enrol, std::span(rendered).first(ondrasil::kNameTextSize), isLead, glyphOf);
+        result = image.setName(enrol, text, isLead, glyphOf);
         if (result != QW_OK)
             return d.finish(result);
     }
