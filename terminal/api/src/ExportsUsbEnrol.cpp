@@ -115,7 +115,9 @@ int32_t nextRecord(QWDevice &d, const RecordOuts &outs)
                                      : ondrasil::valueText(value);
         result = copyOut(text, outs.text, outs.textSize, result);
     }
-    ++d.imageCursor;
+    // A text that did not fit leaves the record to be asked for again.
+    if (result == QW_OK)
+        ++d.imageCursor;
     return d.finish(result);
 }
 

@@ -151,6 +151,16 @@ TEST_F(UsbEnrolFile, TextFormsAndTheAttribute)
     EXPECT_EQ(QW_USBGetOneEnrollData(0, &enrol, &backup, &privilege, nullptr, nullptr, &enabled, nullptr),
               QW_ERR_ARGUMENT)
         << "the name out-parameter is required";
+
+    ASSERT_EQ(QW_USBReadAllEnrollDataFromFile(0, file("text.dat").c_str()), QW_OK);
+    ondrasil::UsbEnrollRecord record;
+    ASSERT_EQ(ondrasil::usbGetOneEnrollData(0, record, nullptr), QW_OK);
+    EXPECT_EQ(record.name, "Dora");
+    EXPECT_EQ(record.text.size(), 4823u);
+    EXPECT_EQ(record.attribute, 2);
+    ASSERT_EQ(ondrasil::usbGetOneEnrollData(0, record, nullptr), QW_OK);
+    EXPECT_EQ(record.enrolNumber, 41);
+    EXPECT_EQ(record.value, -1294967296);
 }
 
 TEST_F(UsbEnrolFile, ArgumentChecksAndTheImageFlag)
