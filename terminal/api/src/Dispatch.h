@@ -1,8 +1,10 @@
 #pragma once
 // How an export finds its device object: a connected handle, else nothing (result 0);
-// the file loaders and two log readers fall back to the default device object.
+// the file loaders and two log readers fall back to the default device object. Waiting
+// USB device events are acted on first.
 
 #include "HandleTable.h"
+#include "ondrasil/OndrasilTuning.h"
 #include "ondrasil/ondrasil.h"
 
 #include <new>
@@ -12,6 +14,7 @@ namespace ondrasil {
 template <typename F>
 std::int32_t onConnected(std::int32_t handle, F &&f)
 {
+    dispatchUsbEvents();
     QWDevice *device = handles().connected(handle);
     if (!device)
         return QW_NOT_CONNECTED;
@@ -27,6 +30,7 @@ std::int32_t onConnected(std::int32_t handle, F &&f)
 template <typename F>
 std::int32_t onConnectedOrDefault(std::int32_t handle, F &&f)
 {
+    dispatchUsbEvents();
     QWDevice *device = handles().connected(handle);
     QWDevice &target = device ? *device : handles().defaultDevice();
     try {

@@ -1,7 +1,9 @@
 // Connection exports: the three connects, the disconnect and the host-name lookup.
 
 #include "HandleTable.h"
+#include "UsbWatch.h"
 #include "ondrasil/OndrasilText.h"
+#include "ondrasil/OndrasilTuning.h"
 #include "ondrasil/ondrasil.h"
 
 #include <algorithm>
@@ -17,10 +19,12 @@ template <typename Open>
 std::int32_t connectThrough(Open open)
 {
     try {
+        ondrasil::dispatchUsbEvents();
         const std::int32_t handle = handles().takeSlot();
         QWDevice *device = handles().device(handle);
         if (!device)
             return QW_NOT_CONNECTED;
+        ondrasil::unwatchUsbDevice(handle);
         const std::int32_t result = open(*device);
         if (result == QW_OK) {
             handles().setState(handle, ondrasil::kSlotConnected);
@@ -104,16 +108,28 @@ int32_t QW_ConnectNet(int32_t machine, const char *ipAddress, int32_t port, int3
 
 int32_t QW_ConnectUSB(int32_t machine)
 {
+    try {
+        ondrasil::ensureUsbWatcher();
+    } catch (...) {
+        // A watcher that cannot be had leaves USB links working, only without the close.
+    }
     const int32_t result = connectThrough([&](QWDevice &d) { return d.connectUsb(machine); });
-    if (result >= 1)
+    if (result >= 1) {
         handles().usbHandle = result;
+        try {
+            ondrasil::watchUsbDevice(result, handles().device(result)->link.usbDevicePath());
+        } catch (...) {
+        }
+    }
     return result;
 }
 
 void QW_DisConnect(int32_t handle)
 {
+    ondrasil::dispatchUsbEvents();
     if (handles().state(handle) != ondrasil::kSlotConnected)
         return;
+    ondrasil::unwatchUsbDevice(handle);
     QWDevice *device = handles().device(handle);
     if (!device) {
         handles().setState(handle, ondrasil::kSlotFree);

@@ -4,6 +4,7 @@
 #include "Dispatch.h"
 #include "HexText.h"
 #include "OleDate.h"
+#include "TextOut.h"
 #include "ondrasil/OndrasilText.h"
 #include "vemlink/LinkFrames.h"
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+using ondrasil::copyOut;
 using ondrasil::onConnected;
 using ondrasil::QWDevice;
 
@@ -93,19 +95,6 @@ bool validInfoValue(int32_t kind, std::uint32_t value)
 std::size_t bellTableSize(const QWDevice &d)
 {
     return d.bellFormat() == 1 ? 72 : d.bellFormat() == 2 ? 704 : 0;
-}
-
-// Copies text into a caller's buffer of `size` bytes; -5 (and an empty text) when it
-// does not fit.
-int32_t copyOut(const std::string &text, char *buffer, std::size_t size, int32_t result)
-{
-    if (text.size() + 1 > size) {
-        if (size > 0)
-            buffer[0] = '\0';
-        return QW_ERR_ARGUMENT;
-    }
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return result;
 }
 
 std::string productText(const std::uint8_t *record, int32_t kind)
@@ -309,8 +298,7 @@ int32_t QW_EmptySuperLogData(int32_t handle)
 void QW_SetFontName(int32_t handle, const char *fontName)
 {
     onConnected(handle, [&](QWDevice &d) {
-        if (fontName)
-            d.fontName = fontName;
+        d.setFontName(fontName);
         return QW_OK;
     });
 }

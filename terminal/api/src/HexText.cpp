@@ -32,7 +32,7 @@ std::string bytesToHexText(const std::uint8_t *bytes, std::size_t n)
     return text;
 }
 
-void hexTextToBytes(const char *text, std::uint8_t *out, std::size_t n)
+std::size_t hexTextToBytes(const char *text, std::uint8_t *out, std::size_t n)
 {
     std::memset(out, 0, n);
     std::size_t count = 0;
@@ -55,6 +55,7 @@ void hexTextToBytes(const char *text, std::uint8_t *out, std::size_t n)
             out[count] = static_cast<std::uint8_t>(value);
         ++count;
     }
+    return count;
 }
 
 } // namespace ondrasil

@@ -11,7 +11,8 @@ namespace ondrasil {
 std::string bytesToHexText(const std::uint8_t *bytes, std::size_t n);
 // Fills `out` (size n, zeroed first) from text: wherever a hexadecimal digit stands, it
 // and the character after it are read as one byte (a second character that is no digit
-// ends the number); anything else is skipped; bytes beyond n are ignored.
-void hexTextToBytes(const char *text, std::uint8_t *out, std::size_t n);
+// ends the number); anything else is skipped; bytes beyond n are ignored. Returns how many
+// bytes the text held (also those beyond n).
+std::size_t hexTextToBytes(const char *text, std::uint8_t *out, std::size_t n);
 
 } // namespace ondrasil

@@ -22,8 +22,15 @@ constexpr std::uint8_t kCmdMarkRead = 162;
 constexpr std::uint8_t kCmdStatus = 180;
 constexpr std::uint16_t kSmallBlockLayout = 0x0103;
 
+constexpr std::uint8_t kCmdUserIds = 151;
+constexpr std::uint32_t kUserIdStatusKinds[] = {3, 4, 9};
+
 std::mutex g_timingsLock;
 DeviceTimings g_timings;
+
+std::mutex g_codePageLock;
+std::string g_codePage = velmor::glyphs::kDefaultCodePage;
+std::uint64_t g_codePageGeneration = 1;
 
 void pauseMs(int ms)
 {
@@ -45,7 +52,99 @@ DeviceTimings deviceTimings()
     return g_timings;
 }
 
+bool setLegacyCodePage(const std::string &name)
+{
+    if (!velmor::glyphs::LegacyCodePage::open(name))
+        return false;
+    std::lock_guard guard(g_codePageLock);
+    g_codePage = name;
+    ++g_codePageGeneration;
+    return true;
+}
+
+std::string legacyCodePage()
+{
+    std::lock_guard guard(g_codePageLock);
+    return g_codePage;
+}
+
 QWDevice::QWDevice() = default;
+
+velmor::glyphs::GlyphRenderer &QWDevice::glyphs()
+{
+    if (!m_glyphs) {
+        m_glyphs = std::make_unique<velmor::glyphs::GlyphRenderer>();
+        m_glyphs->setFontName(fontName);
+    }
+    std::lock_guard guard(g_codePageLock);
+    if (m_codePageGeneration != g_codePageGeneration) {
+        m_glyphs->setCodePage(g_codePage);
+        m_codePageGeneration = g_codePageGeneration;
+    }
+    return *m_glyphs;
+}
+
+void QWDevice::setFontName(const char *name)
+{
+    if (!name)
+        return;
+    fontName = name;
+    if (m_glyphs)
+        m_glyphs->setFontName(fontName);
+}
+
+std::array<std::uint8_t, 48> QWDevice::freshHeader()
+{
+    std::array<std::uint8_t, 48> fresh{};
+    if (readData(kCmdDeviceHeader, fresh.data(), fresh.size(), 0) == QW_OK)
+        return fresh;
+    return header;
+}
+
+// ---- user-ID list
+
+std::int32_t QWDevice::loadUserIds()
+{
+    m_userCount = 0;
+    m_userCursor = 1;
+    std::size_t count = 0;
+    for (const std::uint32_t kind : kUserIdStatusKinds) {
+        const std::int32_t counted = command(kCmdStatus, kind);
+        if (counted != QW_OK)
+            return counted;
+        count += valueWord;
+    }
+    if (count == 0)
+        return finish(QW_ERR_NOTHING);
+    const std::size_t bytes = count * kUserIdRecordSize;
+    std::vector<std::uint8_t>().swap(m_userIds);
+    try {
+        if (bytes > static_cast<std::size_t>(INT32_MAX))
+            throw std::bad_alloc();
+        m_userIds.assign(bytes + 80, 0);
+    } catch (const std::bad_alloc &) {
+        return finish(QW_ERR_MEMORY);
+    }
+    if (readData(kCmdUserIds, m_userIds.data(), bytes, static_cast<std::uint32_t>(bytes)) != QW_OK) {
+        std::vector<std::uint8_t>().swap(m_userIds);
+        return finish(QW_ERR_MEMORY);
+    }
+    m_userCount = count;
+    return finish(QW_OK);
+}
+
+std::int32_t QWDevice::nextUserId(UserIdRecord &record)
+{
+    if (m_userCursor > m_userCount) {
+        std::vector<std::uint8_t>().swap(m_userIds);
+        m_userCount = 0;
+        m_userCursor = 1;
+        return finish(QW_ERR_NO_MORE);
+    }
+    record = decodeUserIdRecord(m_userIds.data() + (m_userCursor - 1) * kUserIdRecordSize);
+    ++m_userCursor;
+    return finish(QW_OK);
+}
 
 std::uint16_t QWDevice::firmwareLevel() const
 {

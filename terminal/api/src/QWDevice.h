@@ -1,14 +1,19 @@
 #pragma once
 // The device object behind one handle: its link to the terminal, the terminal's device
 // header and the state of the conversation (last result, status and value words, the
-// loaded log and its cursor).
+// loaded log, the user-ID list and the USB-stick enrolment image with their cursors, the
+// glyph renderer of names and messages).
 
+#include "EnrolImage.h"
+#include "EnrolRecords.h"
+#include "GlyphRenderer.h"
 #include "LogRecords.h"
 #include "ondrasil/OndrasilTuning.h"
 #include "vemlink/QWViaDev.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +65,34 @@ public:
     std::int32_t nextManagement(ManagementRecord &record);
     const LogState &logState(LogKind kind) const { return kind == LogKind::Attendance ? m_attendance : m_management; }
 
+    // The user-ID list (its own buffer: reading it while building an enrolment image or
+    // loading a log disturbs neither).
+    std::int32_t loadUserIds();
+    std::int32_t nextUserId(UserIdRecord &record);
+
+    // The header as the terminal gives it now (read again; the one kept when the read
+    // fails). Names and messages take their record layout from it.
+    std::array<std::uint8_t, 48> freshHeader();
+
+    // The renderer of names and messages, in the code page of the library's setting and
+    // with this object's font.
+    velmor::glyphs::GlyphRenderer &glyphs();
+    void setFontName(const char *name);
+
+    // The USB-stick enrolment image: a loaded file (read by the get functions, `imageCount`
+    // records, 1-based cursor) or a new image being built (`imagePresent`).
+    std::unique_ptr<EnrolImage> image;
+    bool imagePresent = false;
+    std::size_t imageCount = 0;
+    std::size_t imageCursor = 1;
+    void releaseImage()
+    {
+        image.reset();
+        imagePresent = false;
+        imageCount = 0;
+        imageCursor = 1;
+    }
+
     vemlink::CQWViaDev link;
     std::array<std::uint8_t, 48> header{};
     std::int32_t lastResult = 1;
@@ -76,6 +109,12 @@ private:
     bool takeBuffer(LogKind kind, std::size_t bytes);
     void releaseBuffer();
     void setDateBound();
+
+    std::vector<std::uint8_t> m_userIds;
+    std::size_t m_userCount = 0;
+    std::size_t m_userCursor = 1;
+    std::unique_ptr<velmor::glyphs::GlyphRenderer> m_glyphs;
+    std::uint64_t m_codePageGeneration = 0;
 
     LogState m_attendance;
     LogState m_management;

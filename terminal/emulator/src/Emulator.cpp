@@ -741,6 +741,107 @@ void Emulator::setTrace(bool on)
     m_impl->trace = on;
 }
 
+// ---- real-time punches
+
+namespace {
+
+std::uint32_t ipv4Number(const std::string &dotted)
+{
+    in_addr address{};
+    if (::inet_pton(AF_INET, dotted.c_str(), &address) != 1)
+        return 0;
+    return ntohl(address.s_addr);
+}
+
+// Bytes a line may carry before a datagram: never the marker's first byte.
+std::vector<std::uint8_t> noise(std::size_t n)
+{
+    std::vector<std::uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(0x11 * (i % 15 + 1) + 7);
+        if (bytes[i] == 0x33)
+            bytes[i] = 0x34;
+    }
+    return bytes;
+}
+
+} // namespace
+
+bool Emulator::startRealTime(const RealTimeSettings &settings)
+{
+    std::lock_guard guard(m_realTimeMutex);
+    auto sender = std::make_unique<velmor::selvaro::GLogSender>(settings.fromAddress);
+    if (!sender->isOpen())
+        return false;
+    m_sender = std::move(sender);
+    m_realTime = settings;
+    return true;
+}
+
+bool Emulator::realTimeStarted() const
+{
+    std::lock_guard guard(m_realTimeMutex);
+    return m_sender != nullptr;
+}
+
+std::uint16_t Emulator::realTimePort() const
+{
+    std::lock_guard guard(m_realTimeMutex);
+    return m_sender ? m_sender->localPort() : 0;
+}
+
+bool Emulator::sendRealTimePunches(std::span<const velmor::selvaro::GLogPunch> punches)
+{
+    const std::uint8_t machine = withModel([](TerminalModel &m) { return m.machine; });
+    std::lock_guard guard(m_realTimeMutex);
+    if (!m_sender)
+        return false;
+    std::vector<velmor::selvaro::GLogPunch> records(punches.begin(), punches.end());
+    for (auto &r : records) {
+        if (r.deviceAddress == 0) {
+            r.deviceAddress = ipv4Number(m_realTime.fromAddress);
+            r.devicePort = m_sender->localPort();
+        }
+        if (r.deviceId == 0)
+            r.deviceId = machine;
+        if (r.serialNumber.empty())
+            r.serialNumber = m_realTime.serialNumber;
+    }
+    std::vector<std::uint8_t> datagram = noise(m_realTime.noiseBytes);
+    const auto body = velmor::selvaro::buildGLogDatagram(records, m_realTime.ackFlag);
+    datagram.insert(datagram.end(), body.begin(), body.end());
+    return m_sender->send(datagram, m_realTime.address, m_realTime.port);
+}
+
+bool Emulator::punch(std::uint32_t enrolNumber, int verifyMode, int inOutMode, int year, int month, int day,
+                     int hour, int minute, int second)
+{
+    withModel([&](TerminalModel &m) {
+        m.addAttendance(enrolNumber, verifyMode, inOutMode, year, month, day, hour, minute, second);
+    });
+    if (!realTimeStarted())
+        return true;
+    velmor::selvaro::GLogPunch record;
+    record.enrollNumber = enrolNumber;
+    record.verifyMode = static_cast<std::uint8_t>(verifyMode);
+    record.inOutMode = static_cast<std::uint8_t>(inOutMode);
+    record.year = year;
+    record.month = month;
+    record.day = day;
+    record.hour = hour;
+    record.minute = minute;
+    record.second = second;
+    return sendRealTimePunches(std::span(&record, 1));
+}
+
+std::optional<velmor::selvaro::ReceivedReply> Emulator::awaitRealTimeReply(int timeoutMs)
+{
+    std::lock_guard guard(m_realTimeMutex);
+    if (!m_sender)
+        return std::nullopt;
+    return m_sender->receive(timeoutMs);
+}
+
 std::string describeFrame(const FrameRecord &frame)
 {
     std::ostringstream text;

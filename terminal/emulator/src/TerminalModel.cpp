@@ -130,6 +130,12 @@ Answer TerminalModel::statusValue(std::uint32_t kind) const
         return {1, count(attendanceLog.size() - attendanceRead, attendanceRecordSize())};
     case kStatusAllAttendance:
         return {1, count(attendanceLog.size(), attendanceRecordSize())};
+    case kStatusTemplates:
+        return {1, enrolmentCount(true, 0)};
+    case kStatusPasswords:
+        return {1, enrolmentCount(false, 10)};
+    case kStatusCards:
+        return {1, enrolmentCount(false, 11)};
     default:
         return {1, 0};
     }
@@ -152,11 +158,26 @@ CommandKind TerminalModel::kindOf(std::uint8_t command) const
     case kCmdGetRealTime:
     case kCmdProductData:
     case kCmdGetBellTable:
+    case kCmdGetEnrollData:
+    case kCmdReadUserIds:
+    case kCmdGetUserName:
+    case kCmdGetMessage:
+    case kCmdGetPassTime:
+    case kCmdGetGroupPassTime:
+    case kCmdGetGroupMatch:
+    case kCmdGetUserPassTime:
         return CommandKind::Read;
     case kCmdSetClock:
     case kCmdSetAdjust:
     case kCmdSetRealTime:
     case kCmdSetBellTable:
+    case kCmdPutEnrollData:
+    case kCmdSetUserName:
+    case kCmdSetMessage:
+    case kCmdSetPassTime:
+    case kCmdSetGroupPassTime:
+    case kCmdSetGroupMatch:
+    case kCmdSetUserPassTime:
         return CommandKind::Write;
     default:
         return CommandKind::Plain;
@@ -209,6 +230,8 @@ Answer TerminalModel::plain(const Header &header, SessionState &session, bool ne
         ++managerRemovals;
         return {1, 0};
     case kCmdErase:
+        enrolments.clear();
+        names.clear();
         if (header.parameter == 1) {
             ++enrolmentErasures;
         } else {
@@ -237,6 +260,16 @@ Answer TerminalModel::plain(const Header &header, SessionState &session, bool ne
     case kCmdSetVerifyMode:
     case kCmdSetAccessTime:
         userValues[{static_cast<std::uint8_t>(header.command - 1), header.parameter}] = header.value;
+        return {1, 0};
+    case kCmdDeleteEnrollData:
+    case kCmdEnableUser:
+    case kCmdDisableUser:
+    case kCmdModifyPrivilege:
+        return enrolmentCommand(header);
+    case kCmdGetDoor:
+        return {1, doorState};
+    case kCmdSetDoor:
+        doorState = header.parameter;
         return {1, 0};
     default:
         return {0, 0}; // a command this terminal does not know
@@ -279,9 +312,143 @@ Answer TerminalModel::readImage(const Header &header, std::vector<std::uint8_t> 
     case kCmdReadNewManagementLog:
         image.assign(managementLog.begin() + static_cast<std::ptrdiff_t>(managementRead), managementLog.end());
         return {1, 0};
+    case kCmdGetEnrollData:
+        return readEnrolment(header, image);
+    case kCmdReadUserIds:
+        image = userIdRecords();
+        return {1, 0};
+    case kCmdGetUserName: {
+        // The text bytes of the name as written; a user without a name reads as FF bytes.
+        image.assign(20, 0xFF);
+        if (const auto it = names.find(header.parameter); it != names.end()) {
+            std::fill(image.begin(), image.end(), 0);
+            std::copy_n(it->second.begin(), std::min<std::size_t>(10, it->second.size()), image.begin());
+        }
+        return {1, 0};
+    }
+    case kCmdGetMessage: {
+        const auto it = messages.find(header.parameter);
+        image = it == messages.end() ? std::vector<std::uint8_t>(messageRecordSize(header.parameter), 0) : it->second;
+        return {1, 0};
+    }
+    case kCmdGetPassTime: {
+        const auto it = passTimes.find(header.parameter);
+        return it == passTimes.end() ? take(std::array<std::uint8_t, 28>{}) : take(it->second);
+    }
+    case kCmdGetGroupPassTime:
+        if (header.parameter >= groupPassTimes.size())
+            return {0, 0};
+        return take(groupPassTimes[header.parameter]);
+    case kCmdGetGroupMatch:
+        return take(groupMatch);
+    case kCmdGetUserPassTime: {
+        const auto it = userPassTimes.find(header.parameter);
+        return it == userPassTimes.end() ? take(std::array<std::uint8_t, 4>{1, 0, 0, 0}) : take(it->second);
+    }
     default:
         return {0, 0};
     }
+}
+
+void TerminalModel::addValueEnrolment(std::uint32_t enrolNumber, std::uint32_t backup, std::uint8_t privilege,
+                                      std::uint32_t value)
+{
+    Enrolment e;
+    e.privilege = privilege;
+    e.record.assign(16, 0);
+    e.record[0] = 1;
+    e.record[1] = privilege;
+    e.record[3] = static_cast<std::uint8_t>(backup);
+    vemlink::putU32(e.record.data() + 4, enrolNumber);
+    vemlink::putU32(e.record.data() + 8, value);
+    enrolments[{enrolNumber, backup}] = std::move(e);
+}
+
+std::size_t TerminalModel::nameRecordSize() const
+{
+    return layoutKind() == 0x0102 ? 378 : 178;
+}
+
+std::size_t TerminalModel::messageRecordSize(std::uint32_t number) const
+{
+    const bool large = layoutKind() == 0x0102;
+    if (number == 256)
+        return large ? 4740 : 2180;
+    if (!large)
+        return 816;
+    return deviceHeader[44] == 2 ? 4440 : 1776;
+}
+
+std::uint32_t TerminalModel::enrolmentCount(bool templates, std::uint32_t backup) const
+{
+    return static_cast<std::uint32_t>(std::count_if(enrolments.begin(), enrolments.end(), [&](const auto &e) {
+        return templates ? e.first.second < 10 : e.first.second == backup;
+    }));
+}
+
+std::vector<std::uint8_t> TerminalModel::userIdRecords() const
+{
+    std::vector<std::uint8_t> records;
+    for (const auto &[key, e] : enrolments) {
+        std::uint8_t r[8] = {static_cast<std::uint8_t>(e.enabled ? 1 : 0), e.privilege, 0,
+                             static_cast<std::uint8_t>(key.second)};
+        vemlink::putU32(r + 4, key.first);
+        records.insert(records.end(), r, r + 8);
+    }
+    return records;
+}
+
+Answer TerminalModel::enrolmentCommand(const Header &header)
+{
+    const std::uint32_t backup = header.command == kCmdModifyPrivilege ? header.value % 16u : header.value;
+    const auto it = enrolments.find({header.parameter, backup});
+    if (it == enrolments.end())
+        return {0, kNoSuchEnrolment};
+    switch (header.command) {
+    case kCmdDeleteEnrollData:
+        enrolments.erase(it);
+        break;
+    case kCmdEnableUser:
+    case kCmdDisableUser:
+        it->second.enabled = header.command == kCmdEnableUser;
+        break;
+    default:
+        it->second.privilege = static_cast<std::uint8_t>(header.value / 16u);
+        break;
+    }
+    return {1, 0};
+}
+
+Answer TerminalModel::readEnrolment(const Header &header, std::vector<std::uint8_t> &image)
+{
+    if (busyEnrolmentReads > 0) {
+        --busyEnrolmentReads;
+        return {0, 0};
+    }
+    const auto it = enrolments.find({header.parameter, header.value});
+    if (it == enrolments.end())
+        return {0, kNoSuchEnrolment};
+    image = it->second.record;
+    image[1] = it->second.privilege;
+    return {1, 0};
+}
+
+Answer TerminalModel::takeEnrolment(const Header &header, const std::vector<std::uint8_t> &record)
+{
+    if (enrolmentRefusal) {
+        const std::uint32_t reason = *enrolmentRefusal;
+        enrolmentRefusal.reset();
+        return {0, reason};
+    }
+    const std::uint32_t enrol = vemlink::getU32(record.data() + 4);
+    Enrolment e;
+    e.privilege = record[1];
+    e.record = record;
+    auto &slot = enrolments[{enrol, header.parameter}];
+    if (slot.record == record)
+        return {0, kEnrolmentStored};
+    slot = std::move(e);
+    return {1, 0};
 }
 
 Answer TerminalModel::readBlock(const Header &header, SessionState &session, bool network,
@@ -332,6 +499,32 @@ Answer TerminalModel::takeWrite(const Header &header, const std::vector<std::uin
             return {0, 0};
         bellTable.resize(bellTableSize());
         return store(bellTable);
+    case kCmdPutEnrollData: {
+        // The record is taken when its last block is in.
+        if (soFar.size() < (header.parameter < 10 ? 1608u : 16u))
+            return {1, 0};
+        return takeEnrolment(header, soFar);
+    }
+    case kCmdSetUserName:
+        if (soFar.size() < nameRecordSize())
+            return {1, 0};
+        names[header.parameter].assign(soFar.begin() + 8, soFar.end());
+        return {1, 0};
+    case kCmdSetMessage:
+        if (soFar.size() < messageRecordSize(header.parameter))
+            return {1, 0};
+        messages[header.parameter] = soFar;
+        return {1, 0};
+    case kCmdSetPassTime:
+        return store(passTimes[header.parameter]);
+    case kCmdSetGroupPassTime:
+        if (header.parameter >= groupPassTimes.size())
+            return {0, 0};
+        return store(groupPassTimes[header.parameter]);
+    case kCmdSetGroupMatch:
+        return store(groupMatch);
+    case kCmdSetUserPassTime:
+        return store(userPassTimes[header.parameter]);
     default:
         return {0, 0};
     }

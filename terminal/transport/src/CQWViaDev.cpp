@@ -259,6 +259,7 @@ std::int32_t CQWViaDev::QV_ConnectUSB(std::int32_t machine)
     m_serial->setUsbChunking(m_usbChunking);
     m_machine = machine;
     m_connectedLink = m_callType = kLinkUsb;
+    m_usbDevicePath = comDevicePath(port);
     return kLinkSuccess;
 }
 
@@ -295,6 +296,7 @@ void CQWViaDev::closeLink()
         break;
     }
     m_connectedLink = kLinkNone;
+    m_usbDevicePath.clear();
 }
 
 void CQWViaDev::QV_DisConnect(std::int32_t)

@@ -5,6 +5,7 @@
 #include "vemlink/QWViaDev.h"
 
 #include <cstddef>
+#include <string>
 
 namespace ondrasil {
 
@@ -20,5 +21,17 @@ DeviceTimings deviceTimings();
 
 // Number of slots in the handle table (grows by 100).
 std::size_t handleTableSize();
+
+// The code page in which the terminals store user names and messages (iconv's name;
+// "WINDOWS-1252" unless set). Texts on the caller's side are UTF-8. False, keeping the code
+// page in force, when iconv does not know the name. Applies to every device object.
+bool setLegacyCodePage(const std::string &name);
+std::string legacyCodePage();
+
+// The USB-removal watcher (created by the first USB connect): the descriptor that polls
+// readable while device events wait (-1 without a watcher), and the call that acts on
+// them. Every export already does this first; hosts with an event loop may do it sooner.
+int usbWatchDescriptor();
+void dispatchUsbEvents();
 
 } // namespace ondrasil

@@ -113,6 +113,96 @@ int32_t QW_GetSuperLogData_1(int32_t handle, int32_t *first, int32_t *second, in
 int32_t QW_EmptySuperLogData(int32_t handle);
 int32_t QW_USBLoadSuperLogDataFromFile(int32_t handle, const char *path);
 
+/* Enrolment data: backup numbers 0 to 9 are fingerprint templates (buffers of 1608
+ * bytes), 10 the password, 11 the card number. Privileges 0 or 1. Text out-parameters:
+ * the address of a pointer to the caller's buffer, which must hold the longest text
+ * (OndrasilText.h gives the lengths and size-checked forms). Names and messages are UTF-8
+ * text on this side, converted to and from the terminals' code page (setLegacyCodePage). */
+int32_t QW_GetEnrollData(int32_t handle, int32_t enrolNumber, int32_t backupNumber, int32_t *privilege,
+                         uint8_t *templateBuffer, int32_t *password);
+int32_t QW_PutEnrollData(int32_t handle, int32_t enrolNumber, int32_t backupNumber, int32_t privilege,
+                         const uint8_t *templateBuffer, int32_t password);
+int32_t QW_GetEnrollDataWithString(int32_t handle, int32_t enrolNumber, int32_t backupNumber, int32_t *privilege,
+                                   char **text);
+int32_t QW_PutEnrollDataWithString(int32_t handle, int32_t enrolNumber, int32_t backupNumber, int32_t privilege,
+                                   const char *text);
+int32_t QW_DeleteEnrollData(int32_t handle, int32_t enrolNumber, int32_t backupNumber);
+int32_t QW_EnableUser(int32_t handle, int32_t enrolNumber, int32_t backupNumber, int32_t flag);
+int32_t QW_ModifyPrivilege(int32_t handle, int32_t enrolNumber, int32_t backupNumber, int32_t privilege);
+int32_t QW_ReadAllUserID(int32_t handle);
+int32_t QW_GetAllUserID(int32_t handle, int32_t *enrolNumber, int32_t *backupNumber, int32_t *privilege,
+                        int32_t *enabled);
+int32_t QW_GetUserName(int32_t handle, int32_t enrolNumber, char **name);
+int32_t QW_SetUserName(int32_t handle, int32_t enrolNumber, const char *name);
+int32_t QW_GetNewsMessage(int32_t handle, int32_t messageNumber, char **message);
+int32_t QW_SetNewsMessage(int32_t handle, int32_t messageNumber, const char *message);
+
+/* Access control: without the terminal's access-control flag every function returns 0
+ * and sends nothing. Time-zone records are 28 bytes; user and group records three
+ * time-zone numbers; the unlock-combination table ten 16-bit values (20 bytes, least
+ * significant byte first). */
+int32_t QW_GetDoorStatus(int32_t handle, int32_t *state);
+int32_t QW_SetDoorStatus(int32_t handle, int32_t state);
+int32_t QW_GetPassTime(int32_t handle, int32_t timeZone, uint8_t *buffer, int32_t length);
+int32_t QW_SetPassTime(int32_t handle, int32_t timeZone, const uint8_t *buffer, int32_t length);
+int32_t QW_GetUserPassTime(int32_t handle, int32_t enrolNumber, int32_t *group, uint8_t *buffer, int32_t length);
+int32_t QW_SetUserPassTime(int32_t handle, int32_t enrolNumber, int32_t group, const uint8_t *buffer,
+                           int32_t length);
+int32_t QW_GetGroupPassTime(int32_t handle, int32_t group, uint8_t *buffer, int32_t length);
+int32_t QW_SetGroupPassTime(int32_t handle, int32_t group, const uint8_t *buffer, int32_t length);
+int32_t QW_GetGroupMatch(int32_t handle, uint8_t *buffer, int32_t size);
+int32_t QW_SetGroupMatch(int32_t handle, const uint8_t *buffer, int32_t size);
+int32_t QW_GetPassTimeWithString(int32_t handle, int32_t timeZone, char **text);
+int32_t QW_SetPassTimeWithString(int32_t handle, int32_t timeZone, const char *text);
+int32_t QW_GetUserPassTimeWithString(int32_t handle, int32_t enrolNumber, int32_t *group, char **text);
+int32_t QW_SetUserPassTimeWithString(int32_t handle, int32_t enrolNumber, int32_t group, const char *text);
+int32_t QW_GetGroupPassTimeWithString(int32_t handle, int32_t group, char **text);
+int32_t QW_SetGroupPassTimeWithString(int32_t handle, int32_t group, const char *text);
+int32_t QW_GetGroupMatchWithString(int32_t handle, char **text);
+int32_t QW_SetGroupMatchWithString(int32_t handle, const char *text);
+
+/* USB-stick enrolment file ("AFP_001.DAT"): plain layout (16-pixel name glyphs) and
+ * colour layout (24-pixel). Handle 0 (or any handle not connected) uses the default
+ * device. A file is read and its records handed out one per call, or a new image is built
+ * record by record and written. */
+int32_t QW_USBReadAllEnrollDataFromFile(int32_t handle, const char *path);
+int32_t QW_USBReadAllEnrollDataFromFile_Color(int32_t handle, const char *path);
+int32_t QW_USBReadAllEnrollDataCount(int32_t handle, int32_t *count);
+int32_t QW_USBGetOneEnrollData(int32_t handle, int32_t *enrolNumber, int32_t *backupNumber, int32_t *privilege,
+                               uint8_t *templateBuffer, int32_t *password, int32_t *enabled, char **name);
+int32_t QW_USBGetOneEnrollDataWithString(int32_t handle, int32_t *enrolNumber, int32_t *backupNumber,
+                                         int32_t *privilege, char **text, int32_t *enabled, char **name);
+int32_t QW_USBGetOneEnrollData_1(int32_t handle, int32_t *enrolNumber, int32_t *backupNumber, int32_t *attribute,
+                                 int32_t *privilege, uint8_t *templateBuffer, int32_t *password, int32_t *enabled,
+                                 char **name);
+int32_t QW_USBGetOneEnrollDataWithString_1(int32_t handle, int32_t *enrolNumber, int32_t *backupNumber,
+                                           int32_t *attribute, int32_t *privilege, char **text, int32_t *enabled,
+                                           char **name);
+int32_t QW_USBGetOneEnrollData_Color(int32_t handle, int32_t *enrolNumber, int32_t *backupNumber,
+                                     int32_t *privilege, uint8_t *templateBuffer, int32_t *password,
+                                     int32_t *enabled, char **name, int32_t unused);
+int32_t QW_USBGetOneEnrollDataWithString_Color(int32_t handle, int32_t *enrolNumber, int32_t *backupNumber,
+                                               int32_t *privilege, char **text, int32_t *enabled, char **name,
+                                               int32_t unused);
+int32_t QW_USBSetOneEnrollData(int32_t handle, int32_t enrolNumber, int32_t backupNumber, int32_t privilege,
+                               const uint8_t *templateBuffer, int32_t password, int32_t enabled, const char *name);
+int32_t QW_USBSetOneEnrollDataWithString(int32_t handle, int32_t enrolNumber, int32_t backupNumber,
+                                         int32_t privilege, const char *text, int32_t enabled, const char *name);
+int32_t QW_USBSetOneEnrollData_1(int32_t handle, int32_t enrolNumber, int32_t backupNumber, int32_t attribute,
+                                 int32_t privilege, const uint8_t *templateBuffer, int32_t password, int32_t enabled,
+                                 const char *name);
+int32_t QW_USBSetOneEnrollDataWithString_1(int32_t handle, int32_t enrolNumber, int32_t backupNumber,
+                                           int32_t attribute, int32_t privilege, const char *text, int32_t enabled,
+                                           const char *name);
+int32_t QW_USBSetOneEnrollData_Color(int32_t handle, int32_t enrolNumber, int32_t backupNumber, int32_t privilege,
+                                     const uint8_t *templateBuffer, int32_t password, int32_t enabled,
+                                     const char *name, int32_t unused);
+int32_t QW_USBSetOneEnrollDataWithString_Color(int32_t handle, int32_t enrolNumber, int32_t backupNumber,
+                                               int32_t privilege, const char *text, int32_t enabled,
+                                               const char *name, int32_t unused);
+int32_t QW_USBWriteAllEnrollDataToFile(int32_t handle, const char *path);
+int32_t QW_USBWriteAllEnrollDataToFile_Color(int32_t handle, const char *path, int32_t tailKind);
+
 #ifdef __cplusplus
 }
 #endif

@@ -92,6 +92,8 @@ public:
     LinkTimings &timings() { return m_timings; }
     std::int32_t connectedLink() const { return m_connectedLink; }
     std::int32_t callType() const { return m_callType; }
+    // The device file of the open USB link (its virtual serial port); empty otherwise.
+    const std::string &usbDevicePath() const { return m_usbDevicePath; }
     // Name of the object's lock: "mutx_ONDRASIL-<n>", n counting the objects of the process.
     const std::string &lockName() const { return m_lockName; }
 
@@ -136,6 +138,7 @@ private:
     std::recursive_mutex m_lock;
     std::string m_lockName;
     LinkTimings m_timings;
+    std::string m_usbDevicePath;
 };
 
 } // namespace vemlink
