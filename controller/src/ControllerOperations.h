@@ -1,0 +1,59 @@
+#pragma once
+// The four terminal operations of the controller and the agent. Each returns the result
+// text that goes into "data.vel" (the agent keeps the download text instead); terminal
+// failures become the failure texts the main program reads, never a message box.
+
+#include "ui/Progress.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace velmor {
+
+class TCZKEM;
+
+struct TerminalTarget {
+    int number = 0;  // zfnumero, also the machine number of the terminal objects
+    QString ip;
+    QString family;  // "ZK" or "QN"
+    QString name;
+};
+
+namespace resulttext {
+inline const QString NoConnection = QStringLiteral("NO SE PUDO CONECTAR");
+inline const QString NotCompatible = QStringLiteral("NO COMPATIBLE");
+// A download that connected but could not read the log: never an empty log.
+inline const QString DownloadFailed = QStringLiteral("NO SE PUDO DESCARGAR");
+// A user list that could not be read: never an empty list.
+inline const QString UsersFailed = QStringLiteral("NO SE PUDO LEER");
+inline const QString TestNoConnection = QStringLiteral("NOCONEX ");
+inline const QString TestNotCompatible = QStringLiteral("NO");
+} // namespace resulttext
+
+inline constexpr int kZkPort = 4370;
+inline constexpr int kQnPort = 5005;
+
+class ControllerOperations {
+public:
+    ControllerOperations(TCZKEM &zkem, Progress &progress);
+
+    QString ManImportareloj(const TerminalTarget &t); // "DESC"
+    QString ManregTarjeta(const TerminalTarget &t);   // "TARJ"
+    QString TSincHora(const TerminalTarget &t);       // "SINC"
+    QString TManRelojes(const TerminalTarget &t);     // "RELO"
+
+    // The operation of a verb; nothing for a verb that has none.
+    std::optional<QString> run(const QString &verbName, const TerminalTarget &t);
+
+private:
+    QString zkDownload(const TerminalTarget &t);
+    QString zkUsers(const TerminalTarget &t);
+    QString zkClock(const TerminalTarget &t);
+    QString zkTest(const TerminalTarget &t);
+
+    TCZKEM &m_zkem;
+    Progress &m_progress;
+};
+
+} // namespace velmor

@@ -1,0 +1,100 @@
+#pragma once
+// The start and dispatch of the device-controller program: one verb per start, taken from
+// the single argument; an unhandled run-time error runs the verb again, a bounded number
+// of times.
+
+#include "ControllerCommand.h"
+#include "ControllerOperations.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmor {
+
+class TCZKEM;
+class TModulo;
+class ControllerProgram;
+
+// The program-wide values the controller sets at start and takes from its argument.
+struct ControllerVariables {
+    QString CNOMCLI = QStringLiteral(" "); // the argument
+    QString CEXPORT;
+    QString CVERSION;
+    QString CDESTITULO1 = QStringLiteral("Velmor ");
+    QString CDESTITULO2;
+    QString CDESTITULO3;
+    QString CFONDOVELMOR = QStringLiteral("FondodeVentanaS1");
+    QString CTIPO;
+    QString CRELOJ;
+    QString CIP;
+    QString CNOMRELOJ;
+    QString COPERADOR;
+    int NNIVELACCESO = 4;
+};
+
+// The controller's main form. It is never shown: its creation runs the verb, and the
+// program ends when that is done.
+class MENUVELMOR : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MENUVELMOR(ControllerProgram &program);
+    ~MENUVELMOR() override;
+
+    TCZKEM *oZkem = nullptr;
+    std::unique_ptr<TModulo> oDatabase;
+
+private:
+    void mCrear();
+    void fcargaparam();
+    ControllerProgram &m_program;
+};
+
+class ControllerProgram {
+public:
+    // Runs an operation for a verb and a terminal; nothing for a verb without one.
+    using Operation = std::function<std::optional<QString>(const QString &verbName, const TerminalTarget &target,
+                                                           MENUVELMOR &form)>;
+    // Opens the fingerprint administration forms ("HUEL") and returns when they close.
+    using FingerprintForms = std::function<void(const ControllerVariables &values, MENUVELMOR &form)>;
+
+    static constexpr int kMaxRuns = 3;
+
+    explicit ControllerProgram(const QString &argument);
+
+    void setOperation(Operation operation) { m_operation = std::move(operation); }
+    void setFingerprintForms(FingerprintForms forms) { m_fingerprintForms = std::move(forms); }
+    // Called once with the exit code when the program is done.
+    void setFinished(std::function<void(int)> finished) { m_finished = std::move(finished); }
+
+    // Installs the error handler's restart and schedules the first run on the event loop.
+    void start();
+    int runs() const { return m_runs; }
+    bool done() const { return m_done; }
+    const ControllerVariables &variables() const { return m_values; }
+    // True when the verb needs an operator ("HUEL"); the others run unattended.
+    static bool needsOperator(const QString &argument);
+
+private:
+    friend class MENUVELMOR;
+    void runOnce();
+    void dispatch(MENUVELMOR &form);
+    void finish(int code);
+
+    QString m_argument;
+    ControllerVariables m_values;
+    Operation m_operation;
+    FingerprintForms m_fingerprintForms;
+    std::function<void(int)> m_finished;
+    int m_runs = 0;
+    bool m_done = false;
+};
+
+// The default operation: the four operations of ControllerOperations under a wait window,
+// writing "data.vel".
+std::optional<QString> runTerminalOperation(const QString &verbName, const TerminalTarget &target, MENUVELMOR &form);
+
+} // namespace velmor

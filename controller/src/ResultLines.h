@@ -1,0 +1,33 @@
+#pragma once
+// The lines of "data.vel" as the main program reads them by column.
+
+#include <QString>
+
+namespace velmor {
+
+// A user number from the terminal as its numeric value: leading blanks skipped, the
+// digits that follow (0 when there are none), zero-padded to 8. A value too wide for
+// 8 digits is shown as 8 asterisks, so the columns of the line still hold.
+QString userNumber8(const QString &user);
+
+struct Stamp {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// "00000015 - 2024-12-31 - 23:59:58 - 007": columns 1-8, 12-21, 25-32. The fields are
+// written as the terminal gave them (its calendar has 31 days in every month).
+QString punchLine(const QString &user, const Stamp &when, int terminal);
+QString dateText(const Stamp &when, QChar separator, bool dayFirst);
+QString timeText(const Stamp &when);
+
+// User number, 3 blanks, name cut or padded to 20, 3 blanks, card cut or padded to 15:
+// columns 1-8, 12-31, and the card from column 35.
+QString userLine(const QString &user, const QString &name, const QString &card);
+
+// A number right-aligned in 10 characters.
+QString width10(qint64 value);
+
+// The terminal number in 3 digits.
+QString terminal3(int number);
+
+} // namespace velmor

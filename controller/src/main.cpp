@@ -1,0 +1,47 @@
+// velcontroler: carries out one terminal operation for the main program and leaves its
+// answer in "data.vel", or opens the fingerprint forms ("HUEL").
+
+#include "ControllerProgram.h"
+#include "InstanceLock.h"
+#include "app/ProgramProfile.h"
+#include "log/ErrorHandler.h"
+#include "security/SecuritySettings.h"
+#include "ui/MessageService.h"
+
+#include <QDir>
+
+#include <cstdio>
+
+using namespace velmor;
+
+int main(int argc, char **argv)
+{
+    VelmorApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velcontroler"));
+    setCurrentProgram(ProgramKind::Controller);
+    const QStringList args = app.arguments();
+    const QString argument = args.size() > 1 ? args[1] : QString();
+
+    // Started by the main program, nobody watches the screen: messages go to the log.
+    UnattendedMessageService unattended(QDir::current().filePath(QStringLiteral("velcontroler.log")));
+    if (!ControllerProgram::needsOperator(argument))
+        setMessageService(&unattended);
+
+    InstanceLock lock;
+    if (!lock.acquire()) {
+        std::fprintf(stderr, "velcontroler: another instance is running (%s)\n", qPrintable(lock.path()));
+        return 1;
+    }
+    QString why;
+    const auto security = loadSecuritySettings(QDir::current().filePath(QString::fromLatin1(kSettingsFileName)), &why);
+    if (!security) {
+        std::fprintf(stderr, "velcontroler: %s\n", qPrintable(why));
+        return 1;
+    }
+    setCurrentSecurity(*security);
+
+    ControllerProgram program(argument);
+    program.setFinished([](int code) { QCoreApplication::exit(code); });
+    program.start();
+    return app.run();
+}

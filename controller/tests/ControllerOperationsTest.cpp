@@ -1,0 +1,147 @@
+// The four operations against an emulated ZK terminal, text by text.
+
+#include "ControllerOperations.h"
+#include "LoopbackTerminal.h"
+#include "TCZKEM.h"
+#include "TestWorkDir.h"
+#include "zkwire/ZkCodes.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace velmor;
+using namespace velmor::zk;
+
+namespace {
+
+class RecordingProgress : public Progress {
+public:
+    void begin(const QString &text, int) override { texts << text; }
+    void advance(int) override {}
+    void setText(const QString &) override {}
+    void end() override { ++ends; }
+    QStringList texts;
+    int ends = 0;
+};
+
+class ControllerOperationsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        address = test::startOnLoopback(server);
+        ASSERT_FALSE(address.isEmpty());
+        zkem.setTimeout(1000);
+        target = {7, address, QStringLiteral("ZK"), QStringLiteral("PUERTA")};
+    }
+
+    test::TestWorkDir dir;
+    ZkTerminalServer server;
+    QString address;
+    TCZKEM zkem;
+    RecordingProgress progress;
+    ControllerOperations ops{zkem, progress};
+    TerminalTarget target;
+};
+
+} // namespace
+
+TEST_F(ControllerOperationsTest, DownloadOfAnEmptyLogIsEmpty)
+{
+    EXPECT_EQ(ops.ManImportareloj(target), QString());
+    EXPECT_EQ(progress.texts, QStringList{QStringLiteral("Preparando Archivo de Descarga de Equipo Nº :         7")});
+    EXPECT_EQ(progress.ends, 1);
+    EXPECT_FALSE(zkem.isConnected());
+}
+
+TEST_F(ControllerOperationsTest, DownloadWritesOneLinePerPunch)
+{
+    server.withStore([](ZkTerminalStore &s) {
+        s.addUser("15", "ANA");
+        s.addPunch("15", {2024, 12, 31, 23, 59, 58});
+        s.addPunch("0000123", {2025, 1, 2, 6, 0, 0});
+    });
+    EXPECT_EQ(ops.ManImportareloj(target),
+              "\r\n00000015 - 2024-12-31 - 23:59:58 - 007\r\n00000123 - 2025-01-02 - 06:00:00 - 007");
+}
+
+TEST_F(ControllerOperationsTest, AFailedDownloadNeverLooksLikeAnEmptyLog)
+{
+    server.withStore([](ZkTerminalStore &s) { addDemoData(s, 3, 200); });
+    server.addFault({FaultKind::Drop, cmd::DATA_RDY});
+    EXPECT_EQ(ops.ManImportareloj(target), resulttext::DownloadFailed);
+    server.addFault({FaultKind::Error, cmd::GET_FREE_SIZES});
+    EXPECT_EQ(ops.ManImportareloj(target), resulttext::DownloadFailed);
+}
+
+TEST_F(ControllerOperationsTest, FailureTextsOfEachOperation)
+{
+    TerminalTarget away = target;
+    away.ip = test::silentLoopbackAddress();
+    EXPECT_EQ(ops.ManImportareloj(away), "NO SE PUDO CONECTAR");
+    EXPECT_EQ(ops.ManregTarjeta(away), "NO SE PUDO CONECTAR");
+    EXPECT_EQ(ops.TSincHora(away), QString());
+    EXPECT_EQ(ops.TManRelojes(away), "NOCONEX ");
+
+    server.withConfig([](ZkTerminalConfig &c) { c.options.erase("~Platform"); });
+    EXPECT_EQ(ops.ManImportareloj(target), "NO COMPATIBLE");
+    EXPECT_EQ(ops.TManRelojes(target), "NO");
+
+    TerminalTarget other = target;
+    other.family = QStringLiteral("XX");
+    for (const char *v : {"DESC", "TARJ", "SINC", "RELO"})
+        EXPECT_EQ(ops.run(QString::fromLatin1(v), other), QString());
+    EXPECT_FALSE(ops.run(QStringLiteral("CHEQ"), target));
+}
+
+TEST_F(ControllerOperationsTest, UsersWithNamesAndCards)
+{
+    server.withStore([](ZkTerminalStore &s) {
+        s.addUser("42", "MARIA DEL CARMEN RODRIGUEZ", 1234567);
+        s.addUser("43", "LUIS");
+        s.addUser("44", "LINE\r\nBREAK\x1A");
+    });
+    EXPECT_EQ(ops.ManregTarjeta(target), "\r\n00000042   MARIA DEL CARMEN ROD   1234567        "
+                                         "\r\n00000043   LUIS                   0              "
+                                         "\r\n00000044   LINE  BREAK            0              ");
+    EXPECT_EQ(progress.texts.last(), "Recogiendo Datos de Equipo 007 SerieZK PUERTA " + address);
+    // Unlocked again, and the capture cancelled.
+    EXPECT_EQ(server.requestCount(cmd::CANCELCAPTURE), 1);
+    EXPECT_TRUE(server.withStore([](ZkTerminalStore &s) { return s.enabled; }));
+}
+
+TEST_F(ControllerOperationsTest, NoUsersStillAsksOnceAndAFailedListIsSaid)
+{
+    EXPECT_EQ(ops.ManregTarjeta(target), QString());
+    server.addFault({FaultKind::Error, cmd::DATA_WRRQ});
+    EXPECT_EQ(ops.ManregTarjeta(target), resulttext::UsersFailed);
+}
+
+TEST_F(ControllerOperationsTest, ClockBesideThePc)
+{
+    server.withStore([](ZkTerminalStore &s) { s.clockOffset = 2 * 86400; });
+    const QString text = ops.TSincHora(target);
+    const QStringList lines = text.split("\r\n");
+    ASSERT_EQ(lines.size(), 4) << text.toStdString();
+    const QDateTime later = QDateTime::currentDateTime().addDays(2);
+    EXPECT_EQ(lines[0], later.toString("dd-MM-yyyy"));
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(lines[1]).hasMatch());
+    EXPECT_EQ(lines[2], QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(lines[3]).hasMatch());
+    EXPECT_EQ(progress.texts.last(), "Chequeando Equipo 007 Serie ZK PUERTA " + address);
+
+    server.addFault({FaultKind::Error, cmd::GET_TIME});
+    EXPECT_EQ(ops.TSincHora(target), QString());
+}
+
+TEST_F(ControllerOperationsTest, TestGivesSerialAndEightCounters)
+{
+    server.withStore([](ZkTerminalStore &s) {
+        addDemoData(s, 4, 9);
+        s.putTemplate({1, 0, 1, Bytes(4, 1)});
+    });
+    EXPECT_EQ(ops.TManRelojes(target), "EMU4370A000001\r\n         1\r\n         9\r\n      3000\r\n         4"
+                                       "\r\n      2999\r\n     99991\r\n         0\r\n         0");
+    EXPECT_EQ(progress.texts.last(), "Preparando test de Equipo 007 SerieZK PUERTA " + address);
+}

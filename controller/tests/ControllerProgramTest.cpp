@@ -1,0 +1,188 @@
+// Start and dispatch of the controller, with the operation replaced by a recorder.
+
+#include "ControllerProgram.h"
+#include "InstanceLock.h"
+#include "RecordingMessages.h"
+#include "ResultFile.h"
+#include "TestWorkDir.h"
+#include "log/RuntimeError.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace velmor;
+
+namespace {
+
+ControllerBlock block(const QString &family, const QString &number, const QString &ip, const QString &name)
+{
+    ControllerBlock b;
+    b.version = QStringLiteral(" Velmor Duv - 4.0.0.13 ");
+    b.title1 = QStringLiteral(" TITULO UNO ");
+    b.background = QStringLiteral("fondovelmorpro");
+    b.family = family;
+    b.number = number;
+    b.ip = ip;
+    b.name = name;
+    b.operatorCode = QStringLiteral(" OP1 ");
+    return b;
+}
+
+struct ProgramRun {
+    int exitCode = -1;
+    int runs = 0;
+    std::vector<std::pair<QString, TerminalTarget>> calls;
+    int fingerprintForms = 0;
+    ControllerVariables values;
+};
+
+// Runs the program for `argument` on the event loop until it is done.
+ProgramRun runProgram(const QString &argument, const std::function<std::optional<QString>(int call)> &operation = {})
+{
+    ProgramRun run;
+    ControllerProgram program(argument);
+    program.setOperation([&](const QString &v, const TerminalTarget &t, MENUVELMOR &form) -> std::optional<QString> {
+        EXPECT_NE(form.oZkem, nullptr);
+        run.calls.emplace_back(v, t);
+        return operation ? operation(static_cast<int>(run.calls.size())) : std::optional<QString>(QString());
+    });
+    program.setFingerprintForms([&](const ControllerVariables &, MENUVELMOR &) { ++run.fingerprintForms; });
+    program.setFinished([&](int code) { run.exitCode = code; });
+    program.start();
+    QElapsedTimer timer;
+    timer.start();
+    while (!program.done() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    run.runs = program.runs();
+    run.values = program.variables();
+    return run;
+}
+
+QString argumentFor(const QString &v, const ControllerBlock &b)
+{
+    return *buildControllerArgument(v, b);
+}
+
+} // namespace
+
+TEST(ControllerProgram, DispatchesTheVerbWithTheTerminal)
+{
+    test::TestWorkDir dir;
+    test::RecordingMessages messages;
+    const ProgramRun run = runProgram(argumentFor("desc", block("ZK", "007", " 127.0.0.1 ", " RELOJ 7 ")));
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.calls.size(), 1u);
+    EXPECT_EQ(run.calls[0].first, "DESC");
+    EXPECT_EQ(run.calls[0].second.number, 7);
+    EXPECT_EQ(run.calls[0].second.ip, "127.0.0.1");
+    EXPECT_EQ(run.calls[0].second.family, "ZK");
+    EXPECT_EQ(run.calls[0].second.name, "RELOJ 7");
+    EXPECT_EQ(run.values.CVERSION, "Velmor Duv - 4.0.0.13.c");
+    EXPECT_EQ(run.values.CDESTITULO1, "TITULO UNO");
+    EXPECT_EQ(run.values.CFONDOVELMOR, "fondovelmorpro");
+    EXPECT_EQ(run.values.COPERADOR, "OP1");
+    EXPECT_EQ(run.values.NNIVELACCESO, 4);
+    EXPECT_TRUE(messages.boxes().isEmpty());
+}
+
+TEST(ControllerProgram, EndsWithoutAnOperationWhenALineIsMissing)
+{
+    test::TestWorkDir dir;
+    test::RecordingMessages messages;
+    const QString arguments[] = {
+        QString(),
+        QStringLiteral("DESC"),
+        argumentFor("DESC", block("ZK", "007", "", "RELOJ")),
+        argumentFor("DESC", block(" ", "007", "127.0.0.1", "RELOJ")),
+        argumentFor("DESC", block("ZK", "", "127.0.0.1", "RELOJ")),
+        argumentFor("DESC", block("ZK", "007", "127.0.0.1", "  ")),
+        argumentFor("    ", block("ZK", "007", "127.0.0.1", "RELOJ")),
+    };
+    for (const QString &argument : arguments) {
+        const ProgramRun run = runProgram(argument);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.calls.empty()) << argument.toStdString();
+    }
+}
+
+TEST(ControllerProgram, OtherVerbsReachNoOperation)
+{
+    test::TestWorkDir dir;
+    test::RecordingMessages messages;
+    for (const char *v : {"CHEQ", "MONI"}) {
+        const ProgramRun run = runProgram(argumentFor(v, block("ZK", "007", "127.0.0.1", "R")), [](int) {
+            return std::optional<QString>(); // as the operations answer a verb they lack
+        });
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_FALSE(QFile::exists(resultFilePath()));
+    }
+}
+
+TEST(ControllerProgram, FingerprintVerbOpensTheFormsWithBlankTerminalLines)
+{
+    test::TestWorkDir dir;
+    test::RecordingMessages messages;
+    const ProgramRun run = runProgram(argumentFor("HUEL", block(" ", " ", "  ", "   ")));
+    EXPECT_EQ(run.fingerprintForms, 1);
+    EXPECT_TRUE(run.calls.empty());
+    EXPECT_EQ(run.values.COPERADOR, "OP1");
+}
+
+TEST(ControllerProgram, AnUnhandledErrorRunsTheVerbAgain)
+{
+    test::TestWorkDir dir;
+    test::RecordingMessages messages;
+    const ProgramRun run = runProgram(argumentFor("TARJ", block("ZK", "001", "127.0.0.1", "R")), [](int call) {
+        if (call < 3)
+            throw RuntimeError(QStringLiteral("lost the terminal"));
+        writeResultFile(QStringLiteral("\r\nok"));
+        return std::optional<QString>(QStringLiteral("\r\nok"));
+    });
+    EXPECT_EQ(run.calls.size(), 3u);
+    EXPECT_EQ(run.runs, 3);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(QFile::exists(resultFilePath()));
+    EXPECT_TRUE(QFile::exists(dir.file("Error.log")));
+}
+
+TEST(ControllerProgram, RerunsAreBoundedAndLeaveNoResultFile)
+{
+    test::TestWorkDir dir;
+    test::RecordingMessages messages;
+    const ProgramRun run = runProgram(argumentFor("DESC", block("ZK", "001", "127.0.0.1", "R")), [](int) -> std::optional<QString> {
+        throw std::runtime_error("always");
+    });
+    EXPECT_EQ(run.runs, ControllerProgram::kMaxRuns);
+    EXPECT_EQ(run.calls.size(), std::size_t(ControllerProgram::kMaxRuns));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(resultFilePath()));
+}
+
+TEST(InstanceLock, OneHolderAtATime)
+{
+    test::TestWorkDir dir;
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    QDir().mkpath(dir.file("run"));
+    QFile::setPermissions(dir.file("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", dir.file("run").toLocal8Bit());
+    {
+        InstanceLock first;
+        InstanceLock second;
+        EXPECT_TRUE(first.path().startsWith(dir.file("run")));
+        EXPECT_TRUE(first.path().endsWith("velcontroler.lock"));
+        EXPECT_TRUE(first.acquire());
+        EXPECT_FALSE(second.acquire());
+    }
+    InstanceLock again;
+    EXPECT_TRUE(again.acquire());
+    if (previous.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", previous);
+}

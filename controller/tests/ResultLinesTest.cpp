@@ -1,0 +1,69 @@
+#include "ResultFile.h"
+#include "ResultLines.h"
+#include "TestWorkDir.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace velmor;
+
+TEST(ResultLines, UserNumbers)
+{
+    struct Case {
+        const char *user;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"15", "00000015"},   {"0015", "00000015"}, {"  7", "00000007"},   {"12AB", "00000012"},
+        {"ABC", "00000000"},  {"", "00000000"},     {"99999999", "99999999"}, {"123456789", "********"},
+        {"000000000012", "00000012"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(userNumber8(QString::fromLatin1(c.user)), QString::fromLatin1(c.expected)) << c.user;
+}
+
+TEST(ResultLines, PunchLineColumns)
+{
+    const QString line = punchLine(QStringLiteral("15"), Stamp{2024, 2, 31, 7, 5, 9}, 7);
+    EXPECT_EQ(line, "00000015 - 2024-02-31 - 07:05:09 - 007");
+    EXPECT_EQ(line.mid(0, 8), "00000015");
+    EXPECT_EQ(line.mid(11, 10), "2024-02-31");
+    EXPECT_EQ(line.mid(24, 8), "07:05:09");
+}
+
+TEST(ResultLines, UserLineColumnsCutAndPad)
+{
+    const QString line = userLine(QStringLiteral("42"), QStringLiteral("A NAME LONGER THAN TWENTY"),
+                                  QStringLiteral("1234567890123456789"));
+    EXPECT_EQ(line, "00000042   A NAME LONGER THAN T   123456789012345");
+    EXPECT_EQ(line.mid(11, 20), "A NAME LONGER THAN T");
+    EXPECT_EQ(line.mid(34), "123456789012345");
+    EXPECT_EQ(userLine("1", "ANA", "0"), "00000001   ANA" + QString(17, ' ') + "   0" + QString(14, ' '));
+    // A name cannot break the layout.
+    EXPECT_EQ(userLine("1", "A\r\nB\x1A", ""), "00000001   A  B " + QString(15, ' ') + "   " + QString(15, ' '));
+}
+
+TEST(ResultLines, NumbersAndTerminals)
+{
+    EXPECT_EQ(width10(0), "         0");
+    EXPECT_EQ(width10(100000), "    100000");
+    EXPECT_EQ(terminal3(7), "007");
+    EXPECT_EQ(terminal3(123), "123");
+    EXPECT_EQ(dateText(Stamp{2024, 3, 9, 0, 0, 0}, '-', true), "09-03-2024");
+    EXPECT_EQ(dateText(Stamp{2024, 3, 9, 0, 0, 0}, '/', true), "09/03/2024");
+}
+
+TEST(ResultFile, WritesTheTextAndOneEndOfFileByte)
+{
+    test::TestWorkDir dir;
+    ASSERT_TRUE(writeResultFile(QString::fromUtf8("\r\nPEÑA")));
+    QFile file(resultFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\r\nPE\xD1" "A\x1A"));
+    EXPECT_EQ(readResultFile(), QString::fromUtf8("\r\nPEÑA"));
+
+    ASSERT_TRUE(writeResultFile(QString()));
+    EXPECT_EQ(QFile(resultFilePath()).size(), 1);
+    EXPECT_EQ(readResultFile(), QString());
+}

@@ -1,0 +1,203 @@
+// The main program's runController, the real velcontroler program and an emulated ZK
+// terminal on its loopback address, compared byte by byte in "data.vel".
+
+#include "ControllerOperations.h"
+#include "LoopbackTerminal.h"
+#include "RecordingMessages.h"
+#include "ResultFile.h"
+#include "RunController.h"
+#include "TestWorkDir.h"
+#include "security/SecuritySettings.h"
+#include "zkwire/ZkCodes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace velmor;
+using namespace velmor::zk;
+
+namespace {
+
+class RunControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The controller reads the same installation secrets from the folder it runs in,
+        // and takes its single-instance lock in a runtime folder of this test alone.
+        const auto settings = ensureSecuritySettings(dir.file(QString::fromLatin1(kSettingsFileName)));
+        ASSERT_TRUE(settings);
+        setCurrentSecurity(*settings);
+        previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+        QDir().mkpath(dir.file("run"));
+        QFile::setPermissions(dir.file("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir.file("run").toLocal8Bit());
+        address = test::startOnLoopback(server);
+        ASSERT_FALSE(address.isEmpty());
+        options.program = QStringLiteral(VELCONTROLER_PATH);
+    }
+
+    void TearDown() override
+    {
+        if (previousRuntime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", previousRuntime);
+    }
+
+    ControllerBlock block(const QString &ip, const QString &family = QStringLiteral("ZK")) const
+    {
+        ControllerBlock b;
+        b.version = QStringLiteral("Velmor Duv - 4.0.0.13 ");
+        b.title1 = QStringLiteral("EMPRESA DEMO");
+        b.family = family;
+        b.number = QStringLiteral("007");
+        b.ip = ip;
+        b.name = QStringLiteral("PUERTA");
+        return b;
+    }
+
+    QByteArray resultBytes() const
+    {
+        QFile file(resultFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no data.vel>");
+    }
+
+    test::TestWorkDir dir;
+    test::RecordingMessages messages;
+    ZkTerminalServer server;
+    QString address;
+    QByteArray previousRuntime;
+    ControllerRunOptions options;
+};
+
+} // namespace
+
+TEST_F(RunControllerTest, DownloadOfOnePunch)
+{
+    server.withStore([](ZkTerminalStore &s) {
+        s.addUser("15", "ANA");
+        s.addPunch("15", {2024, 12, 31, 23, 59, 58});
+    });
+    const ControllerResult result = runController(verb::DESC, block(address), options);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(resultBytes(), QByteArray("\r\n00000015 - 2024-12-31 - 23:59:58 - 007\x1A"));
+    EXPECT_EQ(result.text, "\r\n00000015 - 2024-12-31 - 23:59:58 - 007");
+    EXPECT_TRUE(messages.boxes().isEmpty());
+}
+
+TEST_F(RunControllerTest, DownloadOfAnEmptyLogIsTheEndOfFileByteAlone)
+{
+    ASSERT_TRUE(runController(verb::DESC, block(address), options).ok);
+    EXPECT_EQ(resultBytes(), QByteArray("\x1A"));
+}
+
+TEST_F(RunControllerTest, LowerCaseVerbIsAccepted)
+{
+    server.withStore([](ZkTerminalStore &s) { s.addPunch("3", {2024, 1, 2, 3, 4, 5}); });
+    ASSERT_TRUE(runController(QStringLiteral("desc"), block(address), options).ok);
+    EXPECT_EQ(resultBytes(), QByteArray("\r\n00000003 - 2024-01-02 - 03:04:05 - 007\x1A"));
+}
+
+TEST_F(RunControllerTest, UserWithACard)
+{
+    server.withStore([](ZkTerminalStore &s) { s.addUser("42", "MARIA", 1234567); });
+    ASSERT_TRUE(runController(verb::TARJ, block(address), options).ok);
+    EXPECT_EQ(resultBytes(), QByteArray("\r\n00000042   MARIA                  1234567        \x1A"));
+}
+
+TEST_F(RunControllerTest, TerminalTest)
+{
+    server.withStore([](ZkTerminalStore &s) { addDemoData(s, 2, 3); });
+    ASSERT_TRUE(runController(verb::RELO, block(address), options).ok);
+    EXPECT_EQ(resultBytes(), QByteArray("EMU4370A000001\r\n         0\r\n         3\r\n      3000\r\n         2"
+                                        "\r\n      3000\r\n     99997\r\n         0\r\n         0\x1A"));
+}
+
+TEST_F(RunControllerTest, ClockBesideThePc)
+{
+    ASSERT_TRUE(runController(verb::SINC, block(address), options).ok);
+    const QByteArray bytes = resultBytes();
+    EXPECT_TRUE(QRegularExpression("^\\d\\d-\\d\\d-\\d{4}\r\n\\d\\d:\\d\\d:\\d\\d\r\n\\d\\d/\\d\\d/\\d{4}\r\n"
+                                   "\\d\\d:\\d\\d:\\d\\d\x1A$")
+                    .match(QString::fromLatin1(bytes))
+                    .hasMatch())
+        << bytes.toStdString();
+}
+
+TEST_F(RunControllerTest, UnreachableTerminalForEachVerb)
+{
+    const QString away = test::silentLoopbackAddress();
+    struct Case {
+        QString verbName;
+        QByteArray expected;
+    };
+    for (const Case &c : {Case{verb::DESC, "NO SE PUDO CONECTAR\x1A"}, Case{verb::TARJ, "NO SE PUDO CONECTAR\x1A"},
+                          Case{verb::SINC, "\x1A"}, Case{verb::RELO, "NOCONEX \x1A"}}) {
+        ASSERT_TRUE(runController(c.verbName, block(away), options).ok) << c.verbName.toStdString();
+        EXPECT_EQ(resultBytes(), c.expected) << c.verbName.toStdString();
+    }
+}
+
+TEST_F(RunControllerTest, LongTitlesNoLongerCostTheTerminalLines)
+{
+    server.withStore([](ZkTerminalStore &s) { s.addPunch("9", {2024, 5, 5, 5, 5, 5}); });
+    ControllerBlock b = block(address);
+    b.title1 = b.title2 = b.title3 = QString(120, 'T');
+    ASSERT_TRUE(runController(verb::DESC, b, options).ok);
+    EXPECT_EQ(resultBytes(), QByteArray("\r\n00000009 - 2024-05-05 - 05:05:05 - 007\x1A"));
+}
+
+TEST_F(RunControllerTest, ALineTooLongIsRefusedBeforeAnythingRuns)
+{
+    writeResultFile(QStringLiteral("old"));
+    ControllerBlock b = block(address);
+    b.title2 = QString(121, 'T');
+    const ControllerResult result = runController(verb::DESC, b, options);
+    EXPECT_FALSE(result.ok);
+    ASSERT_EQ(messages.count("stop"), 1);
+    EXPECT_TRUE(messages.has(QStringLiteral("120 caracteres")));
+    EXPECT_EQ(server.requestCount(cmd::CONNECT), 0);
+}
+
+TEST_F(RunControllerTest, NoResultFileEndsInTheFailureBox)
+{
+    options.resultWaitMs = 300;
+    writeResultFile(QStringLiteral("stale"));
+    const ControllerResult result = runController(verb::DESC, block(QStringLiteral("")), options);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(QFile::exists(resultFilePath())); // the stale file was erased first
+    EXPECT_EQ(messages.count("stop"), 1);
+    EXPECT_TRUE(messages.has(QStringLiteral("No se recibio respuesta")));
+}
+
+TEST_F(RunControllerTest, VerbAloneEndsWithoutAResultFile)
+{
+    QProcess controller;
+    controller.start(QStringLiteral(VELCONTROLER_PATH), {QStringLiteral("DESC")});
+    ASSERT_TRUE(controller.waitForFinished(30000));
+    EXPECT_FALSE(QFile::exists(resultFilePath()));
+}
+
+TEST_F(RunControllerTest, ASecondStartWhileOneRunsEndsWithoutAResultFile)
+{
+    // The first controller hangs on a late terminal while the second one is started from
+    // another folder; both share the instance lock.
+    server.addFault({FaultKind::Late, cmd::DATA_WRRQ, 2000});
+    QDir().mkpath(dir.file("first"));
+    QFile::copy(dir.file(QString::fromLatin1(kSettingsFileName)), dir.file("first/" + QString::fromLatin1(kSettingsFileName)));
+    QProcess first;
+    first.setWorkingDirectory(dir.file("first"));
+    first.start(QStringLiteral(VELCONTROLER_PATH), {*buildControllerArgument(verb::DESC, block(address))});
+    ASSERT_TRUE(server.waitForFrame([](const RecordedFrame &f) { return f.fromClient && f.packet.command == cmd::DATA_WRRQ; }, 20000));
+
+    options.resultWaitMs = 300;
+    EXPECT_FALSE(runController(verb::DESC, block(address), options).ok);
+    EXPECT_FALSE(QFile::exists(resultFilePath()));
+
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_TRUE(QFile::exists(dir.file("first/data.vel")));
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The client side of a session with a ZK-family terminal: session start and end, one
+// request and its reply at a time, the bulk reads, and the primitive writes. Events that
+// arrive while a reply is awaited are acknowledged and handed to the event handler.
+//
+// Every call returns whether the terminal answered ACK_OK (or the documented data);
+// lastError() then tells the reply code, or one of the local codes of ZkCodes.h.
+
+#include "zkwire/ZkChannel.h"
+#include "zkwire/ZkCodes.h"
+#include "zkwire/ZkRecords.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velmor::zk {
+
+struct ClientSettings {
+    Transport transport = Transport::Tcp;
+    int connectTimeoutMs = 3000;
+    // How long the client waits for the next frame of a reply.
+    int replyTimeoutMs = 5000;
+    // Bytes asked for by one DATA_RDY of a large read; 0 asks for the whole set at once.
+    // Datagrams cannot carry a large set in one piece, so UDP sessions read in chunks.
+    std::uint32_t chunkSize = 0;
+    std::uint32_t udpChunkSize = 16 * 1024;
+};
+
+class ZkClient {
+public:
+    using EventHandler = std::function<void(const Packet &event)>;
+
+    explicit ZkClient(ClientSettings settings = {});
+    ~ZkClient();
+    ZkClient(const ZkClient &) = delete;
+    ZkClient &operator=(const ZkClient &) = delete;
+
+    ClientSettings &settings() { return m_settings; }
+
+    // CONNECT, then OPTIONS_WRQ "SDKBuild=1". A terminal with a comm key answers ACK_UNAUTH;
+    // such terminals are not supported.
+    bool connect(const std::string &host, std::uint16_t port = kDefaultPort);
+    // EXIT and close; the socket is closed whatever the terminal answers.
+    void disconnect();
+    bool connected() const { return m_channel && m_session != 0; }
+    std::uint16_t sessionId() const { return m_session; }
+    int lastError() const { return m_lastError; }
+    Transport transport() const { return m_settings.transport; }
+
+    // One request; true when the reply is ACK_OK. The reply is kept in `reply`.
+    bool call(std::uint16_t command, const Bytes &data = {}, Packet *reply = nullptr);
+
+    bool enableDevice(bool enable);
+    bool refreshData();
+    // The value of an option ("~SerialNumber" gives the text after its first '=').
+    std::optional<std::string> readOption(const std::string &name);
+    bool writeOption(const std::string &nameAndValue);
+    // A whole data set (4-byte size and entries), by the small or the large answer.
+    std::optional<Bytes> readDataSet(DataSet set);
+    std::optional<Bytes> readStatusBlock();
+    std::optional<std::uint32_t> getTime();
+    bool setTime(std::uint32_t terminalTime);
+    bool writeUser(const UserEntry &user);
+    bool deleteUser(std::uint16_t sn);
+    bool deleteUserTemplates(std::uint16_t sn);
+    bool deleteTemplate(const std::string &id, std::uint8_t finger);
+    bool verifyWrite(std::uint16_t sn);
+    // The raw template; nothing when the terminal holds none (ACK_ERROR).
+    std::optional<Bytes> readTemplate(std::uint16_t sn, std::uint8_t finger);
+    bool uploadTemplate(std::uint16_t sn, std::uint8_t finger, std::uint8_t flag, const Bytes &data);
+    bool clearAttLog();
+    bool clearAdmin();
+    bool testVoice(std::uint32_t index);
+    bool registerEvents(std::uint32_t mask);
+    bool startEnroll(const std::string &id, std::uint8_t finger, std::uint8_t flag);
+    bool startVerify();
+    bool cancelCapture();
+
+    void setEventHandler(EventHandler handler) { m_onEvent = std::move(handler); }
+    // Reads what has arrived (waiting up to timeoutMs for the first frame) and hands each
+    // event to the handler; other frames (late replies) are dropped. Returns the number of
+    // events; a closed connection ends the session.
+    int processEvents(int timeoutMs = 0);
+    // The socket to watch for events, or -1.
+    int socket() const;
+    bool hasBuffered() const;
+
+private:
+    bool send(std::uint16_t command, const Bytes &data, std::uint16_t replyNumber);
+    // Waits for the next frame answering `replyNumber`, acknowledging events on the way.
+    bool awaitReply(std::uint16_t replyNumber, Packet &out);
+    bool fail(int code);
+    void dropSession();
+    void handleEvent(const Packet &event);
+    std::optional<Bytes> readLarge(std::uint32_t size);
+
+    ClientSettings m_settings;
+    std::unique_ptr<ZkChannel> m_channel;
+    std::uint16_t m_session = 0;
+    std::uint16_t m_replyNumber = 0;
+    int m_lastError = 0;
+    EventHandler m_onEvent;
+};
+
+} // namespace velmor::zk

@@ -1,0 +1,440 @@
+#include "zkwire/ZkClient.h"
+
+#include <algorithm>
+
+namespace velmor::zk {
+
+ZkClient::ZkClient(ClientSettings settings) : m_settings(settings) {}
+
+ZkClient::~ZkClient()
+{
+    if (m_channel)
+        m_channel->close();
+}
+
+bool ZkClient::fail(int code)
+{
+    m_lastError = code;
+    return false;
+}
+
+void ZkClient::dropSession()
+{
+    if (m_channel)
+        m_channel->close();
+    m_channel.reset();
+    m_session = 0;
+}
+
+bool ZkClient::connect(const std::string &host, std::uint16_t port)
+{
+    dropSession();
+    m_channel = makeChannel(m_settings.transport);
+    if (!m_channel->open(host, port, m_settings.connectTimeoutMs)) {
+        m_channel.reset();
+        return fail(localerror::NOT_CONNECTED);
+    }
+    m_replyNumber = 0;
+    if (!send(cmd::CONNECT, {}, 0)) {
+        dropSession();
+        return fail(localerror::NOT_CONNECTED);
+    }
+    Packet reply;
+    if (!awaitReply(0, reply)) {
+        dropSession();
+        return false;
+    }
+    ++m_replyNumber;
+    if (reply.command != reply::ACK_OK || reply.session == 0) {
+        dropSession();
+        return fail(reply.command);
+    }
+    m_session = reply.session;
+    if (!writeOption("SDKBuild=1")) {
+        const int code = m_lastError;
+        dropSession();
+        return fail(code);
+    }
+    m_lastError = 0;
+    return true;
+}
+
+void ZkClient::disconnect()
+{
+    if (!m_channel)
+        return;
+    if (m_session != 0) {
+        const int saved = m_settings.replyTimeoutMs;
+        m_settings.replyTimeoutMs = std::min(saved, 1000);
+        call(cmd::EXIT);
+        m_settings.replyTimeoutMs = saved;
+    }
+    dropSession();
+}
+
+bool ZkClient::send(std::uint16_t command, const Bytes &data, std::uint16_t replyNumber)
+{
+    Packet p;
+    p.command = command;
+    p.session = m_session;
+    p.reply = replyNumber;
+    p.data = data;
+    return m_channel->send(p);
+}
+
+void ZkClient::handleEvent(const Packet &event)
+{
+    Packet ack;
+    ack.command = reply::ACK_OK;
+    ack.session = m_session;
+    ack.reply = 0;
+    m_channel->send(ack);
+    if (m_onEvent)
+        m_onEvent(event);
+}
+
+bool ZkClient::awaitReply(std::uint16_t replyNumber, Packet &out)
+{
+    for (;;) {
+        Packet p;
+        const ReceiveStatus status = m_channel->receive(p, m_settings.replyTimeoutMs);
+        if (status == ReceiveStatus::Timeout)
+            return fail(localerror::TIMEOUT);
+        if (status == ReceiveStatus::Closed) {
+            dropSession();
+            return fail(localerror::NOT_CONNECTED);
+        }
+        if (p.command == cmd::REG_EVENT) {
+            handleEvent(p);
+            continue;
+        }
+        // A late reply to an earlier request, or a frame of another session: not ours.
+        if (p.reply != replyNumber || (m_session != 0 && p.session != m_session))
+            continue;
+        out = std::move(p);
+        return true;
+    }
+}
+
+bool ZkClient::call(std::uint16_t command, const Bytes &data, Packet *reply)
+{
+    if (!connected())
+        return fail(localerror::NOT_CONNECTED);
+    const std::uint16_t number = m_replyNumber++;
+    if (!send(command, data, number)) {
+        dropSession();
+        return fail(localerror::NOT_CONNECTED);
+    }
+    Packet answer;
+    if (!awaitReply(number, answer))
+        return false;
+    const bool ok = answer.command == reply::ACK_OK;
+    m_lastError = ok ? 0 : answer.command;
+    if (reply)
+        *reply = std::move(answer);
+    return ok;
+}
+
+bool ZkClient::enableDevice(bool enable)
+{
+    return call(enable ? cmd::ENABLEDEVICE : cmd::DISABLEDEVICE);
+}
+
+bool ZkClient::refreshData()
+{
+    return call(cmd::REFRESHDATA);
+}
+
+std::optional<std::string> ZkClient::readOption(const std::string &name)
+{
+    Packet reply;
+    if (!call(cmd::OPTIONS_RRQ, textData(name), &reply))
+        return std::nullopt;
+    const std::string text = dataText(reply.data);
+    const std::size_t eq = text.find('=');
+    return eq == std::string::npos ? std::string() : text.substr(eq + 1);
+}
+
+bool ZkClient::writeOption(const std::string &nameAndValue)
+{
+    return call(cmd::OPTIONS_WRQ, textData(nameAndValue));
+}
+
+std::optional<Bytes> ZkClient::readDataSet(DataSet set)
+{
+    Packet reply;
+    const bool ok = call(cmd::DATA_WRRQ, dataSetRequest(set), &reply);
+    if (!connected())
+        return std::nullopt;
+    if (reply.command == cmd::DATA) {
+        m_lastError = 0;
+        return std::move(reply.data);
+    }
+    if (!ok)
+        return std::nullopt;
+    const auto size = parseStatBlock(reply.data);
+    if (!size) {
+        fail(localerror::BAD_REPLY);
+        return std::nullopt;
+    }
+    auto data = readLarge(*size);
+    const int code = m_lastError;
+    if (connected())
+        call(cmd::FREE_DATA);
+    m_lastError = data ? 0 : code;
+    return data;
+}
+
+std::optional<Bytes> ZkClient::readLarge(std::uint32_t size)
+{
+    std::uint32_t chunk = m_settings.transport == Transport::Udp ? m_settings.udpChunkSize : m_settings.chunkSize;
+    if (chunk == 0 || chunk > size)
+        chunk = size;
+    Bytes data;
+    data.reserve(size);
+    while (data.size() < size) {
+        const std::uint32_t offset = static_cast<std::uint32_t>(data.size());
+        const std::uint32_t want = std::min<std::uint32_t>(chunk, size - offset);
+        Bytes request;
+        putU32(request, offset);
+        putU32(request, want);
+        const std::uint16_t number = m_replyNumber++;
+        if (!send(cmd::DATA_RDY, request, number)) {
+            dropSession();
+            fail(localerror::NOT_CONNECTED);
+            return std::nullopt;
+        }
+        // PREPARE_DATA, the data in one or more DATA frames, then ACK_OK.
+        std::size_t got = 0;
+        for (;;) {
+            Packet p;
+            if (!awaitReply(number, p))
+                return std::nullopt;
+            if (p.command == cmd::PREPARE_DATA)
+                continue;
+            if (p.command == cmd::DATA) {
+                got += p.data.size();
+                if (got > want) {
+                    fail(localerror::BAD_REPLY);
+                    return std::nullopt;
+                }
+                data.insert(data.end(), p.data.begin(), p.data.end());
+                continue;
+            }
+            if (p.command == reply::ACK_OK && got == want)
+                break;
+            fail(p.command == reply::ACK_OK ? localerror::BAD_REPLY : p.command);
+            return std::nullopt;
+        }
+    }
+    return data;
+}
+
+std::optional<Bytes> ZkClient::readStatusBlock()
+{
+    Packet reply;
+    if (!call(cmd::GET_FREE_SIZES, {}, &reply))
+        return std::nullopt;
+    if (reply.data.size() < kStatusBlockSize) {
+        fail(localerror::BAD_REPLY);
+        return std::nullopt;
+    }
+    return std::move(reply.data);
+}
+
+std::optional<std::uint32_t> ZkClient::getTime()
+{
+    Packet reply;
+    if (!call(cmd::GET_TIME, {}, &reply))
+        return std::nullopt;
+    if (reply.data.size() < 4) {
+        fail(localerror::BAD_REPLY);
+        return std::nullopt;
+    }
+    return getU32(reply.data.data());
+}
+
+bool ZkClient::setTime(std::uint32_t terminalTime)
+{
+    Bytes data;
+    putU32(data, terminalTime);
+    return call(cmd::SET_TIME, data);
+}
+
+bool ZkClient::writeUser(const UserEntry &user)
+{
+    Bytes data;
+    putUserEntry(data, user);
+    return call(cmd::USER_WRQ, data);
+}
+
+bool ZkClient::deleteUser(std::uint16_t sn)
+{
+    Bytes data;
+    putU16(data, sn);
+    return call(cmd::DELETE_USER, data);
+}
+
+bool ZkClient::deleteUserTemplates(std::uint16_t sn)
+{
+    Bytes data;
+    putU16(data, sn);
+    data.push_back(0);
+    return call(cmd::DELETE_USERTEMP, data);
+}
+
+bool ZkClient::deleteTemplate(const std::string &id, std::uint8_t finger)
+{
+    Bytes data;
+    putText(data, id, 24);
+    data.push_back(finger);
+    return call(cmd::DEL_FPTMP, data);
+}
+
+bool ZkClient::verifyWrite(std::uint16_t sn)
+{
+    Bytes data;
+    putU16(data, sn);
+    data.insert(data.end(), 22, 0);
+    return call(cmd::VERIFY_WRQ, data);
+}
+
+std::optional<Bytes> ZkClient::readTemplate(std::uint16_t sn, std::uint8_t finger)
+{
+    if (!connected()) {
+        fail(localerror::NOT_CONNECTED);
+        return std::nullopt;
+    }
+    Bytes request;
+    putU16(request, sn);
+    request.push_back(finger);
+    const std::uint16_t number = m_replyNumber++;
+    if (!send(cmd::USERTEMP_RRQ, request, number)) {
+        dropSession();
+        fail(localerror::NOT_CONNECTED);
+        return std::nullopt;
+    }
+    Bytes data;
+    bool gotData = false;
+    for (;;) {
+        Packet p;
+        if (!awaitReply(number, p))
+            return std::nullopt;
+        if (p.command == cmd::PREPARE_DATA)
+            continue;
+        if (p.command == cmd::DATA) {
+            data.insert(data.end(), p.data.begin(), p.data.end());
+            gotData = true;
+            continue;
+        }
+        if (p.command == reply::ACK_OK && gotData) {
+            m_lastError = 0;
+            return data;
+        }
+        fail(p.command == reply::ACK_OK ? localerror::BAD_REPLY : p.command);
+        return std::nullopt;
+    }
+}
+
+bool ZkClient::uploadTemplate(std::uint16_t sn, std::uint8_t finger, std::uint8_t flag, const Bytes &data)
+{
+    if (data.empty() || data.size() > 0xFFFF)
+        return fail(localerror::BAD_ARGUMENT);
+    const auto length = static_cast<std::uint16_t>(data.size());
+    Bytes prepare;
+    putU16(prepare, length);
+    putU16(prepare, 0);
+    if (!call(cmd::PREPARE_DATA, prepare) || !call(cmd::DATA, data) || !call(cmd::CHECKSUM_BUFFER)) {
+        const int code = m_lastError;
+        if (connected())
+            call(cmd::FREE_DATA);
+        return fail(code);
+    }
+    Bytes write;
+    putU16(write, sn);
+    write.push_back(finger);
+    write.push_back(flag);
+    putU16(write, length);
+    const bool stored = call(cmd::TMP_WRITE, write);
+    const int code = m_lastError;
+    call(cmd::FREE_DATA);
+    m_lastError = code;
+    return stored;
+}
+
+bool ZkClient::clearAttLog()
+{
+    return call(cmd::CLEAR_ATTLOG);
+}
+
+bool ZkClient::clearAdmin()
+{
+    return call(cmd::CLEAR_ADMIN);
+}
+
+bool ZkClient::testVoice(std::uint32_t index)
+{
+    Bytes data;
+    putU32(data, index);
+    return call(cmd::TESTVOICE, data);
+}
+
+bool ZkClient::registerEvents(std::uint32_t mask)
+{
+    Bytes data;
+    putU32(data, mask);
+    return call(cmd::REG_EVENT, data);
+}
+
+bool ZkClient::startEnroll(const std::string &id, std::uint8_t finger, std::uint8_t flag)
+{
+    Bytes data;
+    putText(data, id, 24);
+    data.push_back(finger);
+    data.push_back(flag);
+    return call(cmd::STARTENROLL, data);
+}
+
+bool ZkClient::startVerify()
+{
+    return call(cmd::STARTVERIFY);
+}
+
+bool ZkClient::cancelCapture()
+{
+    return call(cmd::CANCELCAPTURE);
+}
+
+int ZkClient::processEvents(int timeoutMs)
+{
+    int events = 0;
+    int wait = timeoutMs;
+    while (m_channel) {
+        Packet p;
+        const ReceiveStatus status = m_channel->receive(p, wait);
+        if (status == ReceiveStatus::Timeout)
+            break;
+        if (status == ReceiveStatus::Closed) {
+            dropSession();
+            break;
+        }
+        if (p.command == cmd::REG_EVENT) {
+            handleEvent(p);
+            ++events;
+        }
+        wait = 0;
+    }
+    return events;
+}
+
+int ZkClient::socket() const
+{
+    return m_channel ? m_channel->fd() : -1;
+}
+
+bool ZkClient::hasBuffered() const
+{
+    return m_channel && m_channel->hasBuffered();
+}
+
+} // namespace velmor::zk

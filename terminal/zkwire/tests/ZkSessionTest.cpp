@@ -1,0 +1,338 @@
+// Client and emulated terminal against each other over loopback, on both transports.
+
+#include "zkwire/ZkClient.h"
+#include "zkwire/ZkCodes.h"
+#include "zkwire/ZkTerminalServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace velmor::zk;
+
+namespace {
+
+class ZkSession : public ::testing::TestWithParam<Transport> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        client.settings().transport = GetParam();
+        client.settings().replyTimeoutMs = 2000;
+    }
+
+    void connect() { ASSERT_TRUE(client.connect("127.0.0.1", server.port())) << client.lastError(); }
+
+    int countFrom(bool fromClient, std::uint16_t command) const
+    {
+        int n = 0;
+        for (const RecordedFrame &f : server.frames())
+            n += f.fromClient == fromClient && f.packet.command == command;
+        return n;
+    }
+
+    ZkTerminalServer server;
+    ZkClient client;
+};
+
+std::string transportName(const ::testing::TestParamInfo<Transport> &info)
+{
+    return info.param == Transport::Tcp ? "Tcp" : "Udp";
+}
+
+} // namespace
+
+TEST_P(ZkSession, StartsWithConnectAndSdkBuildAndEndsWithExit)
+{
+    connect();
+    EXPECT_NE(client.sessionId(), 0);
+    client.disconnect();
+    EXPECT_FALSE(client.connected());
+
+    const auto frames = server.frames();
+    ASSERT_GE(frames.size(), 6u);
+    EXPECT_EQ(frames[0].packet.command, cmd::CONNECT);
+    EXPECT_EQ(frames[0].packet.session, 0);
+    EXPECT_EQ(frames[0].packet.reply, 0);
+    EXPECT_EQ(frames[1].packet.command, reply::ACK_OK);
+    const std::uint16_t session = frames[1].packet.session;
+    EXPECT_EQ(frames[2].packet.command, cmd::OPTIONS_WRQ);
+    EXPECT_EQ(dataText(frames[2].packet.data), "SDKBuild=1");
+    EXPECT_EQ(frames[2].packet.session, session);
+    EXPECT_EQ(frames[2].packet.reply, 1);
+    EXPECT_EQ(frames[4].packet.command, cmd::EXIT);
+    EXPECT_EQ(frames[4].packet.reply, 2);
+    // Every reply echoes the request's number and carries the session.
+    for (std::size_t i = 1; i < frames.size(); i += 2) {
+        EXPECT_FALSE(frames[i].fromClient);
+        EXPECT_EQ(frames[i].packet.reply, frames[i - 1].packet.reply);
+        EXPECT_EQ(frames[i].packet.session, session);
+    }
+}
+
+TEST_P(ZkSession, UnreachableTerminalFailsToConnect)
+{
+    const std::uint16_t port = server.port();
+    server.stop();
+    client.settings().replyTimeoutMs = 300;
+    EXPECT_FALSE(client.connect("127.0.0.1", port));
+    EXPECT_LT(client.lastError(), 0);
+}
+
+TEST_P(ZkSession, TerminalWithACommKeyIsRefused)
+{
+    server.withConfig([](ZkTerminalConfig &c) { c.commKey = true; });
+    EXPECT_FALSE(client.connect("127.0.0.1", server.port()));
+    EXPECT_EQ(client.lastError(), reply::ACK_UNAUTH);
+}
+
+TEST_P(ZkSession, ReadsOptionsAndKnowsMissingOnes)
+{
+    connect();
+    EXPECT_EQ(client.readOption("~SerialNumber"), "EMU4370A000001");
+    EXPECT_FALSE(client.readOption("~IsABCPinEnable"));
+    EXPECT_EQ(client.lastError(), reply::ACK_ERROR);
+}
+
+TEST_P(ZkSession, ReadsTheUserSetBySmallAndLargeAnswers)
+{
+    server.withStore([](ZkTerminalStore &s) { addDemoData(s, 40, 0); }); // 40 x 72 bytes
+    for (std::size_t limit : {std::size_t(1024), std::size_t(100000)}) {
+        server.withConfig([limit](ZkTerminalConfig &c) { c.smallSetLimit = limit; });
+        connect();
+        ASSERT_TRUE(client.enableDevice(false));
+        const auto set = client.readDataSet(DataSet::Users);
+        ASSERT_TRUE(set) << client.lastError();
+        const auto users = parseUserSet(*set);
+        ASSERT_TRUE(users);
+        ASSERT_EQ(users->size(), 40u);
+        EXPECT_EQ((*users)[39].id, "40");
+        EXPECT_EQ((*users)[39].name, "USUARIO 40");
+        EXPECT_EQ((*users)[39].card, 100040u);
+        EXPECT_TRUE(client.enableDevice(true));
+        client.disconnect();
+    }
+    EXPECT_EQ(countFrom(true, cmd::DATA_RDY), 1);
+    EXPECT_EQ(countFrom(true, cmd::FREE_DATA), 1);
+}
+
+TEST_P(ZkSession, ReadsALargeLogInChunks)
+{
+    server.withStore([](ZkTerminalStore &s) { addDemoData(s, 10, 3000); }); // 120 kB
+    client.settings().chunkSize = 50000;
+    connect();
+    const auto set = client.readDataSet(DataSet::Attendance);
+    ASSERT_TRUE(set) << client.lastError();
+    const auto log = parseAttSet(*set);
+    ASSERT_TRUE(log);
+    ASSERT_EQ(log->size(), 3000u);
+    EXPECT_EQ((*log)[2999].id, "10");
+    EXPECT_EQ(decodeTime((*log)[1].time), (DateTime{2024, 3, 1, 7, 1, 0}));
+    // TCP: three chunks of 50 000 bytes at most; UDP: chunks of 16 kB.
+    EXPECT_EQ(countFrom(true, cmd::DATA_RDY), GetParam() == Transport::Tcp ? 3 : 8);
+}
+
+TEST_P(ZkSession, WritesUsersAndTemplates)
+{
+    connect();
+    UserEntry u;
+    u.sn = 5;
+    u.id = "1001";
+    u.name = "ANA";
+    u.card = 987654;
+    ASSERT_TRUE(client.writeUser(u));
+    const UserEntry stored = server.withStore([](ZkTerminalStore &s) { return *s.userBySn(5); });
+    EXPECT_EQ(stored, u);
+
+    const Bytes tmpl(700, 0x5C);
+    ASSERT_TRUE(client.uploadTemplate(5, 3, 1, tmpl));
+    EXPECT_EQ(client.readTemplate(5, 3), tmpl);
+    EXPECT_FALSE(client.readTemplate(5, 4));
+    EXPECT_EQ(client.lastError(), reply::ACK_ERROR);
+    EXPECT_FALSE(client.uploadTemplate(6, 0, 1, tmpl)); // no user 6
+
+    EXPECT_TRUE(client.deleteTemplate("1001", 3));
+    EXPECT_FALSE(client.deleteTemplate("1001", 3));
+    EXPECT_TRUE(client.verifyWrite(5));
+    EXPECT_TRUE(client.deleteUser(5));
+    EXPECT_FALSE(client.deleteUser(5));
+    EXPECT_FALSE(client.verifyWrite(5));
+}
+
+TEST_P(ZkSession, ClockStatusVoiceAndLog)
+{
+    server.withStore([](ZkTerminalStore &s) { addDemoData(s, 2, 5); });
+    connect();
+    const std::uint32_t t = *encodeTime({2030, 7, 4, 10, 20, 30});
+    ASSERT_TRUE(client.setTime(t));
+    const auto read = client.getTime();
+    ASSERT_TRUE(read);
+    EXPECT_LE(*read - t, 2u);
+
+    const auto block = client.readStatusBlock();
+    ASSERT_TRUE(block);
+    EXPECT_EQ(getU32(block->data() + *statusOffset(2)), 2u);
+    EXPECT_EQ(getU32(block->data() + *statusOffset(6)), 5u);
+
+    EXPECT_TRUE(client.testVoice(13));
+    EXPECT_TRUE(client.clearAttLog());
+    server.withStore([](ZkTerminalStore &s) {
+        EXPECT_EQ(s.voicesPlayed, std::vector<std::uint32_t>{13});
+        EXPECT_TRUE(s.attLog.empty());
+    });
+}
+
+TEST_P(ZkSession, UnknownCommandsGetAckUnknown)
+{
+    connect();
+    EXPECT_FALSE(client.call(4242));
+    EXPECT_EQ(client.lastError(), reply::ACK_UNKNOWN);
+}
+
+TEST_P(ZkSession, FaultsOfTheTerminal)
+{
+    client.settings().replyTimeoutMs = 300;
+    connect();
+
+    server.addFault({FaultKind::Silence, cmd::GET_TIME});
+    EXPECT_FALSE(client.getTime());
+    EXPECT_EQ(client.lastError(), localerror::TIMEOUT);
+
+    // A reply that comes after the client gave up must not be taken for the next one.
+    server.addFault({FaultKind::Late, cmd::GET_FREE_SIZES, 500});
+    EXPECT_FALSE(client.readStatusBlock());
+    EXPECT_TRUE(server.waitForFrame([](const RecordedFrame &f) { return !f.fromClient && f.packet.command == reply::ACK_OK && f.packet.data.size() == kStatusBlockSize; }, 2000));
+    EXPECT_TRUE(client.getTime());
+
+    server.addFault({FaultKind::WrongReply, cmd::GET_TIME});
+    EXPECT_FALSE(client.getTime());
+    EXPECT_EQ(client.lastError(), localerror::TIMEOUT);
+
+    server.addFault({FaultKind::Error, cmd::DISABLEDEVICE, 0, reply::ACK_ERROR_DATA});
+    EXPECT_FALSE(client.enableDevice(false));
+    EXPECT_EQ(client.lastError(), reply::ACK_ERROR_DATA);
+
+    if (GetParam() == Transport::Tcp) {
+        server.addFault({FaultKind::Split, cmd::GET_FREE_SIZES, 20});
+        EXPECT_TRUE(client.readStatusBlock());
+    }
+
+    EXPECT_TRUE(client.getTime());
+    if (GetParam() == Transport::Tcp) {
+        server.addFault({FaultKind::Drop, cmd::GET_TIME});
+        EXPECT_FALSE(client.getTime());
+        EXPECT_FALSE(client.connected());
+        EXPECT_EQ(client.lastError(), localerror::NOT_CONNECTED);
+    }
+}
+
+TEST_P(ZkSession, EventsFollowTheRegisteredMask)
+{
+    std::vector<Packet> events;
+    client.setEventHandler([&](const Packet &e) { events.push_back(e); });
+    connect();
+    server.injectPunch("77", {2024, 5, 6, 7, 8, 9});
+    EXPECT_EQ(client.processEvents(100), 0); // no mask yet: no events
+
+    ASSERT_TRUE(client.registerEvents(0xFFFF));
+    server.injectPunch("78", {2024, 5, 6, 7, 8, 10});
+    ASSERT_EQ(client.processEvents(2000), 1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].session, event::ATTLOG);
+    const auto punch = parseAttLogEvent(events[0].data);
+    ASSERT_TRUE(punch);
+    EXPECT_EQ(punch->id, "78");
+    EXPECT_EQ(punch->time, (DateTime{2024, 5, 6, 7, 8, 10}));
+    // The client acknowledged the event.
+    EXPECT_TRUE(server.waitForFrame([](const RecordedFrame &f) { return f.fromClient && f.packet.command == reply::ACK_OK && f.packet.reply == 0; }, 2000));
+
+    ASSERT_TRUE(client.registerEvents(event::FINGER));
+    server.injectPunch("79", {2024, 5, 6, 7, 8, 11});
+    EXPECT_EQ(client.processEvents(100), 0);
+    EXPECT_EQ(server.withStore([](ZkTerminalStore &s) { return s.attLog.size(); }), 3u);
+}
+
+TEST_P(ZkSession, EventsDuringACallAreAcknowledgedAndKept)
+{
+    std::vector<Packet> events;
+    client.setEventHandler([&](const Packet &e) { events.push_back(e); });
+    connect();
+    ASSERT_TRUE(client.registerEvents(0xFFFF));
+    server.addFault({FaultKind::Late, cmd::GET_TIME, 150});
+    server.injectPunch("5", {2024, 1, 2, 3, 4, 5});
+    // The event comes while the client waits for the late clock reply.
+    EXPECT_TRUE(client.getTime());
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_P(ZkSession, EnrolmentScripts)
+{
+    std::vector<std::uint16_t> codes;
+    std::vector<Packet> events;
+    client.setEventHandler([&](const Packet &e) {
+        codes.push_back(e.session);
+        events.push_back(e);
+    });
+    server.withStore([](ZkTerminalStore &s) { s.addUser("300", "LUIS"); });
+    connect();
+    ASSERT_TRUE(client.registerEvents(0xFFFF));
+    ASSERT_TRUE(client.cancelCapture());
+    ASSERT_TRUE(client.startEnroll("300", 6, 1));
+    ASSERT_TRUE(client.startVerify());
+    while (codes.size() < 7 && client.processEvents(2000) > 0) {
+    }
+    const std::vector<std::uint16_t> expected{event::FINGER, event::FPFTR, event::FINGER, event::FPFTR,
+                                              event::FINGER, event::FPFTR, event::ENROLLFINGER};
+    ASSERT_EQ(codes, expected);
+    EXPECT_EQ(events[1].data, Bytes{100});
+    const auto done = parseEnrollFingerEvent(events.back().data);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->result, 0);
+    EXPECT_EQ(done->id, "300");
+    EXPECT_EQ(done->finger, 6);
+    EXPECT_TRUE(client.readTemplate(1, 6));
+
+    codes.clear();
+    events.clear();
+    server.withConfig([](ZkTerminalConfig &c) { c.enrollSucceeds = false; });
+    ASSERT_TRUE(client.startEnroll("300", 7, 1));
+    ASSERT_TRUE(client.startVerify());
+    while (codes.size() < 3 && client.processEvents(2000) > 0) {
+    }
+    ASSERT_EQ(codes, (std::vector<std::uint16_t>{event::FINGER, event::FPFTR, event::ENROLLFINGER}));
+    EXPECT_EQ(events[1].data, Bytes{0});
+    EXPECT_NE(parseEnrollFingerEvent(events[2].data)->result, 0);
+    EXPECT_FALSE(client.readTemplate(1, 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ZkSession, ::testing::Values(Transport::Tcp, Transport::Udp), transportName);
+
+// Frames a client library would never send, written by hand on a raw socket.
+TEST(ZkTerminal, DropsBadChecksumsAndRefusesForeignSessions)
+{
+    ZkTerminalServer server;
+    ASSERT_TRUE(server.start());
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(server.port());
+    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+
+    Bytes corrupt = encodePacket(Packet{cmd::CONNECT, 0, 0, {}});
+    corrupt[2] ^= 0xFF;
+    ASSERT_GT(::send(fd, corrupt.data(), corrupt.size(), 0), 0);
+    const Bytes foreign = encodePacket(Packet{cmd::GET_TIME, 0x1111, 0, {}});
+    ASSERT_GT(::send(fd, foreign.data(), foreign.size(), 0), 0);
+    std::uint8_t buffer[256];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    ASSERT_GE(n, 8);
+    Packet answer;
+    ASSERT_EQ(decodePacket(buffer, static_cast<std::size_t>(n), answer), DecodeStatus::Ok);
+    EXPECT_EQ(answer.command, reply::ACK_UNAUTH);
+    EXPECT_EQ(server.droppedFrames(), 1);
+    ::close(fd);
+}
