@@ -3,6 +3,9 @@
 #include "ReportEngine.h"
 #include "ReportError.h"
 #include "SchemaForms.h"
+#include "Timportarreloji.h"
+#include "Timportarusb.h"
+#include "Tprocesarmarcas.h"
 #include "mainwindow/FormOpeners.h"
 #include "mainwindow/VelmorProgram.h"
 #include "signin/WorkingData.h"
@@ -36,6 +39,9 @@ void registerForms()
                       [](QWidget *owner, const QString &caption) { runSchemaUpgrade(owner, caption); });
     formOpeners().add(QStringLiteral("TIndexArchivos"),
                       [](QWidget *owner, const QString &caption) { runTableReorganisation(owner, caption); });
+    registerForm<Timportarreloji>("Timportarreloji");
+    registerForm<Timportarusb>("Timportarusb");
+    registerForm<Tprocesarmarcas>("Tprocesarmarcas");
     setIntroReportHook(showIntroReport);
 }
 
