@@ -37,8 +37,13 @@ QSqlDatabase openAdmin(const QString &connectionName, const QString &database)
     db.setUserName(a.user);
     db.setPassword(a.password);
     db.setDatabaseName(database);
-    if (!db.open())
+    if (!db.open()) {
         ADD_FAILURE() << "cannot reach the test server: " << db.lastError().text().toStdString();
+        return db;
+    }
+    // The same session mode as the programs' database object, so fixtures store rows as
+    // the programs would.
+    QSqlQuery(db).exec(QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'"));
     return db;
 }
 

@@ -47,10 +47,59 @@ QString timeText(const Stamp &w)
     return two(w.hour) + ':' + two(w.minute) + ':' + two(w.second);
 }
 
-QString punchLine(const QString &user, const Stamp &when, int terminal)
+namespace {
+// Writes `value` as `width` digits at `to` (values in range for the width).
+QChar *digits(QChar *to, int value, int width)
 {
-    return userNumber8(user) + QStringLiteral(" - ") + dateText(when, '-', false) + QStringLiteral(" - ")
-           + timeText(when) + QStringLiteral(" - ") + terminal3(terminal);
+    for (int i = width - 1; i >= 0; --i) {
+        to[i] = QChar(char16_t(u'0' + value % 10));
+        value /= 10;
+    }
+    return to + width;
+}
+
+bool fits(int value, int width)
+{
+    int limit = 1;
+    for (int i = 0; i < width; ++i)
+        limit *= 10;
+    return value >= 0 && value < limit;
+}
+} // namespace
+
+QString punchLine(const QString &user, const Stamp &w, int terminal)
+{
+    // Written in place: a download is tens of thousands of these lines.
+    if (!fits(w.year, 4) || !fits(w.month, 2) || !fits(w.day, 2) || !fits(w.hour, 2) || !fits(w.minute, 2)
+        || !fits(w.second, 2) || !fits(terminal, 3))
+        return userNumber8(user) + QStringLiteral(" - ") + dateText(w, '-', false) + QStringLiteral(" - ")
+               + timeText(w) + QStringLiteral(" - ") + terminal3(terminal);
+    QString line(38, ' ');
+    QChar *p = line.data();
+    const QString number = userNumber8(user);
+    std::copy(number.begin(), number.end(), p);
+    p += 8;
+    const auto dash = [&p] {
+        p[0] = ' ';
+        p[1] = '-';
+        p[2] = ' ';
+        p += 3;
+    };
+    dash();
+    p = digits(p, w.year, 4);
+    *p++ = '-';
+    p = digits(p, w.month, 2);
+    *p++ = '-';
+    p = digits(p, w.day, 2);
+    dash();
+    p = digits(p, w.hour, 2);
+    *p++ = ':';
+    p = digits(p, w.minute, 2);
+    *p++ = ':';
+    p = digits(p, w.second, 2);
+    dash();
+    digits(p, terminal, 3);
+    return line;
 }
 
 QString userLine(const QString &user, const QString &name, const QString &card)

@@ -1,10 +1,7 @@
 #include "LeaveRows.h"
 #include "LeaveStore.h"
-#include "RecordingMessages.h"
+#include "DatabaseSuite.h"
 #include "SchemaTables.h"
-#include "TestDatabase.h"
-#include "TestWorkDir.h"
-#include "app/ProgramProfile.h"
 #include "db/TModulo.h"
 
 #include <gtest/gtest.h>
@@ -15,33 +12,20 @@ namespace {
 
 const LeaveEmployee kEmployee{"00000001", QStringLiteral("O'BRIEN PEÑA, ANA"), "12345678", "EMP01", "GRU01", "01"};
 
-class LeaveStoreTest : public ::testing::Test {
+class LeaveStoreTest : public test::DatabaseSuite<LeaveStoreTest> {
+public:
+    static constexpr const char *kPrefix = "leave";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (test::serverConfigured())
-            db = new test::TestDatabase(QStringLiteral("leave"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete db;
-        db = nullptr;
-    }
     void SetUp() override
     {
-        if (!db)
-            GTEST_SKIP() << "no test database server (run through scripts/test)";
-        setCurrentProgram(ProgramKind::Main);
+        DatabaseSuite::SetUp();
+        if (IsSkipped())
+            return;
         test::createTable(*db, "asiste", "MyISAM");
         test::createTable(*db, "incidencia", "MyISAM");
-        db->writeConnectionFile();
     }
-
-    static test::TestDatabase *db;
-    test::TestWorkDir dir;
-    test::RecordingMessages boxes;
 };
-test::TestDatabase *LeaveStoreTest::db = nullptr;
 
 TEST_F(LeaveStoreTest, LeaveRowsAreWrittenInOneStatementAndReadBack)
 {

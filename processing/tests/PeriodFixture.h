@@ -2,11 +2,8 @@
 // A small company on the test server: the tables of the period processing, two schedules,
 // three employees and a week of punches (Monday 8 to Sunday 14 September 2014).
 
-#include "RecordingMessages.h"
+#include "DatabaseSuite.h"
 #include "SchemaTables.h"
-#include "TestDatabase.h"
-#include "TestWorkDir.h"
-#include "app/ProgramProfile.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,26 +11,17 @@
 
 namespace velmor::test {
 
-class PeriodFixture : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (serverConfigured())
-            db = new TestDatabase(QStringLiteral("period"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete db;
-        db = nullptr;
-    }
+class PeriodFixture : public DatabaseSuite<PeriodFixture> {
+public:
+    static constexpr const char *kPrefix = "period";
 
+protected:
     void SetUp() override
     {
-        if (!db)
-            GTEST_SKIP() << "no test database server (run through scripts/test)";
-        setCurrentProgram(ProgramKind::Main);
+        DatabaseSuite::SetUp();
+        if (IsSkipped())
+            return;
         fill(QStringLiteral("InnoDB"));
-        db->writeConnectionFile();
     }
 
     void fill(const QString &bpdataEngine)
@@ -108,12 +96,6 @@ protected:
                               .arg(QLatin1String(column), QLatin1String(employee), QLatin1String(day)))
             .toString();
     }
-
-    static TestDatabase *db;
-    TestWorkDir dir;
-    RecordingMessages boxes;
 };
-
-inline TestDatabase *PeriodFixture::db = nullptr;
 
 } // namespace velmor::test

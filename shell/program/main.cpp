@@ -3,6 +3,8 @@
 #include "ReportEngine.h"
 #include "ReportError.h"
 #include "SchemaForms.h"
+#include "TProcesarper.h"
+#include "app/ProgramVariables.h"
 #include "Timportarreloji.h"
 #include "Timportarusb.h"
 #include "Tprocesarmarcas.h"
@@ -39,6 +41,12 @@ void registerForms()
                       [](QWidget *owner, const QString &caption) { runSchemaUpgrade(owner, caption); });
     formOpeners().add(QStringLiteral("TIndexArchivos"),
                       [](QWidget *owner, const QString &caption) { runTableReorganisation(owner, caption); });
+    // The period processing; its boxes are titled with the program version.
+    formOpeners().add(QStringLiteral("TProcesarper"), [](QWidget *owner, const QString &caption) {
+        TProcesarper form(globals().CVERSION, owner);
+        form.setWindowTitle(caption);
+        form.exec();
+    });
     registerForm<Timportarreloji>("Timportarreloji");
     registerForm<Timportarusb>("Timportarusb");
     registerForm<Tprocesarmarcas>("Tprocesarmarcas");

@@ -1,7 +1,5 @@
-#include "RecordingMessages.h"
-#include "TestDatabase.h"
-#include "TestWorkDir.h"
-#include "app/ProgramProfile.h"
+#include "DatabaseSuite.h"
+#include "SchemaTables.h"
 #include "db/TModulo.h"
 #include "time/CalendarStore.h"
 
@@ -11,61 +9,15 @@ using namespace velmor;
 
 namespace {
 
-// The tables as a new database holds them (InnoDB here).
-const char *const kTables[] = {
-    "CREATE TABLE feriado (fecha date NOT NULL DEFAULT '0000-00-00', tipo char(30) NOT NULL DEFAULT '',"
-    " oficial char(1) NOT NULL DEFAULT '', PRIMARY KEY (fecha)) ENGINE=InnoDB DEFAULT CHARSET=utf8",
-    "CREATE TABLE gconceptos (codconcepto char(1) NOT NULL DEFAULT '', desconcepto char(30) NOT NULL DEFAULT '',"
-    " abrconcepto char(5) NOT NULL DEFAULT '', tconcepto char(1) NOT NULL DEFAULT '',"
-    " moticoncepto varchar(1) NOT NULL DEFAULT ' ', PRIMARY KEY (codconcepto)) ENGINE=InnoDB DEFAULT CHARSET=utf8",
-};
+class CalendarStoreTest : public test::DatabaseSuite<CalendarStoreTest> {
+public:
+    static constexpr const char *kPrefix = "calendar";
 
-QString horarioTable()
-{
-    QStringList cols = {"codhorario char(2)", "ingreso1 char(5)", "salida1 char(5)", "ingreso2 char(5)",
-                        "salida2 char(5)", "ingreso3 char(5)", "salida3 char(5)", "toleranci1 char(5)",
-                        "toleranci2 char(5)", "toleranci3 char(5)", "toleranci4 char(5)", "toleranci5 char(5)",
-                        "descanso char(20)", "totalciclo float", "jornada int(2)", "thorario char(1)",
-                        "tdiastraba int(2)", "tdiasdesca int(2)", "cierredia char(5)", "tipojornad char(1)"};
-    for (const char *day : {"lunes", "martes", "miercoles", "jueves", "viernes", "sabado", "domingo"}) {
-        cols << QStringLiteral("%1 char(5)").arg(day);
-        for (int i = 1; i <= 5; ++i)
-            cols << QStringLiteral("%1%2 char(5)").arg(day).arg(i);
-    }
-    cols << "corteds char(5)" << "horlun char(5)" << "hormar char(5)" << "hormie char(5)" << "horjue char(5)"
-         << "horvie char(5)" << "horsab char(5)" << "hordom char(5)" << "horactref char(5)" << "thornoc char(1)"
-         << "thorref char(5)";
-    return QStringLiteral("CREATE TABLE horario (%1, PRIMARY KEY (codhorario)) ENGINE=InnoDB").arg(cols.join(", "));
-}
-
-QString tareosTable()
-{
-    QStringList cols = {"codperson char(8)", "fecha date NOT NULL DEFAULT '0000-00-00'", "operador char(8)"};
-    for (int i = 1; i <= 8; ++i)
-        cols << QStringLiteral("ing%1 char(5)").arg(i) << QStringLiteral("sal%1 char(5)").arg(i);
-    cols << "horas char(5)" << "horario char(2)" << "estado char(1)";
-    for (int i = 1; i <= 8; ++i)
-        cols << QStringLiteral("codesc%1 char(5)").arg(i);
-    for (const char *prefix : {"codcic", "codmat"})
-        for (int i = 1; i <= 8; ++i)
-            cols << QStringLiteral("%1%2 char(7)").arg(prefix).arg(i);
-    for (int i = 1; i <= 8; ++i)
-        cols << QStringLiteral("codsec%1 char(5)").arg(i);
-    cols << "tft varchar(5)" << "tet varchar(5)";
-    return QStringLiteral("CREATE TABLE tareos (%1, PRIMARY KEY (codperson, fecha)) ENGINE=InnoDB").arg(cols.join(", "));
-}
-
-class CalendarStoreTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+    static void prepareDatabase(test::TestDatabase &database)
     {
-        if (!test::serverConfigured())
-            return;
-        db = new test::TestDatabase(QStringLiteral("calendar"));
-        for (const char *sql : kTables)
-            db->exec(sql);
-        db->exec(horarioTable());
-        db->exec(tareosTable());
+        test::TestDatabase *db = &database;
+        for (const char *table : {"feriado", "gconceptos", "horario", "tareos"})
+            test::createTable(*db, table);
         db->exec("INSERT INTO feriado (fecha, tipo) VALUES ('2014-07-28','Fiestas Patrias'),('2014-07-29','Fiestas'),"
                  "('2014-12-25','Navidad')");
         db->exec("INSERT INTO gconceptos VALUES ('V','Vacaciones','VAC','D','N'),('D','Descanso Medico','DM','D',' ')");
@@ -78,24 +30,7 @@ protected:
                  " ('00000002','2014-09-08','08:00','17:00','01','',' '),"
                  " ('00000001','2014-10-01','08:00','17:00','01','',' ')");
     }
-    static void TearDownTestSuite()
-    {
-        delete db;
-        db = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!db)
-            GTEST_SKIP() << "no test database server (run through scripts/test)";
-        setCurrentProgram(ProgramKind::Main);
-        db->writeConnectionFile();
-    }
-
-    static test::TestDatabase *db;
-    test::TestWorkDir dir;
-    test::RecordingMessages boxes;
 };
-test::TestDatabase *CalendarStoreTest::db = nullptr;
 
 TEST_F(CalendarStoreTest, LoadsTheLookupTablesOfARun)
 {

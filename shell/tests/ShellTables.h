@@ -1,7 +1,6 @@
 #pragma once
 // The tables the sign-in, the operators form and the main window read, created in a test
-// database with their columns as a new database has them (operators' password column
-// wide enough for a hash).
+// database from the schema registry.
 
 #include "TestDatabase.h"
 

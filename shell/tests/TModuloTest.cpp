@@ -2,9 +2,7 @@
 #include "db/ConnectionFile.h"
 #include "db/TModulo.h"
 #include "dbase/DbfTable.h"
-#include "RecordingMessages.h"
-#include "TestDatabase.h"
-#include "TestWorkDir.h"
+#include "DatabaseSuite.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -14,27 +12,19 @@ using namespace velmor;
 namespace {
 const QString kConnectFailed = QStringLiteral("Error al Conectar, Revise su Conexion");
 
-class TModuloTest : public ::testing::Test {
+class TModuloTest : public test::DatabaseSuite<TModuloTest> {
+public:
+    static constexpr const char *kPrefix = "modulo";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (test::serverConfigured())
-            db = new test::TestDatabase(QStringLiteral("modulo"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete db;
-        db = nullptr;
-    }
     void SetUp() override
     {
-        if (!db)
-            GTEST_SKIP() << "no test database server (run through scripts/test)";
-        setCurrentProgram(ProgramKind::Main);
+        DatabaseSuite::SetUp();
+        if (IsSkipped())
+            return;
         db->exec("CREATE TABLE IF NOT EXISTS item (id INT PRIMARY KEY, name VARCHAR(40), born DATE)");
         db->exec("DELETE FROM item");
         db->exec("INSERT INTO item VALUES (1,'uno','2009-08-12'),(2,'dos',NULL)");
-        db->writeConnectionFile();
     }
     void TearDown() override { setCurrentProgram(ProgramKind::Main); }
 
@@ -49,12 +39,7 @@ protected:
             out.append(t.readRecord(i).value(1).toString());
         return out;
     }
-
-    static test::TestDatabase *db;
-    test::TestWorkDir dir;
-    test::RecordingMessages boxes;
 };
-test::TestDatabase *TModuloTest::db = nullptr;
 } // namespace
 
 TEST_F(TModuloTest, RunsStatementsWithBoundValues)

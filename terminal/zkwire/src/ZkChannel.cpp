@@ -142,9 +142,12 @@ public:
         if (m_fd < 0)
             return ReceiveStatus::Closed;
         for (;;) {
-            while (auto bytes = m_reader.next()) {
-                if (decodePacket(bytes->data(), bytes->size(), out) == DecodeStatus::Ok)
+            for (;;) {
+                const DecodeStatus status = m_reader.nextPacket(out);
+                if (status == DecodeStatus::Ok)
                     return ReceiveStatus::Ok;
+                if (status == DecodeStatus::TooShort)
+                    break; // a packet with a bad checksum is dropped: look for the next one
             }
             if (m_reader.broken())
                 return ReceiveStatus::Closed;
@@ -153,13 +156,13 @@ public:
                 return ReceiveStatus::Timeout;
             if (ready < 0)
                 return ReceiveStatus::Closed;
-            std::uint8_t buffer[65536];
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            constexpr std::size_t kRead = 256 * 1024;
+            const ssize_t n = ::recv(m_fd, m_reader.reserve(kRead), kRead, 0);
             if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
                 continue;
             if (n <= 0)
                 return ReceiveStatus::Closed;
-            m_reader.feed(buffer, static_cast<std::size_t>(n));
+            m_reader.commit(static_cast<std::size_t>(n));
         }
     }
 

@@ -191,7 +191,8 @@ std::optional<Bytes> ZkClient::readLarge(std::uint32_t size)
     if (chunk == 0 || chunk > size)
         chunk = size;
     Bytes data;
-    data.reserve(size);
+    if (chunk < size)
+        data.reserve(size);
     while (data.size() < size) {
         const std::uint32_t offset = static_cast<std::uint32_t>(data.size());
         const std::uint32_t want = std::min<std::uint32_t>(chunk, size - offset);
@@ -218,7 +219,10 @@ std::optional<Bytes> ZkClient::readLarge(std::uint32_t size)
                     fail(localerror::BAD_REPLY);
                     return std::nullopt;
                 }
-                data.insert(data.end(), p.data.begin(), p.data.end());
+                if (data.empty() && p.data.size() == size)
+                    data = std::move(p.data); // the whole set in one frame
+                else
+                    data.insert(data.end(), p.data.begin(), p.data.end());
                 continue;
             }
             if (p.command == reply::ACK_OK && got == want)

@@ -43,11 +43,12 @@ Bytes encodePacket(const Packet &packet)
 Bytes encodeTcpFrame(const Packet &packet)
 {
     const Bytes body = encodePacket(packet);
-    Bytes out;
-    out.reserve(kTcpPrefixSize + body.size());
-    out.insert(out.end(), std::begin(kTcpMagic), std::end(kTcpMagic));
-    putU32(out, static_cast<std::uint32_t>(body.size()));
-    out.insert(out.end(), body.begin(), body.end());
+    Bytes out(kTcpPrefixSize + body.size());
+    std::memcpy(out.data(), kTcpMagic, sizeof kTcpMagic);
+    const auto length = static_cast<std::uint32_t>(body.size());
+    for (int i = 0; i < 4; ++i)
+        out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((length >> (8 * i)) & 0xFF);
+    std::memcpy(out.data() + kTcpPrefixSize, body.data(), body.size());
     return out;
 }
 
@@ -66,31 +67,54 @@ DecodeStatus decodePacket(const std::uint8_t *bytes, std::size_t size, Packet &o
 
 void TcpFrameReader::feed(const std::uint8_t *bytes, std::size_t size)
 {
+    std::memcpy(reserve(size), bytes, size);
+    commit(size);
+}
+
+std::uint8_t *TcpFrameReader::reserve(std::size_t size)
+{
     compact();
-    m_buffer.insert(m_buffer.end(), bytes, bytes + size);
+    if (m_capacity < m_filled + size)
+        grow(std::max(m_filled + size, m_capacity * 2));
+    return m_buffer.get() + m_filled;
+}
+
+void TcpFrameReader::grow(std::size_t capacity)
+{
+    auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    if (m_filled)
+        std::memcpy(bigger.get(), m_buffer.get(), m_filled);
+    m_buffer = std::move(bigger);
+    m_capacity = capacity;
+}
+
+void TcpFrameReader::commit(std::size_t size)
+{
+    m_filled += size;
 }
 
 void TcpFrameReader::compact()
 {
     if (m_start == 0)
         return;
-    if (m_start >= m_buffer.size()) {
-        m_buffer.clear();
-    } else if (m_start > 65536 || m_start * 2 > m_buffer.size()) {
-        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_start));
+    if (m_start >= m_filled) {
+        m_filled = 0;
+    } else if (m_start > 65536 || m_start * 2 > m_filled) {
+        std::memmove(m_buffer.get(), m_buffer.get() + m_start, m_filled - m_start);
+        m_filled -= m_start;
     } else {
         return;
     }
     m_start = 0;
 }
 
-std::optional<Bytes> TcpFrameReader::next()
+bool TcpFrameReader::locate(std::size_t &at, std::size_t &length)
 {
     while (!m_broken) {
-        const std::size_t available = m_buffer.size() - m_start;
+        const std::size_t available = m_filled - m_start;
         if (available < kTcpPrefixSize)
-            return std::nullopt;
-        const std::uint8_t *p = m_buffer.data() + m_start;
+            return false;
+        const std::uint8_t *p = m_buffer.get() + m_start;
         if (std::memcmp(p, kTcpMagic, 4) != 0) {
             const auto *found = std::search(p + 1, p + available, std::begin(kTcpMagic), std::end(kTcpMagic));
             // Without a whole magic, keep the last three bytes: they may begin one.
@@ -98,23 +122,46 @@ std::optional<Bytes> TcpFrameReader::next()
             m_start += skip;
             continue;
         }
-        const std::uint32_t length = getU32(p + 4);
-        if (length > kMaxPacketSize) {
+        const std::uint32_t announced = getU32(p + 4);
+        if (announced > kMaxPacketSize) {
             m_broken = true;
-            return std::nullopt;
+            return false;
         }
-        if (available < kTcpPrefixSize + length)
-            return std::nullopt;
-        Bytes packet(p + kTcpPrefixSize, p + kTcpPrefixSize + length);
-        m_start += kTcpPrefixSize + length;
-        return packet;
+        if (available < kTcpPrefixSize + announced) {
+            // Make room for the whole packet now, so it is read into place in one buffer.
+            if (m_capacity < m_start + kTcpPrefixSize + announced)
+                grow(m_start + kTcpPrefixSize + announced);
+            return false;
+        }
+        at = m_start + kTcpPrefixSize;
+        length = announced;
+        m_start += kTcpPrefixSize + announced;
+        return true;
     }
-    return std::nullopt;
+    return false;
+}
+
+std::optional<Bytes> TcpFrameReader::next()
+{
+    std::size_t at = 0, length = 0;
+    if (!locate(at, length))
+        return std::nullopt;
+    return Bytes(m_buffer.get() + at, m_buffer.get() + at + length);
+}
+
+DecodeStatus TcpFrameReader::nextPacket(Packet &out)
+{
+    std::size_t at = 0, length = 0;
+    if (!locate(at, length))
+        return DecodeStatus::TooShort;
+    return decodePacket(m_buffer.get() + at, length, out);
 }
 
 void TcpFrameReader::clear()
 {
-    m_buffer.clear();
+    m_buffer.reset();
+    m_capacity = 0;
+    m_filled = 0;
     m_start = 0;
     m_broken = false;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,16 +51,29 @@ DecodeStatus decodePacket(const std::uint8_t *bytes, std::size_t size, Packet &o
 class TcpFrameReader {
 public:
     void feed(const std::uint8_t *bytes, std::size_t size);
+    // Room for `size` more bytes at the end of the buffer, to be filled by a read and then
+    // confirmed with commit(n): a large packet is read straight into place.
+    std::uint8_t *reserve(std::size_t size);
+    void commit(std::size_t size);
     // The next whole packet's bytes (without the prefix), if one has arrived.
     std::optional<Bytes> next();
-    bool hasBuffered() const { return m_start < m_buffer.size(); }
+    // The same, decoded in place; Ok, TooShort (nothing whole yet) or BadChecksum (the
+    // packet was dropped).
+    DecodeStatus nextPacket(Packet &out);
+    bool hasBuffered() const { return m_start < m_filled; }
     // True once a prefix announced a packet above kMaxPacketSize.
     bool broken() const { return m_broken; }
     void clear();
 
 private:
     void compact();
-    Bytes m_buffer;
+    // Where the next whole packet starts and how long it is; false when none is whole yet.
+    bool locate(std::size_t &at, std::size_t &length);
+    void grow(std::size_t capacity);
+    // Left uninitialised: a large packet is written once, by the read.
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::size_t m_capacity = 0;
+    std::size_t m_filled = 0; // valid bytes in m_buffer
     std::size_t m_start = 0;
     bool m_broken = false;
 };

@@ -20,4 +20,12 @@ void createTable(const TestDatabase &db, const QString &name, const QString &eng
     db.exec(statement);
 }
 
+void createTableIfMissing(const TestDatabase &db, const QString &name)
+{
+    if (const schema::TableSpec *spec = schema::findTable(name))
+        db.exec(schema::createTableStatement(*spec, schema::Shape::Current));
+    else
+        ADD_FAILURE() << "no table " << name.toStdString() << " in the schema";
+}
+
 } // namespace velmor::test

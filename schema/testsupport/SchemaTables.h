@@ -11,5 +11,7 @@ namespace velmor::test {
 // "asiste", "incidencia", "bpdata", "tareos", "horario", "feriado", "gconceptos",
 // "personal", "gpempres", "gpgrupo", "gpopcion". `engine` "InnoDB" or "MyISAM".
 void createTable(const TestDatabase &db, const QString &table, const QString &engine = QStringLiteral("InnoDB"));
+// The same, leaving a table that exists as it is.
+void createTableIfMissing(const TestDatabase &db, const QString &table);
 
 } // namespace velmor::test
