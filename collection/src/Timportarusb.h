@@ -4,6 +4,8 @@
 #include "CollectionForm.h"
 #include "PunchImport.h"
 
+class QListWidget;
+
 namespace velmor {
 
 class Timportarusb : public CollectionForm {
@@ -16,9 +18,36 @@ public:
     QLabel *collected() const { return m_collected; }
     QLabel *added() const { return m_added; }
 
+protected:
+    Timportarusb(QWidget *owner, ImportSource source);
+    ImportOutcome importFrom(const QString &path, const QString &chosenTerminal);
+
 private:
+    ImportSource m_source;
     QLabel *m_collected = nullptr;
     QLabel *m_added = nullptr;
+};
+
+// "Importar desde webserver": the log file a web-service terminal's page gave, after the
+// page's address was shown.
+class Timportarint : public Timportarusb {
+    Q_OBJECT
+public:
+    explicit Timportarint(QWidget *owner = nullptr);
+    QListWidget *equipos() const { return m_equipos; }
+    QLabel *link() const { return m_link; }
+    // " Ingresar Web ", " Importar Descarga " (the file dialog), and the import of a file.
+    void ingresarWeb();
+    void importarDescarga();
+    ImportOutcome importWebFile(const QString &path);
+    // http://ip:port, with the path "/csl/login" when asked.
+    static QString webAddress(const QString &ip, const QString &port, bool withPath);
+
+private:
+    QListWidget *m_equipos = nullptr;
+    QLabel *m_link = nullptr;
+    QString m_terminal;
+    QString m_address;
 };
 
 // The filter of the file dialogs; the patterns match either letter case.

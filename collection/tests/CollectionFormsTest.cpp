@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
+
+#include "app/ProgramVariables.h"
 #include <QStandardItemModel>
 
 using namespace velmor;
@@ -60,6 +63,33 @@ TEST_F(CollectionFormsTest, UsbImportShowsTheTotals)
     EXPECT_EQ(form.collected()->text(), "Total de Marcas Recogidas     2");
     EXPECT_EQ(form.added()->text(), "Total de Marcas Nuevas     1");
     EXPECT_EQ(form.grid()->rowCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CollectionFormsTest, WebPageImportNeedsTheChosenTerminal)
+{
+    globals().ARELOJES = {{"001", "PUERTA", "F", "10.0.0.5", "ZK", "", "8080", "S"},
+                          {"002", "PATIO", "F", "10.0.0.6", "ZK", "", "", ""}};
+    Timportarint form;
+    ASSERT_EQ(form.equipos()->count(), 1);
+    EXPECT_EQ(form.equipos()->item(0)->text(), "001     PUERTA");
+    QFile f(dir.file("attlog.dat"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("       123  2014-08-12 18:30:00  1  0\r\n");
+    f.close();
+    EXPECT_FALSE(form.importWebFile(f.fileName()).imported);
+    EXPECT_TRUE(boxes.has("Debe seleccionar un Dispositivo"));
+    form.equipos()->setCurrentRow(0);
+    form.ingresarWeb();
+    EXPECT_TRUE(boxes.has("http://10.0.0.5:8080/csl/login"));
+    EXPECT_FALSE(form.link()->isHidden());
+    const ImportOutcome o = form.importWebFile(f.fileName());
+    EXPECT_TRUE(o.imported);
+    EXPECT_EQ(db->scalar("SELECT device FROM fmarcas WHERE codperson='00000123'").toString(), "001");
+    globals().ARELOJES.clear();
 }
 
 } // namespace

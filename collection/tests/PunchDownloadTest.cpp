@@ -154,3 +154,65 @@ TEST_F(PunchDownloadTest, AnEmptyLogInsertsAndShowsNothing)
 }
 
 } // namespace
+
+#include "Trelojes.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStandardItemModel>
+
+namespace {
+
+TEST_F(PunchDownloadTest, RegisterAndTestATerminal)
+{
+    server.withStore([](ZkTerminalStore &s) { addDemoData(s, 2, 3); });
+    Trelojes form;
+    form.setControllerOptions(options);
+    // An empty register opens in "Agregar".
+    EXPECT_EQ(form.codigo()->text(), "001");
+    EXPECT_TRUE(form.familyZk()->isChecked());
+    EXPECT_EQ(form.puerto()->text(), "4370");
+    form.familyQn()->setChecked(true);
+    EXPECT_EQ(form.puerto()->text(), "5005");
+    form.familyZk()->setChecked(true);
+    form.descripcion()->setText("PUERTA");
+    const QStringList ip = terminal.ip.split('.');
+    for (int i = 0; i < 4; ++i)
+        form.ipField(i)->setText(i == 1 ? "256" : ip[i]);
+    form.grabar();
+    EXPECT_TRUE(boxes.has("Error en el Formato de la IP"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM zfreloj"), 0);
+    form.ipField(1)->setText(ip[1]);
+    form.grabar();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM zfreloj"), 1);
+    EXPECT_EQ(form.message()->text(), "Falta Testear Reloj PUERTA");
+    EXPECT_TRUE(form.testDue());
+    form.salir();
+    EXPECT_TRUE(boxes.has("Tiene que testear el Reloj"));
+
+    form.test();
+    EXPECT_EQ(form.message()->text(), "Reloj PUERTA Testeado Correctamente");
+    EXPECT_EQ(form.serial()->text(), "EMU4370A000001");
+    EXPECT_EQ(form.counter(1)->text(), "3");
+    EXPECT_EQ(form.counter(3)->text(), "2");
+    EXPECT_FALSE(form.testDue());
+    EXPECT_EQ(db->scalar("SELECT CONCAT(zfcom,'|',zfmodelo,'|',modo,'|',zkpuerto) FROM zfreloj").toString(),
+              "ZK|ZK|S|4370");
+
+    form.eliminarAdmin();
+    EXPECT_TRUE(boxes.has("Se Elimino al Administrador del Reloj"));
+}
+
+TEST_F(PunchDownloadTest, TestOfASilentTerminal)
+{
+    db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom) VALUES ('001','PATIO','%1','ZK')")
+                 .arg(test::silentLoopbackAddress()));
+    Trelojes form;
+    form.setControllerOptions(options);
+    form.test();
+    EXPECT_EQ(form.message()->text(), "Conexion Fallida con PATIO");
+    EXPECT_TRUE(boxes.has("El Equipo no se pudo conectar con el Sistema"));
+}
+
+} // namespace

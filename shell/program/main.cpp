@@ -8,6 +8,7 @@
 #include "Timportarreloji.h"
 #include "Timportarusb.h"
 #include "Tprocesarmarcas.h"
+#include "Trelojes.h"
 #include "mainwindow/FormOpeners.h"
 #include "mainwindow/VelmorProgram.h"
 #include "signin/WorkingData.h"
@@ -49,7 +50,9 @@ void registerForms()
     });
     registerForm<Timportarreloji>("Timportarreloji");
     registerForm<Timportarusb>("Timportarusb");
+    registerForm<Timportarint>("Timportarint");
     registerForm<Tprocesarmarcas>("Tprocesarmarcas");
+    registerForm<Trelojes>("Trelojes");
     setIntroReportHook(showIntroReport);
 }
 
