@@ -219,26 +219,6 @@ QString specialReportCode(const QString &prefix, int n)
     return prefix.trimmed().toUpper() + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
 }
 
-QByteArray encryBytes(const QByteArray &plain, const SecuritySettings &settings)
-{
-    return scrambleBytes(plain + QByteArray(16, ' '), settings.programKey.toLatin1(), settings.mixConstant)
-        .toHex()
-        .toUpper();
-}
-
-std::optional<QByteArray> decryBytes(const QByteArray &hex, const SecuritySettings &settings)
-{
-    const QByteArray trimmed = hex.trimmed();
-    static const QRegularExpression hexOnly(QStringLiteral("^(?:[0-9A-Fa-f]{2})*$"));
-    if (trimmed.size() < 32 || !hexOnly.match(QString::fromLatin1(trimmed)).hasMatch())
-        return std::nullopt;
-    QByteArray plain = scrambleBytes(QByteArray::fromHex(trimmed), settings.programKey.toLatin1(), settings.mixConstant);
-    if (!plain.endsWith(QByteArray(16, ' ')))
-        return std::nullopt; // another key, or not a catalogue file
-    plain.chop(16);
-    return plain;
-}
-
 std::optional<QList<ReportRow>> loadReportCatalogue(const QString &file, const QString &tempFile,
                                                     const SecuritySettings &settings, QString *why)
 {
@@ -247,7 +227,7 @@ std::optional<QList<ReportRow>> loadReportCatalogue(const QString &file, const Q
         say(why, QStringLiteral("%1 cannot be read").arg(file));
         return std::nullopt;
     }
-    const std::optional<QByteArray> plain = decryBytes(in.readAll(), settings);
+    const std::optional<QByteArray> plain = DECRYBYTES(in.readAll(), settings);
     if (!plain) {
         say(why, QStringLiteral("%1 cannot be unscrambled with the settings of this installation").arg(file));
         return std::nullopt;
@@ -345,7 +325,7 @@ bool writeScrambledCatalogue(const QList<ReportRow> &rows, const QString &path, 
         say(why, QStringLiteral("%1 cannot be read").arg(db));
         return false;
     }
-    return writeIfChanged(path, encryBytes(f.readAll(), settings), why);
+    return writeIfChanged(path, ENCRYBYTES(f.readAll(), settings), why);
 }
 
 std::optional<QList<HelpTopic>> readHelpSources(const QString &folder, QString *why)

@@ -48,12 +48,6 @@ std::optional<QList<ReportRow>> loadReportCatalogue(const QString &file, const Q
 // again replaces the arrays. True when "velmor.re4" was unscrambled and opened.
 bool loadReportCatalogues(ReportContext &context, const SecuritySettings &settings, QString *why = nullptr);
 
-// The byte form of ENCRY for whole files: the bytes and 16 blanks, scrambled with the
-// program key, as upper-case hexadecimal; and its reverse (nothing for text that is not
-// such hexadecimal).
-QByteArray encryBytes(const QByteArray &plain, const SecuritySettings &settings);
-std::optional<QByteArray> decryBytes(const QByteArray &hex, const SecuritySettings &settings);
-
 // --- Build and installation ---
 
 // The catalogue rows of a folder of template sources, one file "<code>.xml" per report,

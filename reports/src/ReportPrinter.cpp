@@ -3,6 +3,7 @@
 #include "ReportEngine.h"
 #include "ReportError.h"
 #include "TemplateFunctions.h"
+#include "log/ErrorLog.h"
 #include "ui/MessageService.h"
 
 #include <QDir>
@@ -19,6 +20,14 @@ void routeEngineMessages()
         return true;
     }();
     (void)installed;
+}
+
+// The fault of a run is kept in the error log for whoever maintains the templates; the
+// operator hears of it once, through the form's box or the program-wide handler.
+void recordFault(const QString &code, const QString &fault)
+{
+    ErrorBoxBatch quiet;
+    ErrorLog().mErrorLog(QStringLiteral("runReport %1: %2").arg(code.trimmed(), fault));
 }
 
 } // namespace
@@ -93,7 +102,7 @@ PrintOutcome ReportPrinter::run(const ReportRow *row, const ReportRun &run, cons
         return PrintOutcome::Shown;
     } catch (const std::exception &e) {
         const QString fault = QString::fromUtf8(e.what());
-        qWarning("report %s: %s", qPrintable(row->code), qPrintable(fault));
+        recordFault(row->code, fault);
         if (!errorText.isEmpty()) {
             msgStop(errorText, errorTitle);
             return PrintOutcome::Failed;

@@ -2,6 +2,7 @@
 
 #include "Expression.h"
 #include "ReportEngine.h"
+#include "time/TimeText.h"
 
 #include <cmath>
 
@@ -9,55 +10,34 @@ namespace velmor::reports {
 
 namespace {
 
-// Reads "hh:mm" as hh*60+mm, each part by the value of its digits (anything else 0).
-int minutesOf(const QString &text)
+// A number a template hands over ("inf" and "nan" read as numbers too) as minutes.
+double finiteMinutes(double minutes)
 {
-    auto part = [](const QString &s) {
-        bool ok = false;
-        const int v = s.trimmed().toInt(&ok);
-        return ok ? v : 0;
-    };
-    return part(text.mid(0, 2)) * 60 + part(text.mid(3, 2));
+    return std::isfinite(minutes) ? minutes : 0.0;
 }
 
-// Whole minutes as hours and minutes. The total is rounded first, so 119.6 minutes give
-// "02:00" rather than an hour of sixty minutes.
-QString hoursAndMinutes(double minutes)
+// FCTMINUTO of a template value read as a number.
+QString templateMinutes(const QVariant &minutes)
 {
-    if (!std::isfinite(minutes))
-        minutes = 0;
-    const qint64 total = std::llround(std::fabs(minutes));
-    const QString text = QStringLiteral("%1:%2")
-                             .arg(total / 60, 2, 10, QLatin1Char('0'))
-                             .arg(total % 60, 2, 10, QLatin1Char('0'));
-    return minutes < 0 && total > 0 ? QLatin1Char('-') + text : text;
+    return velmor::FCTMINUTO(finiteMinutes(numberOf(minutes)));
 }
 
 } // namespace
 
 QString FCTMINUTO2(const QString &minutes)
 {
-    return hoursAndMinutes(numberOf(minutes));
-}
-
-QString FCTMINUTO(double minutes)
-{
-    return hoursAndMinutes(minutes);
+    return templateMinutes(minutes);
 }
 
 QString FRESHORAC(const QVariant &chora1, const QVariant &chora2)
 {
-    const int d = minutesOf(displayText(chora1)) - minutesOf(displayText(chora2));
-    if (d <= 0)
-        return QStringLiteral("00:00");
-    return QStringLiteral("%1:%2").arg(d / 60, 2, 10, QLatin1Char('0')).arg(d % 60, 2, 10, QLatin1Char('0'));
+    const int d = minutesOfClock(displayText(chora1)) - minutesOfClock(displayText(chora2));
+    return d <= 0 ? kNoTime : minutesText(d);
 }
 
 int FCONVEMIN(const QString &time)
 {
-    if (time.trimmed().isEmpty())
-        return 0;
-    return minutesOf(time);
+    return minutesOfClock(time); // blank parts read as 0
 }
 
 void registerTemplateFunctions(ReportEngine &engine)
@@ -68,7 +48,7 @@ void registerTemplateFunctions(ReportEngine &engine)
                             [](const QVariantList &a) { return FCTMINUTO2(displayText(a.value(0))); });
     engine.registerFunction(QStringLiteral("function fcTminuto(cMinutos:Double):String"), category,
                             QStringLiteral("Convierte de minutos a hora 22"),
-                            [](const QVariantList &a) { return FCTMINUTO(numberOf(a.value(0))); });
+                            [](const QVariantList &a) { return templateMinutes(a.value(0)); });
     engine.registerFunction(QStringLiteral("function freshorac(chora1:Variant;chora2:Variant):String"), category,
                             QStringLiteral("Calcula la diferencia entre 2 horas pasadas"),
                             [](const QVariantList &a) { return FRESHORAC(a.value(0), a.value(1)); });

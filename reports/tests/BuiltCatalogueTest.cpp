@@ -47,7 +47,7 @@ TEST_P(BuiltCatalogues, OpenWithSqlite3AfterUnscramblingAndHoldEveryCodeOfTheirF
     const auto [fileName, folder] = GetParam();
     QFile scrambled(QDir(kBin).filePath(QString::fromLatin1(fileName)));
     ASSERT_TRUE(scrambled.open(QIODevice::ReadOnly)) << scrambled.fileName().toStdString();
-    const auto plain = decryBytes(scrambled.readAll(), *settings);
+    const auto plain = velmor::DECRYBYTES(scrambled.readAll(), *settings);
     ASSERT_TRUE(plain);
 
     QTemporaryDir work;

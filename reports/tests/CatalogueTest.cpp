@@ -93,16 +93,6 @@ TEST(CatalogueFile, TheSignInLoadsBothCataloguesAndLoadingAgainKeepsOneCopy)
     EXPECT_EQ(c.ADATAREPS.size(), 1);
 }
 
-TEST(CatalogueFile, BytesScrambleLikeEncryAndRefuseForeignText)
-{
-    velmor::test::TestWorkDir dir;
-    const auto s = velmor::currentSecurity();
-    EXPECT_EQ(QString::fromLatin1(encryBytes("abc", s)), velmor::ENCRY(QStringLiteral("abc"), s));
-    EXPECT_EQ(decryBytes(encryBytes(QByteArray("\x00\x81\xff", 3), s), s), QByteArray("\x00\x81\xff", 3));
-    EXPECT_FALSE(decryBytes("XYZ", s));
-    EXPECT_FALSE(decryBytes("ABC", s));
-}
-
 void writeFile(const QString &path, const QByteArray &text)
 {
     QDir().mkpath(QFileInfo(path).path());

@@ -1,7 +1,9 @@
 #include "PdfText.h"
 #include "RecordingMessages.h"
 #include "RecordingPresenter.h"
+#include "TestDatabase.h"
 #include "TestWorkDir.h"
+#include "db/TModulo.h"
 #include "listing/TListadoBase.h"
 
 #include <QAction>
@@ -81,6 +83,40 @@ protected:
         return rows;
     }
     void mCerrar() override { ++closes; }
+
+private:
+    velmor::NoProgress m_progress;
+};
+
+// The data access of a listing over a table of days: the rows of the period, of the
+// chosen group when there is one.
+class DayStore {
+public:
+    explicit DayStore(velmor::TModulo &db) : m_db(db) {}
+    QList<QVariantList> rows(const ListingQuery &q)
+    {
+        QString sql = QStringLiteral("SELECT DATE_FORMAT(dia, '%Y%m%d'), nombre, grupo FROM dias WHERE dia BETWEEN ? AND ?");
+        QVariantList params{q.start, q.end};
+        if (!q.grupo.isEmpty()) {
+            sql += QStringLiteral(" AND grupo = ?");
+            params.append(q.grupo);
+        }
+        return m_db.QuerySELECT(sql + QStringLiteral(" ORDER BY dia"), params);
+    }
+
+private:
+    velmor::TModulo &m_db;
+};
+
+class StoredListing : public TListadoBase {
+public:
+    StoredListing(const ListingSettings &s, const ReportContext &c) : TListadoBase(s, c) { setProgress(&m_progress); }
+
+protected:
+    QList<QVariantList> runStatement(const ListingQuery &q, velmor::Progress &) override
+    {
+        return DayStore(oSqlopciones).rows(q);
+    }
 
 private:
     velmor::NoProgress m_progress;
@@ -242,6 +278,38 @@ TEST_F(ListingForm, HelpIsOfferedOnlyForAnExistingTopicAndSalirClosesTheForm)
     TestListing other(settings(), noHelp);
     other.show();
     EXPECT_EQ(other.helpAction(), nullptr);
+}
+
+TEST_F(ListingForm, TheStatementRunsThroughTheFormsDatabaseObjectAndClosingDisconnectsIt)
+{
+    if (!velmor::test::serverConfigured())
+        GTEST_SKIP() << "VELMOR_DB_HOST is not set; run through scripts/test";
+    velmor::test::TestDatabase db(QStringLiteral("lstfrm"));
+    db.exec(QStringLiteral("CREATE TABLE dias (dia date, nombre varchar(20), grupo char(5))"));
+    db.exec(QStringLiteral("INSERT INTO dias VALUES ('2024-02-29', 'ANTES', 'G0002'), ('2024-03-01', 'UNO', 'G0002'), "
+                           "('2024-03-02', 'DOS', 'G0001'), ('2024-03-03', 'TRES', 'G0002'), ('2024-03-04', 'DESPUES', 'G0002')"));
+    db.writeConnectionFile();
+    const std::pair<const char *, std::function<void(StoredListing &)>> closers[] = {
+        {"Salir", [](StoredListing &f) { f.fsalir(); }},
+        {"the window", [](StoredListing &f) { f.close(); }},
+        {"Esc", [](StoredListing &f) { f.reject(); }},
+    };
+    for (const auto &[how, closeForm] : closers) {
+        StoredListing form(settings(), ctx);
+        form.show();
+        form.grupoCombo()->setCurrentIndex(2); // G0002
+        form.fechaIni()->setDate(QDate(2024, 3, 1));
+        form.fechaFin()->setDate(QDate(2024, 3, 3));
+        form.mProcesar();
+        ASSERT_EQ(form.core().rows().size(), 2) << how;
+        EXPECT_EQ(form.core().rows().at(1).at(0).toString(), QStringLiteral("20240303"));
+        EXPECT_EQ(form.core().rows().at(1).at(1).toString(), QStringLiteral("TRES"));
+        EXPECT_TRUE(form.oSqlopciones.lConnected) << how;
+        closeForm(form);
+        EXPECT_FALSE(form.isVisible()) << how;
+        EXPECT_FALSE(form.oSqlopciones.lConnected) << how;
+    }
+    EXPECT_TRUE(messages.boxes().isEmpty());
 }
 
 TEST_F(ListingForm, AFailedPrintShowsTheFormsBoxAndClosesTheForm)

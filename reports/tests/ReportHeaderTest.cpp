@@ -1,8 +1,10 @@
+#include "DatabaseSuite.h"
+#include "ErrorRecords.h"
 #include "PdfText.h"
-#include "RecordingMessages.h"
 #include "RecordingPresenter.h"
-#include "TestDatabase.h"
+#include "SchemaTables.h"
 #include "TestWorkDir.h"
+#include "db/TModulo.h"
 #include "header/FCABECERA.h"
 #include "header/ReportHeaderSettings.h"
 #include "header/ReportHeaderStore.h"
@@ -40,19 +42,18 @@ void writeBytes(const QString &path, qint64 size)
     f.write(bytes);
 }
 
-class ReportHeader : public testing::Test {
+class ReportHeader : public velmor::test::DatabaseSuite<ReportHeader> {
+public:
+    static constexpr const char *kPrefix = "rephdr";
+
 protected:
     void SetUp() override
     {
-        if (!velmor::test::serverConfigured())
-            GTEST_SKIP() << "VELMOR_DB_HOST is not set; run through scripts/test";
-        db = std::make_unique<velmor::test::TestDatabase>(QStringLiteral("rephdr"));
-        db->exec(QStringLiteral(
-            "CREATE TABLE ztitulo (codtitulo char(2) NOT NULL DEFAULT '', destitulo1 char(70) NOT NULL, "
-            "destitulo2 char(70) NOT NULL, destitulo3 char(70) NOT NULL DEFAULT '', destitulo4 char(70) NOT NULL DEFAULT '', "
-            "imagtitulo blob, post1 char(1) NOT NULL DEFAULT '', post2 char(1) NOT NULL DEFAULT '', "
-            "post3 char(1) NOT NULL DEFAULT '', post4 char(1) NOT NULL DEFAULT '', posti char(1) NOT NULL DEFAULT '', "
-            "PRIMARY KEY (codtitulo)) ENGINE=InnoDB"));
+        DatabaseSuite::SetUp();
+        if (IsSkipped())
+            return;
+        velmor::test::createTable(*db, QStringLiteral("ztitulo")); // empty again for each test
+        modulo = std::make_unique<velmor::TModulo>(); // reaches the suite's database
         ctx.CDESTITULO1 = QStringLiteral("TITULO UNO");
         ctx.CDESTITULO2 = QStringLiteral("TITULO DOS");
         ctx.CDESTITULO3 = QStringLiteral("TITULO TRES");
@@ -67,41 +68,39 @@ protected:
         return db->scalar(QStringLiteral("SELECT %1 FROM ztitulo WHERE codtitulo='01'").arg(QLatin1String(column)));
     }
 
-    velmor::test::TestWorkDir dir;
-    velmor::test::RecordingMessages messages;
-    std::unique_ptr<velmor::test::TestDatabase> db;
+    std::unique_ptr<velmor::TModulo> modulo;
     ReportContext ctx;
 };
 
 TEST_F(ReportHeader, APictureOf29998BytesIsStoredAndOneOf29999IsRefused)
 {
-    ReportHeaderStore store(db->connection());
+    ReportHeaderStore store(*modulo);
     ReportHeaderSettings s(ctx);
     s.mCargarFrmReporte();
     writeBytes(dir.file(QStringLiteral("grande.jpg")), 29999);
     s.picturePath = dir.file(QStringLiteral("grande.jpg"));
     EXPECT_EQ(s.mGuardarConfiguracion(store), ReportHeaderSettings::SaveResult::TooLarge);
-    ASSERT_EQ(messages.boxes().size(), 1);
-    EXPECT_EQ(messages.boxes().first().text, QStringLiteral("La imagen es muy grande , no puede ser mayor de 30k"));
-    EXPECT_EQ(messages.boxes().first().title, QStringLiteral("Aviso"));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("La imagen es muy grande , no puede ser mayor de 30k"));
+    EXPECT_EQ(boxes.boxes().first().title, QStringLiteral("Aviso"));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM ztitulo")).toInt(), 0);
 
-    messages.clear();
+    boxes.clear();
     writeBytes(dir.file(QStringLiteral("justo.jpg")), 29998);
     s.picturePath = dir.file(QStringLiteral("justo.jpg"));
     EXPECT_EQ(s.mGuardarConfiguracion(store), ReportHeaderSettings::SaveResult::Saved);
     EXPECT_EQ(stored("imagtitulo").toByteArray().size(), 29998);
     QFile logo(QStringLiteral("encablogo.jpg"));
     EXPECT_EQ(logo.size(), 29998);
-    ASSERT_EQ(messages.boxes().size(), 1);
-    EXPECT_EQ(messages.boxes().first().text, QStringLiteral("La configuracion fue guardada satisfactoriamente"));
-    EXPECT_EQ(messages.boxes().first().title, QStringLiteral("Resultado"));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("La configuracion fue guardada satisfactoriamente"));
+    EXPECT_EQ(boxes.boxes().first().title, QStringLiteral("Resultado"));
     EXPECT_EQ(ctx.CLOGO, dir.file(QStringLiteral("justo.jpg")));
 }
 
 TEST_F(ReportHeader, SavingInsertsRowZeroOneOrUpdatesItWhateverOtherRowsTheTableHolds)
 {
-    ReportHeaderStore store(db->connection());
+    ReportHeaderStore store(*modulo);
     ReportHeaderSettings s(ctx);
     s.mCargarFrmReporte(); // no picture chosen: "encablogo.jpg" is stored again
     struct Case {
@@ -110,7 +109,8 @@ TEST_F(ReportHeader, SavingInsertsRowZeroOneOrUpdatesItWhateverOtherRowsTheTable
     };
     for (const Case &c : {Case{nullptr, "PRIMERO"},
                           Case{"INSERT INTO ztitulo (codtitulo, destitulo1, destitulo2) VALUES ('02', 'x', 'y')", "CON OTRA FILA"},
-                          Case{nullptr, "SEGUNDA VEZ   "}}) {
+                          Case{nullptr, "SEGUNDA VEZ   "},
+                          Case{nullptr, "SEGUNDA VEZ"}}) { // the same values again change no row and still save
         if (c.before)
             db->exec(QString::fromLatin1(c.before));
         s.titulo[0] = QString::fromLatin1(c.title);
@@ -132,21 +132,24 @@ TEST_F(ReportHeader, SavingInsertsRowZeroOneOrUpdatesItWhateverOtherRowsTheTable
 
 TEST_F(ReportHeader, AFailedSaveSaysSoAndChangesNothing)
 {
-    ReportHeaderStore store(db->connection());
+    ReportHeaderStore store(*modulo);
     ReportHeaderSettings s(ctx);
     s.mCargarFrmReporte();
     s.titulo[0] = QStringLiteral("NUEVO");
     db->exec(QStringLiteral("DROP TABLE ztitulo"));
     EXPECT_EQ(s.mGuardarConfiguracion(store), ReportHeaderSettings::SaveResult::Failed);
-    ASSERT_EQ(messages.boxes().size(), 1);
-    EXPECT_EQ(messages.boxes().first().kind, QStringLiteral("stop"));
-    EXPECT_EQ(messages.boxes().first().text, QStringLiteral("No se puedo guardar los cambios en la\nconfiguracion del reporte"));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().kind, QStringLiteral("stop"));
+    EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("No se puedo guardar los cambios en la\nconfiguracion del reporte"));
     EXPECT_EQ(ctx.CDESTITULO1, QStringLiteral("TITULO UNO"));
+    const QStringList records = velmor::reports::test::errorRecords(); // the database object's record
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(records.first().contains(QStringLiteral("ztitulo"))) << records.first().toStdString();
 
-    messages.clear();
+    boxes.clear();
     s.picturePath = dir.file(QStringLiteral("no-existe.jpg"));
     EXPECT_EQ(s.mGuardarConfiguracion(store), ReportHeaderSettings::SaveResult::Failed);
-    EXPECT_EQ(messages.count(QStringLiteral("stop")), 1);
+    EXPECT_EQ(boxes.count(QStringLiteral("stop")), 1);
 }
 
 TEST_F(ReportHeader, ThePreviewShowsTheEditedTitlesBeforeTheyAreSaved)
@@ -182,23 +185,23 @@ TEST_F(ReportHeader, APreviewWithoutCatalogueSaysSoAndWithoutItsCodeDoesNothing)
     ReportHeaderSettings none(empty);
     none.FormShow();
     EXPECT_TRUE(none.mVistaPreviaConfig());
-    ASSERT_EQ(messages.boxes().size(), 1);
-    EXPECT_EQ(messages.boxes().first().text, QStringLiteral("No hay reporte disponible para la vista previa"));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("No hay reporte disponible para la vista previa"));
 
-    messages.clear();
+    boxes.clear();
     ReportContext other = ctx;
     other.ADATAREP = {catalogueRow(QStringLiteral("INTRO"))};
     ReportHeaderSettings missing(other);
     missing.FormShow();
     EXPECT_TRUE(missing.mVistaPreviaConfig());
-    EXPECT_TRUE(messages.boxes().isEmpty());
+    EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_TRUE(presenter.runs.isEmpty());
 }
 
 TEST_F(ReportHeader, TheFormShowsTheHeaderAndSavesWhatIsTyped)
 {
     ctx.AAYUDAS = {QStringLiteral("Configurar Titulos")};
-    TConfigReporte3 form(ctx, db->connection());
+    TConfigReporte3 form(ctx);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Configuracion de Reporte"));
     EXPECT_EQ(form.titleEdit(0)->text(), QStringLiteral("TITULO UNO"));
@@ -209,14 +212,18 @@ TEST_F(ReportHeader, TheFormShowsTheHeaderAndSavesWhatIsTyped)
     form.mGuardarConfiguracion();
     EXPECT_EQ(stored("destitulo3").toString(), QStringLiteral("SEDE NORTE"));
     EXPECT_EQ(ctx.CDESTITULO3, QStringLiteral("SEDE NORTE"));
+    EXPECT_TRUE(form.oSqlopciones.lConnected); // the form's own database object did the save
+    form.mSalir();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.oSqlopciones.lConnected);
 
     ReportContext noHelp = ctx;
     noHelp.AAYUDAS.clear();
-    TConfigReporte3 plain(noHelp, db->connection());
+    TConfigReporte3 plain(noHelp);
     EXPECT_EQ(plain.helpAction(), nullptr);
 
     noHelp.LFIR = false; // the working data are not loaded: the menu opens nothing
-    EXPECT_FALSE(TConfigReporte3::fproctitulo(noHelp, db->connection(), nullptr));
+    EXPECT_FALSE(TConfigReporte3::fproctitulo(noHelp, nullptr));
 }
 
 TEST(Fcabecera, DrawsTheThreeTitlesOnThePage)

@@ -1,3 +1,4 @@
+#include "ErrorRecords.h"
 #include "PdfText.h"
 #include "RecordingMessages.h"
 #include "RecordingPresenter.h"
@@ -138,6 +139,12 @@ TEST(ReportPrinter, AFaultyTemplateShowsTheFormsStopBoxOrGoesToTheProgramWideHan
     EXPECT_TRUE(handled.contains(QStringLiteral("ZZ")));
     EXPECT_EQ(messages.boxes().size(), 1);
     EXPECT_TRUE(presenter.runs.isEmpty());
+    // Both faults are kept in the error log, without a box of their own.
+    const QStringList records = velmor::reports::test::errorRecords();
+    ASSERT_EQ(records.size(), 2);
+    for (const QString &r : records)
+        EXPECT_TRUE(r.startsWith(QStringLiteral("Error en el Procedimiento runReport LTARD001: ")) && r.contains("ZZ"))
+            << r.toStdString();
 }
 
 } // namespace

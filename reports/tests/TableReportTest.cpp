@@ -1,3 +1,4 @@
+#include "ErrorRecords.h"
 #include "PdfText.h"
 #include "RecordingMessages.h"
 #include "TestWorkDir.h"
@@ -144,6 +145,9 @@ TEST(TableReport, MoreThanThreeTitlesShowTheErrorAndPrintAnEmptyDocument)
     EXPECT_FALSE(ok);
     ASSERT_EQ(messages.boxes().size(), 1);
     EXPECT_EQ(messages.boxes().first().text, QStringLiteral("No se Puede Visualizar el Reporte debido a un error"));
+    EXPECT_EQ(messages.boxes().first().title, QStringLiteral("Importante"));
+    EXPECT_EQ(velmor::reports::test::errorRecords(),
+              QStringList{QStringLiteral("Error en el Procedimiento Error al obtener titulo del Reporte")});
     EXPECT_FALSE(pdfText(pdf).contains(QStringLiteral("TRABAJADOR")));
 }
 

@@ -25,12 +25,21 @@ INSTANTIATE_TEST_SUITE_P(Functions, Fctminuto2,
                     MinuteCase{"7380", "123:00"}, MinuteCase{"59999", "999:59"}, MinuteCase{"90.4", "01:30"},
                     MinuteCase{"90.6", "01:31"},
                     MinuteCase{"119.6", "02:00"}, // rounded as a whole, never "01:60"
-                    MinuteCase{"", "00:00"}, MinuteCase{"abc", "00:00"}, MinuteCase{"-30", "-00:30"}));
+                    MinuteCase{"", "00:00"}, MinuteCase{"abc", "00:00"}, MinuteCase{"-30", "-00:30"},
+                    MinuteCase{"inf", "00:00"}, MinuteCase{"nan", "00:00"})); // numbers, but no minutes
 
-TEST(Functions, FctminutoConvertsNumbersTheSameWay)
+TEST(Functions, FctminutoOfANumberWritesWhatFctminuto2WritesOfItsText)
 {
-    EXPECT_EQ(FCTMINUTO(605), QStringLiteral("10:05"));
-    EXPECT_EQ(FCTMINUTO(65), QStringLiteral("01:05"));
+    ReportEngine engine;
+    registerTemplateFunctions(engine);
+    const QList<QVariantList> rows{{605.0, QStringLiteral("605")}, {119.6, QStringLiteral("119.6")},
+                                   {-30.0, QStringLiteral("-30")}, {7380, QStringLiteral("7380")}};
+    engine.registerDataSet(QStringLiteral("oDataSet"), rows, {QStringLiteral("N"), QStringLiteral("T")});
+    const auto report = engine.renderText(QStringLiteral(
+        "<report><data dataset=\"oDataSet\"><detail height=\"5\"><text x=\"0\" y=\"0\" w=\"90\" h=\"5\">"
+        "[fcTminuto(oDataSet.N)] [fcTminuto2(oDataSet.T)]</text></detail></data></report>"));
+    EXPECT_EQ(report.pageTexts(0), (QStringList{QStringLiteral("10:05 10:05"), QStringLiteral("02:00 02:00"),
+                                                QStringLiteral("-00:30 -00:30"), QStringLiteral("123:00 123:00")}));
 }
 
 TEST(Functions, FreshoracGivesPositiveDifferencesOnly)

@@ -90,3 +90,37 @@ TEST(EncryDecry, DependsOnTheInstallationKey)
     EXPECT_NE(DECRY(hex, other).trimmed(), QStringLiteral("secreto"));
     EXPECT_EQ(DECRY(hex, test::testSecurity()).trimmed(), QStringLiteral("secreto"));
 }
+
+TEST(EncryBytes, IsTheByteFormOfEncryAndRoundTripsAnyBytes)
+{
+    const SecuritySettings s = test::testSecurity();
+    EXPECT_EQ(QString::fromLatin1(ENCRYBYTES("abc", s)), ENCRY(QStringLiteral("abc"), s));
+    static const char raw[] = "\x00\x81\xff\n\r SQLite format 3";
+    const QByteArray binary(raw, sizeof raw - 1);
+    const QByteArray hex = ENCRYBYTES(binary, s);
+    EXPECT_EQ(hex.size(), (binary.size() + 16) * 2);
+    EXPECT_EQ(DECRYBYTES(hex, s), binary);
+    EXPECT_EQ(DECRYBYTES("\n " + hex.toLower() + "\r\n", s), binary); // blanks around and lower case
+    EXPECT_EQ(DECRYBYTES(ENCRYBYTES(QByteArray(), s), s), QByteArray());
+    test::TestWorkDir dir; // the settings in force: the test settings
+    EXPECT_EQ(ENCRYBYTES(binary), hex);
+    EXPECT_EQ(DECRYBYTES(hex), binary);
+}
+
+TEST(EncryBytes, RefusesForeignText)
+{
+    const SecuritySettings s = test::testSecurity();
+    SecuritySettings other = s;
+    other.programKey = QStringLiteral("0123456789abcdef");
+    const QByteArray hex = ENCRYBYTES("catalogo", s);
+    struct Case {
+        const char *why;
+        QByteArray text;
+    };
+    for (const Case &c : {Case{"empty", QByteArray()}, Case{"odd length", hex.left(hex.size() - 1)},
+                          Case{"not hexadecimal", QByteArray(40, 'Z')}, Case{"shorter than the blanks", hex.right(30)},
+                          Case{"cut inside the blanks", hex.left(hex.size() - 2)},
+                          Case{"plain bytes", QByteArray("SQLite format 3, a plain catalogue file").toHex()}})
+        EXPECT_FALSE(DECRYBYTES(c.text, s)) << c.why;
+    EXPECT_FALSE(DECRYBYTES(hex, other)) << "another key";
+}

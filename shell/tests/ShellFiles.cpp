@@ -67,7 +67,7 @@ void writeReportCatalogue(const QString &path, const QList<ReportTemplateRow> &r
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(encryBytes(in.readAll()).toLatin1());
+    out.write(ENCRYBYTES(in.readAll()));
 }
 
 void writeInstallation(const QList<ReportTemplateRow> &firstCatalogue)

@@ -180,11 +180,11 @@ TEST(ReportCatalogueFile, ScrambledBytesRoundTrip)
     QByteArray bytes;
     for (int i = 0; i < 256; ++i)
         bytes.append(char(i));
-    const QString text = encryBytes(bytes);
+    const QByteArray text = ENCRYBYTES(bytes);
     EXPECT_EQ(text.size(), (256 + 16) * 2);
-    EXPECT_EQ(decryBytes(text), bytes);
-    EXPECT_FALSE(decryBytes("XYZ"));
-    EXPECT_FALSE(decryBytes(""));
+    EXPECT_EQ(DECRYBYTES(text), bytes);
+    EXPECT_FALSE(DECRYBYTES("XYZ"));
+    EXPECT_FALSE(DECRYBYTES(""));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ReportCatalogue.h"
 #include "ReportHeaderStore.h"
 #include "ReportPrinter.h"
+#include "log/ErrorLog.h"
 #include "ui/MessageService.h"
 
 #include <QFile>
@@ -50,9 +51,14 @@ ReportHeaderSettings::SaveResult ReportHeaderSettings::mGuardarConfiguracion(Rep
     }
     const QByteArray picture = file.readAll();
     file.close();
-    QString why;
-    if (!store.saveHeader(t1, t2, t3, picture, &why)) {
-        qWarning("report header not saved: %s", qPrintable(why));
+    bool saved;
+    {
+        // A failed statement is recorded in the error log; the operator gets this form's
+        // box for it, not the database object's as well.
+        ErrorBoxBatch batch;
+        saved = store.saveHeader(t1, t2, t3, picture);
+    }
+    if (!saved) {
         msgStop(kSaveFailed);
         return SaveResult::Failed;
     }

@@ -20,18 +20,18 @@ void ClickablePicture::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
 }
 
-TConfigReporte3::TConfigReporte3(ReportContext &context, QSqlDatabase db, QWidget *parent)
-    : QDialog(parent), m_context(context), m_settings(context), m_store(std::move(db))
+TConfigReporte3::TConfigReporte3(ReportContext &context, QWidget *parent)
+    : QDialog(parent), oSqlopciones(this), m_context(context), m_settings(context), m_store(oSqlopciones)
 {
     mCreaForm();
     mCargarFrmReporte();
 }
 
-bool TConfigReporte3::fproctitulo(ReportContext &context, QSqlDatabase db, QWidget *owner)
+bool TConfigReporte3::fproctitulo(ReportContext &context, QWidget *owner)
 {
     if (!context.LFIR)
         return false;
-    TConfigReporte3 form(context, std::move(db), owner);
+    TConfigReporte3 form(context, owner);
     form.setWindowTitle(context.CVERSION + QStringLiteral(" - Configuracion Basica de los Encabezados Reportes "));
     form.exec();
     return true;
@@ -171,6 +171,12 @@ void TConfigReporte3::mAyuda()
 void TConfigReporte3::mSalir()
 {
     close();
+}
+
+void TConfigReporte3::done(int result)
+{
+    oSqlopciones.mDesconectar();
+    QDialog::done(result);
 }
 
 } // namespace velmor::reports

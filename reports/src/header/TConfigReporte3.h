@@ -4,10 +4,10 @@
 
 #include "ReportHeaderSettings.h"
 #include "ReportHeaderStore.h"
+#include "db/TModulo.h"
 
 #include <QDialog>
 #include <QLabel>
-#include <QSqlDatabase>
 
 class QLineEdit;
 class QToolBar;
@@ -30,12 +30,15 @@ protected:
 class TConfigReporte3 : public QDialog {
     Q_OBJECT
 public:
-    // `db` is the form's own connection (the form's database object).
-    TConfigReporte3(ReportContext &context, QSqlDatabase db, QWidget *parent = nullptr);
+    TConfigReporte3(ReportContext &context, QWidget *parent = nullptr);
 
     // The opener of the main menu ("Configurar &titulos"): the form, modal, only while the
     // working data are loaded (LFIR); false when it was not opened.
-    static bool fproctitulo(ReportContext &context, QSqlDatabase db, QWidget *owner);
+    static bool fproctitulo(ReportContext &context, QWidget *owner);
+
+    // The form's own database object; it connects on the first save and disconnects when
+    // the form closes.
+    velmor::TModulo oSqlopciones;
 
     ReportHeaderSettings &settings() { return m_settings; }
     QLineEdit *titleEdit(int i) const { return m_titles[i]; }
@@ -47,6 +50,9 @@ public:
     void mSalir();
     // Shows the picture of `path` and keeps the path (what choosing a file does).
     void takePicture(const QString &path);
+
+    // Every way of closing the form (Salir, the window, Esc) ends here.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;

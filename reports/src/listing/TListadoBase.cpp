@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -73,7 +72,7 @@ bool hasHelpTopic(const ReportContext &c, const QString &topic)
 } // namespace
 
 TListadoBase::TListadoBase(const ListingSettings &settings, const ReportContext &context, QWidget *parent)
-    : QDialog(parent), m_settings(settings), m_context(context), m_core(context, settings.maxDays),
+    : QDialog(parent), oSqlopciones(this), m_settings(settings), m_context(context), m_core(context, settings.maxDays),
       m_wait(std::make_unique<WaitWindow>(this))
 {
     m_progress = m_wait.get();
@@ -364,10 +363,11 @@ void TListadoBase::fsalir()
     close();
 }
 
-void TListadoBase::closeEvent(QCloseEvent *event)
+void TListadoBase::done(int result)
 {
     mCerrar();
-    QDialog::closeEvent(event);
+    oSqlopciones.mDesconectar();
+    QDialog::done(result);
 }
 
 } // namespace velmor::reports

@@ -3,9 +3,11 @@
 // period, " Procesar " (the listing's statement into the grid), " Imprimir " (the grid
 // through a template), "Especiales" (special templates), " Ayuda " and " Salir ".
 // A listing derives from it, gives its settings and its statement, and overrides only
-// what its own form does differently.
+// what its own form does differently. The form owns its database object; the listing's
+// statement runs through it in the listing's data-access class.
 
 #include "ListingCore.h"
+#include "db/TModulo.h"
 
 #include <QDialog>
 #include <memory>
@@ -62,6 +64,10 @@ public:
     TListadoBase(const ListingSettings &settings, const ReportContext &context, QWidget *parent = nullptr);
     ~TListadoBase() override;
 
+    // The form's own database object: it connects on the first statement and disconnects
+    // when the form closes.
+    velmor::TModulo oSqlopciones;
+
     ListingCore &core() { return m_core; }
     const ListingSettings &settings() const { return m_settings; }
     // Replaces the wait window (tests).
@@ -74,6 +80,9 @@ public:
     void mEspecial(const QString &caption);
     void fAyuda();
     void fsalir();
+    // Every way of closing the form (Salir, the window, Esc) ends here: mCerrar, then the
+    // database object disconnects.
+    void done(int result) override;
 
     // The entries of the Imprimir menu (one entry: a plain button).
     virtual QList<PrintChoice> printChoices() const;
@@ -102,11 +111,10 @@ protected:
     virtual HeaderDataSet headerFor(const ReportRow &row) const;
     // Called before a print with the rows it will hand the engine (to compute totals).
     virtual void beforePrint(const PrintChoice &choice);
-    // The form closes: its database object disconnects here.
+    // The form closes: what the listing releases besides its database object.
     virtual void mCerrar() {}
 
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void mcreateform();

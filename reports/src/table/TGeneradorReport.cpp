@@ -1,7 +1,6 @@
 #include "TGeneradorReport.h"
 
 #include "Expression.h"
-#include "ui/MessageService.h"
 
 #include <QDate>
 #include <QPageLayout>
@@ -44,14 +43,6 @@ QFont makeFont(const QString &family, double size, bool bold)
     return f;
 }
 
-// More than three titles. The program's error log records "Error al obtener titulo del
-// Reporte" once it is there; the operator is told.
-void sayTitleError()
-{
-    qWarning("Error al obtener titulo del Reporte");
-    msgStop(QStringLiteral("No se Puede Visualizar el Reporte debido a un error"));
-}
-
 } // namespace
 
 QString formatWithPicture(const QVariant &value, const QString &picture)
@@ -92,6 +83,13 @@ QString formatWithPicture(const QVariant &value, const QString &picture)
     if (out.size() > tpl.size())
         return QString(tpl.size(), QLatin1Char('*'));
     return out.rightJustified(tpl.size(), QLatin1Char(' '));
+}
+
+// More than three titles: one record in the error log and one box for the operator.
+void TGeneradorReport::sayTitleError()
+{
+    oError.mErrorLog(QStringLiteral("Error al obtener titulo del Reporte"),
+                     QStringLiteral("No se Puede Visualizar el Reporte debido a un error"));
 }
 
 TablePlan planTable(const TableReportInput &input, const QSize &portraitPaper)

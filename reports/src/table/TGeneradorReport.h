@@ -4,6 +4,7 @@
 // pictures, optional column fonts, running totals and page numbers, then the preview.
 // Positions are device units of a 300 dpi page.
 
+#include "log/ErrorLog.h"
 #include "ui/Progress.h"
 
 #include <QList>
@@ -69,7 +70,11 @@ public:
     // Paints the table on a device (its resolution should be kTableResolution).
     bool generate(const TableReportInput &input, QPagedPaintDevice &device);
 
+    // The error log of the title error.
+    ErrorLog oError;
+
 private:
+    void sayTitleError();
     void paintPages(const TableReportInput &input, const TablePlan &plan, QPainter &painter, QPagedPaintDevice &device);
     Progress *m_progress;
 };

@@ -75,6 +75,49 @@ QString DECRY(const QString &hex)
     return DECRY(hex, currentSecurity());
 }
 
+namespace {
+const QByteArray kEncryTail(16, ' ');
+
+bool isHexBytes(const QByteArray &text)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    for (char c : text) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        if (!hex)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+QByteArray ENCRYBYTES(const QByteArray &plain, const SecuritySettings &settings)
+{
+    return scrambleBytes(plain + kEncryTail, settings.programKey.toLatin1(), settings.mixConstant).toHex().toUpper();
+}
+
+QByteArray ENCRYBYTES(const QByteArray &plain)
+{
+    return ENCRYBYTES(plain, currentSecurity());
+}
+
+std::optional<QByteArray> DECRYBYTES(const QByteArray &hex)
+{
+    return DECRYBYTES(hex, currentSecurity());
+}
+
+std::optional<QByteArray> DECRYBYTES(const QByteArray &hex, const SecuritySettings &settings)
+{
+    const QByteArray text = hex.trimmed();
+    if (text.size() < 2 * kEncryTail.size() || !isHexBytes(text))
+        return std::nullopt;
+    QByteArray plain = scrambleBytes(QByteArray::fromHex(text), settings.programKey.toLatin1(), settings.mixConstant);
+    if (!plain.endsWith(kEncryTail))
+        return std::nullopt;
+    plain.chop(kEncryTail.size());
+    return plain;
+}
+
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; those are mapped by table so
 // the conversion does not depend on which codecs this Qt build carries.
 namespace {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace velmor {
 
@@ -24,6 +25,17 @@ QString ENCRY(const QString &text, const SecuritySettings &settings);
 // hexadecimal (odd length or other characters) gives an empty text.
 QString DECRY(const QString &hex);
 QString DECRY(const QString &hex, const SecuritySettings &settings);
+
+// The byte form of ENCRY, for whole files: the bytes followed by 16 blanks, scrambled with
+// the program key, as upper-case hexadecimal.
+QByteArray ENCRYBYTES(const QByteArray &plain);
+QByteArray ENCRYBYTES(const QByteArray &plain, const SecuritySettings &settings);
+// The reverse of ENCRYBYTES, without the 16 blanks. Blanks and line ends around the text
+// are ignored. Nothing for text that is not such hexadecimal (odd length, other
+// characters, shorter than the 16 blanks) or that does not end in the 16 blanks once
+// unscrambled (scrambled with another key, or not scrambled at all).
+std::optional<QByteArray> DECRYBYTES(const QByteArray &hex);
+std::optional<QByteArray> DECRYBYTES(const QByteArray &hex, const SecuritySettings &settings);
 
 // Texts of the system are stored in the Windows code page its installations use.
 QByteArray toLegacyBytes(const QString &text);

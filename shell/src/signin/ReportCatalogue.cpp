@@ -9,20 +9,11 @@
 #include <QThread>
 
 #include <atomic>
-#include <cctype>
 
 namespace velmor {
 
 namespace {
 std::atomic<int> g_stores{0};
-const QByteArray kTrailingBlanks(16, ' ');
-
-QByteArray scrambleWithProgramKey(const QByteArray &bytes)
-{
-    const SecuritySettings &s = currentSecurity();
-    return scrambleBytes(bytes, s.programKey.toLatin1(), s.mixConstant);
-}
-
 // A scrambled column: its text without the 16 blanks the scrambling appended.
 QString decryColumn(const QVariant &value)
 {
@@ -33,31 +24,12 @@ QString decryColumn(const QVariant &value)
 }
 } // namespace
 
-QString encryBytes(const QByteArray &bytes)
-{
-    return QString::fromLatin1(scrambleWithProgramKey(bytes + kTrailingBlanks).toHex().toUpper());
-}
-
-std::optional<QByteArray> decryBytes(const QString &text)
-{
-    const QByteArray hex = text.trimmed().toLatin1();
-    if (hex.isEmpty() || hex.size() % 2 != 0)
-        return std::nullopt;
-    for (char c : hex)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return std::nullopt;
-    QByteArray plain = scrambleWithProgramKey(QByteArray::fromHex(hex));
-    if (plain.endsWith(kTrailingBlanks))
-        plain.chop(kTrailingBlanks.size());
-    return plain;
-}
-
 std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catalogueFile, const QString &workFile)
 {
     QFile in(catalogueFile);
     if (!in.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const auto content = decryBytes(QString::fromLatin1(in.readAll()));
+    const auto content = DECRYBYTES(in.readAll());
     in.close();
     if (!content)
         return std::nullopt;

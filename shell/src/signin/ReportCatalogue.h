@@ -18,10 +18,6 @@ inline constexpr const char *kSecondCatalogueName = "velmor.re5";
 inline constexpr const char *kFirstCatalogueWorkFile = "velmorep.sas";
 inline constexpr const char *kSecondCatalogueWorkFile = "velmoesp.sas";
 
-// The scrambled text form of a whole file (ENCRY of its bytes) and back.
-QString encryBytes(const QByteArray &bytes);
-std::optional<QByteArray> decryBytes(const QString &text);
-
 // Unscrambles `catalogueFile` into `workFile`, reads its templates and erases `workFile`
 // again. Nothing when the file is missing, not scrambled text, or not a catalogue.
 std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catalogueFile, const QString &workFile);
