@@ -5,6 +5,10 @@
 #include "SchemaForms.h"
 #include "TProcesarper.h"
 #include "app/ProgramVariables.h"
+#include "Timportarreloji.h"
+#include "Timportarusb.h"
+#include "Tprocesarmarcas.h"
+#include "Trelojes.h"
 #include "mainwindow/FormOpeners.h"
 #include "mainwindow/VelmorProgram.h"
 #include "signin/WorkingData.h"
@@ -44,6 +48,11 @@ void registerForms()
         form.setWindowTitle(caption);
         form.exec();
     });
+    registerForm<Timportarreloji>("Timportarreloji");
+    registerForm<Timportarusb>("Timportarusb");
+    registerForm<Timportarint>("Timportarint");
+    registerForm<Tprocesarmarcas>("Tprocesarmarcas");
+    registerForm<Trelojes>("Trelojes");
     setIntroReportHook(showIntroReport);
 }
 

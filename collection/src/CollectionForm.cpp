@@ -1,0 +1,100 @@
+#include "CollectionForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace velmor {
+
+CollectionForm::CollectionForm(QWidget *owner, const QString &lastColumn, const QString &waiting)
+    : QDialog(owner)
+{
+    auto *layout = new QVBoxLayout(this);
+    m_toolBar = new QToolBar(this);
+    layout->addWidget(m_toolBar);
+    m_body = new QVBoxLayout;
+    layout->addLayout(m_body);
+
+    auto *data = new QGroupBox(QStringLiteral("Datos de Importacion"), this);
+    auto *dataLayout = new QVBoxLayout(data);
+    m_grid = new QStandardItemModel(0, 4, this);
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Codigo"), QStringLiteral("Fecha"), QStringLiteral("Hora"), lastColumn});
+    m_view = new QTableView(data);
+    m_view->setModel(m_grid);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    dataLayout->addWidget(m_view);
+    layout->addWidget(data);
+
+    auto *state = new QGroupBox(QStringLiteral("Estado del Proceso"), this);
+    auto *stateLayout = new QVBoxLayout(state);
+    m_state = new QLabel(waiting, state);
+    m_bar = new QProgressBar(state);
+    m_bar->setRange(0, 100);
+    m_bar->setValue(0);
+    m_memo = new QPlainTextEdit(state);
+    m_memo->setReadOnly(true);
+    m_memo->setMaximumBlockCount(2000);
+    stateLayout->addWidget(m_state);
+    stateLayout->addWidget(m_bar);
+    stateLayout->addWidget(m_memo);
+    layout->addWidget(state);
+    resize(640, 560);
+}
+
+CollectionForm::~CollectionForm() = default;
+
+void CollectionForm::begin(const QString &text, int total)
+{
+    m_state->setText(text);
+    m_bar->setRange(0, total > 0 ? total : 100);
+    m_bar->setValue(0);
+    QApplication::processEvents();
+}
+
+void CollectionForm::advance(int done)
+{
+    m_bar->setValue(done);
+    // Repaint now and then, so that a long step keeps the window alive.
+    if (done % 50 == 0)
+        QApplication::processEvents();
+}
+
+void CollectionForm::setText(const QString &text)
+{
+    m_state->setText(text);
+}
+
+void CollectionForm::end()
+{
+    m_bar->setValue(m_bar->maximum());
+}
+
+void CollectionForm::addRow(const RawPunch &punch)
+{
+    QList<QStandardItem *> row;
+    for (const QString &v : {punch.code, punch.date, punch.time, punch.device})
+        row << new QStandardItem(v);
+    m_grid->appendRow(row);
+}
+
+void CollectionForm::clearGrid()
+{
+    m_grid->removeRows(0, m_grid->rowCount());
+}
+
+void CollectionForm::closeEvent(QCloseEvent *event)
+{
+    m_modulo.mDesconectar();
+    QDialog::closeEvent(event);
+}
+
+} // namespace velmor

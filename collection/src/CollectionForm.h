@@ -1,0 +1,58 @@
+#pragma once
+// What the collection's forms share: a toolbar, the grid "Datos de Importacion" over a
+// model, and the group "Estado del Proceso" (label, progress bar, memo), which is also
+// the progress of the work the form runs.
+
+#include "RawPunch.h"
+
+#include "db/TModulo.h"
+#include "ui/Progress.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QStandardItemModel;
+class QTableView;
+class QToolBar;
+class QVBoxLayout;
+
+namespace velmor {
+
+class CollectionForm : public QDialog, public Progress {
+    Q_OBJECT
+public:
+    CollectionForm(QWidget *owner, const QString &lastColumn, const QString &waiting);
+    ~CollectionForm() override;
+
+    QStandardItemModel *grid() const { return m_grid; }
+    QLabel *stateLabel() const { return m_state; }
+    QProgressBar *bar() const { return m_bar; }
+    QPlainTextEdit *memo() const { return m_memo; }
+    QToolBar *toolBar() const { return m_toolBar; }
+
+    // Progress.
+    void begin(const QString &text, int total) override;
+    void advance(int done) override;
+    void setText(const QString &text) override;
+    void end() override;
+
+protected:
+    void addRow(const RawPunch &punch);
+    void clearGrid();
+    QVBoxLayout *body() const { return m_body; }
+    void closeEvent(QCloseEvent *event) override;
+    TModulo m_modulo;
+
+private:
+    QToolBar *m_toolBar = nullptr;
+    QVBoxLayout *m_body = nullptr;
+    QStandardItemModel *m_grid = nullptr;
+    QTableView *m_view = nullptr;
+    QLabel *m_state = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QPlainTextEdit *m_memo = nullptr;
+};
+
+} // namespace velmor

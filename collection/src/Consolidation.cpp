@@ -1,0 +1,123 @@
+#include "Consolidation.h"
+
+#include <QHash>
+#include <QTime>
+
+#include <algorithm>
+#include <set>
+
+namespace velmor {
+
+namespace {
+std::optional<int> secondsOfDay(const QString &time)
+{
+    const QString t = time.trimmed();
+    QTime parsed = QTime::fromString(t, QStringLiteral("HH:mm:ss"));
+    if (!parsed.isValid())
+        parsed = QTime::fromString(t, QStringLiteral("HH:mm"));
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.msecsSinceStartOfDay() / 1000;
+}
+} // namespace
+
+QString punchKey(const QString &date, const QString &time)
+{
+    const QDate d = QDate::fromString(date.left(10), Qt::ISODate);
+    const auto s = secondsOfDay(time);
+    if (!d.isValid() || !s)
+        return QString();
+    const qint64 ymd = qint64(d.year()) * 10000 + d.month() * 100 + d.day();
+    return QString::number(ymd * 86400 + *s);
+}
+
+std::optional<qint64> punchInstant(const QString &date, const QString &time)
+{
+    const QDate d = QDate::fromString(date.left(10), Qt::ISODate);
+    const auto s = secondsOfDay(time);
+    if (!d.isValid() || !s)
+        return std::nullopt;
+    return d.toJulianDay() * 86400 + *s;
+}
+
+ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int windowSeconds,
+                                        const QString &operatorCode)
+{
+    ConsolidationOutcome outcome;
+    const QList<RawPunch> open = m_store.openRawPunches(from, to);
+    outcome.read = int(open.size());
+    if (open.isEmpty())
+        return outcome;
+
+    const QList<ActiveEmployee> staff = m_store.activeEmployees();
+    QHash<QString, const ActiveEmployee *> active;
+    for (const ActiveEmployee &e : staff)
+        active.insert(e.code, &e);
+
+    // The punches already in asiste around the range, by employee; a window never
+    // reaches past the neighbouring day.
+    QHash<QString, std::set<qint64>> existing;
+    for (const RawPunch &p : m_store.punchesBetween(from.addDays(-1), to.addDays(1)))
+        if (const auto at = punchInstant(p.date, p.time))
+            existing[p.code].insert(*at);
+
+    QList<TakenPunch> batch;
+    batch.reserve(m_batchRows);
+    m_progress.begin(QStringLiteral("Ingresando Al Sistema la Importacion "), outcome.read);
+    for (int i = 0; i < open.size(); ++i) {
+        const RawPunch &raw = open.at(i);
+        m_progress.advance(i + 1);
+        const ActiveEmployee *employee = active.value(raw.code.trimmed());
+        const auto at = punchInstant(raw.date, raw.time);
+        if (!employee || !at) {
+            ++outcome.notActive;
+            continue;
+        }
+        std::set<qint64> &known = existing[employee->code];
+        const auto near = known.lower_bound(*at - windowSeconds);
+        if (near != known.end() && *near <= *at + windowSeconds) {
+            ++outcome.inWindow;
+            continue;
+        }
+        known.insert(*at);
+        batch.append({raw, punchKey(raw.date, raw.time), employee});
+        if (batch.size() >= m_batchRows)
+            flush(batch, operatorCode, outcome);
+    }
+    flush(batch, operatorCode, outcome);
+    m_progress.end();
+    return outcome;
+}
+
+void Consolidation::flush(QList<TakenPunch> &batch, const QString &operatorCode, ConsolidationOutcome &outcome)
+{
+    if (batch.isEmpty())
+        return;
+    auto taken = [&](const QList<TakenPunch> &rows) {
+        if (!m_store.markTaken(rows)) {
+            // The rows are in asiste; a later run finds them inside the window and leaves
+            // the raw rows open, which loses nothing.
+            outcome.failed += int(rows.size());
+            return;
+        }
+        outcome.taken += int(rows.size());
+        if (m_taken)
+            for (const TakenPunch &p : rows)
+                m_taken(p.raw);
+    };
+    if (m_store.insertTaken(batch, operatorCode)) {
+        taken(batch);
+    } else {
+        // One refused row refuses the statement: take the rows one by one so that each
+        // row that can be stored is, and only those are marked.
+        for (const TakenPunch &p : batch) {
+            if (m_store.insertTaken({p}, operatorCode))
+                taken({p});
+            else
+                ++outcome.failed;
+        }
+    }
+    batch.clear();
+}
+
+} // namespace velmor

@@ -1,0 +1,58 @@
+#pragma once
+// Consolidation of open raw punches into asiste. A raw punch is taken for an active
+// employee when he has no punch in asiste within the window of it; the window is measured
+// on the punches' real date and time, so 23:58 and 00:03 of the next day are five
+// minutes apart also across a month or a year end. One employee's punches are taken in
+// time order, each taken punch is seen by the next test, and a raw row is marked only
+// once its insert succeeded.
+
+#include "PunchStore.h"
+
+#include "ui/Progress.h"
+
+#include <QDate>
+
+#include <functional>
+
+namespace velmor {
+
+// The archivo key of a punch: the date as YYYYMMDD times 86400 plus the seconds of the
+// time, in decimal text; empty for a time that is not HH:MM[:SS].
+QString punchKey(const QString &date, const QString &time);
+// Seconds since an epoch, for measuring the window; nothing for a bad date or time.
+std::optional<qint64> punchInstant(const QString &date, const QString &time);
+
+struct ConsolidationOutcome {
+    int read = 0;       // open raw punches of the range
+    int taken = 0;      // inserted into asiste and marked
+    int notActive = 0;  // no active employee of that code
+    int inWindow = 0;   // an asiste punch lies within the window
+    int failed = 0;     // the insert or the mark failed
+};
+
+class Consolidation {
+public:
+    using Taken = std::function<void(const RawPunch &punch)>;
+
+    Consolidation(TModulo &modulo, Progress &progress) : m_store(modulo), m_progress(progress) {}
+    void setTaken(Taken taken) { m_taken = std::move(taken); }
+    // Rows per statement of the writes.
+    void setBatchRows(int rows) { m_batchRows = rows > 0 ? rows : 1; }
+
+    ConsolidationOutcome run(const QDate &from, const QDate &to, int windowSeconds, const QString &operatorCode);
+
+private:
+    void flush(QList<TakenPunch> &batch, const QString &operatorCode, ConsolidationOutcome &outcome);
+
+    PunchStore m_store;
+    Progress &m_progress;
+    Taken m_taken;
+    int m_batchRows = 500;
+};
+
+// The windows of the minute lists: entry k of 1..15 gives k minutes; of the list with the
+// 0-minute entry, entry k of 1..16 gives k - 1 minutes.
+inline int windowOfMinuteEntry(int entry) { return entry * 60; }
+inline int windowOfZeroListEntry(int entry) { return (entry - 1) * 60; }
+
+} // namespace velmor

@@ -1,0 +1,225 @@
+#include "PunchDownload.h"
+
+#include "ControllerCommand.h"
+#include "PunchLines.h"
+#include "TCZKEM.h"
+
+#include "app/ProgramVariables.h"
+#include "security/Scramble.h"
+#include "ui/MessageService.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace velmor {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kNoConnection = QStringLiteral("NO SE PUDO CONECTAR");
+const QString kNotCompatible = QStringLiteral("NO COMPATIBLE");
+const QString kReadFailed = QStringLiteral("NO SE PUDO DESCARGAR");
+constexpr int kZkPort = 4370;
+constexpr int kAttendanceRecordsStatus = 6;
+
+// The last statement as a trace: the rows written out as literal values.
+QString traceStatement(const QList<RawPunch> &punches, qsizetype first, qsizetype count)
+{
+    QString text = QStringLiteral("INSERT IGNORE INTO fmarcas (codperson,fecha,hora,device) VALUES ");
+    for (qsizetype i = first; i < first + count; ++i) {
+        const RawPunch &p = punches.at(i);
+        if (i > first)
+            text += QLatin1Char(',');
+        text += QStringLiteral("('%1','%2','%3','%4')").arg(p.code, p.date, p.time, p.device);
+    }
+    return text;
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+ControllerBlock blockFor(const TerminalEntry &t)
+{
+    const ProgramVariables &g = globals();
+    ControllerBlock b;
+    b.version = g.CVERSION;
+    b.title1 = g.CDESTITULO1;
+    b.title2 = g.CDESTITULO2;
+    b.title3 = g.CDESTITULO3;
+    b.background = g.CFONDOVELMOR;
+    b.family = t.family;
+    b.number = t.number;
+    b.ip = t.ip;
+    b.name = t.name;
+    return b;
+}
+} // namespace
+
+TerminalEntry TerminalEntry::fromArelojes(const QVariantList &row)
+{
+    TerminalEntry t;
+    t.number = row.value(0).toString().trimmed();
+    t.name = row.value(1).toString().trimmed();
+    t.ip = row.value(3).toString().trimmed();
+    t.family = row.value(4).toString().trimmed().toUpper();
+    t.port = row.value(6).toString().trimmed();
+    t.webService = row.value(7).toString().trimmed() == QLatin1String("S");
+    return t;
+}
+
+TerminalLogClearer::Result ZkLogClearer::clearLog(const TerminalEntry &terminal, int expected)
+{
+    const int machine = terminal.number.toInt();
+    if (!m_zkem.CONNECT_NET(terminal.ip, kZkPort))
+        return Result::NoConnection;
+    Result result = Result::Failed;
+    if (m_zkem.ENABLEDEVICE(machine, false)) {
+        int count = -1;
+        if (!m_zkem.GETDEVICESTATUS(machine, kAttendanceRecordsStatus, count))
+            result = Result::Failed;
+        else if (count != expected)
+            result = Result::CountChanged;
+        else
+            result = m_zkem.CLEARGLOG(machine) ? Result::Cleared : Result::Failed;
+        m_zkem.ENABLEDEVICE(machine, true);
+    }
+    m_zkem.DISCONNECT();
+    return result;
+}
+
+QString backupFileName(const QString &terminal, const QDateTime &when)
+{
+    return terminal + QStringLiteral("bak") + when.toString(QStringLiteral("yyyyMMdd-HH-mm")) + QStringLiteral(".dat");
+}
+
+PunchDownload::PunchDownload(TModulo &modulo, Progress &progress, TerminalLogClearer *zkClearer,
+                             TerminalLogClearer *qnClearer)
+    : m_store(modulo), m_progress(progress), m_zkClearer(zkClearer), m_qnClearer(qnClearer),
+      m_clock([] { return QDateTime::currentDateTime(); })
+{
+}
+
+DownloadOutcome PunchDownload::download(const TerminalEntry &terminal, bool clearAfter)
+{
+    const ControllerResult result = runController(verb::DESC, blockFor(terminal), m_options);
+    if (!result.ok) {
+        DownloadOutcome outcome;
+        outcome.kind = DownloadOutcome::Kind::ControllerFailed;
+        return outcome;
+    }
+    return store(terminal, result.text, clearAfter);
+}
+
+DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QString &resultText, bool clearAfter)
+{
+    DownloadOutcome outcome;
+    outcome.clearRequested = clearAfter;
+    const QStringList lines = resultText.split(kCrLf);
+    const QString first = lines.value(0).trimmed();
+    if (first == kNoConnection) {
+        outcome.kind = DownloadOutcome::Kind::NoConnection;
+        msgStop(QStringLiteral("Fallo de Conexion con el Reloj ") + terminal.name);
+        return outcome;
+    }
+    if (first == kNotCompatible) {
+        outcome.kind = DownloadOutcome::Kind::NotCompatible;
+        msgStop(QStringLiteral("Equipo no Compatible con el Sistema"));
+        return outcome;
+    }
+    if (first == kReadFailed) {
+        outcome.kind = DownloadOutcome::Kind::ReadFailed;
+        msgStop(QStringLiteral("No se pudo leer las Marcaciones del Reloj ") + terminal.name);
+        return outcome;
+    }
+
+    QList<RawPunch> punches;
+    const int total = int(lines.size()) - 1;
+    punches.reserve(total);
+    m_progress.begin(QStringLiteral("Descargando Marcaciones"), total);
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (const auto punch = downloadLine(line, terminal.number)) {
+            punches.append(*punch);
+            if (m_shown)
+                m_shown(*punch, line);
+        } else {
+            ++outcome.skipped;
+        }
+        m_progress.advance(i);
+    }
+    outcome.records = total > 0 ? total : 0;
+    if (punches.isEmpty()) {
+        m_progress.end();
+        return outcome; // an empty log: nothing to store and nothing to say
+    }
+
+    m_progress.begin(QStringLiteral("Grabando Marcaciones"), int(punches.size()));
+    for (qsizetype at = 0; at < punches.size(); at += kDownloadBatchRows) {
+        const qsizetype count = std::min<qsizetype>(kDownloadBatchRows, punches.size() - at);
+        const BatchOutcome b = m_store.insertRaw(punches, at, count);
+        outcome.batches.statements += b.statements;
+        outcome.batches.failed += b.failed;
+        outcome.batches.inserted += b.inserted;
+        if (at + count >= punches.size())
+            writeWhole(QStringLiteral("aver.txt"), traceStatement(punches, at, count).toUtf8());
+        m_progress.advance(int(at + count));
+    }
+    m_progress.end();
+    outcome.kind = DownloadOutcome::Kind::Done;
+
+    if (clearAfter)
+        clear(terminal, resultText, outcome);
+    msgInfo(QStringLiteral("Proceso De Descarga Terminado"));
+    return outcome;
+}
+
+void PunchDownload::clear(const TerminalEntry &terminal, const QString &resultText, DownloadOutcome &outcome)
+{
+    if (!outcome.batches.allSucceeded()) {
+        keepLog(terminal, QStringLiteral("no todas las marcaciones se grabaron en la base de datos"));
+        return;
+    }
+    const QString backup = backupFileName(terminal.number, m_clock());
+    if (!writeWhole(backup, toLegacyBytes(resultText))) {
+        keepLog(terminal, QStringLiteral("no se pudo escribir la copia ") + backup);
+        return;
+    }
+    outcome.backupFile = backup;
+    TerminalLogClearer *clearer = terminal.family == QLatin1String("QN") ? m_qnClearer : m_zkClearer;
+    if (!clearer) {
+        keepLog(terminal, QStringLiteral("esta funcion no esta habilitada en este tipo de Reloj"));
+        return;
+    }
+    switch (clearer->clearLog(terminal, outcome.records)) {
+    case TerminalLogClearer::Result::Cleared:
+        outcome.cleared = true;
+        return;
+    case TerminalLogClearer::Result::NoConnection:
+        msgStop(QStringLiteral("Fallo de eliminacion de Marcaciones en el Reloj ") + terminal.name,
+                QStringLiteral("Importante "));
+        return;
+    case TerminalLogClearer::Result::CountChanged:
+        keepLog(terminal, QStringLiteral("el reloj tiene marcaciones que no se descargaron; vuelva a descargar"));
+        return;
+    case TerminalLogClearer::Result::NotSupported:
+        keepLog(terminal, QStringLiteral("esta funcion no esta habilitada en este tipo de Reloj"));
+        return;
+    case TerminalLogClearer::Result::Failed:
+        keepLog(terminal, QStringLiteral("el reloj no acepto la eliminacion"));
+        return;
+    }
+}
+
+void PunchDownload::keepLog(const TerminalEntry &terminal, const QString &why)
+{
+    msgStop(QStringLiteral("No se eliminaron las Marcaciones del Reloj ") + terminal.name + QStringLiteral(": ") + why,
+            QStringLiteral("Importante "));
+}
+
+} // namespace velmor

@@ -1,0 +1,97 @@
+#pragma once
+// The download of one terminal's punch log: the controller reads it into "data.vel", the
+// punches go into fmarcas in statements of at most 500 rows, and on request the log is
+// cleared afterwards through the terminal object the program hosts. The log is cleared
+// only when every statement succeeded, the backup file was written and the terminal still
+// holds exactly the records downloaded.
+
+#include "PunchStore.h"
+#include "RunController.h"
+
+#include "ui/Progress.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+namespace velmor {
+
+class TCZKEM;
+
+// A terminal of the program-wide list ARELOJES.
+struct TerminalEntry {
+    QString number; // 3 digits
+    QString name;
+    QString ip;
+    QString family; // trimmed, upper case
+    QString port;
+    bool webService = false;
+
+    static TerminalEntry fromArelojes(const QVariantList &row);
+};
+
+// Clears a terminal's log once it still holds `expected` records, read under the device
+// lock so that no punch can come in between.
+class TerminalLogClearer {
+public:
+    enum class Result { Cleared, NoConnection, CountChanged, Failed, NotSupported };
+    virtual ~TerminalLogClearer() = default;
+    virtual Result clearLog(const TerminalEntry &terminal, int expected) = 0;
+};
+
+class ZkLogClearer : public TerminalLogClearer {
+public:
+    explicit ZkLogClearer(TCZKEM &zkem) : m_zkem(zkem) {}
+    Result clearLog(const TerminalEntry &terminal, int expected) override;
+
+private:
+    TCZKEM &m_zkem;
+};
+
+inline constexpr int kDownloadBatchRows = 500;
+
+// "001bak20140812-14-05.dat"
+QString backupFileName(const QString &terminal, const QDateTime &when);
+
+struct DownloadOutcome {
+    enum class Kind { Done, Empty, ControllerFailed, NoConnection, NotCompatible, ReadFailed };
+    Kind kind = Kind::Empty;
+    int records = 0; // punch lines in the result
+    int skipped = 0; // lines that were not a punch
+    BatchOutcome batches;
+    bool clearRequested = false;
+    bool cleared = false;
+    QString backupFile;
+};
+
+class PunchDownload {
+public:
+    using RowShown = std::function<void(const RawPunch &punch, const QString &line)>;
+
+    PunchDownload(TModulo &modulo, Progress &progress, TerminalLogClearer *zkClearer,
+                  TerminalLogClearer *qnClearer = nullptr);
+
+    void setControllerOptions(const ControllerRunOptions &options) { m_options = options; }
+    void setRowShown(RowShown shown) { m_shown = std::move(shown); }
+    // The clock of the backup file name.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    // Runs the controller for the terminal and stores what it read.
+    DownloadOutcome download(const TerminalEntry &terminal, bool clearAfter);
+    // The same for a result text already read.
+    DownloadOutcome store(const TerminalEntry &terminal, const QString &resultText, bool clearAfter);
+
+private:
+    void clear(const TerminalEntry &terminal, const QString &resultText, DownloadOutcome &outcome);
+    void keepLog(const TerminalEntry &terminal, const QString &why);
+
+    PunchStore m_store;
+    Progress &m_progress;
+    TerminalLogClearer *m_zkClearer;
+    TerminalLogClearer *m_qnClearer;
+    ControllerRunOptions m_options;
+    RowShown m_shown;
+    std::function<QDateTime()> m_clock;
+};
+
+} // namespace velmor

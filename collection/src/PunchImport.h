@@ -1,0 +1,57 @@
+#pragma once
+// Import of a terminal's log file (saved to a USB stick or taken from its web page) into
+// fmarcas, in statements of at most 1000 rows. Header, blank and malformed lines are
+// counted and never stored.
+
+#include "PunchLines.h"
+#include "PunchStore.h"
+
+#include "ui/Progress.h"
+
+#include <functional>
+
+namespace velmor {
+
+inline constexpr int kImportBatchRows = 1000;
+
+enum class ImportSource { UsbStick, WebPage };
+
+struct ImportOutcome {
+    bool imported = false; // false: the file was refused (the operator has been told)
+    FileLayout layout = FileLayout::UsbDat;
+    QString device;
+    int lines = 0;    // lines of the file
+    int punches = 0;  // lines that were punches
+    int skipped = 0;  // header, blank and malformed lines
+    BatchOutcome batches; // batches.inserted: the new punches
+};
+
+// The layout and terminal of a file name, as the source gives them; nothing for an
+// extension other than .dat or .txt (in any letter case).
+struct FileKind {
+    FileLayout layout;
+    QString device; // empty for a web-page .dat (the chosen terminal) or a bad name
+};
+std::optional<FileKind> fileKind(const QString &path, ImportSource source);
+
+// The progress of line `line` of `count`: line * 100 / (count - 3), 0 when that has no
+// positive divisor.
+int importPercent(int line, int count);
+
+class PunchImport {
+public:
+    using RowShown = std::function<void(const RawPunch &punch)>;
+
+    PunchImport(TModulo &modulo, Progress &progress) : m_store(modulo), m_progress(progress) {}
+    void setRowShown(RowShown shown) { m_shown = std::move(shown); }
+
+    // `chosenTerminal`: the terminal of a web-page .dat file (3 digits).
+    ImportOutcome importFile(const QString &path, ImportSource source, const QString &chosenTerminal = QString());
+
+private:
+    PunchStore m_store;
+    Progress &m_progress;
+    RowShown m_shown;
+};
+
+} // namespace velmor

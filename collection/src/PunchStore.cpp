@@ -1,0 +1,199 @@
+#include "PunchStore.h"
+
+#include <QDate>
+
+namespace velmor {
+
+namespace {
+QString placeholders(const QString &group, qsizetype rows)
+{
+    QString out;
+    out.reserve(rows * (group.size() + 1));
+    for (qsizetype i = 0; i < rows; ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        out += group;
+    }
+    return out;
+}
+
+QString text(const QVariant &v)
+{
+    return v.toString();
+}
+
+QString dateText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    return v.toString().left(10);
+}
+
+TerminalRow terminalFrom(const QVariantList &r)
+{
+    return {text(r.value(0)), text(r.value(1)), text(r.value(2)), text(r.value(3)), text(r.value(4)),
+            text(r.value(5)), text(r.value(6)), text(r.value(7)), text(r.value(8))};
+}
+
+const QString kTerminalColumns =
+    QStringLiteral("zfnumero,zfnombre,zftipo,zfip,zfcom,zfmodelo,zfserie,zkpuerto,modo");
+} // namespace
+
+QString PunchStore::insertRawStatement(qsizetype rows)
+{
+    return QStringLiteral("INSERT IGNORE INTO fmarcas (codperson,fecha,hora,device) VALUES ")
+           + placeholders(QStringLiteral("(?,?,?,?)"), rows);
+}
+
+BatchOutcome PunchStore::insertRaw(const QList<RawPunch> &punches, qsizetype first, qsizetype count)
+{
+    BatchOutcome outcome;
+    if (count <= 0)
+        return outcome;
+    QVariantList params;
+    params.reserve(count * 4);
+    for (qsizetype i = first; i < first + count; ++i) {
+        const RawPunch &p = punches.at(i);
+        params << p.code << p.date << p.time << p.device;
+    }
+    m_db.QueryDATA(insertRawStatement(count), params);
+    outcome.statements = 1;
+    if (m_db.lastFailed())
+        outcome.failed = 1;
+    else
+        outcome.inserted = m_db.affectedRows();
+    return outcome;
+}
+
+QList<RawPunch> PunchStore::openRawPunches(const QDate &from, const QDate &to)
+{
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT codperson,fecha,hora,device FROM fmarcas WHERE COALESCE(verificado,'')<>'X'"
+                       " AND fecha BETWEEN ? AND ? ORDER BY codperson,fecha,hora"),
+        {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
+    QList<RawPunch> out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows)
+        out.append({text(r.value(0)), dateText(r.value(1)), text(r.value(2)), text(r.value(3))});
+    return out;
+}
+
+QList<ActiveEmployee> PunchStore::activeEmployees()
+{
+    const Rows rows = m_db.QuerySELECT(QStringLiteral(
+        "SELECT codperson,dniperson,nomperson,horario,gpgrupo,gpempresa FROM personal WHERE activo='S'"));
+    QList<ActiveEmployee> out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows)
+        out.append({text(r.value(0)).trimmed(), text(r.value(1)), text(r.value(2)), text(r.value(3)),
+                    text(r.value(4)), text(r.value(5))});
+    return out;
+}
+
+QList<RawPunch> PunchStore::punchesBetween(const QDate &from, const QDate &to)
+{
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT codpersona,fecha,hora FROM asiste WHERE fecha BETWEEN ? AND ? AND hora<>'xx'"),
+        {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
+    QList<RawPunch> out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows)
+        out.append({text(r.value(0)).trimmed(), dateText(r.value(1)), text(r.value(2)).trimmed(), QString()});
+    return out;
+}
+
+bool PunchStore::insertTaken(const QList<TakenPunch> &punches, const QString &operatorCode)
+{
+    if (punches.isEmpty())
+        return true;
+    QVariantList params;
+    params.reserve(punches.size() * 11);
+    for (const TakenPunch &p : punches) {
+        const ActiveEmployee &e = *p.employee;
+        params << p.raw.code << p.raw.date << p.raw.time << p.key << p.raw.device << e.name.left(30) << e.dni
+               << e.schedule << e.company << e.group << operatorCode;
+    }
+    m_db.QueryDATA(QStringLiteral("INSERT INTO asiste (codpersona,fecha,hora,archivo,equipo,nombre,codsoc,tipo,"
+                                  "aempresa,agrupo,apellidos) VALUES ")
+                       + placeholders(QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)"), punches.size()),
+                   params);
+    return !m_db.lastFailed();
+}
+
+bool PunchStore::markTaken(const QList<TakenPunch> &punches)
+{
+    if (punches.isEmpty())
+        return true;
+    QVariantList params;
+    params.reserve(punches.size() * 3);
+    for (const TakenPunch &p : punches)
+        params << p.raw.code << p.raw.date << p.raw.time;
+    m_db.QueryDATA(QStringLiteral("UPDATE fmarcas SET verificado='X' WHERE ")
+                       + placeholders(QStringLiteral("(codperson=? AND fecha=? AND hora=?)"), punches.size())
+                             .replace(QLatin1String("),("), QLatin1String(") OR (")),
+                   params);
+    return !m_db.lastFailed();
+}
+
+QList<TerminalRow> PunchStore::terminals(bool *ok)
+{
+    const Rows rows = m_db.QuerySELECT(QStringLiteral("SELECT ") + kTerminalColumns
+                                       + QStringLiteral(" FROM zfreloj ORDER BY zfnumero"));
+    if (ok)
+        *ok = !m_db.lastFailed();
+    QList<TerminalRow> out;
+    for (const QVariantList &r : rows)
+        out.append(terminalFrom(r));
+    return out;
+}
+
+std::optional<TerminalRow> PunchStore::terminal(const QString &number)
+{
+    const Rows rows = m_db.QuerySELECT(QStringLiteral("SELECT ") + kTerminalColumns
+                                           + QStringLiteral(" FROM zfreloj WHERE zfnumero=?"),
+                                       {number});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return terminalFrom(rows.first());
+}
+
+bool PunchStore::insertTerminal(const TerminalRow &t)
+{
+    m_db.QueryDATA(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zftipo,zfip,zfcom,zkpuerto,modo)"
+                                  " VALUES (?,?,?,?,?,?,?)"),
+                   {t.zfnumero, t.zfnombre, t.zftipo, t.zfip, t.zfcom, t.zkpuerto, t.modo});
+    return !m_db.lastFailed();
+}
+
+bool PunchStore::updateTerminal(const TerminalRow &t)
+{
+    m_db.QueryDATA(QStringLiteral("UPDATE zfreloj SET zfnombre=?,zftipo=?,zfip=?,zfcom=?,zkpuerto=?,modo=?"
+                                  " WHERE zfnumero=?"),
+                   {t.zfnombre, t.zftipo, t.zfip, t.zfcom, t.zkpuerto, t.modo, t.zfnumero});
+    return !m_db.lastFailed();
+}
+
+bool PunchStore::deleteTerminal(const QString &number)
+{
+    m_db.QueryDATA(QStringLiteral("DELETE FROM zfreloj WHERE zfnumero=?"), {number});
+    return !m_db.lastFailed();
+}
+
+bool PunchStore::updateTestResult(const QString &number, const QString &family, const QString &model)
+{
+    m_db.QueryDATA(QStringLiteral("UPDATE zfreloj SET zfcom=?,zfmodelo=? WHERE zfnumero=?"),
+                   {family, model.left(12), number});
+    return !m_db.lastFailed();
+}
+
+std::optional<int> PunchStore::highestTerminalNumber(bool *ok)
+{
+    const QVariant v = m_db.QueryVALUE(QStringLiteral("SELECT MAX(CAST(zfnumero AS UNSIGNED)) FROM zfreloj"));
+    if (ok)
+        *ok = !m_db.lastFailed();
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return v.toInt();
+}
+
+} // namespace velmor

@@ -1,0 +1,88 @@
+#pragma once
+// The statements of the punch collection: raw punches into fmarcas, the consolidation's
+// reads and writes of fmarcas, personal and asiste, and the terminal register zfreloj.
+// Every value reaches the server as a bound parameter.
+
+#include "RawPunch.h"
+
+#include "db/TModulo.h"
+
+#include <QDate>
+#include <QList>
+
+namespace velmor {
+
+// What a series of multi-row statements did.
+struct BatchOutcome {
+    int statements = 0; // statements sent
+    int failed = 0;     // statements the server refused
+    int inserted = 0;   // rows really inserted (keys already present are ignored)
+    bool allSucceeded() const { return failed == 0; }
+};
+
+// An active employee as the consolidation copies him into asiste.
+struct ActiveEmployee {
+    QString code;
+    QString dni;
+    QString name;
+    QString schedule;
+    QString group;
+    QString company;
+};
+
+// A consolidated punch, ready for asiste.
+struct TakenPunch {
+    RawPunch raw;
+    QString key; // archivo
+    const ActiveEmployee *employee = nullptr;
+};
+
+// A terminal of zfreloj as the register form edits it.
+struct TerminalRow {
+    QString zfnumero;
+    QString zfnombre;
+    QString zftipo;
+    QString zfip;
+    QString zfcom;
+    QString zfmodelo;
+    QString zfserie;
+    QString zkpuerto;
+    QString modo;
+};
+
+class PunchStore {
+public:
+    explicit PunchStore(TModulo &modulo) : m_db(modulo) {}
+
+    // "INSERT IGNORE INTO fmarcas (codperson,fecha,hora,device) VALUES ..." of the rows
+    // from `first`, `count` of them, as one statement.
+    BatchOutcome insertRaw(const QList<RawPunch> &punches, qsizetype first, qsizetype count);
+    static QString insertRawStatement(qsizetype rows);
+
+    // Open raw punches (verificado not 'X') from `from` to `to`, by employee, day and time.
+    QList<RawPunch> openRawPunches(const QDate &from, const QDate &to);
+    QList<ActiveEmployee> activeEmployees();
+    // The asiste punches (code, date, time) of the days from `from` to `to`; leave rows
+    // ("xx") are left out.
+    QList<RawPunch> punchesBetween(const QDate &from, const QDate &to);
+    // Inserts the punches into asiste in one statement; true when the server took it.
+    bool insertTaken(const QList<TakenPunch> &punches, const QString &operatorCode);
+    // Marks the raw rows as consolidated.
+    bool markTaken(const QList<TakenPunch> &punches);
+    bool lastFailed() const { return m_db.lastFailed(); }
+
+    // Terminal register.
+    QList<TerminalRow> terminals(bool *ok = nullptr);
+    std::optional<TerminalRow> terminal(const QString &number);
+    bool insertTerminal(const TerminalRow &row);
+    bool updateTerminal(const TerminalRow &row);
+    bool deleteTerminal(const QString &number);
+    bool updateTestResult(const QString &number, const QString &family, const QString &model);
+    // The highest registered number, or nothing for an empty register.
+    std::optional<int> highestTerminalNumber(bool *ok = nullptr);
+
+private:
+    TModulo &m_db;
+};
+
+} // namespace velmor

@@ -1,0 +1,31 @@
+#pragma once
+// The rules of the terminal register: the IP address check, the next terminal number,
+// the port of each family, and the reading of a terminal test's result.
+
+#include <QStringList>
+
+#include <optional>
+
+namespace velmor {
+
+// The index (0-3) of the first IP field that is empty, not digits or above 255; nothing
+// when all four are good.
+std::optional<int> badIpField(const QStringList &fields);
+QString joinIp(const QStringList &fields);
+// "001" for an empty register, else the highest number + 1, zero-padded to 3.
+QString nextTerminalNumber(std::optional<int> highest);
+QString familyPort(const QString &family); // "ZK" 4370, "QN" 5005
+
+// The counters of a test ("data.vel" of verb RELO).
+struct TerminalTest {
+    enum class Kind { Tested, NotCompatible, NoConnection };
+    Kind kind = Kind::NoConnection;
+    QString serial;
+    QString model;
+    QString fingerprints, records, userCapacity, users, freeFingerprints, freeRecords, faces, freeFaces;
+    bool showFaces = false;
+};
+
+TerminalTest readTerminalTest(const QString &resultText, const QString &family);
+
+} // namespace velmor

@@ -1,0 +1,64 @@
+#include "Timportarreloji.h"
+
+#include "app/ProgramVariables.h"
+#include "dialogs/WaitWindow.h"
+#include "ui/MessageService.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace velmor {
+
+Timportarreloji::Timportarreloji(QWidget *owner)
+    : CollectionForm(owner, QStringLiteral("No"), QStringLiteral("Sin Conexion"))
+{
+    setObjectName(QStringLiteral("Timportarreloji"));
+    auto *group = new QGroupBox(QStringLiteral("Equipo a Trabajar"), this);
+    auto *groupLayout = new QVBoxLayout(group);
+    m_terminals = new QComboBox(group);
+    const auto &list = globals().ARELOJES;
+    m_terminals->addItem(list.isEmpty() ? QStringLiteral("[INGRESE UN DISPOSITIVO]") : QStringLiteral("[SELECCIONE UN RELOJ]"));
+    for (const QVariantList &row : list)
+        m_terminals->addItem(row.value(0).toString().trimmed() + QStringLiteral("   ") + row.value(1).toString().trimmed());
+    groupLayout->addWidget(m_terminals);
+    body()->addWidget(group);
+    m_clear = new QCheckBox(QStringLiteral("Eliminar las Marcaciones del reloj al Finalizar"), this);
+    body()->addWidget(m_clear);
+    toolBar()->addAction(QStringLiteral(" Descargar desde reloj "), this, &Timportarreloji::descargar);
+    toolBar()->addAction(QStringLiteral(" Salir "), this, &QDialog::close);
+}
+
+void Timportarreloji::descargar()
+{
+    clearGrid();
+    m_outcome = {};
+    if (m_terminals->currentIndex() <= 0) {
+        msgStop(QStringLiteral("[Debe seleccionar un Reloj]"));
+        return;
+    }
+    const QString number = m_terminals->currentText().left(3);
+    const QVariantList *row = nullptr;
+    for (const QVariantList &r : globals().ARELOJES)
+        if (r.value(0).toString().trimmed() == number)
+            row = &r;
+    if (!row) {
+        msgStop(QStringLiteral("ERROR: No encuentra Dispositivo(s) "), QStringLiteral("Agregue uno "));
+        return;
+    }
+    const TerminalEntry terminal = TerminalEntry::fromArelojes(*row);
+    PunchDownload download(m_modulo, *this, &m_zkClearer);
+    download.setControllerOptions(m_options);
+    download.setRowShown([this](const RawPunch &p, const QString &line) {
+        addRow(p);
+        memo()->setPlainText(line);
+    });
+    WAITON(QStringLiteral("Verificando .."));
+    m_outcome = download.download(terminal, m_clear->isChecked());
+    WAITOFF();
+}
+
+} // namespace velmor

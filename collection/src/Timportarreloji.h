@@ -1,0 +1,34 @@
+#pragma once
+// "Importar desde Reloj Marcador": download of one terminal's punch log through the
+// controller, with the clearing of the log through the hosted terminal object.
+
+#include "CollectionForm.h"
+#include "PunchDownload.h"
+#include "TCZKEM.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace velmor {
+
+class Timportarreloji : public CollectionForm {
+    Q_OBJECT
+public:
+    explicit Timportarreloji(QWidget *owner = nullptr);
+    QComboBox *terminals() const { return m_terminals; }
+    QCheckBox *clearLog() const { return m_clear; }
+    void setControllerOptions(const ControllerRunOptions &options) { m_options = options; }
+    // "Descargar desde reloj".
+    void descargar();
+    const DownloadOutcome &lastOutcome() const { return m_outcome; }
+
+private:
+    QComboBox *m_terminals = nullptr;
+    QCheckBox *m_clear = nullptr;
+    TCZKEM m_zkem;
+    ZkLogClearer m_zkClearer{m_zkem};
+    ControllerRunOptions m_options;
+    DownloadOutcome m_outcome;
+};
+
+} // namespace velmor

@@ -1,0 +1,154 @@
+#include "Timportarusb.h"
+
+#include "app/ProgramVariables.h"
+#include "dialogs/WaitWindow.h"
+#include "ui/MessageService.h"
+#include "security/Scramble.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace velmor {
+
+namespace {
+const QVariantList *terminalRow(const QString &number)
+{
+    for (const QVariantList &r : globals().ARELOJES)
+        if (r.value(0).toString().trimmed() == number.trimmed())
+            return &r;
+    return nullptr;
+}
+} // namespace
+
+QString punchFileFilter()
+{
+    return QStringLiteral("ARCHIVO .DAT (*.dat *.DAT *.Dat);;ARCHIVO .TXT (*.txt *.TXT *.Txt)");
+}
+
+Timportarusb::Timportarusb(QWidget *owner) : Timportarusb(owner, ImportSource::UsbStick)
+{
+    setObjectName(QStringLiteral("Timportarusb"));
+    toolBar()->addAction(QStringLiteral(" Importar Usb "), this, &Timportarusb::importarUsb);
+    toolBar()->addAction(QStringLiteral(" Salir "), this, &QDialog::close);
+}
+
+Timportarusb::Timportarusb(QWidget *owner, ImportSource source)
+    : CollectionForm(owner, QStringLiteral("Reloj"), QStringLiteral("En Espera")), m_source(source)
+{
+    m_collected = new QLabel(this);
+    m_added = new QLabel(this);
+    body()->addWidget(m_collected);
+    body()->addWidget(m_added);
+}
+
+void Timportarusb::importarUsb()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QDir::homePath(), punchFileFilter());
+    if (!path.isEmpty())
+        importPath(path);
+}
+
+ImportOutcome Timportarusb::importPath(const QString &path)
+{
+    return importFrom(path, QString());
+}
+
+ImportOutcome Timportarusb::importFrom(const QString &path, const QString &chosenTerminal)
+{
+    clearGrid();
+    setText(QStringLiteral("Importando de Archivo USB"));
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        memo()->setPlainText(fromLegacyBytes(file.readAll()));
+    WAITON(QStringLiteral("Recolectando Marcaciones"));
+    PunchImport importer(m_modulo, *this);
+    importer.setRowShown([this](const RawPunch &p) { addRow(p); });
+    const ImportOutcome outcome = importer.importFile(path, m_source, chosenTerminal);
+    WAITOFF();
+    if (outcome.imported) {
+        m_collected->setText(QStringLiteral("Total de Marcas Recogidas ") + QString::number(outcome.lines).rightJustified(5, QLatin1Char(' ')));
+        m_added->setText(QStringLiteral("Total de Marcas Nuevas ") + QString::number(outcome.batches.inserted).rightJustified(5, QLatin1Char(' ')));
+        setText(QStringLiteral("Importacion Finalizada"));
+    }
+    return outcome;
+}
+
+Timportarint::Timportarint(QWidget *owner) : Timportarusb(owner, ImportSource::WebPage)
+{
+    setObjectName(QStringLiteral("Timportarint"));
+    m_equipos = new QListWidget(this);
+    m_equipos->setToolTip(QStringLiteral("Seleccione un Equipo"));
+    for (const QVariantList &row : globals().ARELOJES)
+        if (row.value(7).toString().trimmed() == QLatin1String("S"))
+            m_equipos->addItem(row.value(0).toString().trimmed() + QString(5, QLatin1Char(' ')) + row.value(1).toString().trimmed());
+    m_link = new QLabel(QStringLiteral("Haga Click aqui para enlazar "), this);
+    m_link->setOpenExternalLinks(true);
+    m_link->hide();
+    body()->insertWidget(0, new QLabel(QStringLiteral("Equipos"), this));
+    body()->insertWidget(1, m_equipos);
+    body()->insertWidget(2, m_link);
+    connect(m_equipos, &QListWidget::currentTextChanged, this, [this](const QString &text) {
+        if (const QVariantList *row = terminalRow(text.left(3)))
+            m_address = webAddress(row->value(3).toString(), row->value(6).toString(), false);
+    });
+    toolBar()->addAction(QStringLiteral(" Ingresar Web "), this, &Timportarint::ingresarWeb);
+    toolBar()->addAction(QStringLiteral(" Importar Descarga "), this, &Timportarint::importarDescarga);
+    toolBar()->addAction(QStringLiteral(" Salir "), this, &QDialog::close);
+}
+
+QString Timportarint::webAddress(const QString &ip, const QString &port, bool withPath)
+{
+    QString address = QStringLiteral("http://") + ip.trimmed();
+    if (!port.trimmed().isEmpty())
+        address += QLatin1Char(':') + port.trimmed();
+    if (withPath)
+        address += QStringLiteral("/csl/login");
+    return address;
+}
+
+void Timportarint::ingresarWeb()
+{
+    const QListWidgetItem *item = m_equipos->currentItem();
+    const QVariantList *row = item ? terminalRow(item->text().left(3)) : nullptr;
+    if (!row) {
+        msgInfo(QStringLiteral("Debe Seleccionar un Dispositivo "), QStringLiteral("Aviso "));
+        return;
+    }
+    m_terminal = row->value(0).toString().trimmed();
+    m_address = webAddress(row->value(3).toString(), row->value(6).toString(), true);
+    m_link->setText(QStringLiteral("<a href=\"%1\">Haga Click aqui para enlazar </a>").arg(m_address.toHtmlEscaped()));
+    m_link->show();
+    msgInfo(m_address, QStringLiteral("Direccion Web "));
+}
+
+void Timportarint::importarDescarga()
+{
+    if (m_terminal.isEmpty()) {
+        msgStop(QStringLiteral("Debe seleccionar un Dispositivo"));
+        return;
+    }
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QDir::currentPath(), punchFileFilter());
+    if (!path.isEmpty())
+        importWebFile(path);
+}
+
+ImportOutcome Timportarint::importWebFile(const QString &path)
+{
+    if (m_terminal.isEmpty()) {
+        msgStop(QStringLiteral("Debe seleccionar un Dispositivo"));
+        return {};
+    }
+    const ImportOutcome outcome = importFrom(path, m_terminal);
+    if (outcome.imported && outcome.layout == FileLayout::Txt)
+        msgInfo(m_address, QStringLiteral("Direccion Web "));
+    return outcome;
+}
+
+} // namespace velmor

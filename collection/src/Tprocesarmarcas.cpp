@@ -1,0 +1,84 @@
+#include "Tprocesarmarcas.h"
+
+#include "app/ProgramVariables.h"
+#include "dialogs/WaitWindow.h"
+#include "ui/MessageService.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace velmor {
+
+Tprocesarmarcas::Tprocesarmarcas(QWidget *owner, bool zeroMinuteList)
+    : CollectionForm(owner, zeroMinuteList ? QStringLiteral("No") : QStringLiteral("Reloj"),
+                     zeroMinuteList ? QStringLiteral("Sin Procesar") : QStringLiteral("En Espera")),
+      m_zeroList(zeroMinuteList)
+{
+    setObjectName(zeroMinuteList ? QStringLiteral("TprocesarReloj") : QStringLiteral("Tprocesarmarcas"));
+    auto *form = new QFormLayout;
+    m_start = new QDateEdit(QDate::currentDate().addDays(-30), this);
+    m_end = new QDateEdit(QDate::currentDate(), this);
+    for (QDateEdit *d : {m_start, m_end}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    m_minutes = new QComboBox(this);
+    for (int m = zeroMinuteList ? 0 : 1; m <= 15; ++m)
+        m_minutes->addItem(QString::number(m) + QStringLiteral(" MIN"));
+    m_minutes->setCurrentIndex(6);
+    form->addRow(QStringLiteral("Fecha Inicio"), m_start);
+    form->addRow(QStringLiteral("Fecha Fin"), m_end);
+    form->addRow(zeroMinuteList ? QStringLiteral("Intervalo Minimo Minutos") : QStringLiteral("Intervalo Minimo en Minutos"),
+                 m_minutes);
+    body()->addLayout(form);
+    toolBar()->addAction(zeroMinuteList ? QStringLiteral("Procesar") : QStringLiteral(" Procesar "), this,
+                         &Tprocesarmarcas::procesar);
+    toolBar()->addAction(zeroMinuteList ? QStringLiteral("Salir") : QStringLiteral(" Salir "), this, &QDialog::close);
+}
+
+bool Tprocesarmarcas::confirmZeroWindow()
+{
+    return msgYesNo(QStringLiteral("¿Esta seguro que desea procesar el reloj con un intervalo de 0 minutos? , el tiempo "
+                                   "elegido puede ocasionar errores durante el procesamiento"),
+                    QStringLiteral("Aviso"))
+           && msgYesNo(QStringLiteral("¿Realmente esta seguro de realizar esta acccion , el tiempo elegido puede "
+                                      "ocasionar errores durante el procesamiento ?"),
+                       QStringLiteral("Acepte Bajo su Responsabilidad "))
+           && msgYesNo(QStringLiteral("Este proceso es irreversible ?"),
+                       QStringLiteral("Acepta los errores que puede ocasionar ? "));
+}
+
+void Tprocesarmarcas::procesar()
+{
+    const int entry = m_minutes->currentIndex() + 1;
+    if (entry <= 0) {
+        msgStop(QStringLiteral("Falta Seleccionar los Minutos"));
+        m_minutes->setFocus();
+        return;
+    }
+    const int window = m_zeroList ? windowOfZeroListEntry(entry) : windowOfMinuteEntry(entry);
+    if (m_zeroList && window == 0 && !confirmZeroWindow())
+        return;
+    WAITON(QStringLiteral("Procesando Marcaciones"));
+    setText(QStringLiteral("Ingresando Al Sistema la Importacion "));
+    clearGrid();
+    Consolidation consolidation(m_modulo, *this);
+    consolidation.setTaken([this](const RawPunch &p) { addRow(p); });
+    m_outcome = consolidation.run(m_start->date(), m_end->date(), window, globals().COPERADOR.trimmed());
+    WAITOFF();
+    if (m_zeroList) {
+        msgInfo(QStringLiteral("Se han generado las Marcas de Asistencia , Se han Omitido las duplicadas "),
+                QStringLiteral("Proceso Completado"));
+        setText(QStringLiteral("Proceso Finalizado"));
+    } else {
+        setText(QStringLiteral("Marcas Procesadas %1, Omitidas %2")
+                    .arg(m_outcome.taken)
+                    .arg(m_outcome.read - m_outcome.taken));
+    }
+}
+
+} // namespace velmor

@@ -1,0 +1,129 @@
+// Consolidation of raw punches into asiste on the test server.
+
+#include "CollectionFixture.h"
+#include "Consolidation.h"
+
+using namespace velmor;
+
+namespace {
+
+class ConsolidationTest : public test::CollectionFixture {
+protected:
+    void SetUp() override
+    {
+        CollectionFixture::SetUp();
+        if (!db)
+            return;
+        db->exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa) VALUES"
+                 " ('00000001','PEREZ LOPEZ, ANA MARIA DEL CARMEN','11111111','S','01','GRU01','EMP01'),"
+                 " ('00000002','RETIRADO, JOSE','22222222','N','01','GRU01','EMP01')");
+    }
+    void raw(const char *code, const char *date, const char *time)
+    {
+        db->exec(QStringLiteral("INSERT INTO fmarcas (codperson,fecha,hora,device) VALUES ('%1','%2','%3','001')")
+                     .arg(code, date, time));
+    }
+    ConsolidationOutcome run(int window, QDate from = QDate(2014, 1, 1), QDate to = QDate(2015, 12, 31))
+    {
+        Consolidation c(*modulo, progress);
+        c.setBatchRows(2);
+        return c.run(from, to, window, "OPER1");
+    }
+    int open() const { return count("SELECT COUNT(*) FROM fmarcas WHERE verificado<>'X'"); }
+    NoProgress progress;
+};
+
+TEST_F(ConsolidationTest, FirstOfTwoPunchesWithinTheWindowIsTaken)
+{
+    raw("00000001", "2014-08-12", "08:05:00");
+    raw("00000001", "2014-08-12", "08:00:00");
+    const ConsolidationOutcome o = run(420);
+    EXPECT_EQ(o.taken, 1);
+    EXPECT_EQ(o.inWindow, 1);
+    EXPECT_EQ(db->scalar("SELECT hora FROM asiste").toString(), "08:00:00");
+    EXPECT_EQ(db->scalar("SELECT verificado FROM fmarcas WHERE hora='08:00:00'").toString(), "X");
+    EXPECT_EQ(db->scalar("SELECT verificado FROM fmarcas WHERE hora='08:05:00'").toString().trimmed(), "");
+    EXPECT_EQ(db->scalar("SELECT CONCAT(archivo,'|',nombre,'|',codsoc,'|',tipo,'|',aempresa,'|',agrupo,'|',"
+                         "apellidos,'|',equipo) FROM asiste")
+                  .toString(),
+              QString::number(20140812LL * 86400 + 8 * 3600) + "|PEREZ LOPEZ, ANA MARIA DEL CAR|11111111|01|EMP01|"
+                                                               "GRU01|OPER1|001");
+    // A rerun takes nothing twice.
+    EXPECT_EQ(run(420).taken, 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 1);
+}
+
+TEST_F(ConsolidationTest, WindowsAcrossDayMonthAndYearEnds)
+{
+    struct Case {
+        const char *d1, *d2;
+    } cases[] = {{"2014-08-12", "2014-08-13"}, {"2014-08-31", "2014-09-01"}, {"2014-12-31", "2015-01-01"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.d1);
+        db->exec("DELETE FROM fmarcas");
+        db->exec("DELETE FROM asiste");
+        raw("00000001", c.d1, "23:58:00");
+        raw("00000001", c.d2, "00:03:00");
+        EXPECT_EQ(run(420).taken, 1); // 300 seconds apart
+        EXPECT_EQ(open(), 1);
+        EXPECT_EQ(run(240).taken, 1); // outside a 4-minute window
+        EXPECT_EQ(open(), 0);
+    }
+}
+
+TEST_F(ConsolidationTest, ExistingPunchesOutsideTheRangeCountForTheWindow)
+{
+    db->exec("INSERT INTO asiste (codpersona,fecha,hora) VALUES ('00000001','2014-08-31','23:59:00'),"
+             " ('00000001','2014-09-01','xx')");
+    raw("00000001", "2014-09-01", "00:02:00");
+    raw("00000001", "2014-09-01", "08:00:00");
+    const ConsolidationOutcome o = run(420, QDate(2014, 9, 1), QDate(2014, 9, 30));
+    EXPECT_EQ(o.taken, 1);
+    EXPECT_EQ(o.inWindow, 1);
+}
+
+TEST_F(ConsolidationTest, InactiveAndUnknownEmployeesStayOpen)
+{
+    raw("00000002", "2014-08-12", "08:00:00");
+    raw("00000009", "2014-08-12", "08:00:00");
+    const ConsolidationOutcome o = run(420);
+    EXPECT_EQ(o.taken, 0);
+    EXPECT_EQ(o.notActive, 2);
+    EXPECT_EQ(open(), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 0);
+}
+
+TEST_F(ConsolidationTest, ZeroWindowSkipsOnlyAnEqualPunch)
+{
+    db->exec("INSERT INTO asiste (codpersona,fecha,hora) VALUES ('00000001','2014-08-12','08:00:00')");
+    raw("00000001", "2014-08-12", "08:00:00");
+    raw("00000001", "2014-08-12", "08:00:01");
+    const ConsolidationOutcome o = run(0);
+    EXPECT_EQ(o.taken, 1);
+    EXPECT_EQ(o.inWindow, 1);
+}
+
+TEST_F(ConsolidationTest, RangeWithoutOpenRowsChangesNothing)
+{
+    raw("00000001", "2014-08-12", "08:00:00");
+    EXPECT_EQ(run(420, QDate(2014, 9, 1), QDate(2014, 9, 30)).read, 0);
+    EXPECT_EQ(open(), 1);
+}
+
+TEST_F(ConsolidationTest, ARawRowIsMarkedOnlyAfterItsInsertSucceeded)
+{
+    db->exec("CREATE TRIGGER asiste_refuses BEFORE INSERT ON asiste FOR EACH ROW"
+             " BEGIN IF NEW.hora = '12:00:00' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
+    raw("00000001", "2014-08-12", "08:00:00");
+    raw("00000001", "2014-08-12", "12:00:00");
+    raw("00000001", "2014-08-12", "17:00:00");
+    const ConsolidationOutcome o = run(420);
+    db->exec("DROP TRIGGER asiste_refuses");
+    EXPECT_EQ(o.taken, 2);
+    EXPECT_EQ(o.failed, 1);
+    EXPECT_EQ(db->scalar("SELECT verificado FROM fmarcas WHERE hora='12:00:00'").toString().trimmed(), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas WHERE verificado='X'"), 2);
+    EXPECT_EQ(run(420).taken, 1);
+}
+
+} // namespace
