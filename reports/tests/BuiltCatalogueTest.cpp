@@ -72,7 +72,7 @@ TEST_P(BuiltCatalogues, OpenWithSqlite3AfterUnscramblingAndHoldEveryCodeOfTheirF
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, BuiltCatalogues,
-                         testing::Values(std::make_pair("velmor.re4", "normal"), std::make_pair("velmor.re5", "special")));
+                         testing::Values(std::make_pair("velmor.re4", "normal"), std::make_pair("velmor.re5", "especiales")));
 
 TEST(BuiltCatalogues, NormalCatalogueHoldsTheIntroAndHeaderPreviewTemplates)
 {
