@@ -355,6 +355,36 @@ std::int32_t CQWViaDev::QV_SendCommandToQW(std::int32_t machine, std::int32_t co
     return answer == 0 ? kLinkRefused : kLinkSuccess;
 }
 
+namespace {
+// One data transfer as the transports take it.
+TransferRequest transferRequest(std::uint8_t *buffer, std::int32_t length, std::int32_t machine, std::int32_t command,
+                                std::uint32_t parameter, const std::uint32_t *value, int timeoutMs, std::int32_t blockSize,
+                                const LinkProgress *progress)
+{
+    TransferRequest request;
+    request.buffer = buffer;
+    request.length = static_cast<std::size_t>(length);
+    request.machine = static_cast<std::uint8_t>(machine);
+    request.command = static_cast<std::uint8_t>(command);
+    request.parameter = parameter;
+    request.value = value ? *value : 0;
+    request.timeoutMs = timeoutMs;
+    request.blockSize = static_cast<std::size_t>(blockSize);
+    request.progress = progress;
+    return request;
+}
+
+// The terminal's answer to a finished transfer, handed to the caller.
+std::int32_t transferResult(const TransferRequest &request, std::uint16_t *status, std::uint32_t *value)
+{
+    if (status)
+        *status = request.status;
+    if (value)
+        *value = request.value;
+    return request.status == 0 ? kLinkRefused : kLinkSuccess;
+}
+} // namespace
+
 std::int32_t CQWViaDev::QV_ReadDataFromQW(std::int32_t machine, std::int32_t command, void *buffer,
                                           std::int32_t length, std::uint32_t parameter, std::uint16_t *status,
                                           std::uint32_t *value, std::int32_t timeoutMs, const LinkProgress *progress)
@@ -370,23 +400,11 @@ std::int32_t CQWViaDev::QV_ReadDataFromQW(std::int32_t machine, std::int32_t com
         return kLinkNoTransport;
     if (length < 0 || blockSize <= 0)
         return kLinkReadFailed;
-    TransferRequest request;
-    request.buffer = static_cast<std::uint8_t *>(buffer);
-    request.length = static_cast<std::size_t>(length);
-    request.machine = static_cast<std::uint8_t>(machine);
-    request.command = static_cast<std::uint8_t>(command);
-    request.parameter = parameter;
-    request.value = value ? *value : 0;
-    request.timeoutMs = timeout;
-    request.blockSize = static_cast<std::size_t>(blockSize);
-    request.progress = progress;
+    TransferRequest request = transferRequest(static_cast<std::uint8_t *>(buffer), length, machine, command,
+                                              parameter, value, timeout, blockSize, progress);
     if (!transport->dataRead(request))
         return kLinkReadFailed;
-    if (status)
-        *status = request.status;
-    if (value)
-        *value = request.value;
-    return request.status == 0 ? kLinkRefused : kLinkSuccess;
+    return transferResult(request, status, value);
 }
 
 std::int32_t CQWViaDev::QV_WriteDataToQW(std::int32_t machine, std::int32_t command, const void *buffer,
@@ -404,24 +422,12 @@ std::int32_t CQWViaDev::QV_WriteDataToQW(std::int32_t machine, std::int32_t comm
         return kLinkNoTransport;
     if (length < 0 || blockSize <= 0)
         return kLinkNoAnswer;
-    TransferRequest request;
     // The transports only read from a write buffer.
-    request.buffer = const_cast<std::uint8_t *>(static_cast<const std::uint8_t *>(buffer));
-    request.length = static_cast<std::size_t>(length);
-    request.machine = static_cast<std::uint8_t>(machine);
-    request.command = static_cast<std::uint8_t>(command);
-    request.parameter = parameter;
-    request.value = value ? *value : 0;
-    request.timeoutMs = timeout;
-    request.blockSize = static_cast<std::size_t>(blockSize);
-    request.progress = progress;
+    TransferRequest request = transferRequest(const_cast<std::uint8_t *>(static_cast<const std::uint8_t *>(buffer)),
+                                              length, machine, command, parameter, value, timeout, blockSize, progress);
     if (!transport->dataWrite(request))
         return kLinkNoAnswer;
-    if (status)
-        *status = request.status;
-    if (value)
-        *value = request.value;
-    return request.status == 0 ? kLinkRefused : kLinkSuccess;
+    return transferResult(request, status, value);
 }
 
 std::int32_t CQWViaDev::QW_OpenCommPort(std::int32_t)
