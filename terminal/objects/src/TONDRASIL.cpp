@@ -145,6 +145,83 @@ int TONDRASIL::EMPTYGENERALLOGDATA()
     return m_handle > 0 ? QW_EmptyGeneralLogData(m_handle) : notConnected();
 }
 
+int TONDRASIL::READALLUSERID()
+{
+    return m_handle > 0 ? QW_ReadAllUserID(m_handle) : notConnected();
+}
+
+int TONDRASIL::GETALLUSERID(int &enrolNumber, int &backupNumber, int &privilege, int &enabled)
+{
+    if (m_handle <= 0)
+        return notConnected();
+    std::int32_t user = 0, backup = 0, priv = 0, on = 0;
+    const int result = QW_GetAllUserID(m_handle, &user, &backup, &priv, &on);
+    if (result == QW_OK) {
+        enrolNumber = user;
+        backupNumber = backup;
+        privilege = priv;
+        enabled = on;
+    }
+    return result;
+}
+
+int TONDRASIL::GETUSERNAME(int enrolNumber, QString &name)
+{
+    if (m_handle <= 0)
+        return notConnected();
+    char buffer[ondrasil::kUserNameTextLength + 1] = {};
+    const int result = ondrasil::getUserName(m_handle, enrolNumber, buffer, sizeof buffer);
+    if (result == QW_OK)
+        name = QString::fromUtf8(buffer);
+    return result;
+}
+
+int TONDRASIL::SETUSERNAME(int enrolNumber, const QString &name)
+{
+    if (m_handle <= 0)
+        return notConnected();
+    const QByteArray text = name.toUtf8();
+    return QW_SetUserName(m_handle, enrolNumber, text.constData());
+}
+
+int TONDRASIL::GETENROLLDATAWITHSTRING(int enrolNumber, int backupNumber, int &privilege, QString &text)
+{
+    if (m_handle <= 0)
+        return notConnected();
+    QByteArray buffer(ondrasil::kEnrollTextLength + 1, '\0');
+    std::int32_t priv = 0;
+    const int result = ondrasil::getEnrollDataWithString(m_handle, enrolNumber, backupNumber, &priv, buffer.data(),
+                                                         static_cast<std::size_t>(buffer.size()));
+    if (result == QW_OK) {
+        privilege = priv;
+        text = QString::fromLatin1(buffer.constData());
+    }
+    return result;
+}
+
+int TONDRASIL::PUTENROLLDATAWITHSTRING(int enrolNumber, int backupNumber, int privilege, const QString &text)
+{
+    if (m_handle <= 0)
+        return notConnected();
+    const QByteArray bytes = text.toLatin1();
+    return QW_PutEnrollDataWithString(m_handle, enrolNumber, backupNumber, privilege, bytes.constData());
+}
+
+int TONDRASIL::ENABLEUSER(int enrolNumber, int backupNumber, int flag)
+{
+    return m_handle > 0 ? QW_EnableUser(m_handle, enrolNumber, backupNumber, flag) : notConnected();
+}
+
+int TONDRASIL::DELETEENROLLDATA(int enrolNumber, int backupNumber)
+{
+    return m_handle > 0 ? QW_DeleteEnrollData(m_handle, enrolNumber, backupNumber) : notConnected();
+}
+
+bool TONDRASIL::isStored(int result)
+{
+    return result == QW_OK || result == QW_ERR_ENROLL_REASON2;
+}
+
 QDateTime TONDRASIL::fromOleDate(double date)
 {
     const long long seconds = std::llround(date * 86400.0);

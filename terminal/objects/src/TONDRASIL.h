@@ -45,6 +45,22 @@ public:
     int GETGENERALLOGDATA(int &enrolNumber, int &verifyMode, int &inOutMode, double &date);
     int EMPTYGENERALLOGDATA();
 
+    // Users and enrolments. Slots (backup numbers): 0 to 9 fingerprint templates, 10 the
+    // password, 11 the card number. Templates travel as hex text, passwords and cards as
+    // decimal text; names are plain text of at most 10 bytes of the terminal's code page.
+    int READALLUSERID();
+    // 1 and the next user-ID record of the list READALLUSERID loaded; -7 after the last.
+    int GETALLUSERID(int &enrolNumber, int &backupNumber, int &privilege, int &enabled);
+    int GETUSERNAME(int enrolNumber, QString &name);
+    int SETUSERNAME(int enrolNumber, const QString &name);
+    int GETENROLLDATAWITHSTRING(int enrolNumber, int backupNumber, int &privilege, QString &text);
+    int PUTENROLLDATAWITHSTRING(int enrolNumber, int backupNumber, int privilege, const QString &text);
+    int ENABLEUSER(int enrolNumber, int backupNumber, int flag);
+    int DELETEENROLLDATA(int enrolNumber, int backupNumber);
+    // An enrolment write that stored the record: 1, or -12 when the terminal already
+    // holds it.
+    static bool isStored(int result);
+
     // OLE dates and local date-times, to the second.
     static QDateTime fromOleDate(double date);
     static double toOleDate(const QDateTime &when);
