@@ -8,6 +8,8 @@
 #include "ondrasil/ondrasil.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QSet>
 
 namespace velmor {
 
@@ -37,6 +39,17 @@ bool isZk(const TerminalTarget &t)
 bool isQn(const TerminalTarget &t)
 {
     return t.family == QLatin1String("QN");
+}
+
+// The terminal gives a card as a signed 32-bit number; cards above 2147483647 are shown
+// as the number printed on them.
+QString unsignedCardText(const QString &card)
+{
+    bool ok = false;
+    const qint64 value = card.toLongLong(&ok);
+    if (ok && value < 0 && value >= -2147483648LL)
+        return QString::number(value + 4294967296LL);
+    return card;
 }
 
 Stamp stampOf(const QDateTime &when)
@@ -238,11 +251,45 @@ QString ControllerOperations::qnUsers(const TerminalTarget &t)
     QnSession session(m_tqw);
     if (!qnConnect(t))
         return resulttext::NoConnection;
-    // The command library does not offer the user list yet (READALLUSERID, GETALLUSERID):
-    // the read is reported as failed rather than as a terminal without users.
     m_tqw.ENABLEDEVICE(0);
+    QString text;
+    const int loaded = m_tqw.READALLUSERID();
+    if (loaded == QW_OK)
+        text = qnUserLines();
+    else if (loaded != QW_ERR_NOTHING) // nothing enrolled is an empty list, not a failure
+        text = resulttext::UsersFailed;
     m_tqw.ENABLEDEVICE(1);
-    return resulttext::UsersFailed;
+    return text;
+}
+
+QString ControllerOperations::qnUserLines()
+{
+    // The list holds one record per enrolment (templates, password, card); each user is
+    // listed once, in the order the terminal gives them.
+    QList<quint32> users;
+    QSet<quint32> seen;
+    int user = 0, slot = 0, privilege = 0, enabled = 0;
+    while (m_tqw.GETALLUSERID(user, slot, privilege, enabled) == QW_OK) {
+        const auto number = static_cast<quint32>(user);
+        if (!seen.contains(number)) {
+            seen.insert(number);
+            users.append(number);
+        }
+    }
+    QString text;
+    for (const quint32 number : users) {
+        const int enrol = static_cast<int>(number);
+        QString name;
+        if (m_tqw.GETUSERNAME(enrol, name) != QW_OK)
+            name.clear();
+        QString card;
+        int cardPrivilege = 0;
+        if (m_tqw.GETENROLLDATAWITHSTRING(enrol, kQnCardSlot, cardPrivilege, card) != QW_OK)
+            card.clear();
+        text += kCrLf;
+        text += userLine(QString::number(number), name, unsignedCardText(card));
+    }
+    return text;
 }
 
 QString ControllerOperations::qnClock(const TerminalTarget &t)

@@ -34,6 +34,7 @@ inline const QString TestNotCompatible = QStringLiteral("NO");
 
 inline constexpr int kZkPort = 4370;
 inline constexpr int kQnPort = 5005;
+inline constexpr int kQnCardSlot = 11; // the enrolment slot of a QN user's card
 
 class ControllerOperations {
 public:
@@ -54,6 +55,7 @@ private:
     QString zkTest(const TerminalTarget &t);
     QString qnDownload(const TerminalTarget &t);
     QString qnUsers(const TerminalTarget &t);
+    QString qnUserLines();
     QString qnClock(const TerminalTarget &t);
     QString qnTest(const TerminalTarget &t);
     bool qnConnect(const TerminalTarget &t);

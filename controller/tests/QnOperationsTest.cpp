@@ -106,9 +106,51 @@ TEST_F(QnOperationsTest, ClockWithSlashes)
     EXPECT_EQ(lines[2], QDate::currentDate().toString("dd/MM/yyyy"));
 }
 
-TEST_F(QnOperationsTest, UsersAndUnreachableTerminal)
+TEST_F(QnOperationsTest, UsersWithNamesAndCards)
 {
+    EXPECT_EQ(ops.ManregTarjeta(target), QString()) << "a terminal without users";
+    emulator.withModel([](qwterm::TerminalModel &m) {
+        const auto name = [&m](std::uint32_t user, const std::string &text) {
+            m.names[user].assign(text.begin(), text.end());
+            m.names[user].resize(10, 0);
+        };
+        m.addValueEnrolment(15, 11, 0, 1234567);
+        name(15, "ANA PEREZ");
+        qwterm::Enrolment finger;
+        finger.record.assign(1608, 0);
+        m.enrolments[{15, 0}] = finger; // templates beside the card: still one line
+        m.enrolments[{15, 3}] = finger;
+        m.enrolments[{22, 1}] = finger; // fingerprints only: no card
+        name(22, "LUIS");
+        m.addValueEnrolment(30, 11, 0, 3000000000u); // a card past the signed range
+        m.addValueEnrolment(123456789, 10, 0, 4321);  // a user number wider than 8 digits
+    });
+    const QString text = ops.ManregTarjeta(target);
+    EXPECT_EQ(text, "\r\n00000015   ANA PEREZ              1234567        "
+                    "\r\n00000022   LUIS                                  "
+                    "\r\n00000030                          3000000000     "
+                    "\r\n********                                         ")
+        << text.toStdString();
+    EXPECT_FALSE(tqw.isConnected());
+    EXPECT_TRUE(emulator.withModel([](qwterm::TerminalModel &m) { return m.enabled; })) << "enabled again";
+}
+
+TEST_F(QnOperationsTest, UserListThatCannotBeRead)
+{
+    // The list is read in blocks of 1024 bytes; its second block is refused.
+    emulator.withModel([](qwterm::TerminalModel &m) {
+        m.addValueEnrolment(15, 11, 0, 5);
+        m.statusValues[3] = 200;
+    });
+    qwterm::Faults refuse;
+    refuse.refuseBlock = 1;
+    emulator.setFaults(refuse);
     EXPECT_EQ(ops.ManregTarjeta(target), resulttext::UsersFailed);
+    EXPECT_TRUE(emulator.withModel([](qwterm::TerminalModel &m) { return m.enabled; }));
+}
+
+TEST_F(QnOperationsTest, UnreachableTerminal)
+{
     target.ip = QStringLiteral("127.0.0.2"); // the emulator listens on 127.0.0.1 only
     EXPECT_EQ(ops.ManImportareloj(target), resulttext::NoConnection);
     EXPECT_EQ(ops.ManregTarjeta(target), resulttext::NoConnection);

@@ -228,3 +228,22 @@ TEST_F(RunControllerTest, QwFamilyDownloadAndUnreachableTest)
     ASSERT_TRUE(runController(verb::RELO, block(QStringLiteral("127.0.0.2"), QStringLiteral("QN")), options).ok);
     EXPECT_EQ(resultBytes(), QByteArray("NOCONEX \x1A"));
 }
+
+TEST_F(RunControllerTest, QwFamilyUsersWithCards)
+{
+    qwterm::Emulator emulator;
+    emulator.withModel([](qwterm::TerminalModel &m) {
+        m.machine = 7;
+        m.deviceHeader.fill(0);
+        vemlink::putU16(m.deviceHeader.data() + 6, 300);
+        m.addValueEnrolment(15, kQnCardSlot, 0, 4455667);
+        const std::string name = "ROSA DIAZ";
+        m.names[15].assign(name.begin(), name.end());
+        m.addValueEnrolment(16, 10, 0, 1234); // a password only: no card
+    });
+    for (int attempt = 0; attempt < 400 && emulator.listenTcp(kQnPort) == 0; ++attempt)
+        QThread::msleep(50);
+    ASSERT_TRUE(runController(verb::TARJ, block(QStringLiteral("127.0.0.1"), QStringLiteral("QN")), options).ok);
+    EXPECT_EQ(resultBytes(), QByteArray("\r\n00000015   ROSA DIAZ              4455667        "
+                                        "\r\n00000016                                         \x1A"));
+}
