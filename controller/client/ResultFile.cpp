@@ -2,16 +2,18 @@
 
 #include "security/Scramble.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+
+#include <filesystem>
+#include <system_error>
 
 namespace velmor {
 
-namespace {
 // The code page of the system, with a straight path for the characters it shares with
 // Latin-1 (a download is tens of thousands of lines of digits).
-QByteArray encode(const QString &text)
+QByteArray encodeResultText(const QString &text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
     char *to = out.data();
@@ -22,7 +24,7 @@ QByteArray encode(const QString &text)
     return out;
 }
 
-QString decode(const QByteArray &bytes)
+QString decodeResultText(const QByteArray &bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar *to = out.data();
@@ -32,7 +34,6 @@ QString decode(const QByteArray &bytes)
     }
     return out;
 }
-} // namespace
 
 QString resultFilePath()
 {
@@ -41,12 +42,28 @@ QString resultFilePath()
 
 bool writeResultFile(const QString &text, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    return writeResultBytes(encodeResultText(text), path);
+}
+
+bool writeResultBytes(const QByteArray &bytes, const QString &path)
+{
+    // Written beside the file and renamed over it, so it appears whole. It is not forced
+    // to the disk: the file is a hand-over that its reader takes at once, and a lost
+    // file only means the operation is run again.
+    const QString part = path + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    QByteArray bytes = encode(text);
-    bytes.append(kEndOfFile);
-    return file.write(bytes) == bytes.size() && file.commit();
+    const bool written = file.write(bytes) == bytes.size() && file.putChar(kEndOfFile) && file.flush();
+    file.close();
+    std::error_code error;
+    if (written)
+        std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(path).toStdString(), error);
+    if (!written || error) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
 }
 
 std::optional<QString> readResultFile(const QString &path)
@@ -57,7 +74,7 @@ std::optional<QString> readResultFile(const QString &path)
     QByteArray bytes = file.readAll();
     if (bytes.endsWith(kEndOfFile))
         bytes.chop(1);
-    return decode(bytes);
+    return decodeResultText(bytes);
 }
 
 QString cleanTerminalText(const QString &text)

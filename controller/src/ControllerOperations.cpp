@@ -89,7 +89,7 @@ ControllerOperations::ControllerOperations(TCZKEM &zkem, TONDRASIL &tqw, Progres
 {
 }
 
-std::optional<QString> ControllerOperations::run(const QString &verbName, const TerminalTarget &t)
+std::optional<ResultText> ControllerOperations::run(const QString &verbName, const TerminalTarget &t)
 {
     if (verbName == verb::DESC)
         return ManImportareloj(t);
@@ -102,31 +102,31 @@ std::optional<QString> ControllerOperations::run(const QString &verbName, const 
     return std::nullopt;
 }
 
-QString ControllerOperations::ManImportareloj(const TerminalTarget &t)
+ResultText ControllerOperations::ManImportareloj(const TerminalTarget &t)
 {
     WaitScope wait(m_progress, QStringLiteral("Preparando Archivo de Descarga de Equipo Nº :") + width10(t.number));
-    return isZk(t) ? zkDownload(t) : isQn(t) ? qnDownload(t) : QString();
+    return isZk(t) ? zkDownload(t) : isQn(t) ? qnDownload(t) : ResultText();
 }
 
-QString ControllerOperations::ManregTarjeta(const TerminalTarget &t)
+ResultText ControllerOperations::ManregTarjeta(const TerminalTarget &t)
 {
     WaitScope wait(m_progress, QStringLiteral("Recogiendo Datos de Equipo ") + terminalDescription(t, QStringLiteral(" Serie")));
-    return isZk(t) ? zkUsers(t) : isQn(t) ? qnUsers(t) : QString();
+    return isZk(t) ? zkUsers(t) : isQn(t) ? qnUsers(t) : ResultText();
 }
 
-QString ControllerOperations::TSincHora(const TerminalTarget &t)
+ResultText ControllerOperations::TSincHora(const TerminalTarget &t)
 {
     WaitScope wait(m_progress, QStringLiteral("Chequeando Equipo ") + terminalDescription(t, QStringLiteral(" Serie ")));
-    return isZk(t) ? zkClock(t) : isQn(t) ? qnClock(t) : QString();
+    return isZk(t) ? zkClock(t) : isQn(t) ? qnClock(t) : ResultText();
 }
 
-QString ControllerOperations::TManRelojes(const TerminalTarget &t)
+ResultText ControllerOperations::TManRelojes(const TerminalTarget &t)
 {
     WaitScope wait(m_progress, QStringLiteral("Preparando test de Equipo ") + terminalDescription(t, QStringLiteral(" Serie")));
-    return isZk(t) ? zkTest(t) : isQn(t) ? qnTest(t) : QString();
+    return isZk(t) ? zkTest(t) : isQn(t) ? qnTest(t) : ResultText();
 }
 
-QString ControllerOperations::zkDownload(const TerminalTarget &t)
+ResultText ControllerOperations::zkDownload(const TerminalTarget &t)
 {
     ZkSession session(m_zkem, t);
     if (!session.connected())
@@ -136,8 +136,8 @@ QString ControllerOperations::zkDownload(const TerminalTarget &t)
     int count = 0;
     if (!m_zkem.READALLGLOGDATA(t.number) || !m_zkem.GETDEVICESTATUS(t.number, 6, count))
         return resulttext::DownloadFailed;
-    QString text;
-    text.reserve(count * 38);
+    ResultText text;
+    text.reserve(count, 38);
     QString user;
     int verify = 0, state = 0, work = 0;
     Stamp w;
@@ -147,13 +147,12 @@ QString ControllerOperations::zkDownload(const TerminalTarget &t)
         if (!m_zkem.SSR_GETGENERALLOGDATA(t.number, user, verify, state, w.year, w.month, w.day, w.hour, w.minute,
                                           w.second, work))
             break;
-        text += kCrLf;
-        text += punchLine(user, w, t.number);
+        text.addPunchLine(user, w, t.number);
     }
     return text;
 }
 
-QString ControllerOperations::zkUsers(const TerminalTarget &t)
+ResultText ControllerOperations::zkUsers(const TerminalTarget &t)
 {
     ZkSession session(m_zkem, t);
     if (!session.connected())
@@ -162,7 +161,7 @@ QString ControllerOperations::zkUsers(const TerminalTarget &t)
     // Without the count, every user read is listed.
     const bool counted = m_zkem.GETDEVICESTATUS(t.number, 2, count);
     m_zkem.ENABLEDEVICE(t.number, false);
-    QString text;
+    ResultText text;
     if (!m_zkem.READALLUSERID(t.number)) {
         text = resulttext::UsersFailed;
     } else {
@@ -173,8 +172,7 @@ QString ControllerOperations::zkUsers(const TerminalTarget &t)
         do {
             if (!m_zkem.SSR_GETALLUSERINFO(t.number, user, name, password, privilege, enabled))
                 break;
-            text += kCrLf;
-            text += userLine(user, name, QString::number(m_zkem.CardNumber(0)));
+            text.addLine(userLine(user, name, QString::number(m_zkem.CardNumber(0))));
             ++read;
         } while (!counted || read < count);
     }
@@ -183,21 +181,21 @@ QString ControllerOperations::zkUsers(const TerminalTarget &t)
     return text;
 }
 
-QString ControllerOperations::zkClock(const TerminalTarget &t)
+ResultText ControllerOperations::zkClock(const TerminalTarget &t)
 {
     ZkSession session(m_zkem, t);
     if (!session.connected())
-        return QString();
+        return ResultText();
     Stamp w;
     // A clock that could not be read is reported like no connection, not as 00-00-0000.
     if (!m_zkem.GETDEVICETIME(t.number, w.year, w.month, w.day, w.hour, w.minute, w.second))
-        return QString();
+        return ResultText();
     const QDateTime now = QDateTime::currentDateTime();
     return dateText(w, '-', true) + kCrLf + timeText(w) + kCrLf + now.toString(QStringLiteral("dd/MM/yyyy")) + kCrLf
            + now.toString(QStringLiteral("HH:mm:ss"));
 }
 
-QString ControllerOperations::zkTest(const TerminalTarget &t)
+ResultText ControllerOperations::zkTest(const TerminalTarget &t)
 {
     ZkSession session(m_zkem, t);
     if (!session.connected())
@@ -206,12 +204,12 @@ QString ControllerOperations::zkTest(const TerminalTarget &t)
         return resulttext::TestNotCompatible;
     QString serial;
     m_zkem.GETSERIALNUMBER(t.number, serial);
-    QString text = cleanTerminalText(serial);
+    ResultText text(cleanTerminalText(serial));
     for (int kind : {3, 6, 7, 2, 10, 12, 21, 22}) {
         int value = 0;
         if (!m_zkem.GETDEVICESTATUS(t.number, kind, value))
             value = 0;
-        text += kCrLf + width10(value);
+        text.addLine(width10(value));
     }
     return text;
 }
@@ -221,17 +219,17 @@ bool ControllerOperations::qnConnect(const TerminalTarget &t)
     return m_tqw.CONNECTNET(t.number, t.ip, kQnPort, 500, 0, 0) == QW_OK;
 }
 
-QString ControllerOperations::qnDownload(const TerminalTarget &t)
+ResultText ControllerOperations::qnDownload(const TerminalTarget &t)
 {
     QnSession session(m_tqw);
     if (!qnConnect(t))
         return resulttext::NoConnection;
     const int loaded = m_tqw.LOADGENERALLOGDATA(0);
     if (loaded == QW_ERR_NOTHING)
-        return QString(); // an empty log
+        return ResultText(); // an empty log
     if (loaded != QW_OK)
         return resulttext::DownloadFailed;
-    QString text;
+    ResultText text;
     int user = 0, verify = 0, inOut = 0;
     double date = 0;
     for (;;) {
@@ -240,19 +238,19 @@ QString ControllerOperations::qnDownload(const TerminalTarget &t)
             break;
         if (result != QW_OK)
             return resulttext::DownloadFailed;
-        text += kCrLf;
-        text += punchLine(QString::number(user), stampOf(TONDRASIL::fromOleDate(date)), t.number);
+        text.addPunchLine(QString::number(static_cast<quint32>(user)), stampOf(TONDRASIL::fromOleDate(date)),
+                          t.number);
     }
     return text;
 }
 
-QString ControllerOperations::qnUsers(const TerminalTarget &t)
+ResultText ControllerOperations::qnUsers(const TerminalTarget &t)
 {
     QnSession session(m_tqw);
     if (!qnConnect(t))
         return resulttext::NoConnection;
     m_tqw.ENABLEDEVICE(0);
-    QString text;
+    ResultText text;
     const int loaded = m_tqw.READALLUSERID();
     if (loaded == QW_OK)
         text = qnUserLines();
@@ -262,7 +260,7 @@ QString ControllerOperations::qnUsers(const TerminalTarget &t)
     return text;
 }
 
-QString ControllerOperations::qnUserLines()
+ResultText ControllerOperations::qnUserLines()
 {
     // The list holds one record per enrolment (templates, password, card); each user is
     // listed once, in the order the terminal gives them.
@@ -276,7 +274,7 @@ QString ControllerOperations::qnUserLines()
             users.append(number);
         }
     }
-    QString text;
+    ResultText text;
     for (const quint32 number : users) {
         const int enrol = static_cast<int>(number);
         QString name;
@@ -286,39 +284,38 @@ QString ControllerOperations::qnUserLines()
         int cardPrivilege = 0;
         if (m_tqw.GETENROLLDATAWITHSTRING(enrol, kQnCardSlot, cardPrivilege, card) != QW_OK)
             card.clear();
-        text += kCrLf;
-        text += userLine(QString::number(number), name, unsignedCardText(card));
+        text.addLine(userLine(QString::number(number), name, unsignedCardText(card)));
     }
     return text;
 }
 
-QString ControllerOperations::qnClock(const TerminalTarget &t)
+ResultText ControllerOperations::qnClock(const TerminalTarget &t)
 {
     QnSession session(m_tqw);
     if (!qnConnect(t))
-        return QString();
+        return ResultText();
     double date = 0;
     if (m_tqw.GETDEVICETIME(date) != QW_OK)
-        return QString();
+        return ResultText();
     const Stamp w = stampOf(TONDRASIL::fromOleDate(date));
     const QDateTime now = QDateTime::currentDateTime();
     return dateText(w, '/', true) + kCrLf + timeText(w) + kCrLf + now.toString(QStringLiteral("dd/MM/yyyy")) + kCrLf
            + now.toString(QStringLiteral("HH:mm:ss"));
 }
 
-QString ControllerOperations::qnTest(const TerminalTarget &t)
+ResultText ControllerOperations::qnTest(const TerminalTarget &t)
 {
     QnSession session(m_tqw);
     if (!qnConnect(t))
         return resulttext::TestNoConnection;
     QString product;
     m_tqw.GETPRODUCTDATA(1, product);
-    QString text = cleanTerminalText(product);
+    ResultText text(cleanTerminalText(product));
     for (int kind : {2, 3, 7}) {
         int value = 0;
         if (m_tqw.GETDEVICESTATUS(kind, value) != QW_OK)
             value = 0;
-        text += kCrLf + width10(value);
+        text.addLine(width10(value));
     }
     return text;
 }

@@ -3,6 +3,7 @@
 // text that goes into "data.vel" (the agent keeps the download text instead); terminal
 // failures become the failure texts the main program reads, never a message box.
 
+#include "ResultLines.h"
 #include "ui/Progress.h"
 
 #include <QString>
@@ -40,24 +41,24 @@ class ControllerOperations {
 public:
     ControllerOperations(TCZKEM &zkem, TONDRASIL &tqw, Progress &progress);
 
-    QString ManImportareloj(const TerminalTarget &t); // "DESC"
-    QString ManregTarjeta(const TerminalTarget &t);   // "TARJ"
-    QString TSincHora(const TerminalTarget &t);       // "SINC"
-    QString TManRelojes(const TerminalTarget &t);     // "RELO"
+    ResultText ManImportareloj(const TerminalTarget &t); // "DESC"
+    ResultText ManregTarjeta(const TerminalTarget &t);   // "TARJ"
+    ResultText TSincHora(const TerminalTarget &t);       // "SINC"
+    ResultText TManRelojes(const TerminalTarget &t);     // "RELO"
 
     // The operation of a verb; nothing for a verb that has none.
-    std::optional<QString> run(const QString &verbName, const TerminalTarget &t);
+    std::optional<ResultText> run(const QString &verbName, const TerminalTarget &t);
 
 private:
-    QString zkDownload(const TerminalTarget &t);
-    QString zkUsers(const TerminalTarget &t);
-    QString zkClock(const TerminalTarget &t);
-    QString zkTest(const TerminalTarget &t);
-    QString qnDownload(const TerminalTarget &t);
-    QString qnUsers(const TerminalTarget &t);
-    QString qnUserLines();
-    QString qnClock(const TerminalTarget &t);
-    QString qnTest(const TerminalTarget &t);
+    ResultText zkDownload(const TerminalTarget &t);
+    ResultText zkUsers(const TerminalTarget &t);
+    ResultText zkClock(const TerminalTarget &t);
+    ResultText zkTest(const TerminalTarget &t);
+    ResultText qnDownload(const TerminalTarget &t);
+    ResultText qnUsers(const TerminalTarget &t);
+    ResultText qnUserLines();
+    ResultText qnClock(const TerminalTarget &t);
+    ResultText qnTest(const TerminalTarget &t);
     bool qnConnect(const TerminalTarget &t);
 
     TCZKEM &m_zkem;

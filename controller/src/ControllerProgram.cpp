@@ -111,13 +111,13 @@ void ControllerProgram::dispatch(MENUVELMOR &form)
     m_operation(request.verb, target, form);
 }
 
-std::optional<QString> runTerminalOperation(const QString &verbName, const TerminalTarget &target, MENUVELMOR &form)
+std::optional<ResultText> runTerminalOperation(const QString &verbName, const TerminalTarget &target, MENUVELMOR &form)
 {
     WaitWindow wait;
     ControllerOperations operations(*form.oZkem, *form.oTQW, wait);
     const auto text = operations.run(verbName, target);
     if (text)
-        writeResultFile(*text);
+        writeResultBytes(text->bytes());
     return text;
 }
 

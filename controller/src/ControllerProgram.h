@@ -58,8 +58,8 @@ private:
 class ControllerProgram {
 public:
     // Runs an operation for a verb and a terminal; nothing for a verb without one.
-    using Operation = std::function<std::optional<QString>(const QString &verbName, const TerminalTarget &target,
-                                                           MENUVELMOR &form)>;
+    using Operation = std::function<std::optional<ResultText>(const QString &verbName, const TerminalTarget &target,
+                                                              MENUVELMOR &form)>;
     // Opens the fingerprint administration forms ("HUEL") and returns when they close.
     using FingerprintForms = std::function<void(const ControllerVariables &values, MENUVELMOR &form)>;
 
@@ -97,6 +97,6 @@ private:
 
 // The default operation: the four operations of ControllerOperations under a wait window,
 // writing "data.vel".
-std::optional<QString> runTerminalOperation(const QString &verbName, const TerminalTarget &target, MENUVELMOR &form);
+std::optional<ResultText> runTerminalOperation(const QString &verbName, const TerminalTarget &target, MENUVELMOR &form);
 
 } // namespace velmor

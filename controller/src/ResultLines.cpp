@@ -11,21 +11,36 @@ QString fitted(const QString &text, int width)
 }
 } // namespace
 
+namespace {
+constexpr int kPunchLineWidth = 38;
+
+// The user number in 8 characters at `to` (see userNumber8).
+void writeUserNumber8(char *to, const QString &user)
+{
+    qsizetype at = 0;
+    while (at < user.size() && user[at] == u' ')
+        ++at;
+    while (at + 1 < user.size() && user[at] == u'0' && user[at + 1] >= u'0' && user[at + 1] <= u'9')
+        ++at;
+    qsizetype end = at;
+    while (end < user.size() && user[end] >= u'0' && user[end] <= u'9')
+        ++end;
+    const qsizetype count = end - at;
+    if (count > 8) {
+        std::fill(to, to + 8, '*');
+        return;
+    }
+    std::fill(to, to + 8 - count, '0');
+    for (qsizetype i = 0; i < count; ++i)
+        to[8 - count + i] = static_cast<char>(user[at + i].unicode());
+}
+} // namespace
+
 QString userNumber8(const QString &user)
 {
-    int at = 0;
-    while (at < user.size() && user[at] == ' ')
-        ++at;
-    QString digits;
-    while (at < user.size() && user[at] >= '0' && user[at] <= '9')
-        digits += user[at++];
-    while (digits.size() > 1 && digits.startsWith('0'))
-        digits.remove(0, 1);
-    if (digits.isEmpty())
-        digits = QStringLiteral("0");
-    if (digits.size() > 8)
-        return QString(8, '*');
-    return digits.rightJustified(8, '0');
+    char digits[8];
+    writeUserNumber8(digits, user);
+    return QString::fromLatin1(digits, 8);
 }
 
 namespace {
@@ -49,10 +64,10 @@ QString timeText(const Stamp &w)
 
 namespace {
 // Writes `value` as `width` digits at `to` (values in range for the width).
-QChar *digits(QChar *to, int value, int width)
+char *digits(char *to, int value, int width)
 {
     for (int i = width - 1; i >= 0; --i) {
-        to[i] = QChar(char16_t(u'0' + value % 10));
+        to[i] = static_cast<char>('0' + value % 10);
         value /= 10;
     }
     return to + width;
@@ -65,19 +80,17 @@ bool fits(int value, int width)
         limit *= 10;
     return value >= 0 && value < limit;
 }
-} // namespace
 
-QString punchLine(const QString &user, const Stamp &w, int terminal)
+bool fitsPunchLine(const Stamp &w, int terminal)
 {
-    // Written in place: a download is tens of thousands of these lines.
-    if (!fits(w.year, 4) || !fits(w.month, 2) || !fits(w.day, 2) || !fits(w.hour, 2) || !fits(w.minute, 2)
-        || !fits(w.second, 2) || !fits(terminal, 3))
-        return userNumber8(user) + QStringLiteral(" - ") + dateText(w, '-', false) + QStringLiteral(" - ")
-               + timeText(w) + QStringLiteral(" - ") + terminal3(terminal);
-    QString line(38, ' ');
-    QChar *p = line.data();
-    const QString number = userNumber8(user);
-    std::copy(number.begin(), number.end(), p);
+    return fits(w.year, 4) && fits(w.month, 2) && fits(w.day, 2) && fits(w.hour, 2) && fits(w.minute, 2)
+           && fits(w.second, 2) && fits(terminal, 3);
+}
+
+// The 38 characters of a punch line at `to`, for fields that fit their widths.
+void writePunchLine(char *p, const QString &user, const Stamp &w, int terminal)
+{
+    writeUserNumber8(p, user);
     p += 8;
     const auto dash = [&p] {
         p[0] = ' ';
@@ -99,7 +112,17 @@ QString punchLine(const QString &user, const Stamp &w, int terminal)
     p = digits(p, w.second, 2);
     dash();
     digits(p, terminal, 3);
-    return line;
+}
+} // namespace
+
+QString punchLine(const QString &user, const Stamp &w, int terminal)
+{
+    if (!fitsPunchLine(w, terminal))
+        return userNumber8(user) + QStringLiteral(" - ") + dateText(w, '-', false) + QStringLiteral(" - ")
+               + timeText(w) + QStringLiteral(" - ") + terminal3(terminal);
+    char line[kPunchLineWidth];
+    writePunchLine(line, user, w, terminal);
+    return QString::fromLatin1(line, kPunchLineWidth);
 }
 
 QString userLine(const QString &user, const QString &name, const QString &card)
@@ -118,6 +141,48 @@ QString terminal3(int number)
         return QString(3, '*');
     const QString digits = QString::number(number);
     return digits.size() > 3 ? QString(3, '*') : digits.rightJustified(3, '0');
+}
+
+} // namespace velmor
+
+namespace velmor {
+
+ResultText::ResultText(const QString &text) : m_bytes(encodeResultText(text)) {}
+
+void ResultText::reserve(qsizetype lines, qsizetype lineWidth)
+{
+    m_bytes.reserve(lines * (lineWidth + 2));
+}
+
+void ResultText::append(const QString &text)
+{
+    m_bytes += encodeResultText(text);
+}
+
+void ResultText::addLine(const QString &line)
+{
+    m_bytes += "\r\n";
+    append(line);
+}
+
+void ResultText::addPunchLine(const QString &user, const Stamp &when, int terminal)
+{
+    // Written in place: no text of its own per line.
+    if (!fitsPunchLine(when, terminal)) {
+        addLine(punchLine(user, when, terminal));
+        return;
+    }
+    const qsizetype at = m_bytes.size();
+    m_bytes.resize(at + 2 + kPunchLineWidth);
+    char *p = m_bytes.data() + at;
+    p[0] = '\r';
+    p[1] = '\n';
+    writePunchLine(p + 2, user, when, terminal);
+}
+
+QString ResultText::text() const
+{
+    return decodeResultText(m_bytes);
 }
 
 } // namespace velmor

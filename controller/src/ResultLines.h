@@ -1,6 +1,7 @@
 #pragma once
 // The lines of "data.vel" as the main program reads them by column.
 
+#include <QByteArray>
 #include <QString>
 
 namespace velmor {
@@ -29,5 +30,24 @@ QString width10(qint64 value);
 
 // The terminal number in 3 digits.
 QString terminal3(int number);
+
+// The result text of an operation as it goes into "data.vel": bytes of the file's code
+// page, built line by line (a download is tens of thousands of lines).
+class ResultText {
+public:
+    ResultText() = default;
+    ResultText(const QString &text); // a whole text: the failure texts, short results
+    void reserve(qsizetype lines, qsizetype lineWidth);
+    void append(const QString &text);
+    // CR LF, then the line.
+    void addLine(const QString &line);
+    void addPunchLine(const QString &user, const Stamp &when, int terminal);
+    bool isEmpty() const { return m_bytes.isEmpty(); }
+    const QByteArray &bytes() const { return m_bytes; }
+    QString text() const;
+
+private:
+    QByteArray m_bytes;
+};
 
 } // namespace velmor

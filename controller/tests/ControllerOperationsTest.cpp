@@ -51,7 +51,7 @@ protected:
 
 TEST_F(ControllerOperationsTest, DownloadOfAnEmptyLogIsEmpty)
 {
-    EXPECT_EQ(ops.ManImportareloj(target), QString());
+    EXPECT_EQ(ops.ManImportareloj(target).text(), QString());
     EXPECT_EQ(progress.texts, QStringList{QStringLiteral("Preparando Archivo de Descarga de Equipo Nº :         7")});
     EXPECT_EQ(progress.ends, 1);
     EXPECT_FALSE(zkem.isConnected());
@@ -64,7 +64,7 @@ TEST_F(ControllerOperationsTest, DownloadWritesOneLinePerPunch)
         s.addPunch("15", {2024, 12, 31, 23, 59, 58});
         s.addPunch("0000123", {2025, 1, 2, 6, 0, 0});
     });
-    EXPECT_EQ(ops.ManImportareloj(target),
+    EXPECT_EQ(ops.ManImportareloj(target).text(),
               "\r\n00000015 - 2024-12-31 - 23:59:58 - 007\r\n00000123 - 2025-01-02 - 06:00:00 - 007");
 }
 
@@ -72,28 +72,31 @@ TEST_F(ControllerOperationsTest, AFailedDownloadNeverLooksLikeAnEmptyLog)
 {
     server.withStore([](ZkTerminalStore &s) { addDemoData(s, 3, 200); });
     server.addFault({FaultKind::Drop, cmd::DATA_RDY});
-    EXPECT_EQ(ops.ManImportareloj(target), resulttext::DownloadFailed);
+    EXPECT_EQ(ops.ManImportareloj(target).text(), resulttext::DownloadFailed);
     server.addFault({FaultKind::Error, cmd::GET_FREE_SIZES});
-    EXPECT_EQ(ops.ManImportareloj(target), resulttext::DownloadFailed);
+    EXPECT_EQ(ops.ManImportareloj(target).text(), resulttext::DownloadFailed);
 }
 
 TEST_F(ControllerOperationsTest, FailureTextsOfEachOperation)
 {
     TerminalTarget away = target;
     away.ip = test::silentLoopbackAddress();
-    EXPECT_EQ(ops.ManImportareloj(away), "NO SE PUDO CONECTAR");
-    EXPECT_EQ(ops.ManregTarjeta(away), "NO SE PUDO CONECTAR");
-    EXPECT_EQ(ops.TSincHora(away), QString());
-    EXPECT_EQ(ops.TManRelojes(away), "NOCONEX ");
+    EXPECT_EQ(ops.ManImportareloj(away).text(), "NO SE PUDO CONECTAR");
+    EXPECT_EQ(ops.ManregTarjeta(away).text(), "NO SE PUDO CONECTAR");
+    EXPECT_EQ(ops.TSincHora(away).text(), QString());
+    EXPECT_EQ(ops.TManRelojes(away).text(), "NOCONEX ");
 
     server.withConfig([](ZkTerminalConfig &c) { c.options.erase("~Platform"); });
-    EXPECT_EQ(ops.ManImportareloj(target), "NO COMPATIBLE");
-    EXPECT_EQ(ops.TManRelojes(target), "NO");
+    EXPECT_EQ(ops.ManImportareloj(target).text(), "NO COMPATIBLE");
+    EXPECT_EQ(ops.TManRelojes(target).text(), "NO");
 
     TerminalTarget other = target;
     other.family = QStringLiteral("XX");
-    for (const char *v : {"DESC", "TARJ", "SINC", "RELO"})
-        EXPECT_EQ(ops.run(QString::fromLatin1(v), other), QString());
+    for (const char *v : {"DESC", "TARJ", "SINC", "RELO"}) {
+        const auto text = ops.run(QString::fromLatin1(v), other);
+        ASSERT_TRUE(text) << v;
+        EXPECT_TRUE(text->isEmpty()) << v;
+    }
     EXPECT_FALSE(ops.run(QStringLiteral("CHEQ"), target));
 }
 
@@ -104,7 +107,7 @@ TEST_F(ControllerOperationsTest, UsersWithNamesAndCards)
         s.addUser("43", "LUIS");
         s.addUser("44", "LINE\r\nBREAK\x1A");
     });
-    EXPECT_EQ(ops.ManregTarjeta(target), "\r\n00000042   MARIA DEL CARMEN ROD   1234567        "
+    EXPECT_EQ(ops.ManregTarjeta(target).text(), "\r\n00000042   MARIA DEL CARMEN ROD   1234567        "
                                          "\r\n00000043   LUIS                   0              "
                                          "\r\n00000044   LINE  BREAK            0              ");
     EXPECT_EQ(progress.texts.last(), "Recogiendo Datos de Equipo 007 SerieZK PUERTA " + address);
@@ -115,15 +118,15 @@ TEST_F(ControllerOperationsTest, UsersWithNamesAndCards)
 
 TEST_F(ControllerOperationsTest, NoUsersStillAsksOnceAndAFailedListIsSaid)
 {
-    EXPECT_EQ(ops.ManregTarjeta(target), QString());
+    EXPECT_EQ(ops.ManregTarjeta(target).text(), QString());
     server.addFault({FaultKind::Error, cmd::DATA_WRRQ});
-    EXPECT_EQ(ops.ManregTarjeta(target), resulttext::UsersFailed);
+    EXPECT_EQ(ops.ManregTarjeta(target).text(), resulttext::UsersFailed);
 }
 
 TEST_F(ControllerOperationsTest, ClockBesideThePc)
 {
     server.withStore([](ZkTerminalStore &s) { s.clockOffset = 2 * 86400; });
-    const QString text = ops.TSincHora(target);
+    const QString text = ops.TSincHora(target).text();
     const QStringList lines = text.split("\r\n");
     ASSERT_EQ(lines.size(), 4) << text.toStdString();
     const QDateTime later = QDateTime::currentDateTime().addDays(2);
@@ -134,7 +137,7 @@ TEST_F(ControllerOperationsTest, ClockBesideThePc)
     EXPECT_EQ(progress.texts.last(), "Chequeando Equipo 007 Serie ZK PUERTA " + address);
 
     server.addFault({FaultKind::Error, cmd::GET_TIME});
-    EXPECT_EQ(ops.TSincHora(target), QString());
+    EXPECT_EQ(ops.TSincHora(target).text(), QString());
 }
 
 TEST_F(ControllerOperationsTest, TestGivesSerialAndEightCounters)
@@ -143,7 +146,7 @@ TEST_F(ControllerOperationsTest, TestGivesSerialAndEightCounters)
         addDemoData(s, 4, 9);
         s.putTemplate({1, 0, 1, Bytes(4, 1)});
     });
-    EXPECT_EQ(ops.TManRelojes(target), "EMU4370A000001\r\n         1\r\n         9\r\n      3000\r\n         4"
+    EXPECT_EQ(ops.TManRelojes(target).text(), "EMU4370A000001\r\n         1\r\n         9\r\n      3000\r\n         4"
                                        "\r\n      2999\r\n     99991\r\n         0\r\n         0");
     EXPECT_EQ(progress.texts.last(), "Preparando test de Equipo 007 SerieZK PUERTA " + address);
 }

@@ -73,13 +73,13 @@ protected:
 
 TEST_F(QnOperationsTest, DownloadOfEmptyAndFilledLogs)
 {
-    EXPECT_EQ(ops.ManImportareloj(target), QString());
+    EXPECT_EQ(ops.ManImportareloj(target).text(), QString());
     emulator.withModel([](qwterm::TerminalModel &m) {
         m.addAttendance(15, 1, 0, 2024, 12, 31, 23, 59, 0); // this log format keeps no seconds
         m.addAttendance(123456, 1, 1, 2025, 1, 2, 6, 0, 0);
         m.statusValues[8] = 2;
     });
-    const QString text = ops.ManImportareloj(target);
+    const QString text = ops.ManImportareloj(target).text();
     EXPECT_EQ(text, "\r\n00000015 - 2024-12-31 - 23:59:00 - 012\r\n00123456 - 2025-01-02 - 06:00:00 - 012")
         << text.toStdString();
     EXPECT_FALSE(tqw.isConnected());
@@ -93,13 +93,13 @@ TEST_F(QnOperationsTest, TestGivesProductAndThreeCounters)
         m.statusValues[3] = 40;
         m.statusValues[7] = 1200;
     });
-    EXPECT_EQ(ops.TManRelojes(target), "QW-3000\r\n        25\r\n        40\r\n      1200");
+    EXPECT_EQ(ops.TManRelojes(target).text(), "QW-3000\r\n        25\r\n        40\r\n      1200");
 }
 
 TEST_F(QnOperationsTest, ClockWithSlashes)
 {
     emulator.withModel([](qwterm::TerminalModel &m) { m.setClock(2024, 3, 9, 6, 7, 8, 9); });
-    const QStringList lines = ops.TSincHora(target).split("\r\n");
+    const QStringList lines = ops.TSincHora(target).text().split("\r\n");
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "09/03/2024");
     EXPECT_EQ(lines[1], "07:08:09");
@@ -108,7 +108,7 @@ TEST_F(QnOperationsTest, ClockWithSlashes)
 
 TEST_F(QnOperationsTest, UsersWithNamesAndCards)
 {
-    EXPECT_EQ(ops.ManregTarjeta(target), QString()) << "a terminal without users";
+    EXPECT_EQ(ops.ManregTarjeta(target).text(), QString()) << "a terminal without users";
     emulator.withModel([](qwterm::TerminalModel &m) {
         const auto name = [&m](std::uint32_t user, const std::string &text) {
             m.names[user].assign(text.begin(), text.end());
@@ -125,7 +125,7 @@ TEST_F(QnOperationsTest, UsersWithNamesAndCards)
         m.addValueEnrolment(30, 11, 0, 3000000000u); // a card past the signed range
         m.addValueEnrolment(123456789, 10, 0, 4321);  // a user number wider than 8 digits
     });
-    const QString text = ops.ManregTarjeta(target);
+    const QString text = ops.ManregTarjeta(target).text();
     EXPECT_EQ(text, "\r\n00000015   ANA PEREZ              1234567        "
                     "\r\n00000022   LUIS                                  "
                     "\r\n00000030                          3000000000     "
@@ -145,17 +145,17 @@ TEST_F(QnOperationsTest, UserListThatCannotBeRead)
     qwterm::Faults refuse;
     refuse.refuseBlock = 1;
     emulator.setFaults(refuse);
-    EXPECT_EQ(ops.ManregTarjeta(target), resulttext::UsersFailed);
+    EXPECT_EQ(ops.ManregTarjeta(target).text(), resulttext::UsersFailed);
     EXPECT_TRUE(emulator.withModel([](qwterm::TerminalModel &m) { return m.enabled; }));
 }
 
 TEST_F(QnOperationsTest, UnreachableTerminal)
 {
     target.ip = QStringLiteral("127.0.0.2"); // the emulator listens on 127.0.0.1 only
-    EXPECT_EQ(ops.ManImportareloj(target), resulttext::NoConnection);
-    EXPECT_EQ(ops.ManregTarjeta(target), resulttext::NoConnection);
-    EXPECT_EQ(ops.TSincHora(target), QString());
-    EXPECT_EQ(ops.TManRelojes(target), resulttext::TestNoConnection);
+    EXPECT_EQ(ops.ManImportareloj(target).text(), resulttext::NoConnection);
+    EXPECT_EQ(ops.ManregTarjeta(target).text(), resulttext::NoConnection);
+    EXPECT_EQ(ops.TSincHora(target).text(), QString());
+    EXPECT_EQ(ops.TManRelojes(target).text(), resulttext::TestNoConnection);
 }
 
 TEST(TONDRASIL, OleDates)

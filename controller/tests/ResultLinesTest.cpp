@@ -2,6 +2,7 @@
 #include "ResultLines.h"
 #include "TestWorkDir.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -66,4 +67,32 @@ TEST(ResultFile, WritesTheTextAndOneEndOfFileByte)
     ASSERT_TRUE(writeResultFile(QString()));
     EXPECT_EQ(QFile(resultFilePath()).size(), 1);
     EXPECT_EQ(readResultFile(), QString());
+}
+
+TEST(ResultText, LinesInTheFilesCodePage)
+{
+    ResultText text;
+    text.reserve(3, 38);
+    text.addPunchLine(QStringLiteral("0015"), Stamp{2024, 12, 31, 23, 59, 58}, 7);
+    text.addPunchLine(QStringLiteral("15"), Stamp{12024, 1, 1, 0, 0, 0}, 7); // a year too wide for its column
+    text.addLine(userLine(QStringLiteral("9"), QString::fromUtf8("PEÑA €"), QStringLiteral("12")));
+    EXPECT_EQ(text.bytes(), QByteArray("\r\n00000015 - 2024-12-31 - 23:59:58 - 007"
+                                       "\r\n00000015 - 12024-01-01 - 00:00:00 - 007"
+                                       "\r\n00000009   PE\xD1" "A \x80" "                 12             "));
+    EXPECT_EQ(text.text().mid(2, 38), punchLine(QStringLiteral("0015"), Stamp{2024, 12, 31, 23, 59, 58}, 7));
+    EXPECT_TRUE(text.text().endsWith(QString::fromUtf8("PEÑA €                 12             ")));
+    EXPECT_EQ(ResultText(QStringLiteral("NOCONEX ")).bytes(), QByteArray("NOCONEX "));
+}
+
+TEST(ResultFile, BytesReplaceTheFileWhole)
+{
+    test::TestWorkDir dir;
+    ASSERT_TRUE(writeResultFile(QStringLiteral("an older and longer result")));
+    ASSERT_TRUE(writeResultBytes(QByteArray("\r\n00000001")));
+    QFile file(resultFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\r\n00000001\x1A"));
+    EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList{QString::fromLatin1(kResultFileName)})
+        << "nothing left beside it";
+    EXPECT_FALSE(writeResultBytes(QByteArray("x"), dir.file("no-such-folder/data.vel")));
 }
