@@ -12,10 +12,20 @@
 
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace velmor;
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // One short run: memory it frees is kept for its next allocations instead of being
+    // handed back and faulted in again (a download passes several megabytes through).
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
     VelmorApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velcontroler"));
     setCurrentProgram(ProgramKind::Controller);
