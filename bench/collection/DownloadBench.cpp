@@ -1,6 +1,7 @@
 // "DESC" of 50 000 punches from the emulated terminal: the whole road of the main program
 // (runController, the velcontroler process, "data.vel") against the library-level read of
-// the same log in this process. Prints the ratio of the two (target: at most 1.5).
+// the same log in this process. Prints the ratio of the two (target: at most 1.5) and the
+// controller's bare start and end.
 
 #include "LoopbackTerminal.h"
 #include "RunController.h"
@@ -10,14 +11,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <vector>
 
 using namespace velmor;
 
@@ -49,69 +52,94 @@ Fixture &fixture()
     return f;
 }
 
-void BM_DownloadThroughTheController(benchmark::State &state)
+ControllerBlock downloadBlock(const Fixture &f)
 {
-    Fixture &f = fixture();
     ControllerBlock block;
     block.version = QStringLiteral("Velmor Duv - 4.0.0.13 ");
     block.family = QStringLiteral("ZK");
     block.number = QStringLiteral("001");
     block.ip = f.address;
     block.name = QStringLiteral("BENCH");
+    return block;
+}
+
+// The whole road of the main program; false when the download did not arrive whole.
+bool downloadThroughTheController(const Fixture &f)
+{
     ControllerRunOptions options;
     options.program = QStringLiteral(VELCONTROLER_PATH);
     options.pauseMs = 0;
-    for (auto _ : state) {
-        const ControllerResult result = runController(verb::DESC, block, options);
-        if (!result.ok || result.text.count('\n') != kPunches)
-            state.SkipWithError("download failed");
-        benchmark::DoNotOptimize(result.text.size());
-    }
+    const ControllerResult result = runController(verb::DESC, downloadBlock(f), options);
+    return result.ok && result.text.count('\n') == kPunches;
 }
 
 // The controller's own start and end, with no terminal work: the verb alone.
-void BM_ControllerStartOnly(benchmark::State &state)
+void controllerStartOnly()
 {
-    fixture();
-    for (auto _ : state) {
-        QProcess controller;
-        controller.start(QStringLiteral(VELCONTROLER_PATH), {QStringLiteral("DESC")});
-        controller.waitForFinished(-1);
-    }
+    QProcess controller;
+    controller.start(QStringLiteral(VELCONTROLER_PATH), {QStringLiteral("DESC")});
+    controller.waitForFinished(-1);
 }
 
-void BM_LibraryRead(benchmark::State &state)
+bool libraryRead(const Fixture &f)
+{
+    TCZKEM zkem;
+    int count = 0, read = 0;
+    if (!zkem.CONNECT_NET(f.address, 4370) || !zkem.READALLGLOGDATA(1) || !zkem.GETDEVICESTATUS(1, 6, count))
+        return false;
+    QString user;
+    int v, s, y, mo, d, h, mi, sec, w;
+    while (read < count && zkem.SSR_GETGENERALLOGDATA(1, user, v, s, y, mo, d, h, mi, sec, w))
+        ++read;
+    zkem.DISCONNECT();
+    return read == kPunches;
+}
+
+template <typename F>
+double millisecondsOf(F &&f)
+{
+    QElapsedTimer timer;
+    timer.start();
+    f();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Figures {
+    double whole = 0, library = 0, start = 0, ratio = 0;
+};
+Figures g_figures;
+
+// The machine is shared with other work: each round measures the three one after the
+// other, so that a busy moment weighs on all of them, and the figures are medians.
+void BM_DownloadRounds(benchmark::State &state)
 {
     Fixture &f = fixture();
+    libraryRead(f); // the library's figure is its steady state, not its first run
+    std::vector<double> whole, library, start, ratio;
     for (auto _ : state) {
-        TCZKEM zkem;
-        int count = 0, read = 0;
-        if (!zkem.CONNECT_NET(f.address, 4370) || !zkem.READALLGLOGDATA(1) || !zkem.GETDEVICESTATUS(1, 6, count))
-            state.SkipWithError("read failed");
-        QString user;
-        int v, s, y, mo, d, h, mi, sec, w;
-        while (read < count && zkem.SSR_GETGENERALLOGDATA(1, user, v, s, y, mo, d, h, mi, sec, w))
-            ++read;
-        zkem.DISCONNECT();
-        if (read != kPunches)
-            state.SkipWithError("short read");
+        bool ok = true;
+        library.push_back(millisecondsOf([&] { ok = libraryRead(f) && ok; }));
+        whole.push_back(millisecondsOf([&] { ok = downloadThroughTheController(f) && ok; }));
+        start.push_back(millisecondsOf(controllerStartOnly));
+        if (!ok)
+            state.SkipWithError("download failed");
+        ratio.push_back(whole.back() / library.back());
+        state.SetIterationTime(whole.back() / 1000.0);
     }
+    g_figures = {median(whole), median(library), median(start), median(ratio)};
+    state.counters["whole_ms"] = g_figures.whole;
+    state.counters["library_ms"] = g_figures.library;
+    state.counters["start_ms"] = g_figures.start;
+    state.counters["ratio"] = g_figures.ratio;
 }
 
-BENCHMARK(BM_DownloadThroughTheController)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_ControllerStartOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_LibraryRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+BENCHMARK(BM_DownloadRounds)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 
 } // namespace
 
@@ -122,21 +150,11 @@ int main(int argc, char **argv)
     UnattendedMessageService quiet;
     setMessageService(&quiet);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double whole = 0, library = 0, start = 0;
-    for (const auto &[name, time] : reporter.times) {
-        if (name.find("ThroughTheController") != std::string::npos)
-            whole = time;
-        if (name.find("LibraryRead") != std::string::npos)
-            library = time;
-        if (name.find("StartOnly") != std::string::npos)
-            start = time;
-    }
-    if (whole > 0 && library > 0)
-        std::printf("DESC of %d punches: whole process / library read = %.2f (target: at most 1.5); "
-                    "of the whole, %.0f ms is the controller's start and end alone\n",
-                    kPunches, whole / library, start);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_figures.library > 0)
+        std::printf("DESC of %d punches, medians of paired rounds: whole process %.0f ms, library read %.0f ms, "
+                    "ratio %.2f (target: at most 1.5); the controller's start and end alone: %.0f ms\n",
+                    kPunches, g_figures.whole, g_figures.library, g_figures.ratio, g_figures.start);
     benchmark::Shutdown();
     return 0;
 }
