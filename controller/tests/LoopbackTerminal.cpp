@@ -17,15 +17,20 @@ QString addressFor(unsigned n)
 unsigned g_next = 0;
 } // namespace
 
-QString startOnLoopback(zk::ZkTerminalServer &server)
+QString startOnLoopback(const std::function<bool(const std::string &address)> &listen)
 {
     const unsigned base = static_cast<unsigned>(::getpid()) * 7u;
     for (int attempt = 0; attempt < 50; ++attempt) {
         const QString address = addressFor(base + g_next++);
-        if (server.start(4370, address.toStdString()))
+        if (listen(address.toStdString()))
             return address;
     }
     return {};
+}
+
+QString startOnLoopback(zk::ZkTerminalServer &server)
+{
+    return startOnLoopback([&server](const std::string &address) { return server.start(4370, address); });
 }
 
 QString silentLoopbackAddress()

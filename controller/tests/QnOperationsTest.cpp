@@ -3,6 +3,7 @@
 #include "ControllerOperations.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
+#include "LoopbackTerminal.h"
 #include "TestWorkDir.h"
 #include "ondrasil/OndrasilTuning.h"
 #include "qwterm/Emulator.h"
@@ -47,17 +48,11 @@ protected:
             m.deviceHeader[15] = 1; // attendance log format
             m.deviceHeader[43] = 1;
         });
-        // The terminal's port is fixed; other suites may hold it for a moment.
-        for (int attempt = 0; attempt < 400 && emulator.listenTcp(kQnPort) == 0; ++attempt)
-            QThread::msleep(50);
-        ASSERT_TRUE(listening());
-        target = {12, QStringLiteral("127.0.0.1"), QStringLiteral("QN"), QStringLiteral("COMEDOR")};
-    }
-
-    bool listening()
-    {
-        TONDRASIL probe;
-        return probe.CONNECTNET(12, QStringLiteral("127.0.0.1"), kQnPort, 500, 0, 0) == 1;
+        // The terminal's port is fixed: the suite has an address of its own.
+        const QString address = test::startOnLoopback(
+            [this](const std::string &a) { return emulator.listenTcp(kQnPort, a) != 0; });
+        ASSERT_FALSE(address.isEmpty());
+        target = {12, address, QStringLiteral("QN"), QStringLiteral("COMEDOR")};
     }
 
     test::TestWorkDir dir;
@@ -151,7 +146,7 @@ TEST_F(QnOperationsTest, UserListThatCannotBeRead)
 
 TEST_F(QnOperationsTest, UnreachableTerminal)
 {
-    target.ip = QStringLiteral("127.0.0.2"); // the emulator listens on 127.0.0.1 only
+    target.ip = test::silentLoopbackAddress();
     EXPECT_EQ(ops.ManImportareloj(target).text(), resulttext::NoConnection);
     EXPECT_EQ(ops.ManregTarjeta(target).text(), resulttext::NoConnection);
     EXPECT_EQ(ops.TSincHora(target).text(), QString());

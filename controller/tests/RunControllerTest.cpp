@@ -51,6 +51,12 @@ protected:
             qputenv("XDG_RUNTIME_DIR", previousRuntime);
     }
 
+    // The QW terminal's port is fixed: each emulator gets an address of its own.
+    static QString listenOnQnPort(qwterm::Emulator &emulator)
+    {
+        return test::startOnLoopback([&](const std::string &a) { return emulator.listenTcp(kQnPort, a) != 0; });
+    }
+
     ControllerBlock block(const QString &ip, const QString &family = QStringLiteral("ZK")) const
     {
         ControllerBlock b;
@@ -218,14 +224,13 @@ TEST_F(RunControllerTest, QwFamilyDownloadAndUnreachableTest)
         m.addAttendance(77, 1, 0, 2024, 8, 12, 14, 5, 0);
         m.statusValues[8] = 1;
     });
-    // The terminal's port is fixed; other suites may hold it for a moment.
-    for (int attempt = 0; attempt < 400 && emulator.listenTcp(kQnPort) == 0; ++attempt)
-        QThread::msleep(50);
-    ASSERT_TRUE(runController(verb::DESC, block(QStringLiteral("127.0.0.1"), QStringLiteral("QN")), options).ok);
+    const QString qw = listenOnQnPort(emulator);
+    ASSERT_FALSE(qw.isEmpty());
+    ASSERT_TRUE(runController(verb::DESC, block(qw, QStringLiteral("QN")), options).ok);
     EXPECT_EQ(resultBytes(), QByteArray("\r\n00000077 - 2024-08-12 - 14:05:00 - 007\x1A"));
     emulator.stop();
 
-    ASSERT_TRUE(runController(verb::RELO, block(QStringLiteral("127.0.0.2"), QStringLiteral("QN")), options).ok);
+    ASSERT_TRUE(runController(verb::RELO, block(qw, QStringLiteral("QN")), options).ok);
     EXPECT_EQ(resultBytes(), QByteArray("NOCONEX \x1A"));
 }
 
@@ -241,9 +246,9 @@ TEST_F(RunControllerTest, QwFamilyUsersWithCards)
         m.names[15].assign(name.begin(), name.end());
         m.addValueEnrolment(16, 10, 0, 1234); // a password only: no card
     });
-    for (int attempt = 0; attempt < 400 && emulator.listenTcp(kQnPort) == 0; ++attempt)
-        QThread::msleep(50);
-    ASSERT_TRUE(runController(verb::TARJ, block(QStringLiteral("127.0.0.1"), QStringLiteral("QN")), options).ok);
+    const QString qw = listenOnQnPort(emulator);
+    ASSERT_FALSE(qw.isEmpty());
+    ASSERT_TRUE(runController(verb::TARJ, block(qw, QStringLiteral("QN")), options).ok);
     EXPECT_EQ(resultBytes(), QByteArray("\r\n00000015   ROSA DIAZ              4455667        "
                                         "\r\n00000016                                         \x1A"));
 }

@@ -589,17 +589,20 @@ Emulator::~Emulator()
 
 namespace {
 
-int bindLoopback(int type, std::uint16_t port, std::uint16_t &bound)
+// A socket bound to the dotted IPv4 address and port (0: any free port); -1 when it
+// cannot be had.
+int bindTo(int type, const std::string &dotted, std::uint16_t port, std::uint16_t &bound)
 {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    if (::inet_pton(AF_INET, dotted.c_str(), &address.sin_addr) != 1)
+        return -1;
     const int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
         (type == SOCK_STREAM && ::listen(fd, 16) != 0) ||
@@ -613,10 +616,10 @@ int bindLoopback(int type, std::uint16_t port, std::uint16_t &bound)
 
 } // namespace
 
-std::uint16_t Emulator::listenTcp(std::uint16_t port)
+std::uint16_t Emulator::listenTcp(std::uint16_t port, const std::string &address)
 {
     std::uint16_t bound = 0;
-    const int fd = bindLoopback(SOCK_STREAM, port, bound);
+    const int fd = bindTo(SOCK_STREAM, address, port, bound);
     if (fd < 0)
         return 0;
     {
@@ -630,10 +633,10 @@ std::uint16_t Emulator::listenTcp(std::uint16_t port)
     return bound;
 }
 
-std::uint16_t Emulator::listenUdp(std::uint16_t port)
+std::uint16_t Emulator::listenUdp(std::uint16_t port, const std::string &address)
 {
     std::uint16_t bound = 0;
-    const int fd = bindLoopback(SOCK_DGRAM, port, bound);
+    const int fd = bindTo(SOCK_DGRAM, address, port, bound);
     if (fd < 0)
         return 0;
     {

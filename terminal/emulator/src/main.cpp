@@ -1,11 +1,12 @@
-// qwterm: a QW-family terminal on this machine's loopback address, for tests and demos.
-//   qwterm [--tcp PORT] [--udp PORT] [--serial] [--modem] [--machine N] [--password N]
+// qwterm: a QW-family terminal on one of this machine's addresses, for tests and demos.
+//   qwterm [--address A] [--tcp PORT] [--udp PORT] [--serial] [--modem] [--machine N] [--password N]
 //          [--silent] [--late MS] [--split] [--refuse-block K] [--trace]
 //          [--attendance-format N] [--management-format N] [--bell-format N] [--firmware N]
 //          [--records N] [--layout N] [--message-style N] [--access]
 //          [--realtime ADDRESS:PORT] [--realtime-from ADDRESS] [--realtime-every MS]
 //          [--realtime-records N] [--realtime-noise N] [--realtime-ack FLAG]
-// Without a link option it listens on TCP and UDP port 5005. The formats, firmware level,
+// Without a link option it listens on TCP and UDP port 5005, on the IPv4 address A
+// (default 127.0.0.1; 0.0.0.0 for every address of the machine). The formats, firmware level,
 // layout kind (258 = 0x0102, the large layout), message style and access-control flag go
 // into the device header; --records fills the attendance log with N punches of users 1 to
 // 50 over the last days. With --realtime the terminal punches N users (default 1) every MS
@@ -39,7 +40,8 @@ void onSignal(int)
 
 void usage()
 {
-    std::cerr << "usage: qwterm [--tcp PORT] [--udp PORT] [--serial] [--modem] [--machine N] [--password N]\n"
+    std::cerr << "usage: qwterm [--address A] [--tcp PORT] [--udp PORT] [--serial] [--modem] [--machine N]\n"
+                 "              [--password N]\n"
                  "              [--silent] [--late MS] [--split] [--refuse-block K] [--trace]\n"
                  "              [--attendance-format N] [--management-format N] [--bell-format N]\n"
                  "              [--firmware N] [--records N] [--layout N] [--message-style N] [--access]\n"
@@ -102,6 +104,7 @@ int main(int argc, char **argv)
 {
     qwterm::Emulator emulator;
     qwterm::Faults faults;
+    std::string address = qwterm::kLoopback;
     int tcpPort = -1;
     int udpPort = -1;
     bool serial = false;
@@ -123,7 +126,9 @@ int main(int argc, char **argv)
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
         auto value = [&]() { return std::atoi(argv[++i]); };
-        if (option == "--tcp" && hasValue)
+        if (option == "--address" && hasValue)
+            address = argv[++i];
+        else if (option == "--tcp" && hasValue)
             tcpPort = value();
         else if (option == "--udp" && hasValue)
             udpPort = value();
@@ -202,20 +207,20 @@ int main(int argc, char **argv)
     emulator.setTrace(trace);
     emulator.setRecording(false);
     if (tcpPort >= 0) {
-        const auto port = emulator.listenTcp(static_cast<std::uint16_t>(tcpPort));
+        const auto port = emulator.listenTcp(static_cast<std::uint16_t>(tcpPort), address);
         if (!port) {
-            std::cerr << "qwterm: cannot listen on TCP port " << tcpPort << '\n';
+            std::cerr << "qwterm: cannot listen on TCP " << address << ':' << tcpPort << '\n';
             return 1;
         }
-        std::cout << "tcp 127.0.0.1:" << port << std::endl;
+        std::cout << "tcp " << address << ':' << port << std::endl;
     }
     if (udpPort >= 0) {
-        const auto port = emulator.listenUdp(static_cast<std::uint16_t>(udpPort));
+        const auto port = emulator.listenUdp(static_cast<std::uint16_t>(udpPort), address);
         if (!port) {
-            std::cerr << "qwterm: cannot listen on UDP port " << udpPort << '\n';
+            std::cerr << "qwterm: cannot listen on UDP " << address << ':' << udpPort << '\n';
             return 1;
         }
-        std::cout << "udp 127.0.0.1:" << port << std::endl;
+        std::cout << "udp " << address << ':' << port << std::endl;
     }
     if (serial || modem) {
         const std::string path = emulator.openSerial(modem);

@@ -1,5 +1,5 @@
 #pragma once
-// qwterm: plays a QW-family terminal on the loopback address, over TCP, UDP and
+// qwterm: plays a QW-family terminal on a local address, over TCP, UDP and
 // pseudo-terminal serial lines (plain, or behind a modem's AT dialogue). It runs one
 // thread of its own, answers every frame from the terminal's side, can be told to
 // misbehave, and records every frame for assertions. Like a terminal set up for it, it can
@@ -55,6 +55,8 @@ struct RealTimeSettings {
     std::string serialNumber = "QWTERM-0001";
 };
 
+inline const std::string kLoopback = "127.0.0.1";
+
 class Emulator {
 public:
     Emulator();
@@ -62,9 +64,11 @@ public:
     Emulator(const Emulator &) = delete;
     Emulator &operator=(const Emulator &) = delete;
 
-    // Each returns the port or device path it listens on; 0 or empty on failure.
-    std::uint16_t listenTcp(std::uint16_t port = 0);
-    std::uint16_t listenUdp(std::uint16_t port = 0);
+    // Each returns the port or device path it listens on; 0 or empty on failure. The
+    // network links listen on one IPv4 address, the loopback address unless told
+    // another (127.x.y.z lets suites that need the fixed port 5005 each have their own).
+    std::uint16_t listenTcp(std::uint16_t port = 0, const std::string &address = kLoopback);
+    std::uint16_t listenUdp(std::uint16_t port = 0, const std::string &address = kLoopback);
     std::string openSerial(bool modem);
     void stop();
 
