@@ -3,7 +3,7 @@
 #include "ResultFile.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
-#include "WaitWindow.h"
+#include "OperationWait.h"
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
 #include "log/ErrorHandler.h"
@@ -13,6 +13,8 @@
 #include <QTimer>
 
 namespace velmor {
+
+namespace controller {
 
 MENUVELMOR::MENUVELMOR(ControllerProgram &program) : m_program(program)
 {
@@ -34,6 +36,8 @@ void MENUVELMOR::fcargaparam()
     oDatabase = std::make_unique<TModulo>(this);
     m_program.dispatch(*this);
 }
+
+} // namespace controller
 
 ControllerProgram::ControllerProgram(const QString &argument)
 {
@@ -65,7 +69,7 @@ void ControllerProgram::runOnce()
     if (m_done)
         return;
     ++m_runs;
-    MENUVELMOR form(*this);
+    ControllerForm form(*this);
     finish(0);
 }
 
@@ -78,7 +82,7 @@ void ControllerProgram::finish(int code)
         m_finished(code);
 }
 
-void ControllerProgram::dispatch(MENUVELMOR &form)
+void ControllerProgram::dispatch(ControllerForm &form)
 {
     const ControllerRequest request = parseControllerArgument(m_values.CNOMCLI);
     const ControllerBlock &b = request.block;
@@ -111,9 +115,10 @@ void ControllerProgram::dispatch(MENUVELMOR &form)
     m_operation(request.verb, target, form);
 }
 
-std::optional<ResultText> runTerminalOperation(const QString &verbName, const TerminalTarget &target, MENUVELMOR &form)
+std::optional<ResultText> runTerminalOperation(const QString &verbName, const TerminalTarget &target,
+                                               ControllerForm &form)
 {
-    WaitWindow wait;
+    OperationWait wait;
     ControllerOperations operations(*form.oZkem, *form.oTQW, wait);
     const auto text = operations.run(verbName, target);
     if (text)

@@ -37,8 +37,11 @@ struct ControllerVariables {
     int NNIVELACCESO = 4;
 };
 
+namespace controller {
+
 // The controller's main form. It is never shown: its creation runs the verb, and the
-// program ends when that is done.
+// program ends when that is done. (The main program's main form of the same name is
+// another class.)
 class MENUVELMOR : public QMainWindow {
     Q_OBJECT
 public:
@@ -55,13 +58,17 @@ private:
     ControllerProgram &m_program;
 };
 
+} // namespace controller
+
+using ControllerForm = controller::MENUVELMOR;
+
 class ControllerProgram {
 public:
     // Runs an operation for a verb and a terminal; nothing for a verb without one.
     using Operation = std::function<std::optional<ResultText>(const QString &verbName, const TerminalTarget &target,
-                                                              MENUVELMOR &form)>;
+                                                              ControllerForm &form)>;
     // Opens the fingerprint administration forms ("HUEL") and returns when they close.
-    using FingerprintForms = std::function<void(const ControllerVariables &values, MENUVELMOR &form)>;
+    using FingerprintForms = std::function<void(const ControllerVariables &values, ControllerForm &form)>;
 
     static constexpr int kMaxRuns = 3;
 
@@ -81,9 +88,9 @@ public:
     static bool needsOperator(const QString &argument);
 
 private:
-    friend class MENUVELMOR;
+    friend class controller::MENUVELMOR;
     void runOnce();
-    void dispatch(MENUVELMOR &form);
+    void dispatch(ControllerForm &form);
     void finish(int code);
 
     QString m_argument;
@@ -97,6 +104,7 @@ private:
 
 // The default operation: the four operations of ControllerOperations under a wait window,
 // writing "data.vel".
-std::optional<ResultText> runTerminalOperation(const QString &verbName, const TerminalTarget &target, MENUVELMOR &form);
+std::optional<ResultText> runTerminalOperation(const QString &verbName, const TerminalTarget &target,
+                                               ControllerForm &form);
 
 } // namespace velmor

@@ -2,9 +2,11 @@
 
 #include "ControllerProgram.h"
 #include "InstanceLock.h"
+#include "OperationWait.h"
 #include "RecordingMessages.h"
 #include "ResultFile.h"
 #include "TestWorkDir.h"
+#include "dialogs/WaitWindow.h"
 #include "log/RuntimeError.h"
 
 #include <QCoreApplication>
@@ -45,12 +47,12 @@ ProgramRun runProgram(const QString &argument, const std::function<std::optional
 {
     ProgramRun run;
     ControllerProgram program(argument);
-    program.setOperation([&](const QString &v, const TerminalTarget &t, MENUVELMOR &form) -> std::optional<QString> {
+    program.setOperation([&](const QString &v, const TerminalTarget &t, ControllerForm &form) -> std::optional<ResultText> {
         EXPECT_NE(form.oZkem, nullptr);
         run.calls.emplace_back(v, t);
         return operation ? operation(static_cast<int>(run.calls.size())) : std::optional<QString>(QString());
     });
-    program.setFingerprintForms([&](const ControllerVariables &, MENUVELMOR &) { ++run.fingerprintForms; });
+    program.setFingerprintForms([&](const ControllerVariables &, ControllerForm &) { ++run.fingerprintForms; });
     program.setFinished([&](int code) { run.exitCode = code; });
     program.start();
     QElapsedTimer timer;
@@ -185,4 +187,21 @@ TEST(InstanceLock, OneHolderAtATime)
         qunsetenv("XDG_RUNTIME_DIR");
     else
         qputenv("XDG_RUNTIME_DIR", previous);
+}
+
+TEST(OperationWait, TheSharedWaitWindowStaysOpenForTheOperation)
+{
+    {
+        OperationWait wait;
+        wait.begin(QStringLiteral("Preparando test de Equipo 007 SerieZK PUERTA 10.0.0.7 "), 0);
+        ASSERT_NE(waitWindow(), nullptr);
+        EXPECT_TRUE(waitWindow()->isVisible());
+        EXPECT_EQ(waitWindow()->text(), "Preparando test de Equipo 007 SerieZK PUERTA 10.0.0.7");
+        wait.end();
+        EXPECT_EQ(waitWindow(), nullptr);
+
+        wait.begin(QStringLiteral("Recogiendo Datos de Equipo 007"), 0);
+        ASSERT_NE(waitWindow(), nullptr);
+    }
+    EXPECT_EQ(waitWindow(), nullptr) << "an operation that leaves early closes it too";
 }
