@@ -24,14 +24,24 @@ QByteArray encodeResultText(const QString &text)
     return out;
 }
 
+namespace {
+// Appends the text of `n` bytes of the file's code page to `out`.
+void appendDecoded(QString &out, const char *bytes, qsizetype n)
+{
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    QChar *to = out.data() + at;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto u = static_cast<unsigned char>(bytes[i]);
+        *to++ = (u < 0x80 || u >= 0xA0) ? QChar(char16_t(u)) : fromLegacyBytes(QByteArray(1, bytes[i])).at(0);
+    }
+}
+} // namespace
+
 QString decodeResultText(const QByteArray &bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar *to = out.data();
-    for (char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        *to++ = (u < 0x80 || u >= 0xA0) ? QChar(char16_t(u)) : fromLegacyBytes(QByteArray(1, b)).at(0);
-    }
+    QString out;
+    appendDecoded(out, bytes.constData(), bytes.size());
     return out;
 }
 
@@ -71,10 +81,22 @@ std::optional<QString> readResultFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (bytes.endsWith(kEndOfFile))
-        bytes.chop(1);
-    return decodeResultText(bytes);
+    // Decoded piece by piece into the text: a download is megabytes, and its bytes need
+    // not be held a second time.
+    QString text;
+    text.reserve(file.size());
+    char piece[16 * 1024];
+    for (;;) {
+        const qint64 n = file.read(piece, sizeof piece);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        appendDecoded(text, piece, static_cast<qsizetype>(n));
+    }
+    if (text.endsWith(QChar(kEndOfFile)))
+        text.chop(1);
+    return text;
 }
 
 QString cleanTerminalText(const QString &text)
