@@ -1,9 +1,9 @@
 #include "ControllerProgram.h"
 
+#include "OperationWait.h"
 #include "ResultFile.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
-#include "OperationWait.h"
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
 #include "log/ErrorHandler.h"
@@ -39,11 +39,33 @@ void MENUVELMOR::fcargaparam()
 
 } // namespace controller
 
+namespace {
+// The shell's forms (the fingerprint forms among them) read the program-wide variables:
+// they get the controller's values. The argument, the terminal number and its name have
+// no place there and stay in the controller's own record.
+void publish(const ControllerVariables &v)
+{
+    ProgramVariables &g = globals();
+    g.CEXPORT = v.CEXPORT;
+    g.CVERSION = v.CVERSION;
+    g.CDESTITULO1 = v.CDESTITULO1;
+    g.CDESTITULO2 = v.CDESTITULO2;
+    g.CDESTITULO3 = v.CDESTITULO3;
+    g.CFONDOVELMOR = v.CFONDOVELMOR;
+    g.CTIPO = v.CTIPO;
+    g.CIP = v.CIP;
+    g.COPERADOR = v.COPERADOR;
+    g.NNIVELACCESO = v.NNIVELACCESO;
+    g.AAYUDAS.clear(); // no help items in the controller's forms
+}
+} // namespace
+
 ControllerProgram::ControllerProgram(const QString &argument)
 {
     m_values.CNOMCLI = argument.isEmpty() ? QStringLiteral(" ") : argument;
     m_values.CEXPORT = QDir::home().filePath(QStringLiteral("velmor/export"));
     m_operation = runTerminalOperation;
+    publish(m_values);
 }
 
 bool ControllerProgram::needsOperator(const QString &argument)
@@ -91,12 +113,12 @@ void ControllerProgram::dispatch(ControllerForm &form)
     m_values.CDESTITULO2 = b.title2.trimmed();
     m_values.CDESTITULO3 = b.title3.trimmed();
     m_values.CFONDOVELMOR = b.background;
-    globals().CFONDOVELMOR = b.background;
     m_values.CTIPO = b.family.left(2);
     m_values.CRELOJ = b.number.left(3);
     m_values.CIP = b.ip.trimmed();
     m_values.CNOMRELOJ = b.name.trimmed();
     m_values.COPERADOR = b.operatorCode.trimmed();
+    publish(m_values);
 
     if (request.verb == verb::HUEL) {
         if (m_fingerprintForms)

@@ -6,6 +6,7 @@
 #include "RecordingMessages.h"
 #include "ResultFile.h"
 #include "TestWorkDir.h"
+#include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
 #include "log/RuntimeError.h"
 
@@ -91,6 +92,15 @@ TEST(ControllerProgram, DispatchesTheVerbWithTheTerminal)
     EXPECT_EQ(run.values.COPERADOR, "OP1");
     EXPECT_EQ(run.values.NNIVELACCESO, 4);
     EXPECT_TRUE(messages.boxes().isEmpty());
+    // The shell's forms see the same values.
+    EXPECT_EQ(globals().CVERSION, run.values.CVERSION);
+    EXPECT_EQ(globals().CDESTITULO1, "TITULO UNO");
+    EXPECT_EQ(globals().CFONDOVELMOR, "fondovelmorpro");
+    EXPECT_EQ(globals().CTIPO, "ZK");
+    EXPECT_EQ(globals().CIP, "127.0.0.1");
+    EXPECT_EQ(globals().COPERADOR, "OP1");
+    EXPECT_EQ(globals().NNIVELACCESO, 4);
+    EXPECT_TRUE(globals().AAYUDAS.isEmpty());
 }
 
 TEST(ControllerProgram, EndsWithoutAnOperationWhenALineIsMissing)
