@@ -252,3 +252,31 @@ TEST_F(RunControllerTest, QwFamilyUsersWithCards)
     EXPECT_EQ(resultBytes(), QByteArray("\r\n00000015   ROSA DIAZ              4455667        "
                                         "\r\n00000016                                         \x1A"));
 }
+
+TEST_F(RunControllerTest, QwFamilyClockAndTest)
+{
+    qwterm::Emulator emulator;
+    emulator.withModel([](qwterm::TerminalModel &m) {
+        m.machine = 7;
+        m.deviceHeader.fill(0);
+        vemlink::putU16(m.deviceHeader.data() + 6, 300);
+        m.setClock(2025, 1, 31, 5, 23, 4, 5);
+        const char product[] = "QW-3000";
+        std::copy(product, product + 7, m.productRecord.begin() + 96);
+        m.statusValues[2] = 3;
+        m.statusValues[3] = 12;
+        m.statusValues[7] = 450;
+    });
+    const QString qw = listenOnQnPort(emulator);
+    ASSERT_FALSE(qw.isEmpty());
+    ASSERT_TRUE(runController(verb::SINC, block(qw, QStringLiteral("QN")), options).ok);
+    const QByteArray clock = resultBytes();
+    EXPECT_TRUE(clock.startsWith("31/01/2025\r\n23:04:05\r\n")) << clock.toStdString();
+    EXPECT_TRUE(QRegularExpression("\r\n\\d\\d/\\d\\d/\\d{4}\r\n\\d\\d:\\d\\d:\\d\\d\x1A$")
+                    .match(QString::fromLatin1(clock))
+                    .hasMatch())
+        << clock.toStdString();
+
+    ASSERT_TRUE(runController(verb::RELO, block(qw, QStringLiteral("QN")), options).ok);
+    EXPECT_EQ(resultBytes(), QByteArray("QW-3000\r\n         3\r\n        12\r\n       450\x1A"));
+}
