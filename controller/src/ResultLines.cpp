@@ -154,15 +154,10 @@ void ResultText::reserve(qsizetype lines, qsizetype lineWidth)
     m_bytes.reserve(lines * (lineWidth + 2));
 }
 
-void ResultText::append(const QString &text)
-{
-    m_bytes += encodeResultText(text);
-}
-
 void ResultText::addLine(const QString &line)
 {
     m_bytes += "\r\n";
-    append(line);
+    m_bytes += encodeResultText(line);
 }
 
 void ResultText::addPunchLine(const QString &user, const Stamp &when, int terminal)

@@ -38,7 +38,6 @@ public:
     ResultText() = default;
     ResultText(const QString &text); // a whole text: the failure texts, short results
     void reserve(qsizetype lines, qsizetype lineWidth);
-    void append(const QString &text);
     // CR LF, then the line.
     void addLine(const QString &line);
     void addPunchLine(const QString &user, const Stamp &when, int terminal);
