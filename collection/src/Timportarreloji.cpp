@@ -50,7 +50,7 @@ void Timportarreloji::descargar()
         return;
     }
     const TerminalEntry terminal = TerminalEntry::fromArelojes(*row);
-    PunchDownload download(m_modulo, *this, &m_zkClearer);
+    PunchDownload download(m_modulo, *this, &m_zkClearer, &m_qnClearer);
     download.setControllerOptions(m_options);
     download.setRowShown([this](const RawPunch &p, const QString &line) {
         addRow(p);

@@ -1,10 +1,11 @@
 #pragma once
 // "Importar desde Reloj Marcador": download of one terminal's punch log through the
-// controller, with the clearing of the log through the hosted terminal object.
+// controller, with the clearing of the log through the hosted terminal objects.
 
 #include "CollectionForm.h"
 #include "PunchDownload.h"
 #include "TCZKEM.h"
+#include "TONDRASIL.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,6 +28,8 @@ private:
     QCheckBox *m_clear = nullptr;
     TCZKEM m_zkem;
     ZkLogClearer m_zkClearer{m_zkem};
+    TONDRASIL m_qw;
+    QnLogClearer m_qnClearer{m_qw};
     ControllerRunOptions m_options;
     DownloadOutcome m_outcome;
 };
