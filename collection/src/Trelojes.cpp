@@ -1,6 +1,7 @@
 #include "Trelojes.h"
 
 #include "ControllerCommand.h"
+#include "TerminalListing.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/MessageService.h"
@@ -50,6 +51,7 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     add(QStringLiteral("Agregar"), QStringLiteral(" Agregar "), level > 2, &Trelojes::agregar);
     add(QStringLiteral("Editar"), QStringLiteral(" Editar "), level > 2, &Trelojes::editar);
     add(QStringLiteral("Eliminar"), QStringLiteral(" Eliminar "), level > 3, &Trelojes::eliminar);
+    add(QStringLiteral("Listado"), QStringLiteral(" Listar "), level > 1, &Trelojes::listar);
     add(QStringLiteral("Salir"), QStringLiteral(" Salir "), true, &Trelojes::salir);
 
     auto *gridBox = new QGroupBox(QStringLiteral("Datos del Reloj"), this);
@@ -148,10 +150,13 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
         return;
     }
     setEditing(Mode::Browse);
-    if (m_rows.isEmpty())
-        agregar();
-    else
+    // An empty register opens in "Agregar" for an operator who may add.
+    if (m_rows.isEmpty()) {
+        if (level > 2)
+            agregar();
+    } else {
         selectRow(0);
+    }
 }
 
 bool Trelojes::reload()
@@ -391,6 +396,11 @@ void Trelojes::eliminarAdmin()
         msgInfo(QStringLiteral("Se Elimino al Administrador del Reloj"));
     else
         msgStop(QStringLiteral("Error al Eliminar Administrador del Reloj"));
+}
+
+void Trelojes::listar()
+{
+    printTerminalListing(m_rows, programReportContext(), this);
 }
 
 void Trelojes::salir()

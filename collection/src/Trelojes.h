@@ -1,6 +1,7 @@
 #pragma once
 // "Relojes de Control": the terminal register zfreloj, the test of a terminal through the
-// controller (verb "RELO") and the clearing of a ZK terminal's administrators.
+// controller (verb "RELO"), the clearing of a ZK terminal's administrators and the
+// printed list of the register.
 
 #include "PunchStore.h"
 #include "RunController.h"
@@ -33,6 +34,8 @@ public:
     void grabar();
     void test();
     void eliminarAdmin();
+    // "Listado": the register printed as report "MRELL001".
+    void listar();
     void salir();
     void selectRow(int row);
 
