@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 
 namespace velmor {
 
@@ -18,6 +19,7 @@ public:
     explicit Timportarreloji(QWidget *owner = nullptr);
     QComboBox *terminals() const { return m_terminals; }
     QCheckBox *clearLog() const { return m_clear; }
+    QLabel *deviceState() const { return m_device; }
     void setControllerOptions(const ControllerRunOptions &options) { m_options = options; }
     // "Descargar desde reloj".
     void descargar();
@@ -26,6 +28,7 @@ public:
 private:
     QComboBox *m_terminals = nullptr;
     QCheckBox *m_clear = nullptr;
+    QLabel *m_device = nullptr;
     TCZKEM m_zkem;
     ZkLogClearer m_zkClearer{m_zkem};
     TONDRASIL m_qw;

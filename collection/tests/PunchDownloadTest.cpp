@@ -7,15 +7,24 @@
 #include "PunchDownload.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
+#include "Timportarreloji.h"
+
+#include "app/ProgramVariables.h"
 
 #include "ondrasil/OndrasilTuning.h"
 #include "qwterm/Emulator.h"
 #include "security/SecuritySettings.h"
 #include "vemlink/LinkFrames.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
 #include <QThread>
+#include <QToolBar>
 
 using namespace velmor;
 using namespace velmor::zk;
@@ -57,6 +66,36 @@ protected:
         d.setClock([] { return QDateTime(QDate(2014, 8, 12), QTime(14, 5)); });
         return d.download(terminal, clear);
     }
+    // "Descargar desde reloj" on the download form, with the terminal as the only one of
+    // the program's list; the grid's rows and the memo's text afterwards.
+    struct FormRun {
+        QList<QStringList> grid;
+        QString memo;
+        DownloadOutcome outcome;
+    };
+    FormRun runDownloadForm(bool clear)
+    {
+        globals().ARELOJES = {{terminal.number, terminal.name, "F", terminal.ip, terminal.family, "", "", ""}};
+        Timportarreloji form;
+        form.setControllerOptions(options);
+        form.terminals()->setCurrentIndex(1);
+        form.clearLog()->setChecked(clear);
+        const QList<QAction *> actions = form.toolBar()->actions();
+        EXPECT_EQ(actions.value(0)->text(), " Descargar desde reloj ");
+        actions.value(0)->trigger();
+        FormRun run;
+        for (int r = 0; r < form.grid()->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < form.grid()->columnCount(); ++c)
+                row << form.grid()->item(r, c)->text();
+            run.grid << row;
+        }
+        run.memo = form.memo()->toPlainText();
+        run.outcome = form.lastOutcome();
+        globals().ARELOJES.clear();
+        return run;
+    }
+    static QStringList backupFiles() { return QDir().entryList({"*bak*.dat"}, QDir::Files); }
     // Makes the server refuse the punches of employee 7 on 2 August 2014.
     void refuseOnePunchDay() const
     {
@@ -206,6 +245,20 @@ TEST_F(PunchDownloadTest, AnEmptyLogInsertsAndShowsNothing)
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
+TEST_F(PunchDownloadTest, TheDownloadFormShowsThePunchesAndClearsTheLog)
+{
+    punches(3);
+    const FormRun run = runDownloadForm(true);
+    ASSERT_EQ(run.grid.size(), 3);
+    EXPECT_EQ(run.grid[0], (QStringList{"00000001", "2014-08-01", "00:00:00", "001"}));
+    EXPECT_EQ(run.memo, "00000003 - 2014-08-01 - 00:02:00 - 001");
+    EXPECT_TRUE(run.outcome.cleared);
+    EXPECT_EQ(backupFiles().size(), 1);
+    EXPECT_EQ(logSize(), 0u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 3);
+    EXPECT_TRUE(boxes.has("Proceso De Descarga Terminado"));
+}
+
 // A QW-family terminal: the qwterm emulator on the family's fixed port 5005.
 class QnDownloadTest : public ControllerFixture {
 protected:
@@ -331,6 +384,26 @@ TEST_F(QnDownloadTest, APunchArrivingBeforeTheClearingKeepsTheLog)
     // The next download takes the new punch as well and clears.
     EXPECT_TRUE(download(true).cleared);
     EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 4);
+}
+
+TEST_F(QnDownloadTest, TheDownloadFormClearsAQwTerminal)
+{
+    punches(2);
+    const FormRun unticked = runDownloadForm(false);
+    EXPECT_EQ(unticked.grid.size(), 2);
+    EXPECT_FALSE(unticked.outcome.clearRequested);
+    EXPECT_EQ(logSize(), 2u);
+    EXPECT_TRUE(backupFiles().isEmpty());
+
+    const FormRun run = runDownloadForm(true);
+    ASSERT_EQ(run.grid.size(), 2);
+    EXPECT_EQ(run.grid[1], (QStringList{"00000002", "2014-08-01", "00:01:00", "012"}));
+    EXPECT_EQ(run.memo, "00000002 - 2014-08-01 - 00:01:00 - 012");
+    EXPECT_TRUE(run.outcome.cleared);
+    EXPECT_EQ(backupFiles().size(), 1);
+    EXPECT_EQ(logSize(), 0u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 2);
+    EXPECT_FALSE(boxes.has("No se eliminaron"));
 }
 
 TEST_F(QnDownloadTest, ATerminalGoneBeforeTheClearingIsAClearingFailure)
