@@ -12,6 +12,7 @@
 
 class QAction;
 class QCheckBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -60,6 +61,7 @@ private:
     enum class Mode { Browse, Adding, Editing };
     bool reload();
     void setEditing(Mode mode);
+    void showPort(bool on);
     TerminalRow rowFromFields() const;
     std::optional<TerminalRow> chosen();
 
@@ -78,6 +80,7 @@ private:
     QLineEdit *m_nombre = nullptr;
     QLineEdit *m_ip[4] = {};
     QLineEdit *m_puerto = nullptr;
+    QFormLayout *m_fields = nullptr;
     QRadioButton *m_qn = nullptr;
     QRadioButton *m_zk = nullptr;
     QCheckBox *m_web = nullptr;

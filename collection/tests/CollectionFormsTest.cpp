@@ -2,6 +2,7 @@
 
 #include "CollectionFixture.h"
 #include "Timportarreloji.h"
+#include "Trelojes.h"
 #include "Timportarusb.h"
 #include "Tprocesarmarcas.h"
 
@@ -11,7 +12,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -163,6 +166,41 @@ TEST_F(CollectionFormsTest, DownloadWithoutAChosenTerminalIsRefused)
     EXPECT_EQ(boxes.boxes().first().title, "Importante");
     EXPECT_EQ(form.grid()->rowCount(), 0);
     EXPECT_EQ(form.lastOutcome().kind, DownloadOutcome::Kind::Empty);
+}
+
+TEST_F(CollectionFormsTest, ThePortIsShownAndStoredOnlyForAWebServiceTerminal)
+{
+    db->exec("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom,zkpuerto,modo) VALUES"
+             " ('001','PUERTA','10.0.0.5','ZK','8080','S'), ('002','COMEDOR','10.0.0.6','QN','','')");
+    Trelojes form;
+    const QLabel *caption = nullptr;
+    for (const QLabel *l : form.findChildren<QLabel *>())
+        if (l->text() == "Puerto")
+            caption = l;
+    ASSERT_NE(caption, nullptr);
+    const auto shown = [&] { return !form.puerto()->isHidden() && !caption->isHidden(); };
+    const auto stored = [&] { return db->scalar("SELECT CONCAT(zkpuerto,'|',modo) FROM zfreloj WHERE zfnumero='002'").toString(); };
+
+    form.selectRow(0);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(form.puerto()->text(), "8080");
+    form.selectRow(1);
+    EXPECT_FALSE(shown());
+
+    form.editar();
+    form.webService()->setChecked(true);
+    EXPECT_TRUE(shown());
+    form.familyZk()->setChecked(true);
+    form.familyQn()->setChecked(true);
+    EXPECT_EQ(form.puerto()->text(), "5005");
+    form.grabar();
+    EXPECT_EQ(stored(), "5005|S");
+
+    form.editar();
+    form.webService()->setChecked(false);
+    EXPECT_FALSE(shown());
+    form.grabar();
+    EXPECT_EQ(stored(), "|");
 }
 
 } // namespace
