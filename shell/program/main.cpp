@@ -1,10 +1,12 @@
 // velmorpro: the main program of the attendance system.
 
+#include "ProgramReportContext.h"
 #include "ReportEngine.h"
 #include "ReportError.h"
 #include "SchemaForms.h"
 #include "TProcesarper.h"
 #include "app/ProgramVariables.h"
+#include "header/TConfigReporte3.h"
 #include "Timportarreloji.h"
 #include "Timportarusb.h"
 #include "Tprocesarmarcas.h"
@@ -47,6 +49,12 @@ void registerForms()
         TProcesarper form(globals().CVERSION, owner);
         form.setWindowTitle(caption);
         form.exec();
+    });
+    // The report header: the form edits the program's header lines and keeps them.
+    formOpeners().add(QStringLiteral("tConfigReporte3"), [](QWidget *owner, const QString &) {
+        reports::ReportContext context = reports::programReportContext();
+        if (reports::TConfigReporte3::fproctitulo(context, owner))
+            reports::keepReportHeader(context);
     });
     registerForm<Timportarreloji>("Timportarreloji");
     registerForm<Timportarusb>("Timportarusb");
