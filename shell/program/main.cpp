@@ -1,8 +1,7 @@
 // velmorpro: the main program of the attendance system.
 
 #include "ProgramReportContext.h"
-#include "ReportEngine.h"
-#include "ReportError.h"
+#include "IntroReport.h"
 #include "SchemaForms.h"
 #include "TProcesarper.h"
 #include "app/ProgramVariables.h"
@@ -16,23 +15,6 @@
 #include "signin/WorkingData.h"
 
 namespace {
-
-// The "INTRO" report after the sign-in: its template with the one-row data set, in the
-// preview without further buttons.
-void showIntroReport(QWidget *owner, const velmor::IntroReport &report)
-{
-    velmor::reports::ReportEngine engine(owner);
-    engine.setPreviewButtons(0);
-    engine.clear();
-    engine.setTitle(QString());
-    engine.registerDataSet(report.dataSetName, {report.row}, report.fields);
-    engine.setFileName(report.templatePath);
-    try {
-        engine.showReport();
-    } catch (const velmor::reports::ReportError &) {
-        // A faulty introduction is no reason to keep the operator out.
-    }
-}
 
 // The forms of the other subsystems, one line each as they are built, for example
 //     velmor::registerForm<Tempresa>("Tempresa");
@@ -61,7 +43,7 @@ void registerForms()
     registerForm<Timportarint>("Timportarint");
     registerForm<Tprocesarmarcas>("Tprocesarmarcas");
     registerForm<Trelojes>("Trelojes");
-    setIntroReportHook(showIntroReport);
+    setIntroReportHook(reports::showIntroReport);
 }
 
 } // namespace
