@@ -1,41 +1,9 @@
 #include "TerminalListing.h"
 
 #include "ReportCatalogue.h"
-#include "app/ProgramVariables.h"
 #include "ui/MessageService.h"
 
 namespace velmor {
-
-reports::ReportContext programReportContext()
-{
-    const ProgramVariables &g = globals();
-    reports::ReportContext c;
-    const auto rows = [](const QList<ReportTemplateRow> &from) {
-        QList<reports::ReportRow> to;
-        to.reserve(from.size());
-        for (const ReportTemplateRow &r : from)
-            to.append({r.fsrcod, r.fsrdesc, r.fsrdata, r.fsractivo, r.fsrpriv, r.fsrcodv, r.fsrform});
-        return to;
-    };
-    c.ADATAREP = rows(g.ADATAREP);
-    c.ADATAREPS = rows(g.ADATAREPS);
-    c.CDESTITULO1 = g.CDESTITULO1;
-    c.CDESTITULO2 = g.CDESTITULO2;
-    c.CDESTITULO3 = g.CDESTITULO3;
-    c.CLOGO = g.CLOGO;
-    c.COPERADOR = g.COPERADOR;
-    c.CVERSION = g.CVERSION;
-    c.CFONDOVELMOR = g.CFONDOVELMOR;
-    c.NNIVELACCESO = g.NNIVELACCESO;
-    c.NBOTONES = g.NBOTONES;
-    c.LFIR = g.LFIR;
-    c.AEMPRESAG = g.AEMPRESAG;
-    c.AGRUPOG = g.AGRUPOG;
-    c.AOPCIONG = g.AOPCIONG;
-    c.ACONCEPTOS = g.ACONCEPTOS;
-    c.AAYUDAS = g.AAYUDAS;
-    return c;
-}
 
 QList<reports::ReportDataSet> terminalListingDataSets(const QList<TerminalRow> &terminals,
                                                       const reports::ReportRow &report,

@@ -18,10 +18,6 @@ namespace velmor {
 
 inline constexpr const char *kTerminalListingCode = "MRELL001";
 
-// The report working data of the running program: its catalogues, report header,
-// operator and preview button set.
-reports::ReportContext programReportContext();
-
 QList<reports::ReportDataSet> terminalListingDataSets(const QList<TerminalRow> &terminals,
                                                       const reports::ReportRow &report,
                                                       const reports::ReportContext &context,

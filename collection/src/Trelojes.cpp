@@ -1,6 +1,7 @@
 #include "Trelojes.h"
 
 #include "ControllerCommand.h"
+#include "ProgramReportContext.h"
 #include "TerminalListing.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
@@ -407,7 +408,7 @@ void Trelojes::eliminarAdmin()
 
 void Trelojes::listar()
 {
-    printTerminalListing(m_rows, programReportContext(), this);
+    printTerminalListing(m_rows, reports::programReportContext(), this);
 }
 
 void Trelojes::salir()
