@@ -283,15 +283,17 @@ protected:
             m.deviceHeader[14] = 1; // management log format
             m.deviceHeader[15] = 1; // attendance log format: 8-byte records without seconds
         });
-        // The port is fixed; another suite may hold it for a moment.
-        for (int attempt = 0; attempt < 400 && emulator.listenTcp(5005) == 0; ++attempt)
+        // The port is fixed; another test may hold it for a moment.
+        bool listening = emulator.listenTcp(5005) != 0;
+        for (int attempt = 0; attempt < 400 && !listening; ++attempt) {
             QThread::msleep(50);
+            listening = emulator.listenTcp(5005) != 0;
+        }
+        ASSERT_TRUE(listening) << "port 5005 stayed taken";
         terminal.number = "012";
         terminal.name = "COMEDOR";
         terminal.family = "QN";
         terminal.ip = "127.0.0.1";
-        TONDRASIL probe;
-        ASSERT_EQ(probe.CONNECTNET(kMachine, terminal.ip, 5005, 500, 0, 0), 1);
     }
     void TearDown() override
     {
