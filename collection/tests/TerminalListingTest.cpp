@@ -133,6 +133,18 @@ TEST_F(TerminalListingForm, WithoutItsReportNothingIsPrintedOrSaid)
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
+TEST_F(TerminalListingForm, AFaultyTemplateSaysSo)
+{
+    db->exec("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom) VALUES ('001','PUERTA','10.0.0.5','ZK')");
+    globals().ADATAREP.first().fsrdata = "<report><desconocido/></report>";
+    Trelojes form;
+    form.listar();
+    EXPECT_TRUE(presenter.runs.isEmpty());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().text, "Error al procesar listado");
+    EXPECT_EQ(boxes.boxes().first().title, "Importante");
+}
+
 TEST_F(TerminalListingForm, TheActionsFollowTheAccessLevel)
 {
     struct Case {
