@@ -411,7 +411,13 @@ TEST_F(QnDownloadTest, TheDownloadFormClearsAQwTerminal)
 TEST_F(QnDownloadTest, ATerminalGoneBeforeTheClearingIsAClearingFailure)
 {
     punches(2);
-    BeforeClearing stopFirst(clearer, [this] { emulator.stop(); });
+    // The terminal drops every connection from now on. (Stopping the emulator would free
+    // the port for the emulator of another test.)
+    BeforeClearing stopFirst(clearer, [this] {
+        qwterm::Faults faults;
+        faults.dropConnection = -1;
+        emulator.setFaults(faults);
+    });
     const DownloadOutcome o = download(stopFirst, true);
     EXPECT_FALSE(o.cleared);
     EXPECT_TRUE(boxes.has("Fallo de eliminacion de Marcaciones en el Reloj COMEDOR"));
