@@ -3,6 +3,7 @@
 // rebuilding, so the stored rows should cost next to nothing. Needs the test server of
 // scripts/test (VELMOR_DB_* variables).
 
+#include "BenchSupport.h"
 #include "SchemaUpgrade.h"
 #include "db/ConnectionFile.h"
 #include "db/TModulo.h"
@@ -86,23 +87,13 @@ void BM_CheckFull(benchmark::State &state)
 
 BENCHMARK(BM_CheckEmpty)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CheckFull)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-double seconds(const std::function<void()> &f, int runs)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-        f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (!test::serverConfigured()) {
-        std::fprintf(stderr, "Set VELMOR_DB_HOST and the other VELMOR_DB_* variables (scripts/test starts the server).\n");
+    if (!bench::testServerConfigured())
         return 1;
-    }
     test::TestWorkDir dir;
     test::RecordingMessages boxes;
     boxes.answer(false);
@@ -127,8 +118,8 @@ int main(int argc, char **argv)
     emptyDb.setFolder(g_empty.folder);
     check(fullDb); // connect both before timing
     check(emptyDb);
-    const double withRows = seconds([&] { check(fullDb); }, 5);
-    const double withoutRows = seconds([&] { check(emptyDb); }, 5);
+    const double withRows = bench::secondsPerRun([&] { check(fullDb); }, 5);
+    const double withoutRows = bench::secondsPerRun([&] { check(emptyDb); }, 5);
     std::printf("check with %d raw punches and %d punches / check of an empty database: %.2f (target: at most 1.5)\n",
                 kRawPunches, kPunches, withRows / withoutRows);
     benchmark::Shutdown();

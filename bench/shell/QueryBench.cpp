@@ -1,6 +1,7 @@
 // QuerySELECT of 100,000 rows through TModulo against a bare QSqlQuery loop on the same
 // server, and their ratio. Needs the test server of scripts/test (VELMOR_DB_* variables).
 
+#include "BenchSupport.h"
 #include "db/TModulo.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
@@ -59,23 +60,13 @@ void BM_QuerySELECT(benchmark::State &state)
 
 BENCHMARK(BM_BareQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_QuerySELECT)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-double seconds(const std::function<void()> &f, int runs)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-        f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (!test::serverConfigured()) {
-        std::fprintf(stderr, "Set VELMOR_DB_HOST and the other VELMOR_DB_* variables (scripts/test starts the server).\n");
+    if (!bench::testServerConfigured())
         return 1;
-    }
     test::TestWorkDir dir;
     test::RecordingMessages boxes;
     test::TestDatabase db(QStringLiteral("bench"));
@@ -85,8 +76,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     TModulo m;
-    const double bare = seconds([&] { bareLoop(db.connection()); }, 5);
-    const double modulo = seconds([&] { m.QuerySELECT(QString::fromLatin1(kSelect)); }, 5);
+    const double bare = bench::secondsPerRun([&] { bareLoop(db.connection()); }, 5);
+    const double modulo = bench::secondsPerRun([&] { m.QuerySELECT(QString::fromLatin1(kSelect)); }, 5);
     std::printf("QuerySELECT / bare QSqlQuery for %d rows: %.2f (target: at most 1.3)\n", kRows, modulo / bare);
     benchmark::Shutdown();
     return 0;

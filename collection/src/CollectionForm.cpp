@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolBar>
@@ -14,7 +15,8 @@
 
 namespace velmor {
 
-CollectionForm::CollectionForm(QWidget *owner, const QString &lastColumn, const QString &waiting)
+CollectionForm::CollectionForm(QWidget *owner, const QString &lastColumn, const QString &waiting,
+                               const QString &status)
     : QDialog(owner)
 {
     auto *layout = new QVBoxLayout(this);
@@ -47,6 +49,10 @@ CollectionForm::CollectionForm(QWidget *owner, const QString &lastColumn, const 
     stateLayout->addWidget(m_bar);
     stateLayout->addWidget(m_memo);
     layout->addWidget(state);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->showMessage(status);
+    layout->addWidget(m_statusBar);
     resize(640, 560);
 }
 

@@ -14,6 +14,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QStandardItemModel;
+class QStatusBar;
 class QTableView;
 class QToolBar;
 class QVBoxLayout;
@@ -23,7 +24,7 @@ namespace velmor {
 class CollectionForm : public QDialog, public Progress {
     Q_OBJECT
 public:
-    CollectionForm(QWidget *owner, const QString &lastColumn, const QString &waiting);
+    CollectionForm(QWidget *owner, const QString &lastColumn, const QString &waiting, const QString &status);
     ~CollectionForm() override;
 
     QStandardItemModel *grid() const { return m_grid; }
@@ -31,6 +32,7 @@ public:
     QProgressBar *bar() const { return m_bar; }
     QPlainTextEdit *memo() const { return m_memo; }
     QToolBar *toolBar() const { return m_toolBar; }
+    QStatusBar *statusBar() const { return m_statusBar; }
 
     // Progress.
     void begin(const QString &text, int total) override;
@@ -53,6 +55,7 @@ private:
     QLabel *m_state = nullptr;
     QProgressBar *m_bar = nullptr;
     QPlainTextEdit *m_memo = nullptr;
+    QStatusBar *m_statusBar = nullptr;
 };
 
 } // namespace velmor

@@ -3,6 +3,7 @@
 #include "ControllerCommand.h"
 #include "PunchLines.h"
 #include "TCZKEM.h"
+#include "TONDRASIL.h"
 
 #include "app/ProgramVariables.h"
 #include "security/Scramble.h"
@@ -20,6 +21,12 @@ const QString kNotCompatible = QStringLiteral("NO COMPATIBLE");
 const QString kReadFailed = QStringLiteral("NO SE PUDO DESCARGAR");
 constexpr int kZkPort = 4370;
 constexpr int kAttendanceRecordsStatus = 6;
+// A QW-family terminal: its fixed port, the connect time-out, and the status kind that
+// counts every record of its attendance log (the download reads them all).
+constexpr int kQnPort = 5005;
+constexpr int kQnConnectTimeoutMs = 500;
+constexpr int kQnAllAttendanceStatus = 8;
+constexpr int kQnOk = 1;
 
 // The last statement as a trace: the rows written out as literal values.
 QString traceStatement(const QList<RawPunch> &punches, qsizetype first, qsizetype count)
@@ -90,6 +97,25 @@ TerminalLogClearer::Result ZkLogClearer::clearLog(const TerminalEntry &terminal,
         m_zkem.ENABLEDEVICE(machine, true);
     }
     m_zkem.DISCONNECT();
+    return result;
+}
+
+TerminalLogClearer::Result QnLogClearer::clearLog(const TerminalEntry &terminal, int expected)
+{
+    if (m_qw.CONNECTNET(terminal.number.toInt(), terminal.ip, kQnPort, kQnConnectTimeoutMs, 0, 0) != kQnOk)
+        return Result::NoConnection;
+    Result result = Result::Failed;
+    if (m_qw.ENABLEDEVICE(0) == kQnOk) {
+        int count = -1;
+        if (m_qw.GETDEVICESTATUS(kQnAllAttendanceStatus, count) != kQnOk)
+            result = Result::Failed;
+        else if (count != expected)
+            result = Result::CountChanged;
+        else
+            result = m_qw.EMPTYGENERALLOGDATA() == kQnOk ? Result::Cleared : Result::Failed;
+        m_qw.ENABLEDEVICE(1);
+    }
+    m_qw.DISCONNECT();
     return result;
 }
 

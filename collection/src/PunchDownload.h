@@ -17,6 +17,7 @@
 namespace velmor {
 
 class TCZKEM;
+class TONDRASIL;
 
 // A terminal of the program-wide list ARELOJES.
 struct TerminalEntry {
@@ -46,6 +47,15 @@ public:
 
 private:
     TCZKEM &m_zkem;
+};
+
+class QnLogClearer : public TerminalLogClearer {
+public:
+    explicit QnLogClearer(TONDRASIL &qw) : m_qw(qw) {}
+    Result clearLog(const TerminalEntry &terminal, int expected) override;
+
+private:
+    TONDRASIL &m_qw;
 };
 
 inline constexpr int kDownloadBatchRows = 500;

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -14,7 +16,8 @@
 namespace velmor {
 
 Timportarreloji::Timportarreloji(QWidget *owner)
-    : CollectionForm(owner, QStringLiteral("No"), QStringLiteral("Sin Conexion"))
+    : CollectionForm(owner, QStringLiteral("No"), QStringLiteral("Sin Conexion"),
+                     QStringLiteral("Importacion de registros desde Reloj Marcador"))
 {
     setObjectName(QStringLiteral("Timportarreloji"));
     auto *group = new QGroupBox(QStringLiteral("Equipo a Trabajar"), this);
@@ -25,9 +28,16 @@ Timportarreloji::Timportarreloji(QWidget *owner)
     for (const QVariantList &row : list)
         m_terminals->addItem(row.value(0).toString().trimmed() + QStringLiteral("   ") + row.value(1).toString().trimmed());
     groupLayout->addWidget(m_terminals);
+    m_device = new QLabel(QStringLiteral("Ningun dispositivo conectado"), group);
+    groupLayout->addWidget(m_device);
     body()->addWidget(group);
     m_clear = new QCheckBox(QStringLiteral("Eliminar las Marcaciones del reloj al Finalizar"), this);
     body()->addWidget(m_clear);
+    auto *menuBar = new QMenuBar(this);
+    layout()->setMenuBar(menuBar);
+    QMenu *menu = menuBar->addMenu(QStringLiteral("Mantenimiento"));
+    menu->addAction(QStringLiteral("Descargar desde reloj"), this, &Timportarreloji::descargar);
+    menu->addAction(QStringLiteral("Salir"), this, &QDialog::close);
     toolBar()->addAction(QStringLiteral(" Descargar desde reloj "), this, &Timportarreloji::descargar);
     toolBar()->addAction(QStringLiteral(" Salir "), this, &QDialog::close);
 }
@@ -50,7 +60,7 @@ void Timportarreloji::descargar()
         return;
     }
     const TerminalEntry terminal = TerminalEntry::fromArelojes(*row);
-    PunchDownload download(m_modulo, *this, &m_zkClearer);
+    PunchDownload download(m_modulo, *this, &m_zkClearer, &m_qnClearer);
     download.setControllerOptions(m_options);
     download.setRowShown([this](const RawPunch &p, const QString &line) {
         addRow(p);

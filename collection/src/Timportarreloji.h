@@ -1,13 +1,15 @@
 #pragma once
 // "Importar desde Reloj Marcador": download of one terminal's punch log through the
-// controller, with the clearing of the log through the hosted terminal object.
+// controller, with the clearing of the log through the hosted terminal objects.
 
 #include "CollectionForm.h"
 #include "PunchDownload.h"
 #include "TCZKEM.h"
+#include "TONDRASIL.h"
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 
 namespace velmor {
 
@@ -17,6 +19,7 @@ public:
     explicit Timportarreloji(QWidget *owner = nullptr);
     QComboBox *terminals() const { return m_terminals; }
     QCheckBox *clearLog() const { return m_clear; }
+    QLabel *deviceState() const { return m_device; }
     void setControllerOptions(const ControllerRunOptions &options) { m_options = options; }
     // "Descargar desde reloj".
     void descargar();
@@ -25,8 +28,11 @@ public:
 private:
     QComboBox *m_terminals = nullptr;
     QCheckBox *m_clear = nullptr;
+    QLabel *m_device = nullptr;
     TCZKEM m_zkem;
     ZkLogClearer m_zkClearer{m_zkem};
+    TONDRASIL m_qw;
+    QnLogClearer m_qnClearer{m_qw};
     ControllerRunOptions m_options;
     DownloadOutcome m_outcome;
 };

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -34,13 +35,14 @@ QString punchFileFilter()
 
 Timportarusb::Timportarusb(QWidget *owner) : Timportarusb(owner, ImportSource::UsbStick)
 {
+    statusBar()->showMessage(QStringLiteral("Importacion de registros desde USB "));
     setObjectName(QStringLiteral("Timportarusb"));
     toolBar()->addAction(QStringLiteral(" Importar Usb "), this, &Timportarusb::importarUsb);
     toolBar()->addAction(QStringLiteral(" Salir "), this, &QDialog::close);
 }
 
 Timportarusb::Timportarusb(QWidget *owner, ImportSource source)
-    : CollectionForm(owner, QStringLiteral("Reloj"), QStringLiteral("En Espera")), m_source(source)
+    : CollectionForm(owner, QStringLiteral("Reloj"), QStringLiteral("En Espera"), QString()), m_source(source)
 {
     m_collected = new QLabel(this);
     m_added = new QLabel(this);
@@ -83,6 +85,7 @@ ImportOutcome Timportarusb::importFrom(const QString &path, const QString &chose
 Timportarint::Timportarint(QWidget *owner) : Timportarusb(owner, ImportSource::WebPage)
 {
     setObjectName(QStringLiteral("Timportarint"));
+    statusBar()->showMessage(QStringLiteral("Importacion de registros desde Webserver"));
     m_equipos = new QListWidget(this);
     m_equipos->setToolTip(QStringLiteral("Seleccione un Equipo"));
     for (const QVariantList &row : globals().ARELOJES)

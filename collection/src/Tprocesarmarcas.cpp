@@ -15,7 +15,9 @@ namespace velmor {
 
 Tprocesarmarcas::Tprocesarmarcas(QWidget *owner, bool zeroMinuteList)
     : CollectionForm(owner, zeroMinuteList ? QStringLiteral("No") : QStringLiteral("Reloj"),
-                     zeroMinuteList ? QStringLiteral("Sin Procesar") : QStringLiteral("En Espera")),
+                     zeroMinuteList ? QStringLiteral("Sin Procesar") : QStringLiteral("En Espera"),
+                     zeroMinuteList ? QStringLiteral("Importacion de registros desde Reloj Marcador")
+                                    : QStringLiteral("Importacion de registros desde USB ")),
       m_zeroList(zeroMinuteList)
 {
     setObjectName(zeroMinuteList ? QStringLiteral("TprocesarReloj") : QStringLiteral("Tprocesarmarcas"));

@@ -1,6 +1,8 @@
 #include "Trelojes.h"
 
 #include "ControllerCommand.h"
+#include "ProgramReportContext.h"
+#include "TerminalListing.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/MessageService.h"
@@ -50,6 +52,7 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     add(QStringLiteral("Agregar"), QStringLiteral(" Agregar "), level > 2, &Trelojes::agregar);
     add(QStringLiteral("Editar"), QStringLiteral(" Editar "), level > 2, &Trelojes::editar);
     add(QStringLiteral("Eliminar"), QStringLiteral(" Eliminar "), level > 3, &Trelojes::eliminar);
+    add(QStringLiteral("Listado"), QStringLiteral(" Listar "), level > 1, &Trelojes::listar);
     add(QStringLiteral("Salir"), QStringLiteral(" Salir "), true, &Trelojes::salir);
 
     auto *gridBox = new QGroupBox(QStringLiteral("Datos del Reloj"), this);
@@ -66,6 +69,7 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     layout->addWidget(gridBox);
 
     auto *fields = new QFormLayout;
+    m_fields = fields;
     m_codigo = new QLineEdit(this);
     m_codigo->setMaxLength(3);
     m_codigo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this));
@@ -94,7 +98,7 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     connect(m_qn, &QRadioButton::toggled, this, [this](bool on) { if (on) m_puerto->setText(familyPort(QStringLiteral("QN"))); });
     connect(m_zk, &QRadioButton::toggled, this, [this](bool on) { if (on) m_puerto->setText(familyPort(QStringLiteral("ZK"))); });
     m_web = new QCheckBox(QStringLiteral("Web Service"), this);
-    connect(m_web, &QCheckBox::toggled, m_puerto, &QWidget::setVisible);
+    connect(m_web, &QCheckBox::toggled, this, &Trelojes::showPort);
     m_dni = new QRadioButton(QStringLiteral("Graba Codigo + DNI"), this);
     m_name = new QRadioButton(QStringLiteral("Graba Codigo + Nombre"), this);
     auto *modes = new QButtonGroup(this);
@@ -148,10 +152,13 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
         return;
     }
     setEditing(Mode::Browse);
-    if (m_rows.isEmpty())
-        agregar();
-    else
+    // An empty register opens in "Agregar" for an operator who may add.
+    if (m_rows.isEmpty()) {
+        if (level > 2)
+            agregar();
+    } else {
         selectRow(0);
+    }
 }
 
 bool Trelojes::reload()
@@ -176,6 +183,12 @@ void Trelojes::setEditing(Mode mode)
     m_grabar->setEnabled(editing);
 }
 
+// The port (with its caption) is shown only for a web-service terminal.
+void Trelojes::showPort(bool on)
+{
+    m_fields->setRowVisible(m_puerto, on);
+}
+
 void Trelojes::selectRow(int row)
 {
     if (row < 0 || row >= m_rows.size())
@@ -190,7 +203,7 @@ void Trelojes::selectRow(int row)
     (r.zfcom.trimmed() == QLatin1String("QN") ? m_qn : m_zk)->setChecked(true);
     m_web->setChecked(r.modo.trimmed() == QLatin1String("S"));
     m_puerto->setText(r.zkpuerto);
-    m_puerto->setVisible(m_web->isChecked());
+    showPort(m_web->isChecked());
     (r.zftipo.trimmed() == QLatin1String("T") ? m_dni : m_name)->setChecked(true);
     m_modelo->setText(r.zfmodelo);
     m_results->hide();
@@ -212,7 +225,7 @@ void Trelojes::agregar()
     m_zk->setChecked(true);
     m_web->setChecked(true);
     m_puerto->setText(QStringLiteral("4370"));
-    m_puerto->setVisible(true);
+    showPort(true);
     for (QRadioButton *b : {m_dni, m_name}) {
         b->setAutoExclusive(false);
         b->setChecked(false);
@@ -391,6 +404,11 @@ void Trelojes::eliminarAdmin()
         msgInfo(QStringLiteral("Se Elimino al Administrador del Reloj"));
     else
         msgStop(QStringLiteral("Error al Eliminar Administrador del Reloj"));
+}
+
+void Trelojes::listar()
+{
+    printTerminalListing(m_rows, reports::programReportContext(), this);
 }
 
 void Trelojes::salir()

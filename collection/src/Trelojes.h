@@ -1,6 +1,7 @@
 #pragma once
 // "Relojes de Control": the terminal register zfreloj, the test of a terminal through the
-// controller (verb "RELO") and the clearing of a ZK terminal's administrators.
+// controller (verb "RELO"), the clearing of a ZK terminal's administrators and the
+// printed list of the register.
 
 #include "PunchStore.h"
 #include "RunController.h"
@@ -11,6 +12,7 @@
 
 class QAction;
 class QCheckBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +35,8 @@ public:
     void grabar();
     void test();
     void eliminarAdmin();
+    // "Listado": the register printed as report "MRELL001".
+    void listar();
     void salir();
     void selectRow(int row);
 
@@ -57,6 +61,7 @@ private:
     enum class Mode { Browse, Adding, Editing };
     bool reload();
     void setEditing(Mode mode);
+    void showPort(bool on);
     TerminalRow rowFromFields() const;
     std::optional<TerminalRow> chosen();
 
@@ -75,6 +80,7 @@ private:
     QLineEdit *m_nombre = nullptr;
     QLineEdit *m_ip[4] = {};
     QLineEdit *m_puerto = nullptr;
+    QFormLayout *m_fields = nullptr;
     QRadioButton *m_qn = nullptr;
     QRadioButton *m_zk = nullptr;
     QCheckBox *m_web = nullptr;

@@ -1,13 +1,24 @@
 // The collection's forms on offscreen, over the test database.
 
 #include "CollectionFixture.h"
+#include "Timportarreloji.h"
+#include "Trelojes.h"
 #include "Timportarusb.h"
 #include "Tprocesarmarcas.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 
 #include "app/ProgramVariables.h"
 #include <QStandardItemModel>
@@ -90,6 +101,106 @@ TEST_F(CollectionFormsTest, WebPageImportNeedsTheChosenTerminal)
     EXPECT_TRUE(o.imported);
     EXPECT_EQ(db->scalar("SELECT device FROM fmarcas WHERE codperson='00000123'").toString(), "001");
     globals().ARELOJES.clear();
+}
+
+} // namespace
+
+namespace {
+
+QStringList texts(const QList<QAction *> &actions)
+{
+    QStringList out;
+    for (const QAction *a : actions)
+        out << a->text();
+    return out;
+}
+
+TEST_F(CollectionFormsTest, DownloadFormControlsAndTerminalList)
+{
+    globals().ARELOJES = {{"001", "PUERTA", "F", "10.0.0.5", "ZK", "", "4370", "S"},
+                          {"002", "COMEDOR", "T", "10.0.0.6", "QN", "", "", ""}};
+    Timportarreloji form;
+    globals().ARELOJES.clear();
+    QStringList items;
+    for (int i = 0; i < form.terminals()->count(); ++i)
+        items << form.terminals()->itemText(i);
+    EXPECT_EQ(items, (QStringList{"[SELECCIONE UN RELOJ]", "001   PUERTA", "002   COMEDOR"}));
+    EXPECT_EQ(form.terminals()->currentIndex(), 0);
+    EXPECT_EQ(form.clearLog()->text(), "Eliminar las Marcaciones del reloj al Finalizar");
+    EXPECT_FALSE(form.clearLog()->isChecked());
+    EXPECT_EQ(form.deviceState()->text(), "Ningun dispositivo conectado");
+    EXPECT_EQ(form.stateLabel()->text(), "Sin Conexion");
+    QStringList columns;
+    for (int c = 0; c < form.grid()->columnCount(); ++c)
+        columns << form.grid()->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(columns, (QStringList{"Codigo", "Fecha", "Hora", "No"}));
+    QStringList groups;
+    for (const QGroupBox *g : form.findChildren<QGroupBox *>())
+        groups << g->title();
+    for (const char *g : {"Equipo a Trabajar", "Datos de Importacion", "Estado del Proceso"})
+        EXPECT_TRUE(groups.contains(g)) << g;
+    EXPECT_EQ(texts(form.toolBar()->actions()), (QStringList{" Descargar desde reloj ", " Salir "}));
+    const QMenuBar *menuBar = form.findChild<QMenuBar *>();
+    ASSERT_NE(menuBar, nullptr);
+    ASSERT_EQ(menuBar->actions().size(), 1);
+    EXPECT_EQ(menuBar->actions().first()->text(), "Mantenimiento");
+    EXPECT_EQ(texts(menuBar->actions().first()->menu()->actions()), (QStringList{"Descargar desde reloj", "Salir"}));
+    EXPECT_EQ(form.statusBar()->currentMessage(), "Importacion de registros desde Reloj Marcador");
+
+    Timportarreloji empty;
+    ASSERT_EQ(empty.terminals()->count(), 1);
+    EXPECT_EQ(empty.terminals()->itemText(0), "[INGRESE UN DISPOSITIVO]");
+}
+
+TEST_F(CollectionFormsTest, DownloadWithoutAChosenTerminalIsRefused)
+{
+    globals().ARELOJES = {{"001", "PUERTA", "F", "10.0.0.5", "ZK", "", "4370", "S"}};
+    Timportarreloji form;
+    globals().ARELOJES.clear();
+    ControllerRunOptions options;
+    options.program = dir.file("no-controller"); // a run would fail with a box of its own
+    form.setControllerOptions(options);
+    form.toolBar()->actions().first()->trigger();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().text, "[Debe seleccionar un Reloj]");
+    EXPECT_EQ(boxes.boxes().first().title, "Importante");
+    EXPECT_EQ(form.grid()->rowCount(), 0);
+    EXPECT_EQ(form.lastOutcome().kind, DownloadOutcome::Kind::Empty);
+}
+
+TEST_F(CollectionFormsTest, ThePortIsShownAndStoredOnlyForAWebServiceTerminal)
+{
+    db->exec("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom,zkpuerto,modo) VALUES"
+             " ('001','PUERTA','10.0.0.5','ZK','8080','S'), ('002','COMEDOR','10.0.0.6','QN','','')");
+    Trelojes form;
+    const QLabel *caption = nullptr;
+    for (const QLabel *l : form.findChildren<QLabel *>())
+        if (l->text() == "Puerto")
+            caption = l;
+    ASSERT_NE(caption, nullptr);
+    const auto shown = [&] { return !form.puerto()->isHidden() && !caption->isHidden(); };
+    const auto stored = [&] { return db->scalar("SELECT CONCAT(zkpuerto,'|',modo) FROM zfreloj WHERE zfnumero='002'").toString(); };
+
+    form.selectRow(0);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(form.puerto()->text(), "8080");
+    form.selectRow(1);
+    EXPECT_FALSE(shown());
+
+    form.editar();
+    form.webService()->setChecked(true);
+    EXPECT_TRUE(shown());
+    form.familyZk()->setChecked(true);
+    form.familyQn()->setChecked(true);
+    EXPECT_EQ(form.puerto()->text(), "5005");
+    form.grabar();
+    EXPECT_EQ(stored(), "5005|S");
+
+    form.editar();
+    form.webService()->setChecked(false);
+    EXPECT_FALSE(shown());
+    form.grabar();
+    EXPECT_EQ(stored(), "|");
 }
 
 } // namespace

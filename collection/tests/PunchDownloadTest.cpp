@@ -1,22 +1,39 @@
-// Downloads end to end: the real velcontroler program reads an emulated ZK terminal, the
-// punches go into fmarcas on the test server, and the log is cleared through TCZKEM.
+// Downloads end to end: the real velcontroler program reads an emulated terminal (a ZK
+// terminal on its own loopback address, a QW terminal of the qwterm emulator), the punches
+// go into fmarcas on the test server, and the log is cleared through TCZKEM or TONDRASIL.
 
 #include "CollectionFixture.h"
 #include "LoopbackTerminal.h"
 #include "PunchDownload.h"
 #include "TCZKEM.h"
+#include "TONDRASIL.h"
+#include "Timportarreloji.h"
 
+#include "app/ProgramVariables.h"
+
+#include "ondrasil/OndrasilTuning.h"
+#include "qwterm/Emulator.h"
 #include "security/SecuritySettings.h"
+#include "vemlink/LinkFrames.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QThread>
+#include <QToolBar>
 
 using namespace velmor;
 using namespace velmor::zk;
 
 namespace {
 
-class PunchDownloadTest : public test::CollectionFixture {
+// The working folder the controller program runs in: the security settings, the
+// connection file and a runtime folder of its own for the instance lock.
+class ControllerFixture : public test::CollectionFixture {
 protected:
     void SetUp() override
     {
@@ -33,11 +50,6 @@ protected:
         QDir().mkpath(dir.file("run"));
         QFile::setPermissions(dir.file("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", dir.file("run").toLocal8Bit());
-        terminal.number = "001";
-        terminal.name = "PUERTA";
-        terminal.family = "ZK";
-        terminal.ip = test::startOnLoopback(server);
-        ASSERT_FALSE(terminal.ip.isEmpty());
         options.program = QStringLiteral(VELCONTROLER_PATH);
     }
     void TearDown() override
@@ -47,32 +59,114 @@ protected:
         else
             qputenv("XDG_RUNTIME_DIR", previousRuntime);
     }
+    DownloadOutcome download(TerminalLogClearer &zk, TerminalLogClearer &qn, bool clear)
+    {
+        PunchDownload d(*modulo, progress, &zk, &qn);
+        d.setControllerOptions(options);
+        d.setClock([] { return QDateTime(QDate(2014, 8, 12), QTime(14, 5)); });
+        return d.download(terminal, clear);
+    }
+    // "Descargar desde reloj" on the download form, with the terminal as the only one of
+    // the program's list; the grid's rows and the memo's text afterwards.
+    struct FormRun {
+        QList<QStringList> grid;
+        QString memo;
+        DownloadOutcome outcome;
+    };
+    FormRun runDownloadForm(bool clear)
+    {
+        globals().ARELOJES = {{terminal.number, terminal.name, "F", terminal.ip, terminal.family, "", "", ""}};
+        Timportarreloji form;
+        form.setControllerOptions(options);
+        form.terminals()->setCurrentIndex(1);
+        form.clearLog()->setChecked(clear);
+        const QList<QAction *> actions = form.toolBar()->actions();
+        EXPECT_EQ(actions.value(0)->text(), " Descargar desde reloj ");
+        actions.value(0)->trigger();
+        FormRun run;
+        for (int r = 0; r < form.grid()->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < form.grid()->columnCount(); ++c)
+                row << form.grid()->item(r, c)->text();
+            run.grid << row;
+        }
+        run.memo = form.memo()->toPlainText();
+        run.outcome = form.lastOutcome();
+        globals().ARELOJES.clear();
+        return run;
+    }
+    static QStringList backupFiles() { return QDir().entryList({"*bak*.dat"}, QDir::Files); }
+    // Makes the server refuse the punches of employee 7 on 2 August 2014.
+    void refuseOnePunchDay() const
+    {
+        db->exec("CREATE TRIGGER fmarcas_refuses BEFORE INSERT ON fmarcas FOR EACH ROW"
+                 " BEGIN IF NEW.codperson = '00000007' AND NEW.fecha = '2014-08-02' THEN"
+                 " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
+    }
+
+    TerminalEntry terminal;
+    ControllerRunOptions options;
+    NoProgress progress;
+    QByteArray previousRuntime;
+};
+
+// The punch of index i of a test log: 40 employees, 20 punches an hour, 480 a day.
+struct TestPunch {
+    int code, day, hour, minute;
+    explicit TestPunch(int i) : code(i % 40 + 1), day(1 + i / 480), hour(i / 20 % 24), minute(i % 20) {}
+};
+
+// Runs something on the terminal just before the clearing, then clears.
+class BeforeClearing : public TerminalLogClearer {
+public:
+    BeforeClearing(TerminalLogClearer &clearer, std::function<void()> first)
+        : m_clearer(clearer), m_first(std::move(first))
+    {
+    }
+    Result clearLog(const TerminalEntry &terminal, int expected) override
+    {
+        m_first();
+        return m_clearer.clearLog(terminal, expected);
+    }
+
+private:
+    TerminalLogClearer &m_clearer;
+    std::function<void()> m_first;
+};
+
+class PunchDownloadTest : public ControllerFixture {
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        if (!db)
+            return;
+        terminal.number = "001";
+        terminal.name = "PUERTA";
+        terminal.family = "ZK";
+        terminal.ip = test::startOnLoopback(server);
+        ASSERT_FALSE(terminal.ip.isEmpty());
+    }
     void punches(int n)
     {
         server.withStore([n](ZkTerminalStore &s) {
-            for (int i = 0; i < n; ++i)
-                s.addPunch(std::to_string(i % 40 + 1), {2014, 8, 1 + i / 480, i / 20 % 24, i % 20, 0});
+            for (int i = 0; i < n; ++i) {
+                const TestPunch p(i);
+                s.addPunch(std::to_string(p.code), {2014, 8, p.day, p.hour, p.minute, 0});
+            }
         });
     }
     std::size_t logSize()
     {
         return server.withStore([](ZkTerminalStore &s) { return s.attLog.size(); });
     }
-    DownloadOutcome download(bool clear)
-    {
-        PunchDownload d(*modulo, progress, &clearer);
-        d.setControllerOptions(options);
-        d.setClock([] { return QDateTime(QDate(2014, 8, 12), QTime(14, 5)); });
-        return d.download(terminal, clear);
-    }
+    DownloadOutcome download(bool clear) { return ControllerFixture::download(clearer, noQn, clear); }
 
     ZkTerminalServer server;
     TCZKEM zkem;
     ZkLogClearer clearer{zkem};
-    TerminalEntry terminal;
-    ControllerRunOptions options;
-    NoProgress progress;
-    QByteArray previousRuntime;
+    TONDRASIL qw;
+    QnLogClearer noQn{qw};
 };
 
 TEST_F(PunchDownloadTest, FiveHundredAndOnePunchesInTwoStatementsAndARerunAddingNone)
@@ -111,9 +205,7 @@ TEST_F(PunchDownloadTest, TheLogIsClearedAfterAFullDownloadWithItsBackup)
 TEST_F(PunchDownloadTest, ARefusedInsertKeepsTheTerminalLog)
 {
     punches(501);
-    db->exec("CREATE TRIGGER fmarcas_refuses BEFORE INSERT ON fmarcas FOR EACH ROW"
-             " BEGIN IF NEW.codperson = '00000007' AND NEW.fecha = '2014-08-02' THEN"
-             " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
+    refuseOnePunchDay();
     const DownloadOutcome o = download(true);
     db->exec("DROP TRIGGER fmarcas_refuses");
     EXPECT_EQ(o.batches.failed, 1);
@@ -151,6 +243,186 @@ TEST_F(PunchDownloadTest, AnEmptyLogInsertsAndShowsNothing)
     const DownloadOutcome o = download(true);
     EXPECT_EQ(o.kind, DownloadOutcome::Kind::Empty);
     EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+TEST_F(PunchDownloadTest, TheDownloadFormShowsThePunchesAndClearsTheLog)
+{
+    punches(3);
+    const FormRun run = runDownloadForm(true);
+    ASSERT_EQ(run.grid.size(), 3);
+    EXPECT_EQ(run.grid[0], (QStringList{"00000001", "2014-08-01", "00:00:00", "001"}));
+    EXPECT_EQ(run.memo, "00000003 - 2014-08-01 - 00:02:00 - 001");
+    EXPECT_TRUE(run.outcome.cleared);
+    EXPECT_EQ(backupFiles().size(), 1);
+    EXPECT_EQ(logSize(), 0u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 3);
+    EXPECT_TRUE(boxes.has("Proceso De Descarga Terminado"));
+}
+
+// A QW-family terminal: the qwterm emulator on the family's fixed port 5005.
+class QnDownloadTest : public ControllerFixture {
+protected:
+    static constexpr int kMachine = 12;
+
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        if (!db)
+            return;
+        ondrasil::DeviceTimings timings;
+        timings.signOnFailurePauseMs = 0;
+        timings.logSettleBaseMs = 0;
+        timings.logSettlePer10000Ms = 0;
+        timings.link.connectSettleMs = 0;
+        timings.link.socketClosePauseMs = 0;
+        ondrasil::setDeviceTimings(timings);
+        emulator.withModel([](qwterm::TerminalModel &m) {
+            m.machine = kMachine;
+            m.deviceHeader.fill(0);
+            vemlink::putU16(m.deviceHeader.data() + 6, 300);
+            m.deviceHeader[14] = 1; // management log format
+            m.deviceHeader[15] = 1; // attendance log format: 8-byte records without seconds
+        });
+        // The port is fixed; another test may hold it for a moment.
+        bool listening = emulator.listenTcp(5005) != 0;
+        for (int attempt = 0; attempt < 400 && !listening; ++attempt) {
+            QThread::msleep(50);
+            listening = emulator.listenTcp(5005) != 0;
+        }
+        ASSERT_TRUE(listening) << "port 5005 stayed taken";
+        terminal.number = "012";
+        terminal.name = "COMEDOR";
+        terminal.family = "QN";
+        terminal.ip = "127.0.0.1";
+    }
+    void TearDown() override
+    {
+        emulator.stop();
+        ondrasil::setDeviceTimings({});
+        ControllerFixture::TearDown();
+    }
+    void punches(int n)
+    {
+        emulator.withModel([n](qwterm::TerminalModel &m) {
+            for (int i = 0; i < n; ++i) {
+                const TestPunch p(i);
+                m.addAttendance(std::uint32_t(p.code), 1, 0, 2014, 8, p.day, p.hour, p.minute, 0);
+            }
+        });
+    }
+    std::size_t logSize()
+    {
+        return emulator.withModel([](qwterm::TerminalModel &m) { return m.attendanceLog.size() / 8; });
+    }
+    bool terminalEnabled()
+    {
+        return emulator.withModel([](qwterm::TerminalModel &m) { return m.enabled; });
+    }
+    DownloadOutcome download(bool clear) { return download(clearer, clear); }
+    DownloadOutcome download(TerminalLogClearer &qn, bool clear)
+    {
+        return ControllerFixture::download(noZk, qn, clear);
+    }
+
+    qwterm::Emulator emulator;
+    TONDRASIL qw;
+    QnLogClearer clearer{qw};
+    TCZKEM zkem;
+    ZkLogClearer noZk{zkem};
+};
+
+TEST_F(QnDownloadTest, TheLogIsClearedAfterAFullDownloadWithItsBackup)
+{
+    punches(501);
+    // An earlier download of new records only marked the first 100 as read: the count to
+    // compare is that of the whole log, which the download reads.
+    emulator.withModel([](qwterm::TerminalModel &m) { m.attendanceRead = 100 * 8; });
+    const DownloadOutcome o = download(true);
+    ASSERT_EQ(o.kind, DownloadOutcome::Kind::Done);
+    EXPECT_EQ(o.records, 501);
+    EXPECT_EQ(o.batches.statements, 2);
+    EXPECT_TRUE(o.cleared);
+    EXPECT_EQ(o.backupFile, "012bak20140812-14-05.dat");
+    QFile backup(o.backupFile);
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll().count("\r\n"), 501);
+    EXPECT_EQ(logSize(), 0u);
+    EXPECT_TRUE(terminalEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas WHERE device='012'"), 501);
+    EXPECT_EQ(db->scalar("SELECT CONCAT(codperson,' ',fecha,' ',hora) FROM fmarcas ORDER BY fecha DESC, hora DESC,"
+                         " codperson DESC LIMIT 1").toString(),
+              "00000021 2014-08-02 01:00:00");
+    EXPECT_TRUE(boxes.has("Proceso De Descarga Terminado"));
+}
+
+TEST_F(QnDownloadTest, ARefusedStatementKeepsTheTerminalLog)
+{
+    punches(501);
+    refuseOnePunchDay();
+    const DownloadOutcome o = download(true);
+    db->exec("DROP TRIGGER fmarcas_refuses");
+    EXPECT_EQ(o.batches.failed, 1);
+    EXPECT_FALSE(o.cleared);
+    EXPECT_EQ(logSize(), 501u);
+    EXPECT_TRUE(terminalEnabled());
+    EXPECT_TRUE(boxes.has("No se eliminaron las Marcaciones del Reloj COMEDOR: no todas las marcaciones"));
+    const DownloadOutcome again = download(true);
+    EXPECT_TRUE(again.cleared);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 501);
+    EXPECT_EQ(logSize(), 0u);
+}
+
+TEST_F(QnDownloadTest, APunchArrivingBeforeTheClearingKeepsTheLog)
+{
+    punches(3);
+    BeforeClearing punchFirst(clearer, [this] { emulator.punch(99, 1, 0, 2014, 8, 12, 14, 6, 0); });
+    const DownloadOutcome o = download(punchFirst, true);
+    ASSERT_EQ(o.kind, DownloadOutcome::Kind::Done);
+    EXPECT_FALSE(o.cleared);
+    EXPECT_EQ(logSize(), 4u);
+    EXPECT_TRUE(terminalEnabled());
+    EXPECT_TRUE(boxes.has("No se eliminaron las Marcaciones del Reloj COMEDOR: el reloj tiene marcaciones que no se"
+                          " descargaron"));
+    // The next download takes the new punch as well and clears.
+    EXPECT_TRUE(download(true).cleared);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 4);
+}
+
+TEST_F(QnDownloadTest, TheDownloadFormClearsAQwTerminal)
+{
+    punches(2);
+    const FormRun unticked = runDownloadForm(false);
+    EXPECT_EQ(unticked.grid.size(), 2);
+    EXPECT_FALSE(unticked.outcome.clearRequested);
+    EXPECT_EQ(logSize(), 2u);
+    EXPECT_TRUE(backupFiles().isEmpty());
+
+    const FormRun run = runDownloadForm(true);
+    ASSERT_EQ(run.grid.size(), 2);
+    EXPECT_EQ(run.grid[1], (QStringList{"00000002", "2014-08-01", "00:01:00", "012"}));
+    EXPECT_EQ(run.memo, "00000002 - 2014-08-01 - 00:01:00 - 012");
+    EXPECT_TRUE(run.outcome.cleared);
+    EXPECT_EQ(backupFiles().size(), 1);
+    EXPECT_EQ(logSize(), 0u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 2);
+    EXPECT_FALSE(boxes.has("No se eliminaron"));
+}
+
+TEST_F(QnDownloadTest, ATerminalGoneBeforeTheClearingIsAClearingFailure)
+{
+    punches(2);
+    // The terminal drops every connection from now on. (Stopping the emulator would free
+    // the port for the emulator of another test.)
+    BeforeClearing stopFirst(clearer, [this] {
+        qwterm::Faults faults;
+        faults.dropConnection = -1;
+        emulator.setFaults(faults);
+    });
+    const DownloadOutcome o = download(stopFirst, true);
+    EXPECT_FALSE(o.cleared);
+    EXPECT_TRUE(boxes.has("Fallo de eliminacion de Marcaciones en el Reloj COMEDOR"));
+    EXPECT_EQ(logSize(), 2u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 2);
 }
 
 } // namespace

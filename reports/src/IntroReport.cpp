@@ -1,30 +1,27 @@
 #include "IntroReport.h"
 
-#include "HeaderDataSet.h"
-#include "ReportCatalogue.h"
+#include "ReportError.h"
 #include "ReportPrinter.h"
+
+#include <QFile>
 
 namespace velmor::reports {
 
-ReportDataSet introDataSet(const ReportContext &context, const IntroData &data)
+void showIntroReport(QWidget *owner, const velmor::IntroReport &report)
 {
-    return ReportDataSet{QString::fromLatin1(kHeaderDataSet),
-                         {QStringLiteral("fechacompilacion"), QStringLiteral("version"), QStringLiteral("operador"),
-                          QStringLiteral("basedatos"), QStringLiteral("nombreop"), QStringLiteral("terminal")},
-                         {{QStringLiteral("12 de Agosto del 2014 - 14:00"), context.CVERSION, context.COPERADOR,
-                           data.basedatos, data.nombreop, data.terminal}}};
-}
-
-bool showIntroReport(const ReportContext &context, const IntroData &data, QWidget *owner)
-{
-    const ReportRow *row = findReportByCode(context.ADATAREP, QStringLiteral("INTRO"));
-    if (!row)
-        return false;
+    QFile file(report.templatePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    ReportRow row;
+    row.code = QStringLiteral("INTRO");
+    row.templateText = QString::fromUtf8(file.readAll());
     ReportRun run;
-    run.buttons = 0; // a preview without editing and without extra buttons
-    run.dataSets = {introDataSet(context, data)};
-    runReport(*row, run, context, owner);
-    return true;
+    run.buttons = 0;
+    run.dataSets = {ReportDataSet{report.dataSetName, report.fields, {report.row}}};
+    try {
+        runReport(row, run, ReportContext{}, owner);
+    } catch (const ReportError &) {
+    }
 }
 
 } // namespace velmor::reports

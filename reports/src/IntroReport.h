@@ -1,26 +1,15 @@
 #pragma once
-// The "INTRO" report shown after the sign-in: version, operator, database and station.
+// The "INTRO" report shown after the sign-in: the template and the one-row data set the
+// loading of the working data prepared, in a preview without further buttons.
 
-#include "ReportContext.h"
-#include "ReportDataSet.h"
+#include "signin/WorkingData.h"
 
 class QWidget;
 
 namespace velmor::reports {
 
-inline constexpr const char *kNoDatabaseName = "[BASE DE DATOS NO ASIGNADA]";
-
-struct IntroData {
-    QString basedatos; // the database of the connection file, or kNoDatabaseName
-    QString nombreop;  // the operator's name
-    QString terminal;  // the PC's network name
-};
-
-ReportDataSet introDataSet(const ReportContext &context, const IntroData &data);
-
-// Shows the first normal report whose code is "INTRO"; false (and nothing shown) when the
-// catalogue has none. Throws ReportError on a fault, which the loading of the working
-// data reports as its own failure.
-bool showIntroReport(const ReportContext &context, const IntroData &data, QWidget *owner = nullptr);
+// Shows the report; a template that cannot be read or run shows nothing, so a faulty
+// introduction never keeps the operator out.
+void showIntroReport(QWidget *owner, const velmor::IntroReport &report);
 
 } // namespace velmor::reports

@@ -1,6 +1,5 @@
 #include "ReportCatalogue.h"
 
-#include "ReportContext.h"
 #include "ReportError.h"
 #include "ReportTemplate.h"
 #include "security/Scramble.h"
@@ -243,20 +242,6 @@ std::optional<QList<ReportRow>> loadReportCatalogue(const QString &file, const Q
     auto rows = readRows(tempFile, &settings, why);
     QFile::remove(tempFile);
     return rows;
-}
-
-bool loadReportCatalogues(ReportContext &context, const SecuritySettings &settings, QString *why)
-{
-    QString special;
-    const auto normal = loadReportCatalogue(QString::fromLatin1(kNormalCatalogue), QString::fromLatin1(kNormalCatalogueTemp),
-                                            settings, why);
-    const auto specials = loadReportCatalogue(QString::fromLatin1(kSpecialCatalogue),
-                                              QString::fromLatin1(kSpecialCatalogueTemp), settings, &special);
-    context.ADATAREP = normal.value_or(QList<ReportRow>());
-    context.ADATAREPS = specials.value_or(QList<ReportRow>());
-    if (normal && !specials && why)
-        *why = special;
-    return normal.has_value();
 }
 
 std::optional<QList<ReportRow>> readTemplateSources(const QString &folder, QString *why)

@@ -15,8 +15,6 @@ struct SecuritySettings;
 
 namespace velmor::reports {
 
-struct ReportContext;
-
 inline constexpr const char *kNormalCatalogue = "velmor.re4";
 inline constexpr const char *kSpecialCatalogue = "velmor.re5";
 inline constexpr const char *kNormalCatalogueTemp = "velmorep.sas";
@@ -41,12 +39,6 @@ QString specialReportCode(const QString &prefix, int n);
 // erases the temporary file again. Nothing when the file is missing or unreadable.
 std::optional<QList<ReportRow>> loadReportCatalogue(const QString &file, const QString &tempFile,
                                                     const SecuritySettings &settings, QString *why = nullptr);
-
-// The loading step of the sign-in: ADATAREP := the rows of "velmor.re4" (through
-// "velmorep.sas"), ADATAREPS := the rows of "velmor.re5" (through "velmoesp.sas"), both in
-// the working folder; a catalogue that cannot be read leaves its array empty. Loading
-// again replaces the arrays. True when "velmor.re4" was unscrambled and opened.
-bool loadReportCatalogues(ReportContext &context, const SecuritySettings &settings, QString *why = nullptr);
 
 // --- Build and installation ---
 

@@ -1,8 +1,7 @@
 #pragma once
-// The program-wide working data the report forms read: the report catalogues, the report
-// header, the operator and his grants. The sign-in fills it when it loads the working
-// data (and again on "Refrescar"); the report-header form keeps the header in step.
-// Header-only and free of the reports library, so the shell can own it.
+// The working data the report forms read: the report catalogues, the report header, the
+// operator and his grants. The main program takes it from its program-wide variables
+// (ProgramReportContext.h); tests build their own.
 
 #include "ReportRow.h"
 
@@ -38,12 +37,5 @@ struct ReportContext {
     // handler. Without one the error is shown in a stop box.
     std::function<void(const QString &error)> unhandledError;
 };
-
-// The one context of the running program.
-inline ReportContext &reportContext()
-{
-    static ReportContext context;
-    return context;
-}
 
 } // namespace velmor::reports

@@ -1,7 +1,11 @@
 // The catalogues the build left in its bin/ folder, read the way an installation reads
 // them: unscrambled with the keys of the folder's velmor.ini, then opened with the sqlite3
 // client.
+#include "ProgramReportContext.h"
 #include "ReportCatalogue.h"
+#include "ReportContext.h"
+#include "app/ProgramVariables.h"
+#include "signin/ReportCatalogue.h"
 #include "security/Scramble.h"
 #include "security/SecuritySettings.h"
 
@@ -79,6 +83,40 @@ TEST(BuiltCatalogues, NormalCatalogueHoldsTheIntroAndHeaderPreviewTemplates)
     const QStringList codes = codesInFolder(kSources + QStringLiteral("/normal"));
     EXPECT_TRUE(codes.contains(QStringLiteral("INTRO")));
     EXPECT_TRUE(codes.contains(QStringLiteral("LTITU001")));
+}
+
+// The main program's forms take the catalogues from what the sign-in loaded.
+TEST(BuiltCatalogues, TheProgramContextHoldsWhatTheSignInLoaded)
+{
+    const auto settings = loadSecuritySettings(QDir(kBin).filePath(QString::fromLatin1(kSettingsFileName)));
+    ASSERT_TRUE(settings);
+    setCurrentSecurity(*settings);
+    QTemporaryDir work;
+    const QString oldFolder = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    const auto signedIn = velmor::readReportCatalogue(QDir(kBin).filePath(QString::fromLatin1(kNormalCatalogue)),
+                                                      QString::fromLatin1(kNormalCatalogueTemp));
+    const auto reportsOwn = loadReportCatalogue(QDir(kBin).filePath(QString::fromLatin1(kNormalCatalogue)),
+                                                QString::fromLatin1(kNormalCatalogueTemp), *settings);
+    QDir::setCurrent(oldFolder);
+    ASSERT_TRUE(signedIn && reportsOwn);
+
+    ProgramVariables program;
+    program.ADATAREP = *signedIn;
+    program.CDESTITULO2 = QStringLiteral("Planilla Central");
+    program.LFIR = true;
+    const ReportContext context = reportContextOf(program);
+    EXPECT_EQ(context.ADATAREP, *reportsOwn);
+    ASSERT_NE(findReportByCode(context.ADATAREP, QStringLiteral("INTRO")), nullptr);
+    EXPECT_EQ(context.CDESTITULO2, program.CDESTITULO2);
+    EXPECT_TRUE(context.LFIR);
+
+    ReportContext edited = context;
+    edited.CDESTITULO1 = QStringLiteral("Empresa Uno");
+    edited.CLOGO = QStringLiteral("otro.jpg");
+    keepReportHeader(edited);
+    EXPECT_EQ(globals().CDESTITULO1, QStringLiteral("Empresa Uno"));
+    EXPECT_EQ(globals().CLOGO, QStringLiteral("otro.jpg"));
 }
 
 TEST(BuiltHelpDatabase, HoldsEveryTopicAsHexadecimalDocument)

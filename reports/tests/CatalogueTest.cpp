@@ -72,27 +72,6 @@ TEST(CatalogueFile, ScrambledWithTheInstallationKeyReadsBackAndIsErasedFromTheWo
     EXPECT_FALSE(loadReportCatalogue(QStringLiteral("missing.re4"), QStringLiteral("velmorep.sas"), settings, &why));
 }
 
-TEST(CatalogueFile, TheSignInLoadsBothCataloguesAndLoadingAgainKeepsOneCopy)
-{
-    velmor::test::TestWorkDir dir;
-    const auto s = velmor::currentSecurity();
-    ASSERT_TRUE(writeScrambledCatalogue({row("INTRO"), row("LTARD001")}, QString::fromLatin1(kNormalCatalogue), s));
-    ASSERT_TRUE(writeScrambledCatalogue({row("RELTARD001")}, QString::fromLatin1(kSpecialCatalogue), s));
-    ReportContext c;
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(loadReportCatalogues(c, s));
-        EXPECT_EQ(c.ADATAREP.size(), 2);
-        EXPECT_EQ(c.ADATAREPS.size(), 1);
-    }
-    EXPECT_FALSE(QFile::exists(QString::fromLatin1(kNormalCatalogueTemp)));
-    EXPECT_FALSE(QFile::exists(QString::fromLatin1(kSpecialCatalogueTemp)));
-    QFile::remove(QString::fromLatin1(kNormalCatalogue));
-    QString why;
-    EXPECT_FALSE(loadReportCatalogues(c, s, &why));
-    EXPECT_TRUE(c.ADATAREP.isEmpty());
-    EXPECT_EQ(c.ADATAREPS.size(), 1);
-}
-
 void writeFile(const QString &path, const QByteArray &text)
 {
     QDir().mkpath(QFileInfo(path).path());

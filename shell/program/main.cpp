@@ -1,10 +1,11 @@
 // velmorpro: the main program of the attendance system.
 
-#include "ReportEngine.h"
-#include "ReportError.h"
+#include "ProgramReportContext.h"
+#include "IntroReport.h"
 #include "SchemaForms.h"
 #include "TProcesarper.h"
 #include "app/ProgramVariables.h"
+#include "header/TConfigReporte3.h"
 #include "Timportarreloji.h"
 #include "Timportarusb.h"
 #include "Tprocesarmarcas.h"
@@ -14,23 +15,6 @@
 #include "signin/WorkingData.h"
 
 namespace {
-
-// The "INTRO" report after the sign-in: its template with the one-row data set, in the
-// preview without further buttons.
-void showIntroReport(QWidget *owner, const velmor::IntroReport &report)
-{
-    velmor::reports::ReportEngine engine(owner);
-    engine.setPreviewButtons(0);
-    engine.clear();
-    engine.setTitle(QString());
-    engine.registerDataSet(report.dataSetName, {report.row}, report.fields);
-    engine.setFileName(report.templatePath);
-    try {
-        engine.showReport();
-    } catch (const velmor::reports::ReportError &) {
-        // A faulty introduction is no reason to keep the operator out.
-    }
-}
 
 // The forms of the other subsystems, one line each as they are built, for example
 //     velmor::registerForm<Tempresa>("Tempresa");
@@ -48,12 +32,18 @@ void registerForms()
         form.setWindowTitle(caption);
         form.exec();
     });
+    // The report header: the form edits the program's header lines and keeps them.
+    formOpeners().add(QStringLiteral("tConfigReporte3"), [](QWidget *owner, const QString &) {
+        reports::ReportContext context = reports::programReportContext();
+        if (reports::TConfigReporte3::fproctitulo(context, owner))
+            reports::keepReportHeader(context);
+    });
     registerForm<Timportarreloji>("Timportarreloji");
     registerForm<Timportarusb>("Timportarusb");
     registerForm<Timportarint>("Timportarint");
     registerForm<Tprocesarmarcas>("Tprocesarmarcas");
     registerForm<Trelojes>("Trelojes");
-    setIntroReportHook(showIntroReport);
+    setIntroReportHook(reports::showIntroReport);
 }
 
 } // namespace

@@ -104,6 +104,25 @@ TEST(WaitWindowTest, DisablesTheFormAndRepaintsItsProgress)
     waitProgress().advance(3); // reports nowhere
 }
 
+TEST(WaitWindowTest, ProgressThroughTheWaitWindowOpensAndClosesIt)
+{
+    QDialog form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    WaitOnProgress progress;
+    progress.begin("Procesando Listado ", 20);
+    ASSERT_NE(waitWindow(), nullptr);
+    EXPECT_EQ(waitWindow()->text(), QStringLiteral("Procesando Listado"));
+    EXPECT_FALSE(form.isEnabled());
+    progress.advance(5);
+    EXPECT_EQ(waitWindow()->bar()->value(), 5);
+    progress.end();
+    EXPECT_EQ(waitWindow(), nullptr);
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST(HelpViewer, ShowsATopicOfTheHelpDatabaseAndClosesAtOnceWithoutIt)
 {
     TestWorkDir dir;

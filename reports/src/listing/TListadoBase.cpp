@@ -2,6 +2,7 @@
 
 #include "ListingModel.h"
 #include "ReportCatalogue.h"
+#include "dialogs/WaitWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTableView>
@@ -29,36 +29,6 @@ const QString kSeleccioneEmpresa = QStringLiteral("Seleccione Empresa");
 const QString kSeleccioneGrupo = QStringLiteral("Seleccione Grupo");
 const QString kSeleccioneOpcion = QStringLiteral("Seleccione Opcion");
 
-// The wait window of a Procesar: the form stays disabled while the statement runs.
-class WaitWindow final : public Progress {
-public:
-    explicit WaitWindow(QWidget *owner) : m_owner(owner) {}
-    void begin(const QString &text, int total) override
-    {
-        m_dialog = std::make_unique<QProgressDialog>(text.trimmed(), QString(), 0, qMax(total, 100), m_owner);
-        m_dialog->setWindowModality(Qt::WindowModal);
-        m_dialog->setMinimumDuration(300);
-        m_dialog->setValue(0);
-    }
-    void advance(int done) override
-    {
-        if (m_dialog) {
-            m_dialog->setValue(qMin(done, m_dialog->maximum()));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-    }
-    void setText(const QString &text) override
-    {
-        if (m_dialog)
-            m_dialog->setLabelText(text);
-    }
-    void end() override { m_dialog.reset(); }
-
-private:
-    QWidget *m_owner;
-    std::unique_ptr<QProgressDialog> m_dialog;
-};
-
 bool hasHelpTopic(const ReportContext &c, const QString &topic)
 {
     if (topic.isEmpty())
@@ -73,7 +43,7 @@ bool hasHelpTopic(const ReportContext &c, const QString &topic)
 
 TListadoBase::TListadoBase(const ListingSettings &settings, const ReportContext &context, QWidget *parent)
     : QDialog(parent), oSqlopciones(this), m_settings(settings), m_context(context), m_core(context, settings.maxDays),
-      m_wait(std::make_unique<WaitWindow>(this))
+      m_wait(std::make_unique<WaitOnProgress>())
 {
     m_progress = m_wait.get();
     mcreateform();

@@ -150,4 +150,16 @@ Progress &waitProgress()
     return nowhere;
 }
 
+void WaitOnProgress::begin(const QString &text, int total)
+{
+    WAITON(text);
+    waitProgress().begin(text, total);
+}
+
+void WaitOnProgress::end()
+{
+    waitProgress().end();
+    WAITOFF();
+}
+
 } // namespace velmor

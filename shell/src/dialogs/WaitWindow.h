@@ -44,4 +44,14 @@ WaitWindow *waitWindow();
 // Progress of the open wait window; reports nowhere when none is open.
 Progress &waitProgress();
 
+// Progress through the wait window: begin opens it (WAITON with the text), end closes it
+// (WAITOFF), the steps between move its bar.
+class WaitOnProgress final : public Progress {
+public:
+    void begin(const QString &text, int total) override;
+    void advance(int done) override { waitProgress().advance(done); }
+    void setText(const QString &text) override { waitProgress().setText(text); }
+    void end() override;
+};
+
 } // namespace velmor

@@ -36,6 +36,37 @@ void putParts(const ondrasil::DateParts &when, int32_t *year, int32_t *month, in
     put(second, when.second);
 }
 
+// The next record of a loaded log with its numbers put out; putWhen puts out its date and
+// time in the form the caller's export hands them.
+template <typename PutWhen>
+int32_t nextAttendance(QWDevice &d, int32_t *enrolNumber, int32_t *verifyMode, int32_t *inOutMode, PutWhen putWhen)
+{
+    AttendanceRecord r;
+    const int32_t result = d.nextAttendance(r);
+    if (result == QW_OK) {
+        put(enrolNumber, r.enrolNumber);
+        put(verifyMode, r.verifyMode);
+        put(inOutMode, r.inOutMode);
+        putWhen(r.when);
+    }
+    return result;
+}
+
+template <typename PutWhen>
+int32_t nextManagement(QWDevice &d, int32_t *first, int32_t *second, int32_t *third, int32_t *fourth, PutWhen putWhen)
+{
+    ManagementRecord r;
+    const int32_t result = d.nextManagement(r);
+    if (result == QW_OK) {
+        put(first, r.first);
+        put(second, r.second);
+        put(third, r.third);
+        put(fourth, r.fourth);
+        putWhen(r.when);
+    }
+    return result;
+}
+
 } // namespace
 
 extern "C" {
@@ -64,15 +95,8 @@ int32_t QW_GetGeneralLogData(int32_t handle, int32_t *enrolNumber, int32_t *veri
                              double *date)
 {
     return onConnectedOrDefault(handle, [&](QWDevice &d) {
-        AttendanceRecord r;
-        const int32_t result = d.nextAttendance(r);
-        if (result == QW_OK) {
-            put(enrolNumber, r.enrolNumber);
-            put(verifyMode, r.verifyMode);
-            put(inOutMode, r.inOutMode);
-            putDate(date, r.when);
-        }
-        return result;
+        return nextAttendance(d, enrolNumber, verifyMode, inOutMode,
+                              [&](const ondrasil::DateParts &when) { putDate(date, when); });
     });
 }
 
@@ -81,15 +105,9 @@ int32_t QW_GetGeneralLogData_1(int32_t handle, int32_t *enrolNumber, int32_t *ve
                                int32_t *second)
 {
     return onConnected(handle, [&](QWDevice &d) {
-        AttendanceRecord r;
-        const int32_t result = d.nextAttendance(r);
-        if (result == QW_OK) {
-            put(enrolNumber, r.enrolNumber);
-            put(verifyMode, r.verifyMode);
-            put(inOutMode, r.inOutMode);
-            putParts(r.when, year, month, day, hour, minute, second);
-        }
-        return result;
+        return nextAttendance(d, enrolNumber, verifyMode, inOutMode, [&](const ondrasil::DateParts &when) {
+            putParts(when, year, month, day, hour, minute, second);
+        });
     });
 }
 
@@ -97,16 +115,8 @@ int32_t QW_GetSuperLogData(int32_t handle, int32_t *first, int32_t *second, int3
                            double *date)
 {
     return onConnectedOrDefault(handle, [&](QWDevice &d) {
-        ManagementRecord r;
-        const int32_t result = d.nextManagement(r);
-        if (result == QW_OK) {
-            put(first, r.first);
-            put(second, r.second);
-            put(third, r.third);
-            put(fourth, r.fourth);
-            putDate(date, r.when);
-        }
-        return result;
+        return nextManagement(d, first, second, third, fourth,
+                              [&](const ondrasil::DateParts &when) { putDate(date, when); });
     });
 }
 
@@ -115,16 +125,9 @@ int32_t QW_GetSuperLogData_1(int32_t handle, int32_t *first, int32_t *second, in
                              int32_t *seconds)
 {
     return onConnected(handle, [&](QWDevice &d) {
-        ManagementRecord r;
-        const int32_t result = d.nextManagement(r);
-        if (result == QW_OK) {
-            put(first, r.first);
-            put(second, r.second);
-            put(third, r.third);
-            put(fourth, r.fourth);
-            putParts(r.when, year, month, day, hour, minute, seconds);
-        }
-        return result;
+        return nextManagement(d, first, second, third, fourth, [&](const ondrasil::DateParts &when) {
+            putParts(when, year, month, day, hour, minute, seconds);
+        });
     });
 }
 

@@ -137,13 +137,7 @@ bool CNetTransport::dataRead(TransferRequest &request)
     return runBlockTransfer(request, false, [&](std::size_t k, BlockSpan span, std::uint32_t &value) {
         if (span.length > kNetMaxReadBlock)
             return BlockOutcome::Failed; // the reply would not fit the receive buffer
-        Header header;
-        header.machine = request.machine;
-        header.command = request.command;
-        header.parameter = request.parameter;
-        header.value = static_cast<std::uint16_t>(value);
-        header.index = static_cast<std::uint16_t>(k);
-        header.length = static_cast<std::uint16_t>(span.length);
+        const Header header = blockHeader(request, k, span, value);
         for (int attempt = 0; attempt < m_timings.netAttempts; ++attempt) {
             m_sequence = nextSequence(m_sequence);
             encodeNetHeader(header, m_sequence, m_send->data());
@@ -168,12 +162,7 @@ bool CNetTransport::dataRead(TransferRequest &request)
 bool CNetTransport::dataWrite(TransferRequest &request)
 {
     return runBlockTransfer(request, true, [&](std::size_t k, BlockSpan span, std::uint32_t &value) {
-        Header header;
-        header.machine = request.machine;
-        header.command = request.command;
-        header.parameter = request.parameter;
-        header.value = static_cast<std::uint16_t>(value);
-        header.index = static_cast<std::uint16_t>(k);
+        const Header header = blockHeader(request, k, span, value);
         if (span.length > kNetMaxWriteBlock)
             return BlockOutcome::Failed; // the frame would not fit the send buffer
         for (int attempt = 0; attempt < m_timings.netAttempts; ++attempt) {

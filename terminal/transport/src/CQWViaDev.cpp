@@ -316,43 +316,45 @@ void CQWViaDev::QV_PowerOnAllDevice()
         m_serial->wakeUp();
 }
 
-std::int32_t CQWViaDev::QV_PowerOffDevice(std::int32_t machine, std::int32_t command)
+// Runs one call on the open link's transport under the link lock; a closed link or a
+// missing transport answers before the call.
+template <typename Call>
+std::int32_t CQWViaDev::onConnectedTransport(Call &&call)
 {
     LinkLock lock(m_lock);
-    if (!lock.held())
-        return kLinkNotOpen;
-    if (m_connectedLink == kLinkNone)
+    if (!lock.held() || m_connectedLink == kLinkNone)
         return kLinkNotOpen;
     LinkTransport *transport = activeTransport();
     if (!transport)
         return kLinkNoTransport;
-    return transport->powerOffHeader(static_cast<std::uint8_t>(machine), static_cast<std::uint8_t>(command))
-               ? kLinkSuccess
-               : kLinkNoAnswer;
+    return call(*transport);
+}
+
+std::int32_t CQWViaDev::QV_PowerOffDevice(std::int32_t machine, std::int32_t command)
+{
+    return onConnectedTransport([&](LinkTransport &transport) -> std::int32_t {
+        return transport.powerOffHeader(static_cast<std::uint8_t>(machine), static_cast<std::uint8_t>(command))
+                   ? kLinkSuccess
+                   : kLinkNoAnswer;
+    });
 }
 
 std::int32_t CQWViaDev::QV_SendCommandToQW(std::int32_t machine, std::int32_t command, std::uint32_t parameter,
                                            std::uint16_t *status, std::uint32_t *value, std::int32_t timeoutMs)
 {
     const int timeout = timeoutMs == 0 ? kDefaultCommandTimeout : timeoutMs;
-    LinkLock lock(m_lock);
-    if (!lock.held())
-        return kLinkNotOpen;
-    if (m_connectedLink == kLinkNone)
-        return kLinkNotOpen;
-    LinkTransport *transport = activeTransport();
-    if (!transport)
-        return kLinkNoTransport;
-    std::uint32_t io = value ? (*value & 0xFFFF) : 0;
-    std::uint16_t answer = 0;
-    if (!transport->plainCommand(static_cast<std::uint8_t>(machine), static_cast<std::uint8_t>(command), parameter,
-                                 io, answer, timeout))
-        return kLinkNoAnswer;
-    if (status)
-        *status = answer;
-    if (value)
-        *value = io;
-    return answer == 0 ? kLinkRefused : kLinkSuccess;
+    return onConnectedTransport([&](LinkTransport &transport) -> std::int32_t {
+        std::uint32_t io = value ? (*value & 0xFFFF) : 0;
+        std::uint16_t answer = 0;
+        if (!transport.plainCommand(static_cast<std::uint8_t>(machine), static_cast<std::uint8_t>(command), parameter,
+                                    io, answer, timeout))
+            return kLinkNoAnswer;
+        if (status)
+            *status = answer;
+        if (value)
+            *value = io;
+        return answer == 0 ? kLinkRefused : kLinkSuccess;
+    });
 }
 
 namespace {
@@ -390,21 +392,15 @@ std::int32_t CQWViaDev::QV_ReadDataFromQW(std::int32_t machine, std::int32_t com
                                           std::uint32_t *value, std::int32_t timeoutMs, const LinkProgress *progress)
 {
     const int timeout = timeoutMs == 0 ? kDefaultTransferTimeout : timeoutMs;
-    LinkLock lock(m_lock);
-    if (!lock.held())
-        return kLinkNotOpen;
-    if (m_connectedLink == kLinkNone)
-        return kLinkNotOpen;
-    LinkTransport *transport = activeTransport();
-    if (!transport)
-        return kLinkNoTransport;
-    if (length < 0 || blockSize <= 0)
-        return kLinkReadFailed;
-    TransferRequest request = transferRequest(static_cast<std::uint8_t *>(buffer), length, machine, command,
-                                              parameter, value, timeout, blockSize, progress);
-    if (!transport->dataRead(request))
-        return kLinkReadFailed;
-    return transferResult(request, status, value);
+    return onConnectedTransport([&](LinkTransport &transport) -> std::int32_t {
+        if (length < 0 || blockSize <= 0)
+            return kLinkReadFailed;
+        TransferRequest request = transferRequest(static_cast<std::uint8_t *>(buffer), length, machine, command,
+                                                  parameter, value, timeout, blockSize, progress);
+        if (!transport.dataRead(request))
+            return kLinkReadFailed;
+        return transferResult(request, status, value);
+    });
 }
 
 std::int32_t CQWViaDev::QV_WriteDataToQW(std::int32_t machine, std::int32_t command, const void *buffer,
@@ -412,22 +408,17 @@ std::int32_t CQWViaDev::QV_WriteDataToQW(std::int32_t machine, std::int32_t comm
                                          std::uint32_t *value, std::int32_t timeoutMs, const LinkProgress *progress)
 {
     const int timeout = timeoutMs == 0 ? kDefaultTransferTimeout : timeoutMs;
-    LinkLock lock(m_lock);
-    if (!lock.held())
-        return kLinkNotOpen;
-    if (m_connectedLink == kLinkNone)
-        return kLinkNotOpen;
-    LinkTransport *transport = activeTransport();
-    if (!transport)
-        return kLinkNoTransport;
-    if (length < 0 || blockSize <= 0)
-        return kLinkNoAnswer;
-    // The transports only read from a write buffer.
-    TransferRequest request = transferRequest(const_cast<std::uint8_t *>(static_cast<const std::uint8_t *>(buffer)),
-                                              length, machine, command, parameter, value, timeout, blockSize, progress);
-    if (!transport->dataWrite(request))
-        return kLinkNoAnswer;
-    return transferResult(request, status, value);
+    return onConnectedTransport([&](LinkTransport &transport) -> std::int32_t {
+        if (length < 0 || blockSize <= 0)
+            return kLinkNoAnswer;
+        // The transports only read from a write buffer.
+        TransferRequest request = transferRequest(
+            const_cast<std::uint8_t *>(static_cast<const std::uint8_t *>(buffer)), length, machine, command, parameter,
+            value, timeout, blockSize, progress);
+        if (!transport.dataWrite(request))
+            return kLinkNoAnswer;
+        return transferResult(request, status, value);
+    });
 }
 
 std::int32_t CQWViaDev::QW_OpenCommPort(std::int32_t)

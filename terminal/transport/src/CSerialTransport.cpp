@@ -255,13 +255,7 @@ bool CSerialTransport::plainCommand(std::uint8_t machine, std::uint8_t command, 
 BlockOutcome CSerialTransport::exchangeReadBlock(TransferRequest &request, std::size_t k, BlockSpan span,
                                                  std::uint32_t &value)
 {
-    Header header;
-    header.machine = request.machine;
-    header.command = request.command;
-    header.parameter = request.parameter;
-    header.value = static_cast<std::uint16_t>(value);
-    header.index = static_cast<std::uint16_t>(k);
-    header.length = static_cast<std::uint16_t>(span.length);
+    const Header header = blockHeader(request, k, span, value);
     for (int attempt = 0; attempt < m_timings.serialAttempts; ++attempt) {
         if (!sendHeader(header))
             return BlockOutcome::Failed;
@@ -291,13 +285,7 @@ BlockOutcome CSerialTransport::exchangeReadBlock(TransferRequest &request, std::
 BlockOutcome CSerialTransport::exchangeWriteBlock(TransferRequest &request, std::size_t k, BlockSpan span,
                                                   std::uint32_t &value)
 {
-    Header header;
-    header.machine = request.machine;
-    header.command = request.command;
-    header.parameter = request.parameter;
-    header.value = static_cast<std::uint16_t>(value);
-    header.index = static_cast<std::uint16_t>(k);
-    header.length = static_cast<std::uint16_t>(span.length);
+    const Header header = blockHeader(request, k, span, value);
     const std::size_t frameLength =
         encodeSerialDataFrame(request.machine, request.buffer + span.offset, span.length, m_frame.data());
     for (int attempt = 0; attempt < m_timings.serialAttempts; ++attempt) {

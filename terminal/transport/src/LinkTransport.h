@@ -52,6 +52,19 @@ bool runBlockTransfer(TransferRequest &request, bool networkWriteProgress, Excha
 
 namespace vemlink {
 
+// The header that asks for block k of a transfer.
+inline Header blockHeader(const TransferRequest &request, std::size_t k, BlockSpan span, std::uint32_t value)
+{
+    Header header;
+    header.machine = request.machine;
+    header.command = request.command;
+    header.parameter = request.parameter;
+    header.value = static_cast<std::uint16_t>(value);
+    header.index = static_cast<std::uint16_t>(k);
+    header.length = static_cast<std::uint16_t>(span.length);
+    return header;
+}
+
 template <typename Exchange>
 bool runBlockTransfer(TransferRequest &request, bool networkWriteProgress, Exchange exchange)
 {

@@ -119,6 +119,8 @@ private:
     void writeSettings() const;
     void closeLink();
     LinkTransport *activeTransport();
+    template <typename Call>
+    std::int32_t onConnectedTransport(Call &&call);
 
     std::int32_t m_callType = kLinkSerial;
     std::unique_ptr<CSerialTransport> m_serial;
