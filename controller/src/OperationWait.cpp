@@ -1,7 +1,5 @@
 #include "OperationWait.h"
 
-#include "dialogs/WaitWindow.h"
-
 #include <QApplication>
 
 namespace velmor {
@@ -13,26 +11,15 @@ OperationWait::~OperationWait()
 
 void OperationWait::begin(const QString &text, int total)
 {
-    WAITON(text);
+    m_wait.begin(text, total);
     m_open = true;
-    waitProgress().begin(text, total);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void OperationWait::advance(int done)
-{
-    waitProgress().advance(done);
-}
-
-void OperationWait::setText(const QString &text)
-{
-    waitProgress().setText(text);
 }
 
 void OperationWait::end()
 {
     if (m_open)
-        WAITOFF();
+        m_wait.end();
     m_open = false;
 }
 
