@@ -11,10 +11,9 @@
 
 #include "app/ProgramVariables.h"
 
-#include "ondrasil/OndrasilTuning.h"
+#include "QwTestTerminal.h"
 #include "qwterm/Emulator.h"
 #include "security/SecuritySettings.h"
-#include "vemlink/LinkFrames.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -269,20 +268,8 @@ protected:
         ControllerFixture::SetUp();
         if (!db)
             return;
-        ondrasil::DeviceTimings timings;
-        timings.signOnFailurePauseMs = 0;
-        timings.logSettleBaseMs = 0;
-        timings.logSettlePer10000Ms = 0;
-        timings.link.connectSettleMs = 0;
-        timings.link.socketClosePauseMs = 0;
-        ondrasil::setDeviceTimings(timings);
-        emulator.withModel([](qwterm::TerminalModel &m) {
-            m.machine = kMachine;
-            m.deviceHeader.fill(0);
-            vemlink::putU16(m.deviceHeader.data() + 6, 300);
-            m.deviceHeader[14] = 1; // management log format
-            m.deviceHeader[15] = 1; // attendance log format: 8-byte records without seconds
-        });
+        qwtest::quickTimings();
+        qwtest::usualTerminal(emulator, kMachine);
         // The port is fixed; another test may hold it for a moment.
         bool listening = emulator.listenTcp(5005) != 0;
         for (int attempt = 0; attempt < 400 && !listening; ++attempt) {

@@ -5,9 +5,8 @@
 #include "TONDRASIL.h"
 #include "LoopbackTerminal.h"
 #include "TestWorkDir.h"
-#include "ondrasil/OndrasilTuning.h"
+#include "QwTestTerminal.h"
 #include "qwterm/Emulator.h"
-#include "vemlink/LinkFrames.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -33,21 +32,8 @@ class QnOperationsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ondrasil::DeviceTimings timings;
-        timings.signOnFailurePauseMs = 0;
-        timings.logSettleBaseMs = 0;
-        timings.logSettlePer10000Ms = 0;
-        timings.link.connectSettleMs = 0;
-        timings.link.socketClosePauseMs = 0;
-        ondrasil::setDeviceTimings(timings);
-        emulator.withModel([](qwterm::TerminalModel &m) {
-            m.machine = 12; // the terminal number the register gives it
-            m.deviceHeader.fill(0);
-            vemlink::putU16(m.deviceHeader.data() + 6, 300);
-            m.deviceHeader[14] = 1; // management log format
-            m.deviceHeader[15] = 1; // attendance log format
-            m.deviceHeader[43] = 1;
-        });
+        qwtest::quickTimings();
+        qwtest::usualTerminal(emulator, 12); // the terminal number the register gives it
         // The terminal's port is fixed: the suite has an address of its own.
         const QString address = test::startOnLoopback(
             [this](const std::string &a) { return emulator.listenTcp(kQnPort, a) != 0; });

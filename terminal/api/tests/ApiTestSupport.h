@@ -2,7 +2,7 @@
 // A terminal emulator on loopback TCP for the command library's tests, and the quick
 // timings every test connects with.
 
-#include "ondrasil/OndrasilTuning.h"
+#include "QwTestTerminal.h"
 #include "ondrasil/ondrasil.h"
 #include "qwterm/Emulator.h"
 #include "vemlink/LinkFrames.h"
@@ -14,34 +14,9 @@
 
 namespace apitest {
 
-struct HeaderSetup {
-    int attendanceFormat = 1;
-    int managementFormat = 1;
-    int bellFormat = 1;
-    std::uint16_t firmwareLevel = 300;
-    std::uint16_t layoutKind = 0;
-};
-
-inline void applyHeader(qwterm::TerminalModel &m, const HeaderSetup &h)
-{
-    m.deviceHeader.fill(0);
-    vemlink::putU16(m.deviceHeader.data() + 6, h.firmwareLevel);
-    vemlink::putU16(m.deviceHeader.data() + 12, h.layoutKind);
-    m.deviceHeader[14] = static_cast<std::uint8_t>(h.managementFormat);
-    m.deviceHeader[15] = static_cast<std::uint8_t>(h.attendanceFormat);
-    m.deviceHeader[43] = static_cast<std::uint8_t>(h.bellFormat);
-}
-
-inline void quickTimings()
-{
-    ondrasil::DeviceTimings timings;
-    timings.signOnFailurePauseMs = 0;
-    timings.logSettleBaseMs = 0;
-    timings.logSettlePer10000Ms = 0;
-    timings.link.connectSettleMs = 0;
-    timings.link.socketClosePauseMs = 0;
-    ondrasil::setDeviceTimings(timings);
-}
+using qwtest::applyHeader;
+using qwtest::HeaderSetup;
+using qwtest::quickTimings;
 
 class TerminalFixture : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 // The emulator's network links on an address other than 127.0.0.1, reached through the
 // command library as a program reaches a terminal.
 
-#include "ondrasil/OndrasilTuning.h"
+#include "QwTestTerminal.h"
 #include "ondrasil/ondrasil.h"
 #include "qwterm/Emulator.h"
 
@@ -23,11 +23,7 @@ class ListenAddressTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ondrasil::DeviceTimings timings;
-        timings.signOnFailurePauseMs = 0;
-        timings.link.connectSettleMs = 0;
-        timings.link.socketClosePauseMs = 0;
-        ondrasil::setDeviceTimings(timings);
+        qwtest::quickTimings();
     }
     // 1 when a connection over the protocol (0 TCP, 1 UDP) reads the terminal's header.
     static int connectAndClose(const std::string &address, std::uint16_t port, int protocol)

@@ -3,10 +3,9 @@
 
 #include "TONDRASIL.h"
 
-#include "ondrasil/OndrasilTuning.h"
+#include "QwTestTerminal.h"
 #include "ondrasil/ondrasil.h"
 #include "qwterm/Emulator.h"
-#include "vemlink/LinkFrames.h"
 
 #include <QStringList>
 
@@ -43,18 +42,8 @@ class TONDRASILTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ondrasil::DeviceTimings timings;
-        timings.signOnFailurePauseMs = 0;
-        timings.link.connectSettleMs = 0;
-        timings.link.socketClosePauseMs = 0;
-        ondrasil::setDeviceTimings(timings);
-        emulator.withModel([](qwterm::TerminalModel &m) {
-            m.machine = kMachine;
-            m.deviceHeader.fill(0);
-            vemlink::putU16(m.deviceHeader.data() + 6, 300);
-            m.deviceHeader[14] = 1;
-            m.deviceHeader[15] = 1;
-        });
+        qwtest::quickTimings();
+        qwtest::usualTerminal(emulator, kMachine);
         port = emulator.listenTcp();
         ASSERT_NE(port, 0);
         ASSERT_EQ(tqw.CONNECTNET(kMachine, QStringLiteral("127.0.0.1"), port, 500, 0, 0), 1);
