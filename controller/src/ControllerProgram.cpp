@@ -39,33 +39,18 @@ void MENUVELMOR::fcargaparam()
 
 } // namespace controller
 
-namespace {
-// The shell's forms (the fingerprint forms among them) read the program-wide variables:
-// they get the controller's values. The argument, the terminal number and its name have
-// no place there and stay in the controller's own record.
-void publish(const ControllerVariables &v)
-{
-    ProgramVariables &g = globals();
-    g.CEXPORT = v.CEXPORT;
-    g.CVERSION = v.CVERSION;
-    g.CDESTITULO1 = v.CDESTITULO1;
-    g.CDESTITULO2 = v.CDESTITULO2;
-    g.CDESTITULO3 = v.CDESTITULO3;
-    g.CFONDOVELMOR = v.CFONDOVELMOR;
-    g.CTIPO = v.CTIPO;
-    g.CIP = v.CIP;
-    g.COPERADOR = v.COPERADOR;
-    g.NNIVELACCESO = v.NNIVELACCESO;
-    g.AAYUDAS.clear(); // no help items in the controller's forms
-}
-} // namespace
 
 ControllerProgram::ControllerProgram(const QString &argument)
 {
-    m_values.CNOMCLI = argument.isEmpty() ? QStringLiteral(" ") : argument;
-    m_values.CEXPORT = QDir::home().filePath(QStringLiteral("velmor/export"));
+    // The shell's forms (the fingerprint forms among them) read these values too.
+    ProgramVariables &g = globals();
+    g.CNOMCLI = argument.isEmpty() ? QStringLiteral(" ") : argument;
+    g.CEXPORT = QDir::home().filePath(QStringLiteral("velmor/export"));
+    g.CDESTITULO1 = QStringLiteral("Velmor ");
+    g.CFONDOVELMOR = QStringLiteral("FondodeVentanaS1");
+    g.NNIVELACCESO = 4;
+    g.AAYUDAS.clear(); // no help items in the controller's forms
     m_operation = runTerminalOperation;
-    publish(m_values);
 }
 
 bool ControllerProgram::needsOperator(const QString &argument)
@@ -106,34 +91,34 @@ void ControllerProgram::finish(int code)
 
 void ControllerProgram::dispatch(ControllerForm &form)
 {
-    const ControllerRequest request = parseControllerArgument(m_values.CNOMCLI);
+    ProgramVariables &g = globals();
+    const ControllerRequest request = parseControllerArgument(g.CNOMCLI);
     const ControllerBlock &b = request.block;
-    m_values.CVERSION = b.version.trimmed() + QStringLiteral(".c");
-    m_values.CDESTITULO1 = b.title1.trimmed();
-    m_values.CDESTITULO2 = b.title2.trimmed();
-    m_values.CDESTITULO3 = b.title3.trimmed();
-    m_values.CFONDOVELMOR = b.background;
-    m_values.CTIPO = b.family.left(2);
-    m_values.CRELOJ = b.number.left(3);
-    m_values.CIP = b.ip.trimmed();
-    m_values.CNOMRELOJ = b.name.trimmed();
-    m_values.COPERADOR = b.operatorCode.trimmed();
-    publish(m_values);
+    g.CVERSION = b.version.trimmed() + QStringLiteral(".c");
+    g.CDESTITULO1 = b.title1.trimmed();
+    g.CDESTITULO2 = b.title2.trimmed();
+    g.CDESTITULO3 = b.title3.trimmed();
+    g.CFONDOVELMOR = b.background;
+    g.CTIPO = b.family.left(2);
+    g.CRELOJ = b.number.left(3);
+    g.CIP = b.ip.trimmed();
+    g.CNOMRELOJ = b.name.trimmed();
+    g.COPERADOR = b.operatorCode.trimmed();
 
     if (request.verb == verb::HUEL) {
         if (m_fingerprintForms)
-            m_fingerprintForms(m_values, form);
+            m_fingerprintForms(g, form);
         return;
     }
     const auto blank = [](const QString &s) { return s.trimmed().isEmpty(); };
-    if (blank(request.verb) || blank(m_values.CIP) || blank(m_values.CTIPO) || blank(m_values.CRELOJ)
-        || blank(m_values.CNOMRELOJ))
+    if (blank(request.verb) || blank(g.CIP) || blank(g.CTIPO) || blank(g.CRELOJ)
+        || blank(g.CNOMRELOJ))
         return;
     TerminalTarget target;
-    target.number = m_values.CRELOJ.trimmed().toInt();
-    target.ip = m_values.CIP;
-    target.family = m_values.CTIPO;
-    target.name = m_values.CNOMRELOJ;
+    target.number = g.CRELOJ.trimmed().toInt();
+    target.ip = g.CIP;
+    target.family = g.CTIPO;
+    target.name = g.CNOMRELOJ;
     m_operation(request.verb, target, form);
 }
 

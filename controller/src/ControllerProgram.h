@@ -5,6 +5,7 @@
 
 #include "ControllerCommand.h"
 #include "ControllerOperations.h"
+#include "app/ProgramVariables.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -19,23 +20,6 @@ class TCZKEM;
 class TONDRASIL;
 class TModulo;
 class ControllerProgram;
-
-// The program-wide values the controller sets at start and takes from its argument.
-struct ControllerVariables {
-    QString CNOMCLI = QStringLiteral(" "); // the argument
-    QString CEXPORT;
-    QString CVERSION;
-    QString CDESTITULO1 = QStringLiteral("Velmor ");
-    QString CDESTITULO2;
-    QString CDESTITULO3;
-    QString CFONDOVELMOR = QStringLiteral("FondodeVentanaS1");
-    QString CTIPO;
-    QString CRELOJ;
-    QString CIP;
-    QString CNOMRELOJ;
-    QString COPERADOR;
-    int NNIVELACCESO = 4;
-};
 
 namespace controller {
 
@@ -68,7 +52,7 @@ public:
     using Operation = std::function<std::optional<ResultText>(const QString &verbName, const TerminalTarget &target,
                                                               ControllerForm &form)>;
     // Opens the fingerprint administration forms ("HUEL") and returns when they close.
-    using FingerprintForms = std::function<void(const ControllerVariables &values, ControllerForm &form)>;
+    using FingerprintForms = std::function<void(const ProgramVariables &values, ControllerForm &form)>;
 
     static constexpr int kMaxRuns = 3;
 
@@ -83,7 +67,8 @@ public:
     void start();
     int runs() const { return m_runs; }
     bool done() const { return m_done; }
-    const ControllerVariables &variables() const { return m_values; }
+    // The program-wide values the controller set at start and took from its argument.
+    const ProgramVariables &variables() const { return globals(); }
     // True when the verb needs an operator ("HUEL"); the others run unattended.
     static bool needsOperator(const QString &argument);
 
@@ -94,7 +79,6 @@ private:
     void finish(int code);
 
     QString m_argument;
-    ControllerVariables m_values;
     Operation m_operation;
     FingerprintForms m_fingerprintForms;
     std::function<void(int)> m_finished;

@@ -40,7 +40,7 @@ struct ProgramRun {
     int runs = 0;
     std::vector<std::pair<QString, TerminalTarget>> calls;
     int fingerprintForms = 0;
-    ControllerVariables values;
+    ProgramVariables values;
 };
 
 // Runs the program for `argument` on the event loop until it is done.
@@ -53,7 +53,7 @@ ProgramRun runProgram(const QString &argument, const std::function<std::optional
         run.calls.emplace_back(v, t);
         return operation ? operation(static_cast<int>(run.calls.size())) : std::optional<QString>(QString());
     });
-    program.setFingerprintForms([&](const ControllerVariables &, ControllerForm &) { ++run.fingerprintForms; });
+    program.setFingerprintForms([&](const ProgramVariables &, ControllerForm &) { ++run.fingerprintForms; });
     program.setFinished([&](int code) { run.exitCode = code; });
     program.start();
     QElapsedTimer timer;

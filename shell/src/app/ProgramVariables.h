@@ -67,8 +67,12 @@ struct ProgramVariables {
     QString CFILTRO;                       // lookup variant
     QString CTTABLA;                       // lookup keyword
     QString CBUSQUEDAS;                    // lookup result
-    QString CTIPO;
+    QString CTIPO;                         // terminal family, "ZK" or "QN"
     QString CIP = QStringLiteral(" ");
+    // The device-controller's argument and the number and name of its terminal.
+    QString CNOMCLI = QStringLiteral(" ");
+    QString CRELOJ;
+    QString CNOMRELOJ;
     QString CCHECADATA;
 };
 
