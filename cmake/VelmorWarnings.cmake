@@ -6,25 +6,19 @@ if(VELMOR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# velmor_add_test(name SOURCES ... LIBS ... [PLAIN] [LOCK resource]): one GoogleTest
-# executable registered with CTest. Suites run under a QApplication on the offscreen
-# platform, except PLAIN ones (the terminal libraries), which use GoogleTest's own main.
-# Tests of executables naming the same LOCK never run at the same time (for example those
-# that need the fixed port of an emulated terminal).
+# velmor_add_test(name SOURCES ... LIBS ... [PLAIN]): one GoogleTest executable registered
+# with CTest. Suites run under a QApplication on the offscreen platform, except PLAIN ones
+# (the terminal libraries), which use GoogleTest's own main.
 function(velmor_add_test name)
-  cmake_parse_arguments(T "PLAIN" "LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "PLAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_PLAIN)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} velmor_test_main GTest::gtest GTest::gmock)
   endif()
-  set(lock)
-  if(T_LOCK)
-    set(lock RESOURCE_LOCK ${T_LOCK})
-  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${lock})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

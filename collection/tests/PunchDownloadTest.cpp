@@ -258,7 +258,7 @@ TEST_F(PunchDownloadTest, TheDownloadFormShowsThePunchesAndClearsTheLog)
     EXPECT_TRUE(boxes.has("Proceso De Descarga Terminado"));
 }
 
-// A QW-family terminal: the qwterm emulator on the family's fixed port 5005.
+// A QW-family terminal: the qwterm emulator on the family's fixed port 5005 of its own address.
 class QnDownloadTest : public ControllerFixture {
 protected:
     static constexpr int kMachine = 12;
@@ -270,17 +270,14 @@ protected:
             return;
         qwtest::quickTimings();
         qwtest::usualTerminal(emulator, kMachine);
-        // The port is fixed; another test may hold it for a moment.
-        bool listening = emulator.listenTcp(5005) != 0;
-        for (int attempt = 0; attempt < 400 && !listening; ++attempt) {
-            QThread::msleep(50);
-            listening = emulator.listenTcp(5005) != 0;
-        }
-        ASSERT_TRUE(listening) << "port 5005 stayed taken";
+        // The family's port is fixed: the test has a loopback address of its own.
+        const QString address =
+            test::startOnLoopback([this](const std::string &a) { return emulator.listenTcp(5005, a) != 0; });
+        ASSERT_FALSE(address.isEmpty());
         terminal.number = "012";
         terminal.name = "COMEDOR";
         terminal.family = "QN";
-        terminal.ip = "127.0.0.1";
+        terminal.ip = address;
     }
     void TearDown() override
     {

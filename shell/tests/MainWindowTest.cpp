@@ -239,7 +239,9 @@ TEST_F(MainWindowTest, CustomCommandsAreOfferedAndStartedWithoutAShell)
     const QString marker = dir.file("marker");
     QByteArray file;
     file += scrambleCustomCommandLine("Copia;xcopy?a b:") + "\r\n";
-    file += scrambleCustomCommandLine("Marca;/usr/bin/touch?" + marker + ":sobra") + "\r\n";
+    // A relative path: the scrambled line stays the same on every run (the format cannot
+    // hold a line whose scrambled bytes contain a line break).
+    file += scrambleCustomCommandLine("Marca;/usr/bin/touch?marker:sobra") + "\r\n";
     for (int i = 3; i <= 6; ++i)
         file += scrambleCustomCommandLine(QStringLiteral("Otro%1;true?:").arg(i)) + "\r\n";
     QFile out(kCustomCommandsFile);
