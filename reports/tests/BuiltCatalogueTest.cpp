@@ -76,7 +76,7 @@ TEST_P(BuiltCatalogues, OpenWithSqlite3AfterUnscramblingAndHoldEveryCodeOfTheirF
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, BuiltCatalogues,
-                         testing::Values(std::make_pair("velmor.re4", "normal"), std::make_pair("velmor.re5", "especiales")));
+                         testing::Values(std::make_pair("velmor.re4", "normal"), std::make_pair("velmor.re5", "extras")));
 
 TEST(BuiltCatalogues, NormalCatalogueHoldsTheIntroAndHeaderPreviewTemplates)
 {
