@@ -7,6 +7,8 @@
 #include "vemlink/LinkFrames.h"
 #include "vemlink/QWViaDev.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -163,25 +165,12 @@ BENCHMARK(linkRead)->Name("LinkRead1200KB")->Arg(1024)->Arg(4096)->Unit(benchmar
 BENCHMARK(bareBlocks)->Name("BareBlocks1200KB")->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(bareStream)->Name("BareStream1200KB")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each run's time per iteration, so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    velmor::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *block : {"1024", "4096"}) {
         const std::string link = std::string("LinkRead1200KB/") + block + "/real_time";

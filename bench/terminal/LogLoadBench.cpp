@@ -8,6 +8,8 @@
 #include "vemlink/LinkFrames.h"
 #include "vemlink/QWViaDev.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -98,24 +100,12 @@ void bareLinkRead(benchmark::State &state)
 BENCHMARK(loadAndIterate)->Name("LoadAndIterate100000")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(bareLinkRead)->Name("BareLinkRead100000")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    velmor::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string load = "LoadAndIterate100000/real_time";
     const std::string bare = "BareLinkRead100000/real_time";
