@@ -1,6 +1,6 @@
 #include "ControllerProgram.h"
 
-#include "OperationWait.h"
+#include "dialogs/WaitWindow.h"
 #include "ResultFile.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
@@ -125,7 +125,7 @@ void ControllerProgram::dispatch(ControllerForm &form)
 std::optional<ResultText> runTerminalOperation(const QString &verbName, const TerminalTarget &target,
                                                ControllerForm &form)
 {
-    OperationWait wait;
+    WaitOnProgress wait;
     ControllerOperations operations(*form.oZkem, *form.oTQW, wait);
     const auto text = operations.run(verbName, target);
     if (text)

@@ -2,7 +2,7 @@
 
 #include "ControllerProgram.h"
 #include "InstanceLock.h"
-#include "OperationWait.h"
+#include "dialogs/WaitWindow.h"
 #include "RecordingMessages.h"
 #include "ResultFile.h"
 #include "TestWorkDir.h"
@@ -202,7 +202,7 @@ TEST(InstanceLock, OneHolderAtATime)
 TEST(OperationWait, TheSharedWaitWindowStaysOpenForTheOperation)
 {
     {
-        OperationWait wait;
+        WaitOnProgress wait;
         wait.begin(QStringLiteral("Preparando test de Equipo 007 SerieZK PUERTA 10.0.0.7 "), 0);
         ASSERT_NE(waitWindow(), nullptr);
         EXPECT_TRUE(waitWindow()->isVisible());

@@ -150,14 +150,24 @@ Progress &waitProgress()
     return nowhere;
 }
 
+WaitOnProgress::~WaitOnProgress()
+{
+    end();
+}
+
 void WaitOnProgress::begin(const QString &text, int total)
 {
     WAITON(text);
     waitProgress().begin(text, total);
+    m_open = true;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void WaitOnProgress::end()
 {
+    if (!m_open)
+        return;
+    m_open = false;
     waitProgress().end();
     WAITOFF();
 }

@@ -44,14 +44,19 @@ WaitWindow *waitWindow();
 // Progress of the open wait window; reports nowhere when none is open.
 Progress &waitProgress();
 
-// Progress through the wait window: begin opens it (WAITON with the text), end closes it
-// (WAITOFF), the steps between move its bar.
+// Progress through the wait window: begin opens it (WAITON with the text) and lets it be
+// painted before the work holds the thread, end closes it (WAITOFF), the steps between move
+// its bar. A window still open when the object goes (work that left early) is closed.
 class WaitOnProgress final : public Progress {
 public:
+    ~WaitOnProgress() override;
     void begin(const QString &text, int total) override;
     void advance(int done) override { waitProgress().advance(done); }
     void setText(const QString &text) override { waitProgress().setText(text); }
     void end() override;
+
+private:
+    bool m_open = false;
 };
 
 } // namespace velmor
