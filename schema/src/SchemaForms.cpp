@@ -2,6 +2,7 @@
 
 #include "TIndexArchivos.h"
 #include "factualizardatos.h"
+#include "mainwindow/FormOpeners.h"
 
 namespace velmor {
 
@@ -17,6 +18,14 @@ int runTableReorganisation(QWidget *parent, const QString &caption)
     TIndexArchivos form(parent);
     form.setWindowTitle(caption);
     return form.exec();
+}
+
+void registerSchemaForms()
+{
+    formOpeners().add(QStringLiteral("factualizardatos"),
+                      [](QWidget *owner, const QString &caption) { runSchemaUpgrade(owner, caption); });
+    formOpeners().add(QStringLiteral("TIndexArchivos"),
+                      [](QWidget *owner, const QString &caption) { runTableReorganisation(owner, caption); });
 }
 
 } // namespace velmor

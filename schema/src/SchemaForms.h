@@ -16,4 +16,8 @@ int runSchemaUpgrade(QWidget *parent, const QString &caption);
 // "TIndexArchivos": the menu passes CVERSION + " - Reorganizacion Archivos".
 int runTableReorganisation(QWidget *parent, const QString &caption);
 
+// Registers both with the main menu; the schema check also serves the sign-in's offer for
+// an empty database.
+void registerSchemaForms();
+
 } // namespace velmor

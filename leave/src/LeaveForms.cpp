@@ -1,0 +1,11 @@
+#include "LeaveForms.h"
+
+#include "mainwindow/FormOpeners.h"
+
+namespace velmor {
+
+void registerLeaveForms()
+{
+}
+
+} // namespace velmor

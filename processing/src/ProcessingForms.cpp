@@ -1,0 +1,19 @@
+#include "ProcessingForms.h"
+
+#include "TProcesarper.h"
+#include "app/ProgramVariables.h"
+#include "mainwindow/FormOpeners.h"
+
+namespace velmor {
+
+void registerProcessingForms()
+{
+    // The period processing; its boxes are titled with the program version.
+    formOpeners().add(QStringLiteral("TProcesarper"), [](QWidget *owner, const QString &caption) {
+        TProcesarper form(globals().CVERSION, owner);
+        form.setWindowTitle(caption);
+        form.exec();
+    });
+}
+
+} // namespace velmor

@@ -1,0 +1,11 @@
+#include "SchoolForms.h"
+
+#include "mainwindow/FormOpeners.h"
+
+namespace velmor {
+
+void registerSchoolForms()
+{
+}
+
+} // namespace velmor
