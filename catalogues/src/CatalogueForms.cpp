@@ -1,11 +1,22 @@
 #include "CatalogueForms.h"
 
+#include "CatalogueForm.h"
+#include "TConceptos.h"
+#include "THorario.h"
+#include "Ttitulos.h"
 #include "mainwindow/FormOpeners.h"
 
 namespace velmor {
 
 void registerCatalogueForms()
 {
+    registerForm<Tempresa>(QStringLiteral("Tempresa"));
+    registerForm<TGrupos>(QStringLiteral("TGrupos"));
+    registerForm<TOpciones>(QStringLiteral("TOpciones"));
+    registerForm<TConceptos>(QStringLiteral("TConceptos"));
+    registerForm<THorario>(QStringLiteral("THorario"));
+    // No menu item opens the logo form; an entry of the main menu can.
+    registerForm<Ttitulos>(QStringLiteral("Ttitulos"));
 }
 
 } // namespace velmor

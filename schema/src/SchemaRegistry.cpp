@@ -17,7 +17,7 @@ constexpr DefaultValue kZeroDate{DefaultKind::Literal, "0000-00-00"};
 // Column entries: name, original type, NULL allowed, default, current type (when it
 // differs), presence. Picture columns hold "0x" followed by the picture's hexadecimal
 // bytes and need MEDIUMBLOB for photos of several hundred kilobytes; `aoperador`.`claveop`
-// holds a salted password hash.
+// holds a salted password hash; `horario`.`descanso` holds all seven rest-day tokens.
 std::vector<TableSpec> buildTables()
 {
     return {
@@ -448,7 +448,7 @@ std::vector<TableSpec> buildTables()
       {"toleranci3", "char(5)", false, kEmpty},
       {"toleranci4", "char(5)", false, kEmpty},
       {"toleranci5", "char(5)", false, kEmpty},
-      {"descanso", "char(20)", false, kEmpty},
+      {"descanso", "char(20)", false, kEmpty, "char(22)"},
       {"totalciclo", "float", false, kZero},
       {"jornada", "int(2)", false, kZero},
       {"thorario", "char(1)", false, kEmpty},

@@ -109,6 +109,7 @@ TEST(SchemaRegistry, CurrentTypesOfChangedColumns)
         {"hphuella", "dniperson", "varchar(9)", "varchar(10)"},
         {"hphuella", "zfcom", "varchar(5)", "varchar(4)"},
         {"aoperador", "claveop", "char(64)", "varchar(128)"},
+        {"horario", "descanso", "char(20)", "char(22)"},
         {"fpersonal", "fimagen", "blob", "mediumblob"},
         {"monitorf", "fmarca", "blob", "mediumblob"},
         {"zfreloj", "zfpict", "blob", "mediumblob"},

@@ -181,6 +181,9 @@ TEST_F(SchemaUpgradeTest, ChangedColumnsKeepTheirDefaultAndNullRule)
     const auto claveop = rows("SELECT COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE "
                               "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'aoperador' AND COLUMN_NAME = 'claveop'");
     EXPECT_EQ(claveop, (QList<QVariantList>{{"varchar(128)", "NO", "''"}}));
+    const auto descanso = rows("SELECT COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE "
+                               "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'horario' AND COLUMN_NAME = 'descanso'");
+    EXPECT_EQ(descanso, (QList<QVariantList>{{"char(22)", "NO", "''"}}));
 }
 
 TEST_F(SchemaUpgradeTest, KeyThatCannotBeBuiltLeavesTheTableWithItsOldKey)

@@ -172,6 +172,13 @@ TEST_F(WorkingDataTest, HeaderFilesComeFromTheTitleRowOrTheBuiltInLogo)
     ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
     EXPECT_EQ(logo.readAll(), QByteArray("picture-bytes"));
     EXPECT_EQ(globals().CDESTITULO2, QStringLiteral("PLANTA NORTE"));
+    logo.close();
+
+    // An older installation's "0x" + hexadecimal value is the picture it encodes.
+    db->exec("UPDATE ztitulo SET imagtitulo = CONCAT('0x', HEX('picture-bytes')) WHERE codtitulo = '01'");
+    ASSERT_TRUE(loader.writeHeaderFiles());
+    ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(logo.readAll(), QByteArray("picture-bytes"));
 }
 
 TEST(ReportCatalogueFile, ScrambledBytesRoundTrip)

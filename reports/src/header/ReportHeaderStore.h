@@ -27,6 +27,13 @@ public:
     // Row '01'; nothing when it is missing or the statement failed.
     std::optional<StoredHeader> loadHeader();
 
+    // Stores the logo alone: a missing row '01' is created with empty titles and
+    // positions, an existing one keeps them. False when the statement failed.
+    bool saveLogo(const QByteArray &picture);
+    // The logo of row '01' (an older "0x" + hexadecimal value decoded); nothing when the
+    // row is missing or the statement failed.
+    std::optional<QByteArray> loadLogo();
+
 private:
     TModulo &m_db;
 };

@@ -74,6 +74,7 @@ struct ProgramVariables {
     QString CRELOJ;
     QString CNOMRELOJ;
     QString CCHECADATA;
+    QString CFECHA;                        // date of the last concept listing, dd/mm/yyyy
 };
 
 ProgramVariables &globals();

@@ -3,6 +3,7 @@
 #include "ReportCatalogue.h"
 #include "app/ProgramVariables.h"
 #include "db/ConnectionFile.h"
+#include "db/StoredPicture.h"
 #include "db/TModulo.h"
 #include "dialogs/FormBackground.h"
 #include "dialogs/Tcheckayuda.h"
@@ -190,7 +191,7 @@ bool WorkingDataLoader::writeHeaderFiles()
         const QString logo = g.CLOGO.isEmpty() ? QStringLiteral("encablogo.jpg") : g.CLOGO;
         if (!titles.isEmpty()) {
             const QVariantList &row = titles.first();
-            const QByteArray picture = row.value(0).toByteArray();
+            const QByteArray picture = storedPictureBytes(row.value(0).toByteArray());
             writeFile(logo, picture.isEmpty() ? programPictureBytes(QStringLiteral("encablogo")) : picture);
             g.CDESTITULO1 = row.value(1).toString();
             g.CDESTITULO2 = row.value(2).toString();

@@ -1,0 +1,155 @@
+// The concept form over the test database: add with type and motive, edit, the checks
+// before a save, and the delete that refuses a concept still used by leave rows.
+
+#include "CatalogueFixture.h"
+#include "TConceptos.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace velmor;
+
+namespace {
+
+class ConceptsForm : public test::CatalogueFixture {
+protected:
+    static void choose(QComboBox *list, const QString &item)
+    {
+        const int i = list->findText(item);
+        ASSERT_GE(i, 0) << item.toStdString();
+        list->setCurrentIndex(i);
+        emit list->activated(i);
+    }
+    QString stored(const char *code) const
+    {
+        return db->scalar(QStringLiteral("SELECT CONCAT_WS('|', codconcepto, desconcepto, abrconcepto, tconcepto,"
+                                         " moticoncepto) FROM gconceptos WHERE codconcepto = '%1'")
+                              .arg(QLatin1String(code)))
+            .toString();
+    }
+};
+
+TEST_F(ConceptsForm, AfterTheLastConceptIsDeletedTheFormAddsNewOnes)
+{
+    db->exec("INSERT INTO gconceptos VALUES ('S','POR VERIFICAR','PV','X','S')");
+    {
+        TConceptos last;
+        last.show();
+        last.mEliminar();
+        EXPECT_TRUE(last.rows().isEmpty());
+        EXPECT_TRUE(last.codigo->text().isEmpty());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM gconceptos"), 0);
+    }
+    // An empty table opens in add mode.
+    boxes.clear();
+    TConceptos form;
+    form.show();
+    EXPECT_TRUE(form.lnuevo);
+    EXPECT_TRUE(form.codigo->isEnabled());
+    EXPECT_FALSE(form.tipoLetra->isEnabled());
+    EXPECT_EQ(form.tipo->currentIndex(), -1);
+    EXPECT_EQ(form.tipo->placeholderText(), "[Seleccione]");
+    EXPECT_EQ(form.motivo->count(), 10);
+
+    form.codigo->setText("m");
+    form.descripcion->setText("DESCANSO MEDICO");
+    form.abreviatura->setText("DM");
+    form.mGuardar();
+    EXPECT_TRUE(boxes.has("Seleccione un Tipo"));
+    EXPECT_TRUE(form.lnuevo);
+    EXPECT_TRUE(form.guardar->isEnabled());
+    choose(form.tipo, "REMUNERABLE");
+    EXPECT_EQ(form.tipoLetra->text(), "P");
+    form.mGuardar();
+    EXPECT_TRUE(boxes.has("Seleccione un Motivo"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gconceptos"), 0);
+    choose(form.motivo, "POR VERIFICAR----");
+    EXPECT_EQ(form.oMoti, "S");
+    form.mGuardar();
+    EXPECT_EQ(stored("M"), "M|DESCANSO MEDICO|DM|P|S");
+    EXPECT_EQ(boxes.boxes().last().text, "Esta seguro de Agregar un nuevo Concepto Laboral");
+    ASSERT_EQ(form.rows().size(), 1);
+    EXPECT_FALSE(form.descripcion->isEnabled());
+
+    form.mAgregar();
+    form.codigo->setText("R");
+    form.descripcion->setText("RECUPERO");
+    choose(form.tipo, "NO REMUNERABLE");
+    choose(form.motivo, "RECUPERACIÓN");
+    form.mGuardar();
+    EXPECT_EQ(stored("R"), "R|RECUPERO||S|R");
+    screenshot(form, "TConceptos");
+}
+
+TEST_F(ConceptsForm, ShowsEditsAndRefusesADuplicate)
+{
+    db->exec("INSERT INTO gconceptos VALUES ('S','POR VERIFICAR','PV','X','S'), ('V','VACACIONES','VAC','P','V')");
+    TConceptos form;
+    form.show();
+    EXPECT_EQ(form.codigo->text(), "S");
+    EXPECT_EQ(form.motivo->currentText(), "POR VERIFICAR----");
+    EXPECT_EQ(form.tipo->currentText(), "NO REMUNERABLE"); // neither P nor S
+
+    form.lista->selectRow(1);
+    form.mEditar();
+    EXPECT_FALSE(form.codigo->isEnabled());
+    EXPECT_EQ(form.oMoti, "V");
+    form.descripcion->setText("VACACIONES ANUALES");
+    form.mGuardar();
+    EXPECT_EQ(stored("V"), "V|VACACIONES ANUALES|VAC|P|V");
+
+    form.mAgregar();
+    form.codigo->setText("V");
+    choose(form.tipo, "REMUNERABLE");
+    choose(form.motivo, "VACACIONES");
+    form.mGuardar();
+    EXPECT_TRUE(boxes.has("Codigo de Concepto ya existe"));
+    EXPECT_EQ(form.rows().size(), 2);
+
+    // Added elsewhere after the list was loaded: refused by the table's key.
+    db->exec("INSERT INTO gconceptos VALUES ('C','COMISION','COM','P','C')");
+    boxes.clear();
+    form.mAgregar();
+    form.codigo->setText("C");
+    form.descripcion->setText("OTRA");
+    choose(form.tipo, "REMUNERABLE");
+    choose(form.motivo, "COMISION");
+    form.mGuardar();
+    EXPECT_TRUE(boxes.has("Codigo de Concepto ya existe"));
+    EXPECT_EQ(form.rows().size(), 2);
+    EXPECT_EQ(stored("C"), "C|COMISION|COM|P|C");
+}
+
+TEST_F(ConceptsForm, AConceptStillUsedIsNotDeleted)
+{
+    db->exec("INSERT INTO gconceptos VALUES ('L','LICENCIA','LIC','S','L'), ('M','MEDICO','MED','P','M'),"
+             " ('H','HUELGA','HUE','S','H')");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, estado) VALUES ('00000001', '2014-08-12', 'xx', 'L')");
+    db->exec("INSERT INTO incidencia (codpersona, fecha, hora, tipo) VALUES ('00000001', '2014-08-13', 'xx', 'M')");
+    TConceptos form;
+    form.show();
+    for (int row : {1, 2}) { // L and M
+        form.lista->selectRow(row);
+        form.mEliminar();
+        EXPECT_TRUE(boxes.has("Este codigo no puede ser eliminado.\r\nHay registros de este concepto."));
+        boxes.clear();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gconceptos"), 3);
+    form.lista->selectRow(0); // H
+    form.mEliminar();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gconceptos"), 2);
+    EXPECT_EQ(form.rows().size(), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gconceptos WHERE codconcepto = 'H'"), 0);
+
+    refuse("gconceptos");
+    form.lista->selectRow(0);
+    form.mEditar();
+    form.descripcion->setText("CAMBIO");
+    form.mGuardar();
+    EXPECT_EQ(boxes.boxes().last().text, "Error al Grabar el Concepto");
+    EXPECT_EQ(form.rows().first().at(1), "LICENCIA");
+}
+
+} // namespace
