@@ -5,9 +5,12 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
 #include "dialogs/TFrmBusquedas.h"
+#include "exports/HtmlExport.h"
+#include "exports/Workbook.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -276,6 +279,28 @@ void TKardexPers22::mPImprimir()
                                            QStringLiteral("Importante"))
         == PrintOutcome::Failed)
         reject();
+}
+
+QString TKardexPers22::mPExportar()
+{
+    if (m_model->rowCount() == 0)
+        return QString();
+    QList<QStringList> rows;
+    for (const KardexRow &r : gridRows()) {
+        QStringList cells;
+        for (const QString &cell : r)
+            cells << printedCell(cell);
+        rows.append(cells);
+    }
+    QDir().mkpath(exportFolder());
+    const QString path = QDir(exportFolder()).filePath(QStringLiteral("Resumen Laboral.xlsx"));
+    QString why;
+    if (!writeWorkbook(path, QStringLiteral("RESUMEN LABORAL "), kKardexColumns, rows, &why)) {
+        msgStop(QStringLiteral("Error al exportar kardex"));
+        return QString();
+    }
+    openWithDesktop(path);
+    return path;
 }
 
 void TKardexPers22::mPSalir()

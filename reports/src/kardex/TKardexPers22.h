@@ -42,6 +42,9 @@ public:
     void mPAnular();
     void mPImprimir();
     void mPSalir();
+    // The calendar sent to the spreadsheet program as the workbook "RESUMEN LABORAL "
+    // (no control of the form offers it); the path written, empty when nothing was.
+    QString mPExportar();
     bool HayCambios() const;
 
     // How a schedule is chosen (the lookup of schedules); tests replace it.
