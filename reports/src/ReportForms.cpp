@@ -4,6 +4,10 @@
 #include "ProgramReportContext.h"
 #include "header/TConfigReporte3.h"
 #include "kardex/TKardexPers22.h"
+#include "weekly/TKardexPersonal.h"
+#include "weekly/TListPersonal.h"
+#include "weekly/TListSemanal.h"
+#include "weekly/tresumentrab.h"
 #include "app/ProgramVariables.h"
 #include "mainwindow/FormOpeners.h"
 #include "signin/WorkingData.h"
@@ -33,6 +37,16 @@ void registerReportForms()
                                 : QStringLiteral("Relacion de Asistencia de ") + form.cNombre
                                       + QStringLiteral(" en el Periodo desde : ") + form.dfechai.toString("dd/MM/yyyy")
                                       + QStringLiteral(" al ") + form.dfechaf.toString("dd/MM/yyyy"));
+        form.exec();
+    });
+    registerForm<reports::TListSemanal>(QStringLiteral("TListSemanal"));
+    registerForm<reports::TListPersonal>(QStringLiteral("TListPersonal"));
+    registerForm<reports::tresumentrab>(QStringLiteral("tresumentrab"));
+    // The weekly kardex takes the employee of the list row handed over in ADATA.
+    formOpeners().add(QStringLiteral("TKardexPersonal"), [](QWidget *owner, const QString &caption) {
+        reports::TKardexPersonal form(owner);
+        form.cCodperson = globals().ADATA.value(0).toString();
+        form.setWindowTitle(caption);
         form.exec();
     });
 }
