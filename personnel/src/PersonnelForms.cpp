@@ -1,5 +1,7 @@
 #include "PersonnelForms.h"
 
+#include "Foredicionpersonal.h"
+#include "TPERSONAL.h"
 #include "mainwindow/FormOpeners.h"
 #include "tAjgrupos1.h"
 #include "tAjhorario.h"
@@ -8,6 +10,7 @@ namespace velmor {
 
 void registerPersonnelForms()
 {
+    registerForm<TPERSONAL>("TPERSONAL");
     registerForm<tAjhorario>(QStringLiteral("tAjhorario"));
     registerForm<tAjgrupos1>(QStringLiteral("tAjgrupos1"));
 }

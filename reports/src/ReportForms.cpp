@@ -3,6 +3,12 @@
 #include "IntroReport.h"
 #include "ProgramReportContext.h"
 #include "header/TConfigReporte3.h"
+#include "kardex/TKardexPers22.h"
+#include "weekly/TKardexPersonal.h"
+#include "weekly/TListPersonal.h"
+#include "weekly/TListSemanal.h"
+#include "weekly/tresumentrab.h"
+#include "app/ProgramVariables.h"
 #include "mainwindow/FormOpeners.h"
 #include "signin/WorkingData.h"
 
@@ -17,6 +23,32 @@ void registerReportForms()
             reports::keepReportHeader(context);
     });
     setIntroReportHook(reports::showIntroReport);
+    // The kardex takes the employee of the list row handed over in ADATA (code, name) and
+    // the last 30 days.
+    formOpeners().add(QStringLiteral("TKardexPers22"), [](QWidget *owner, const QString &caption) {
+        reports::TKardexPers22 form(owner);
+        const QVariantList &row = globals().ADATA;
+        form.cCodperson = row.value(0).toString();
+        form.cNombre = row.value(1).toString();
+        form.dfechaf = QDate::currentDate();
+        form.dfechai = form.dfechaf.addDays(-30);
+        form.setWindowTitle(form.cNombre.isEmpty()
+                                ? caption
+                                : QStringLiteral("Relacion de Asistencia de ") + form.cNombre
+                                      + QStringLiteral(" en el Periodo desde : ") + form.dfechai.toString("dd/MM/yyyy")
+                                      + QStringLiteral(" al ") + form.dfechaf.toString("dd/MM/yyyy"));
+        form.exec();
+    });
+    registerForm<reports::TListSemanal>(QStringLiteral("TListSemanal"));
+    registerForm<reports::TListPersonal>(QStringLiteral("TListPersonal"));
+    registerForm<reports::tresumentrab>(QStringLiteral("tresumentrab"));
+    // The weekly kardex takes the employee of the list row handed over in ADATA.
+    formOpeners().add(QStringLiteral("TKardexPersonal"), [](QWidget *owner, const QString &caption) {
+        reports::TKardexPersonal form(owner);
+        form.cCodperson = globals().ADATA.value(0).toString();
+        form.setWindowTitle(caption);
+        form.exec();
+    });
 }
 
 } // namespace velmor

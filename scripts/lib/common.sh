@@ -10,7 +10,7 @@ VELMOR_PACKAGES=(
   mariadb-server mariadb-client
   unixodbc unixodbc-dev odbc-mariadb
   libxlsxwriter-dev libfreetype-dev fonts-dejavu-core libudev-dev libsodium-dev
-  dbview sqlite3 poppler-utils
+  dbview sqlite3 poppler-utils unzip
 )
 
 velmor_install_packages() {

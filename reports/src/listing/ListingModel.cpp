@@ -13,6 +13,13 @@ void ListingModel::setRows(const QList<QVariantList> &rows)
     endResetModel();
 }
 
+void ListingModel::setCaptions(const QStringList &captions)
+{
+    m_captions = captions;
+    if (!m_captions.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(m_captions.size()) - 1);
+}
+
 int ListingModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());

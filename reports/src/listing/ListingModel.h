@@ -15,6 +15,8 @@ public:
     explicit ListingModel(const QStringList &captions, QObject *parent = nullptr);
 
     void setRows(const QList<QVariantList> &rows);
+    // New column captions (a listing whose columns follow its data); the count stays.
+    void setCaptions(const QStringList &captions);
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -243,6 +243,11 @@ void TListadoBase::mProcesar()
     m_total->setText(m_core.totalText());
 }
 
+void TListadoBase::setColumnCaptions(const QStringList &captions)
+{
+    m_model->setCaptions(captions);
+}
+
 QList<PrintChoice> TListadoBase::printChoices() const
 {
     QList<PrintChoice> out;

@@ -115,6 +115,8 @@ protected:
     virtual void mCerrar() {}
 
     void showEvent(QShowEvent *event) override;
+    // Captions of the grid's columns for listings whose columns follow their data.
+    void setColumnCaptions(const QStringList &captions);
 
 private:
     void mcreateform();

@@ -1,0 +1,250 @@
+// The employee edit form over the test database: the next code, the code check, saving
+// with the membership and the photo in one transaction, the retirement date and the right
+// to save.
+
+#include "Foredicionpersonal.h"
+#include "PersonnelFixture.h"
+#include "StaffListModel.h"
+#include "StaffReports.h"
+#include "TPERSONAL.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QAction>
+#include <QButtonGroup>
+#include <QAbstractButton>
+#include <QToolBar>
+
+using namespace velmor;
+
+namespace {
+
+class EmployeeFormTest : public test::PersonnelFixture {
+protected:
+    // A new-employee form as the staff browse opens it, loaded.
+    void openNew(Foredicionpersonal &form)
+    {
+        globals().CACCION = "Agregar";
+        form.lagregar = true;
+        form.mCargar();
+    }
+    void openEdit(Foredicionpersonal &form, const QString &code)
+    {
+        globals().CACCION = "Editar";
+        globals().ADATA = {code};
+        form.lagregar = false;
+        form.mCargar();
+    }
+    QString membership() const
+    {
+        QStringList out;
+        QSqlQuery q(db->connection());
+        q.exec("SELECT codperson, gpempresa, gpgrupo, gpopcion FROM nivelpersonal ORDER BY 1,2,3,4");
+        while (q.next())
+            out << q.value(0).toString() + "/" + q.value(1).toString() + "/" + q.value(2).toString() + "/"
+                       + q.value(3).toString();
+        return out.join(' ');
+    }
+    // A picture file whose photo text has exactly `textLength` characters.
+    QString pictureOfTextLength(int textLength)
+    {
+        QByteArray bytes = placeholderPicture();
+        bytes.append(QByteArray((textLength - 2) / 2 - bytes.size(), '\0'));
+        const QString path = dir.file("foto.jpg");
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(EmployeeFormTest, TheNextCode)
+{
+    {
+        Foredicionpersonal form;
+        openNew(form);
+        EXPECT_EQ(form.field("codperson")->text(), "00000000");
+    }
+    addEmployee("00000041", "ANA");
+    addEmployee("00000007", "BETO");
+    Foredicionpersonal form;
+    openNew(form);
+    EXPECT_EQ(form.field("codperson")->text(), "00000042");
+    EXPECT_TRUE(form.activo()->isChecked());
+    EXPECT_EQ(form.fechaNacimiento()->date(), QDate::currentDate().addDays(-10800));
+}
+
+TEST_F(EmployeeFormTest, ATakenCodeIsRefusedAndNothingIsWritten)
+{
+    addEmployee("00000041", "ANA");
+    Foredicionpersonal form;
+    openNew(form);
+    form.field("codperson")->setText("41");
+    form.field("nomperson")->setText("OTRO");
+    form.mGrabar();
+    EXPECT_EQ(form.field("codperson")->text(), "00000041");
+    EXPECT_TRUE(boxes.has("[Codigo ya se encuentra registrado]"));
+    EXPECT_EQ(boxes.count("ask"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM personal"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM nivelpersonal"), 0);
+    EXPECT_FALSE(globals().LOPPENDIENTE);
+}
+
+TEST_F(EmployeeFormTest, ANewEmployeeIsSavedWithOneMembership)
+{
+    db->exec("INSERT INTO horario (codhorario, ingreso1, thorario, descanso) VALUES ('01','08:00','N','SA_DO'),"
+             " ('02','07:00','V','')");
+    Foredicionpersonal form;
+    openNew(form);
+    ASSERT_EQ(form.horario()->count(), 3);
+    form.field("nomperson")->setText("maria lopez");
+    form.field("dniperson")->setText("40506070");
+    form.field("sueldo")->setText("1500.40");
+    form.field("supervisor")->setText("JEFE");
+    form.empresa()->setCurrentIndex(1);
+    form.horario()->setCurrentIndex(2);
+    form.workerType()->button(2)->setChecked(true);
+    form.mGrabar();
+    EXPECT_TRUE(boxes.has("[El registro fue guardado correctamente]"));
+    EXPECT_TRUE(globals().LOPPENDIENTE);
+    EXPECT_EQ(membership(), "00000000/EMP02/GRU01/OPC01");
+    QSqlQuery q(db->connection());
+    q.exec("SELECT nomperson, gpempresa, horario, tipotrab, modalidad, sueldo, activo, seguro, CAST(fecharet AS CHAR)"
+           " FROM personal");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "MARIA LOPEZ");
+    EXPECT_EQ(q.value(1).toString(), "EMP02");
+    EXPECT_EQ(q.value(2).toString(), "02");
+    EXPECT_EQ(q.value(3).toString(), "O");
+    EXPECT_EQ(q.value(4).toString(), "00001");
+    EXPECT_EQ(q.value(5).toInt(), 1500);
+    EXPECT_EQ(q.value(6).toString(), "S");
+    EXPECT_EQ(q.value(7).toString(), "15");
+    EXPECT_EQ(q.value(8).toString(), "0000-00-00");
+}
+
+TEST_F(EmployeeFormTest, ACompanyChangeMovesTheMembershipOrKeepsAnExistingOne)
+{
+    addEmployee("00000005", "ANA", "EMP01");
+    db->exec("INSERT INTO nivelpersonal VALUES ('00000005','GRU01','OPC01','EMP01'), ('00000005','GRU09','OPC09','EMP09')");
+    {
+        Foredicionpersonal form;
+        openEdit(form, "00000005");
+        EXPECT_EQ(form.empresa()->currentIndex(), 0);
+        form.empresa()->setCurrentIndex(1);
+        form.mGrabar();
+        EXPECT_TRUE(boxes.has("[El registro fue editado correctamente]"));
+    }
+    EXPECT_EQ(membership(), "00000005/EMP02/GRU01/OPC01 00000005/EMP09/GRU09/OPC09");
+    db->exec("INSERT INTO nivelpersonal VALUES ('00000005','GRU01','OPC01','EMP01')");
+    {
+        Foredicionpersonal form;
+        openEdit(form, "00000005");
+        form.empresa()->setCurrentIndex(0);
+        form.mGrabar();
+    }
+    EXPECT_EQ(membership(), "00000005/EMP01/GRU01/OPC01 00000005/EMP02/GRU01/OPC01 00000005/EMP09/GRU09/OPC09");
+    EXPECT_EQ(db->scalar("SELECT gpempresa FROM personal").toString(), "EMP01");
+}
+
+TEST_F(EmployeeFormTest, APhotoAtTheLimitIsStoredAndOneByteMoreIsNot)
+{
+    struct Case {
+        int textLength;
+        bool stored;
+    };
+    for (const Case c : {Case{kPhotoTextLimit, true}, Case{kPhotoTextLimit + 2, false}}) {
+        db->exec("DELETE FROM personal");
+        db->exec("DELETE FROM fpersonal");
+        boxes.clear();
+        Foredicionpersonal form;
+        openNew(form);
+        form.field("nomperson")->setText("ANA");
+        form.mCargarImagen(pictureOfTextLength(c.textLength));
+        form.mGrabar();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM personal"), 1) << c.textLength;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM fpersonal"), c.stored ? 1 : 0) << c.textLength;
+        if (c.stored) {
+            EXPECT_EQ(count("SELECT LENGTH(fimagen) FROM fpersonal"), kPhotoTextLimit);
+            EXPECT_EQ(db->scalar("SELECT fmostra FROM fpersonal").toString(), "s");
+        } else {
+            EXPECT_TRUE(boxes.has(QString::fromUtf8("Lo siento, Debe seleccionar una imagen de menor tamaño si desea grabar")));
+            EXPECT_TRUE(boxes.has(QString::fromUtf8("[El registro fue guardado correctamente , pero la imagen debe ser "
+                                                    "mas pequeña para poder ser guardada]")));
+        }
+    }
+}
+
+TEST_F(EmployeeFormTest, TheRetirementDateIsKeptOrCleared)
+{
+    addEmployee("00000005", "ANA");
+    db->exec("UPDATE personal SET fecharet='2013-12-31'");
+    {
+        Foredicionpersonal form;
+        openEdit(form, "00000005");
+        EXPECT_TRUE(form.grabarFechaRetiro()->isChecked());
+        form.mGrabar();
+    }
+    EXPECT_EQ(db->scalar("SELECT CAST(fecharet AS CHAR) FROM personal").toString(), "2013-12-31");
+    {
+        Foredicionpersonal form;
+        openEdit(form, "00000005");
+        form.grabarFechaRetiro()->setChecked(false);
+        form.mGrabar();
+    }
+    EXPECT_EQ(db->scalar("SELECT CAST(fecharet AS CHAR) FROM personal").toString(), "0000-00-00");
+}
+
+TEST_F(EmployeeFormTest, AFailedStatementStopsTheSaveAndWritesNothing)
+{
+    db->exec("CREATE TRIGGER personal_refuses BEFORE INSERT ON personal FOR EACH ROW"
+             " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'");
+    Foredicionpersonal form;
+    openNew(form);
+    form.field("nomperson")->setText("ANA");
+    form.mCargarImagen(pictureOfTextLength(2000));
+    boxes.clear();
+    form.mGrabar();
+    db->exec("DROP TRIGGER personal_refuses");
+    EXPECT_TRUE(boxes.has("Error al Agregar registro "));
+    EXPECT_FALSE(boxes.has("correctamente"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM nivelpersonal"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fpersonal"), 0);
+    EXPECT_FALSE(globals().LOPPENDIENTE);
+}
+
+TEST_F(EmployeeFormTest, WithoutTheEditRightThereIsNoGrabar)
+{
+    addEmployee("00000005", "ANA");
+    globals().AOPERADOR[2] = " ";
+    Foredicionpersonal form;
+    openEdit(form, "00000005");
+    EXPECT_EQ(form.grabarButton(), nullptr);
+    for (QAction *a : form.toolBar()->actions())
+        EXPECT_NE(a->text(), " Grabar ");
+    form.mGrabar();
+    EXPECT_EQ(boxes.count("ask"), 0);
+}
+
+TEST_F(EmployeeFormTest, TheBrowseReloadsAfterASave)
+{
+    addEmployee("00000005", "ANA");
+    TPERSONAL browse;
+    browse.setDialogRunner([](QDialog &d) {
+        auto &form = static_cast<Foredicionpersonal &>(d);
+        form.mCargar();
+        form.field("nomperson")->setText("ANA MARIA");
+        screenshot(form, "Foredicionpersonal");
+        form.mGrabar();
+    });
+    browse.mEditar();
+    EXPECT_EQ(browse.staffModel()->rows().first().value(1), "ANA MARIA");
+    EXPECT_TRUE(globals().ADATA.isEmpty());
+}
+
+} // namespace

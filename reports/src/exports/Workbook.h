@@ -1,0 +1,23 @@
+#pragma once
+// A table sent to the spreadsheet program: written as a real workbook (".xlsx") and opened
+// with the desktop's default program for it.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace velmor::reports {
+
+// Writes one sheet: the title in the first row (when given), the headers in bold, then
+// the rows. Numbers stay texts, as the grids show them. False, with the reason, on a fault.
+bool writeWorkbook(const QString &path, const QString &title, const QStringList &headers,
+                   const QList<QStringList> &rows, QString *why = nullptr);
+
+// Opens a file with the desktop's default program; tests install their own opener.
+using DesktopOpener = std::function<bool(const QString &path)>;
+void setDesktopOpener(DesktopOpener opener);
+bool openWithDesktop(const QString &path);
+
+} // namespace velmor::reports

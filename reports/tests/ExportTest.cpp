@@ -1,0 +1,157 @@
+// The spreadsheet exports: the HTML tables against golden files, each export's header
+// cells over its data cells, the messages, and the workbook of the kardex read back.
+
+#include "DatabaseSuite.h"
+#include "QtPrinting.h"
+#include "exports/HtmlExport.h"
+#include "exports/Workbook.h"
+#include "kardex/TKardexPers22.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include "app/ProgramVariables.h"
+#include <QStandardItemModel>
+
+using namespace velmor;
+using namespace velmor::reports;
+
+namespace {
+
+QByteArray golden(const char *name)
+{
+    QFile f(QStringLiteral(VELMOR_GOLDEN_DIR "/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+QVariantList condensedRow()
+{
+    QVariantList row;
+    for (int i = 1; i <= 28; ++i)
+        row << QStringLiteral("F%1").arg(i);
+    row[3] = "160:00";
+    row[4] = "  2:30";
+    row[5] = "162:30";
+    row[6] = "176:00";
+    row[25] = "EMP01 ";
+    row[26] = " GRU01";
+    return row;
+}
+
+TEST(HtmlExport, TheFilesEqualTheirGoldenBytes)
+{
+    QVariantList punches(23, QString());
+    const QList<std::pair<int, QString>> values = {{1, "LUN"},   {2, "03/03/2014"}, {3, "40506070"}, {4, "ANA"},
+                                                   {5, "08:00"}, {6, "08:00"},      {7, "12:00"},    {8, "13:00"},
+                                                   {9, "15:00"}, {12, "09:00"},     {15, "01:00"},   {20, "15:15"},
+                                                   {21, "18:00"}};
+    for (const auto &[field, text] : values)
+        punches[field - 1] = text;
+    QVariantList planilla = condensedRow();
+    planilla[20] = "01:30";
+    planilla[21] = "00:05";
+    planilla[22] = "";
+    struct Case {
+        const char *file;
+        ListingExport e;
+        QVariantList row;
+    };
+    const Case cases[] = {
+        {"incidencias.xls", listingExport(ExportKind::Incidencias),
+         {"SAB", QDate(2014, 3, 1), "08:00:00", "00000001", "40506070", QString::fromUtf8("ANA & <B> PEÑA"), "Tardanza",
+          "ADMIN"}},
+        {"condensado.xls", listingExport(ExportKind::ResumenCondensado, "Resumen Condensado por Periodo"),
+         condensedRow()},
+        {"planilla.xls", listingExport(ExportKind::ResumenPlanilla, "Resumen Condensado por Periodo"), planilla},
+        {"intervalos6.xls", punchListingExport(false, 6), punches},
+        {"dispositivos.xls", listingExport(ExportKind::MarcasDispositivos),
+         {"Lun", QDate(2014, 3, 3), "08:00:00", "00000001", "ANA", "PUERTA", "40506070", "1", "PUERTA", ""}},
+    };
+    for (const Case &c : cases) {
+        const QByteArray text = htmlExportText(c.e.layout, c.e.headers, exportRows(c.e, {c.row}));
+        EXPECT_EQ(text, golden(c.file)) << c.file << "\n" << text.toStdString();
+    }
+}
+
+TEST(HtmlExport, EveryHeaderStandsOverItsDataCell)
+{
+    QList<std::pair<QString, ListingExport>> all;
+    for (int k = 0; k <= static_cast<int>(ExportKind::ListadoPersonal); ++k)
+        all.append({QString::number(k), listingExport(static_cast<ExportKind>(k))});
+    for (bool modo1 : {true, false})
+        for (int marcas : {4, 6, 8})
+            all.append({QStringLiteral("ingreso %1 %2").arg(modo1).arg(marcas), punchListingExport(modo1, marcas)});
+    for (const auto &[name, e] : all) {
+        EXPECT_EQ(e.headers.size(), e.cells.size()) << name.toStdString();
+        EXPECT_TRUE(e.fileName.endsWith(".xls")) << name.toStdString();
+    }
+    EXPECT_EQ(punchListingExport(true, 8).headers.size(), 21);
+    EXPECT_EQ(punchListingExport(false, 8).headers.size(), 28);
+    EXPECT_EQ(listingExport(ExportKind::ListadoPersonal).layout.cellOpener, "<TH><p align='left'>");
+}
+
+class ExportFileTest : public velmor::test::DatabaseSuite<ExportFileTest> {
+public:
+    static constexpr const char *kPrefix = "exports";
+};
+
+TEST_F(ExportFileTest, ExportingWritesReplacesAndSays)
+{
+    const QString folder = dir.file("export");
+    const ListingExport e = listingExport(ExportKind::Tardanzas);
+    EXPECT_TRUE(writeListingExport(e, {}, folder).isEmpty());
+    EXPECT_TRUE(boxes.has("Debe Procesar un Periodo "));
+    const QList<QVariantList> two = {{"LUN", "03/03/2014", "1", "ANA", "08:00", "08:10", "00:10"},
+                                     {"MAR", "04/03/2014", "2", "BETO", "08:00", "08:20", "00:20"}};
+    const QString path = writeListingExport(e, two, folder);
+    ASSERT_EQ(path, QDir(folder).filePath("Listado de tardanzas.xls"));
+    EXPECT_EQ(boxes.boxes().last().text, "Proceso Realizado ");
+    EXPECT_EQ(boxes.boxes().last().title, "Listado de Tardanzas .xls");
+    writeListingExport(e, {two.first()}, folder);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.startsWith("<FONT SIZE=10>\n\r<HTML>\n\r<BODY>\n\r<TABLE>\n\r<TR>"));
+    EXPECT_EQ(text.count("<TR>\n\r"), 2); // the header line and the one row: the file was replaced
+    EXPECT_FALSE(text.contains("BETO"));
+}
+
+TEST_F(ExportFileTest, TheKardexWorkbookHoldsTheCalendar)
+{
+    if (QStandardPaths::findExecutable("unzip").isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    TKardexPers22 form;
+    QString opened;
+    setDesktopOpener([&](const QString &path) {
+        opened = path;
+        return true;
+    });
+    globals().CEXPORT = dir.file("export");
+    form.oSemana()->appendRow({new QStandardItem(""), new QStandardItem("")});
+    form.oSemana()->setData(form.oSemana()->index(0, 1),
+                            "03/03/2014\r\nHor: 08:00 - 17:00\r\nEnt: 08:02 Sal: 17:05\r\nObs: NORMAL\r\nHor: 08:00 - 17:00",
+                            Qt::UserRole + 1);
+    const QString path = form.mPExportar();
+    setDesktopOpener(nullptr);
+    globals().CEXPORT.clear();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(opened, path);
+    QProcess unzip;
+    unzip.start("unzip", {"-p", path, "xl/sharedStrings.xml"});
+    ASSERT_TRUE(unzip.waitForFinished());
+    const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
+    for (const char *e : {"RESUMEN LABORAL", "DOMINGO", "SABADO", "Ent: 08:02 Sal: 17:05"})
+        EXPECT_TRUE(strings.contains(QLatin1String(e))) << e << "\n" << strings.toStdString();
+    unzip.start("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
+    ASSERT_TRUE(unzip.waitForFinished());
+    const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(sheet.contains("r=\"A1\"")); // the title
+    EXPECT_TRUE(sheet.contains("r=\"G2\"")); // the last weekday header
+    EXPECT_TRUE(sheet.contains("r=\"B3\"")); // Monday's cell
+    EXPECT_FALSE(sheet.contains("r=\"A3\"")); // an empty Sunday writes no cell
+}
+
+} // namespace
