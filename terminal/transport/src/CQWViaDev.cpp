@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 namespace vemlink {
@@ -269,8 +270,9 @@ std::int32_t CQWViaDev::QV_ConnectGetIp(char *name)
     if (!lock.held() || name == nullptr)
         return kLinkNotOpen;
     name[255] = '\0';
-    if (!CLinkSocket::hostLookup(name))
-        return kLinkNotOpen;
+    // A name that cannot be resolved stays as it is: the caller connects with it as given.
+    if (name[0] != '\0')
+        CLinkSocket::hostLookup(name);
     pauseMs(m_timings.connectSettleMs);
     return kLinkSuccess;
 }
@@ -399,6 +401,29 @@ std::int32_t CQWViaDev::QV_ReadDataFromQW(std::int32_t machine, std::int32_t com
                                                   parameter, value, timeout, blockSize, progress);
         if (!transport.dataRead(request))
             return kLinkReadFailed;
+        return transferResult(request, status, value);
+    });
+}
+
+std::int32_t CQWViaDev::QV_ReadDataInto(std::int32_t machine, std::int32_t command, std::vector<std::uint8_t> &buffer,
+                                        std::int32_t length, std::uint32_t parameter, std::uint16_t *status,
+                                        std::uint32_t *value, std::int32_t timeoutMs, const LinkProgress *progress)
+{
+    const int timeout = timeoutMs == 0 ? kDefaultTransferTimeout : timeoutMs;
+    buffer.clear();
+    return onConnectedTransport([&](LinkTransport &transport) -> std::int32_t {
+        if (length < 0 || blockSize <= 0)
+            return kLinkReadFailed;
+        TransferRequest request =
+            transferRequest(nullptr, length, machine, command, parameter, value, timeout, blockSize, progress);
+        request.sink = &buffer;
+        try {
+            if (!transport.dataRead(request))
+                return kLinkReadFailed;
+        } catch (const std::bad_alloc &) {
+            buffer.clear();
+            return kLinkReadFailed;
+        }
         return transferResult(request, status, value);
     });
 }

@@ -185,6 +185,21 @@ TEST_P(NetLink, WrongSequenceOrMachineIsSkippedAndTheHeaderRepeated)
     }
 }
 
+TEST_P(NetLink, ReplyWithSequenceZeroIsTakenAfterEchoedOnes)
+{
+    emulator.withModel([](qwterm::TerminalModel &m) { m.statusValues[3] = 33; });
+    std::uint32_t value = 0;
+    ASSERT_EQ(link.QV_SendCommandToQW(1, kStatusCommand, 3, nullptr, &value, 40), kLinkSuccess) << "echoed";
+    qwterm::Faults zero;
+    zero.zeroSequence = -1;
+    emulator.setFaults(zero);
+    emulator.clearLog();
+    value = 0;
+    EXPECT_EQ(link.QV_SendCommandToQW(1, kStatusCommand, 3, nullptr, &value, 40), kLinkSuccess);
+    EXPECT_EQ(value, 33u);
+    EXPECT_EQ(headers().size(), 1u) << "taken at the first attempt";
+}
+
 TEST_P(NetLink, LateReplyIsDrainedAndTheNextCommandAnsweredCorrectly)
 {
     emulator.withModel([](qwterm::TerminalModel &m) {
@@ -381,8 +396,11 @@ TEST(HostLookup, ResolvesNamesAndReportsUnknownOnes)
     std::strcpy(name, "localhost");
     EXPECT_EQ(link.QV_ConnectGetIp(name), kLinkSuccess);
     EXPECT_STREQ(name, "127.0.0.1");
-    // An empty name fails before any name server is asked.
+    std::strcpy(name, "nosuchhost.invalid");
+    EXPECT_EQ(link.QV_ConnectGetIp(name), kLinkSuccess) << "an unknown name is left as it is";
+    EXPECT_STREQ(name, "nosuchhost.invalid");
     std::memset(name, 0, sizeof name);
-    EXPECT_EQ(link.QV_ConnectGetIp(name), kLinkNotOpen);
+    EXPECT_EQ(link.QV_ConnectGetIp(name), kLinkSuccess);
     EXPECT_STREQ(name, "");
+    EXPECT_EQ(link.QV_ConnectGetIp(nullptr), kLinkNotOpen);
 }

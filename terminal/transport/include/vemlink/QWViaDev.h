@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace vemlink {
 
@@ -64,7 +65,8 @@ public:
                                std::int32_t timeoutMs);
     std::int32_t QV_ConnectUSB(std::int32_t machine);
     // `name` holds a host name on entry and its dotted IPv4 address on success; it is a
-    // 256-character buffer. A name that cannot be resolved gives -2 and stays unchanged.
+    // 256-character buffer. A name that cannot be resolved stays unchanged; the result is
+    // 1 (-2 only when the link's lock cannot be had or there is no buffer).
     std::int32_t QV_ConnectGetIp(char *name);
     void QV_DisConnect(std::int32_t machine);
     void QV_PowerOnAllDevice();
@@ -77,6 +79,11 @@ public:
     std::int32_t QV_ReadDataFromQW(std::int32_t machine, std::int32_t command, void *buffer, std::int32_t length,
                                    std::uint32_t parameter, std::uint16_t *status, std::uint32_t *value,
                                    std::int32_t timeoutMs, const LinkProgress *progress);
+    // As QV_ReadDataFromQW, into `buffer`, which is emptied first and then grows block by
+    // block as the data arrives, up to `length` bytes.
+    std::int32_t QV_ReadDataInto(std::int32_t machine, std::int32_t command, std::vector<std::uint8_t> &buffer,
+                                 std::int32_t length, std::uint32_t parameter, std::uint16_t *status,
+                                 std::uint32_t *value, std::int32_t timeoutMs, const LinkProgress *progress);
     std::int32_t QV_WriteDataToQW(std::int32_t machine, std::int32_t command, const void *buffer,
                                   std::int32_t length, std::uint32_t parameter, std::uint16_t *status,
                                   std::uint32_t *value, std::int32_t timeoutMs, const LinkProgress *progress);
