@@ -4,6 +4,7 @@
 #include "CSerialTransport.h"
 #include "PortProfile.h"
 #include "ProfileFile.h"
+#include "SystemLock.h"
 #include "UsbSerialSearch.h"
 #include "WaitClock.h"
 
@@ -23,18 +24,14 @@ constexpr int kMinNetTimeout = 5000;
 constexpr int kDefaultCommandTimeout = 6000;
 constexpr int kDefaultTransferTimeout = 9000;
 
-// Numbers the link objects of the process; each object's lock is named after it.
-std::atomic<int> g_linkCounter{0};
-
 // Holds the link object's lock for one operation; `held()` is false when it could not
 // be taken.
 class LinkLock {
 public:
-    explicit LinkLock(std::recursive_mutex &mutex) : m_mutex(mutex)
+    explicit LinkLock(const std::unique_ptr<SystemLock> &lock) : m_lock(*lock)
     {
         try {
-            m_mutex.lock();
-            m_held = true;
+            m_held = m_lock.lock();
         } catch (const std::system_error &) {
             m_held = false;
         }
@@ -42,14 +39,14 @@ public:
     ~LinkLock()
     {
         if (m_held)
-            m_mutex.unlock();
+            m_lock.unlock();
     }
     LinkLock(const LinkLock &) = delete;
     LinkLock &operator=(const LinkLock &) = delete;
     bool held() const { return m_held; }
 
 private:
-    std::recursive_mutex &m_mutex;
+    SystemLock &m_lock;
     bool m_held = false;
 };
 
@@ -92,11 +89,19 @@ CQWViaDev::~CQWViaDev()
 
 std::int32_t CQWViaDev::InitializeFirstApp()
 {
-    m_lockName = std::string(kMutexBaseName) + "-" + std::to_string(++g_linkCounter);
-    return 1;
+    m_lock = std::make_unique<SystemLock>(std::string(kMutexBaseName) + "-" + std::to_string(nextLinkNumber()));
+    return m_lock->shared() ? 1 : 0;
 }
 
-void CQWViaDev::CleanupApp() {}
+void CQWViaDev::CleanupApp()
+{
+    m_lock.reset();
+}
+
+const std::string &CQWViaDev::lockName() const
+{
+    return m_lock->name();
+}
 
 void CQWViaDev::readSettings()
 {

@@ -373,6 +373,16 @@ TEST(NetConnect, RulesOfTheConnect)
     EXPECT_EQ(other.QV_ConnectNet(1, "127.0.0.1", port, 0, 0), kLinkNotOpen) << "nobody listens";
 }
 
+TEST(NetConnect, TimingsDefaultToWhatTerminalsExpect)
+{
+    const LinkTimings t;
+    EXPECT_EQ(t.netAttempts, 10);
+    EXPECT_EQ(t.netPostSendPauseMs, 2) << "a block's reply is scanned 2 ms after its send";
+    EXPECT_EQ(t.retryPauseMs, 3);
+    EXPECT_EQ(t.netSendLimitMs, 10000);
+    EXPECT_EQ(CQWViaDev().timings().netPostSendPauseMs, 2);
+}
+
 TEST(NetConnect, WaitMultiplierFollowsTheConnectTimeOut)
 {
     LinkTimings timings;

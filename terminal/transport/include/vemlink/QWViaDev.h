@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,7 @@ struct LinkTimings {
     int serialHeaderWriteMs = 1000;   // serial header write limit (plus 2 ms per byte)
     int serialFrameWriteMs = 3000;    // serial data frame write limit (plus 2 ms per byte)
     int netSendLimitMs = 10000;       // network send limit
-    int netPostSendPauseMs = 0;       // pause between a block's send and its reply scan
+    int netPostSendPauseMs = 2;       // pause between a block's send and its reply scan
     int retryPauseMs = 3;             // pause before a network retry
     int connectSettleMs = 100;        // pause after a network connect or host lookup
     int socketClosePauseMs = 100;     // pause after closing a socket
@@ -46,6 +45,7 @@ struct LinkTimings {
 };
 
 class CSerialTransport;
+class SystemLock;
 class CNetTransport;
 class LinkTransport;
 
@@ -101,13 +101,14 @@ public:
     std::int32_t callType() const { return m_callType; }
     // The device file of the open USB link (its virtual serial port); empty otherwise.
     const std::string &usbDevicePath() const { return m_usbDevicePath; }
-    // Name of the object's lock: "mutx_ONDRASIL-<n>", n counting the objects of the process.
-    const std::string &lockName() const { return m_lockName; }
+    // Name of the object's lock: "mutx_ONDRASIL-<n>", n counting the link objects of every
+    // process of the computer; the lock is a named semaphore of that name.
+    const std::string &lockName() const;
 
 protected:
     std::int32_t InitializeFirstApp();
     void CleanupApp();
-    std::recursive_mutex *FP_GetMutexHandle() { return &m_lock; }
+    SystemLock *FP_GetMutexHandle() { return m_lock.get(); }
     std::int32_t InnerCreateClass(std::int32_t linkType);
     // Sets the rate of a port in the ports profile; returns the former rate, 0 when the
     // profile cannot be read, -1 when it cannot be written.
@@ -144,8 +145,7 @@ private:
     std::int32_t m_reserved = 0;
     std::int32_t m_changedPort = 0;
     std::int32_t m_formerRate = 0;
-    std::recursive_mutex m_lock;
-    std::string m_lockName;
+    std::unique_ptr<SystemLock> m_lock;
     LinkTimings m_timings;
     std::string m_usbDevicePath;
 };
