@@ -151,7 +151,12 @@ ResultText::ResultText(const QString &text) : m_bytes(encodeResultText(text)) {}
 
 void ResultText::reserve(qsizetype lines, qsizetype lineWidth)
 {
-    m_bytes.reserve(lines * (lineWidth + 2));
+    // The count comes from the terminal: only a first piece is set aside, the text grows
+    // with the lines that really come.
+    constexpr qsizetype kMostLinesReserved = 100000;
+    if (lines <= 0 || lineWidth <= 0)
+        return;
+    m_bytes.reserve(std::min(lines, kMostLinesReserved) * (std::min<qsizetype>(lineWidth, 1024) + 2));
 }
 
 void ResultText::addLine(const QString &line)

@@ -68,6 +68,16 @@ TEST_F(ControllerOperationsTest, DownloadWritesOneLinePerPunch)
               "\r\n00000015 - 2024-12-31 - 23:59:58 - 007\r\n00000123 - 2025-01-02 - 06:00:00 - 007");
 }
 
+TEST_F(ControllerOperationsTest, ARecordCounterBeyondTheLogGivesThePunchesThereAre)
+{
+    server.withStore([](ZkTerminalStore &s) {
+        s.addUser("15", "ANA");
+        s.addPunch("15", {2024, 12, 31, 23, 59, 58});
+    });
+    server.withConfig([](ZkTerminalConfig &c) { c.claimedAttRecords = 0x7FFFFFFF; });
+    EXPECT_EQ(ops.ManImportareloj(target).text(), "\r\n00000015 - 2024-12-31 - 23:59:58 - 007");
+}
+
 TEST_F(ControllerOperationsTest, AFailedDownloadNeverLooksLikeAnEmptyLog)
 {
     server.withStore([](ZkTerminalStore &s) { addDemoData(s, 3, 200); });

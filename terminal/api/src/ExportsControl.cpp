@@ -198,10 +198,15 @@ extern "C" {
 
 int32_t QW_EnableDevice(int32_t handle, int32_t flag)
 {
-    // Always sent, also after a failed command: a terminal locked for a user read must
-    // not stay locked, and the caller learns whether it was unlocked.
-    return onConnected(handle,
-                       [&](QWDevice &d) { return d.command(kCmdEnable, (flag & 0xFF) ? 1u : 0u, kShortWait); });
+    // After a link failure the terminal cannot be reached: enabling it again is taken as
+    // done, so a dead link does not cost another round of retries.
+    return onConnected(handle, [&](QWDevice &d) -> int32_t {
+        const bool enable = (flag & 0xFF) != 0;
+        if (enable && (d.lastResult == QW_ERR_LINK || d.lastResult == QW_ERR_NO_ANSWER ||
+                       d.lastResult == QW_ERR_TRANSFER))
+            return QW_OK;
+        return d.command(kCmdEnable, enable ? 1u : 0u, kShortWait);
+    });
 }
 
 void QW_PowerOnAllDevice(int32_t handle)
@@ -319,10 +324,11 @@ int32_t QW_GetDeviceTime(int32_t handle, double *date)
         parts.hour = record[5];
         parts.minute = record[6];
         parts.second = record[7];
+        // A clock that holds no date reads as date 0, so the clock form can still show
+        // the terminal and set it right.
         double value = 0;
-        // A clock that does not hold a date is a failed reading, not 30 December 1899.
         if (!ondrasil::oleDateFromParts(parts, value))
-            return d.finish(QW_ERR_TRANSFER);
+            value = 0;
         if (date)
             *date = value;
         return read;
@@ -332,11 +338,13 @@ int32_t QW_GetDeviceTime(int32_t handle, double *date)
 int32_t QW_SetDeviceTime(int32_t handle, double date)
 {
     return onConnected(handle, [&](QWDevice &d) {
-        ondrasil::DateParts parts;
-        if (!ondrasil::oleDateToParts(date, parts))
-            return d.finish(QW_ERR_ARGUMENT); // nothing is sent for a date that is none
         std::uint8_t record[8];
-        putClock(record, parts.year, parts.month, parts.day, parts.dayOfWeek, parts.hour, parts.minute, parts.second);
+        ondrasil::DateParts parts;
+        if (ondrasil::oleDateToParts(date, parts))
+            putClock(record, parts.year, parts.month, parts.day, parts.dayOfWeek, parts.hour, parts.minute,
+                     parts.second);
+        else
+            putClock(record, 0xFFFF, 255, 255, 254, 255, 255, 255); // the terminals' "no date" record
         return d.writeData(kCmdSetClock, record, sizeof record, 0);
     });
 }

@@ -169,7 +169,7 @@ std::int32_t getUserName(std::int32_t handle, std::int32_t enrolNumber, char *na
         if (result != QW_OK)
             return result;
         const std::string text = d.glyphs().decode(2, 0, std::span<const std::uint8_t>(record, 10));
-        return d.finish(copyOut(text, name, size, result));
+        return d.finish(ondrasil::copyOutCut(text, name, size, result));
     });
 }
 
@@ -189,7 +189,7 @@ std::int32_t getNewsMessage(std::int32_t handle, std::int32_t messageNumber, cha
             return result;
         const std::string text =
             d.glyphs().decode(layout.format, layout.style, std::span(record).subspan(layout.prefix));
-        return d.finish(copyOut(text, message, size, result));
+        return d.finish(ondrasil::copyOutCut(text, message, size, result));
     });
 }
 
@@ -311,7 +311,7 @@ int32_t QW_GetUserName(int32_t handle, int32_t enrolNumber, char **name)
 {
     if (name == nullptr || *name == nullptr)
         return QW_ERR_ARGUMENT;
-    return ondrasil::getUserName(handle, enrolNumber, *name, ondrasil::kUserNameTextLength + 1);
+    return ondrasil::getUserName(handle, enrolNumber, *name, ondrasil::kUserNameLength + 1);
 }
 
 int32_t QW_SetUserName(int32_t handle, int32_t enrolNumber, const char *name)
@@ -330,7 +330,7 @@ int32_t QW_GetNewsMessage(int32_t handle, int32_t messageNumber, char **message)
 {
     if (message == nullptr || *message == nullptr)
         return QW_ERR_ARGUMENT;
-    return ondrasil::getNewsMessage(handle, messageNumber, *message, ondrasil::kMessageTextLength + 1);
+    return ondrasil::getNewsMessage(handle, messageNumber, *message, ondrasil::kMessageLength + 1);
 }
 
 int32_t QW_SetNewsMessage(int32_t handle, int32_t messageNumber, const char *message)

@@ -108,7 +108,7 @@ int32_t nextRecord(QWDevice &d, const RecordOuts &outs)
     std::string name;
     if (const auto text = image.nameText(enrol))
         name = d.glyphs().decode(ondrasil::nameFormat(image.layout()), 0, *text);
-    int32_t result = copyOut(name, outs.name, outs.nameSize, QW_OK);
+    int32_t result = ondrasil::copyOutCut(name, outs.name, outs.nameSize, QW_OK);
     if (outs.text && result == QW_OK) {
         const std::string text = record.kind == ImageRecordKind::Template
                                      ? ondrasil::bytesToHexText(record.bytes.data(), record.bytes.size())
@@ -135,7 +135,7 @@ int32_t getOneWithString(int32_t handle, RecordOuts outs, char **text, char **na
     outs.text = *text;
     outs.textSize = ondrasil::kEnrollTextLength + 1;
     outs.name = *name;
-    outs.nameSize = ondrasil::kUserNameTextLength + 1;
+    outs.nameSize = ondrasil::kUserNameLength + 1;
     return getOne(handle, outs);
 }
 
@@ -144,7 +144,7 @@ int32_t getOneBinary(int32_t handle, RecordOuts outs, char **name)
     if (!name || !*name)
         return QW_ERR_ARGUMENT;
     outs.name = *name;
-    outs.nameSize = ondrasil::kUserNameTextLength + 1;
+    outs.nameSize = ondrasil::kUserNameLength + 1;
     return getOne(handle, outs);
 }
 

@@ -32,9 +32,16 @@ void decodeTimeWord(std::uint16_t word, DateParts &when)
     when.minute = word >> 10;
 }
 
+// Fields combine as unsigned 32-bit numbers: a file may hold any number in any column, and
+// only their low bits reach the record.
+std::uint32_t bits(int value)
+{
+    return static_cast<std::uint32_t>(value);
+}
+
 std::uint16_t timeWord(int day, int hour, int minute)
 {
-    return static_cast<std::uint16_t>((day & 31) | (hour & 31) * 32 | minute * 1024);
+    return static_cast<std::uint16_t>((bits(day) & 31) | (bits(hour) & 31) * 32 | bits(minute) * 1024);
 }
 
 } // namespace
@@ -80,17 +87,18 @@ void encodeAttendance(std::uint32_t enrolNumber, int verifyMode, int inOutMode, 
                       int hour, int minute, int second, int format, std::uint8_t *out)
 {
     if (format == 1) {
-        putU32(out, enrolNumber * 16 + static_cast<std::uint32_t>(inOutMode & 3) * 4 + 1);
-        putU16(out + 4, static_cast<std::uint16_t>(((year + 48) * 32 & 0xFE0) | month * 4096 | (verifyMode & 31)));
+        putU32(out, enrolNumber * 16 + (bits(inOutMode) & 3) * 4 + 1);
+        putU16(out + 4, static_cast<std::uint16_t>(((bits(year) + 48) * 32 & 0xFE0) | bits(month) * 4096 |
+                                                   (bits(verifyMode) & 31)));
         putU16(out + 6, timeWord(day, hour, minute));
         return;
     }
     out[0] = 1;
-    out[1] = static_cast<std::uint8_t>((verifyMode & 63) | inOutMode * 64);
+    out[1] = static_cast<std::uint8_t>((bits(verifyMode) & 63) | bits(inOutMode) * 64);
     out[2] = 0;
     out[3] = static_cast<std::uint8_t>(second);
     putU32(out + 4, enrolNumber);
-    putU16(out + 8, static_cast<std::uint16_t>(month * 4096 | (year & 0xFFF)));
+    putU16(out + 8, static_cast<std::uint16_t>(bits(month) * 4096 | (bits(year) & 0xFFF)));
     putU16(out + 10, timeWord(day, hour, minute));
 }
 
@@ -103,8 +111,9 @@ void encodeManagement(std::uint32_t first, std::uint32_t second, std::uint32_t t
     out[3] = static_cast<std::uint8_t>(fourth);
     putU32(out + 4, first);
     putU32(out + 8, second);
-    putU16(out + 12, static_cast<std::uint16_t>(month * 4096 | (year & 0xFFF)));
-    putU16(out + 14, static_cast<std::uint16_t>((day & 31) | (hour * 32 & 0x3E0) | minute * 1024));
+    putU16(out + 12, static_cast<std::uint16_t>(bits(month) * 4096 | (bits(year) & 0xFFF)));
+    putU16(out + 14,
+           static_cast<std::uint16_t>((bits(day) & 31) | (bits(hour) * 32 & 0x3E0) | bits(minute) * 1024));
 }
 
 bool validLogDate(const DateParts &when, int boundYear)

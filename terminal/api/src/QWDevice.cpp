@@ -118,14 +118,10 @@ std::int32_t QWDevice::loadUserIds()
         return finish(QW_ERR_NOTHING);
     const std::size_t bytes = count * kUserIdRecordSize;
     std::vector<std::uint8_t>().swap(m_userIds);
-    try {
-        if (bytes > static_cast<std::size_t>(INT32_MAX))
-            throw std::bad_alloc();
-        m_userIds.assign(bytes + 80, 0);
-    } catch (const std::bad_alloc &) {
+    if (bytes > static_cast<std::size_t>(INT32_MAX))
         return finish(QW_ERR_MEMORY);
-    }
-    if (readData(kCmdUserIds, m_userIds.data(), bytes, static_cast<std::uint32_t>(bytes)) != QW_OK) {
+    if (readInto(kCmdUserIds, m_userIds, bytes, static_cast<std::uint32_t>(bytes)) != QW_OK ||
+        m_userIds.size() != bytes) {
         std::vector<std::uint8_t>().swap(m_userIds);
         return finish(QW_ERR_MEMORY);
     }
@@ -135,7 +131,7 @@ std::int32_t QWDevice::loadUserIds()
 
 std::int32_t QWDevice::nextUserId(UserIdRecord &record)
 {
-    if (m_userCursor > m_userCount) {
+    if (m_userCursor > m_userCount || m_userCursor * kUserIdRecordSize > m_userIds.size()) {
         std::vector<std::uint8_t>().swap(m_userIds);
         m_userCount = 0;
         m_userCursor = 1;
@@ -241,6 +237,15 @@ std::int32_t QWDevice::readData(std::uint8_t code, void *buffer, std::size_t len
                                          &statusWord, &valueWord, timeoutMs, nullptr));
 }
 
+std::int32_t QWDevice::readInto(std::uint8_t code, std::vector<std::uint8_t> &buffer, std::size_t length,
+                                std::uint32_t parameter, int timeoutMs)
+{
+    if (length > static_cast<std::size_t>(INT32_MAX))
+        return finish(QW_ERR_TRANSFER);
+    return finish(link.QV_ReadDataInto(machine, code, buffer, static_cast<std::int32_t>(length), parameter,
+                                       &statusWord, &valueWord, timeoutMs, nullptr));
+}
+
 std::int32_t QWDevice::writeData(std::uint8_t code, const void *buffer, std::size_t length,
                                  std::uint32_t parameter, int timeoutMs)
 {
@@ -252,19 +257,6 @@ std::int32_t QWDevice::writeData(std::uint8_t code, const void *buffer, std::siz
 
 // ---- logs
 
-bool QWDevice::takeBuffer(LogKind kind, std::size_t bytes)
-{
-    releaseBuffer();
-    try {
-        m_buffer.assign(bytes, 0);
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    m_owner = kind == LogKind::Attendance ? Owner::Attendance : Owner::Management;
-    m_readOffset = 0;
-    return true;
-}
-
 void QWDevice::releaseBuffer()
 {
     // The buffer belongs to one log; the other log, whose records it no longer holds,
@@ -274,6 +266,7 @@ void QWDevice::releaseBuffer()
     if (m_owner == Owner::Management)
         m_management.count = 0;
     std::vector<std::uint8_t>().swap(m_buffer);
+    m_bufferRecordSize = 0;
     m_owner = Owner::None;
     m_readOffset = 0;
 }
@@ -301,19 +294,22 @@ std::int32_t QWDevice::loadLog(LogKind kind, bool newOnly)
     const std::size_t count = valueWord;
     if (count == 0)
         return finish(QW_ERR_NOTHING);
-    // A terminal whose attendance format is unknown cannot be read: a failure, not an
-    // empty log.
-    if (log.recordSize == 0)
-        return finish(QW_ERR_LINK);
+    // An unknown attendance format: no record buffer can be made for it (the last result
+    // says so; the load itself answers 0).
     const std::size_t bytes = count * log.recordSize;
-    if (bytes > static_cast<std::size_t>(INT32_MAX) || !takeBuffer(kind, (count + 10) * log.recordSize))
-        return finish(QW_ERR_MEMORY);
-    const std::uint8_t readCommand = attendance ? (newOnly ? 161 : 164) : (newOnly ? 160 : 163);
-    const std::int32_t read = readData(readCommand, m_buffer.data(), bytes, 0);
-    if (read != QW_OK) {
-        releaseBuffer();
-        return read;
+    if (log.recordSize == 0 || bytes > static_cast<std::size_t>(INT32_MAX)) {
+        finish(QW_ERR_MEMORY);
+        return attendance ? QW_NOT_CONNECTED : QW_ERR_MEMORY;
     }
+    releaseBuffer();
+    const std::uint8_t readCommand = attendance ? (newOnly ? 161 : 164) : (newOnly ? 160 : 163);
+    const std::int32_t read = readInto(readCommand, m_buffer, bytes, 0);
+    if (read != QW_OK || m_buffer.size() != bytes) {
+        releaseBuffer();
+        return read != QW_OK ? read : finish(QW_ERR_TRANSFER);
+    }
+    m_owner = attendance ? Owner::Attendance : Owner::Management;
+    m_bufferRecordSize = log.recordSize;
     log.count = count;
     if (newOnly) {
         const std::int32_t marked = command(kCmdMarkRead, attendance ? 2 : 1);
@@ -362,6 +358,7 @@ std::int32_t QWDevice::loadUsbLogFile(LogKind kind, const char *path)
     if (count == 0)
         return finish(QW_ERR_MEMORY);
     m_buffer = std::move(records);
+    m_bufferRecordSize = log.recordSize;
     m_owner = attendance ? Owner::Attendance : Owner::Management;
     m_readOffset = 0;
     log.count = count;
@@ -375,8 +372,10 @@ std::int32_t QWDevice::nextAttendance(AttendanceRecord &record)
     while (log.cursor <= log.count) {
         if (log.recordSize == 0 || m_owner != Owner::Attendance)
             return finish(QW_ERR_LINK);
-        decodeAttendance(m_buffer.data() + m_readOffset, log.recordSize == 8 ? 1 : 2, record);
-        m_readOffset += log.recordSize;
+        if (m_readOffset + m_bufferRecordSize > m_buffer.size())
+            break;
+        decodeAttendance(m_buffer.data() + m_readOffset, m_bufferRecordSize == 8 ? 1 : 2, record);
+        m_readOffset += m_bufferRecordSize;
         ++log.cursor;
         if (!m_boundFailed && validLogDate(record.when, m_boundYear))
             return finish(QW_OK);
@@ -392,8 +391,10 @@ std::int32_t QWDevice::nextManagement(ManagementRecord &record)
     while (log.cursor <= log.count) {
         if (log.recordSize == 0 || m_owner != Owner::Management)
             return finish(QW_ERR_LINK);
+        if (m_readOffset + m_bufferRecordSize > m_buffer.size())
+            break;
         decodeManagement(m_buffer.data() + m_readOffset, record);
-        m_readOffset += log.recordSize;
+        m_readOffset += m_bufferRecordSize;
         ++log.cursor;
         if (!m_boundFailed && validLogDate(record.when, m_boundYear))
             return finish(QW_OK);

@@ -44,6 +44,10 @@ public:
     std::int32_t command(std::uint8_t code, std::uint32_t parameter, int timeoutMs = 0);
     std::int32_t readData(std::uint8_t code, void *buffer, std::size_t length, std::uint32_t parameter,
                           int timeoutMs = 0);
+    // Reads into `buffer`, which grows as the data arrives (never sized from a count the
+    // terminal sends before its data is there).
+    std::int32_t readInto(std::uint8_t code, std::vector<std::uint8_t> &buffer, std::size_t length,
+                          std::uint32_t parameter, int timeoutMs = 0);
     std::int32_t writeData(std::uint8_t code, const void *buffer, std::size_t length, std::uint32_t parameter,
                            int timeoutMs = 0);
     std::int32_t finish(std::int32_t result)
@@ -106,7 +110,6 @@ private:
     void closeLink();
     void applyHeader();
     LogState &state(LogKind kind) { return kind == LogKind::Attendance ? m_attendance : m_management; }
-    bool takeBuffer(LogKind kind, std::size_t bytes);
     void releaseBuffer();
     void setDateBound();
 
@@ -119,7 +122,10 @@ private:
     LogState m_attendance;
     LogState m_management;
     // One record buffer at a time: the last loaded log.
+    // It keeps the record size it was filled with: a reconnect to a terminal of another
+    // format must not change how its records are read.
     std::vector<std::uint8_t> m_buffer;
+    std::size_t m_bufferRecordSize = 0;
     enum class Owner { None, Attendance, Management } m_owner = Owner::None;
     std::size_t m_readOffset = 0;
     int m_boundYear = 0;

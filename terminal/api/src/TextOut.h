@@ -3,6 +3,7 @@
 
 #include "ondrasil/ondrasil.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,21 @@ inline std::int32_t copyOut(const std::string &text, char *buffer, std::size_t s
         return QW_ERR_ARGUMENT;
     }
     std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return result;
+}
+
+// Copies as much of a UTF-8 text as fits a caller's buffer of `size` bytes, cut before a
+// character that would not fit whole; `result` (-5 without room for the terminating zero).
+inline std::int32_t copyOutCut(const std::string &text, char *buffer, std::size_t size, std::int32_t result)
+{
+    if (size == 0)
+        return QW_ERR_ARGUMENT;
+    std::size_t length = std::min(text.size(), size - 1);
+    if (length < text.size())
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
     return result;
 }
 

@@ -2,6 +2,7 @@
 // their ranges, product data, clock, bells, per-user values, adjustment record and
 // real-time settings.
 
+#include "../../api/src/HandleTable.h"
 #include "../../api/src/OleDate.h"
 #include "ApiTestSupport.h"
 #include "ondrasil/OndrasilText.h"
@@ -23,22 +24,41 @@ TEST_F(TerminalFixture, EnableAndDisable)
     EXPECT_EQ(headers().front().parameter, 0u);
 }
 
-TEST_F(TerminalFixture, EnableAfterAFailedCommandIsStillSent)
+TEST_F(TerminalFixture, EnableAfterALinkFailureIsTakenAsDone)
+{
+    struct Case {
+        const char *name;
+        int32_t lastResult;
+        int32_t flag;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"no link", QW_ERR_LINK, 1, false},         {"no answer", QW_ERR_NO_ANSWER, 1, false},
+        {"transfer failed", QW_ERR_TRANSFER, 1, false}, {"refused", QW_ERR_REFUSED, 1, true},
+        {"argument", QW_ERR_ARGUMENT, 1, true},     {"disable after no answer", QW_ERR_NO_ANSWER, 0, true},
+        {"success", QW_OK, 1, true},
+    };
+    connectOrFail();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ondrasil::handles().connected(handle)->lastResult = c.lastResult;
+        emulator.clearLog();
+        EXPECT_EQ(QW_EnableDevice(handle, c.flag), QW_OK);
+        EXPECT_EQ(headers().size(), c.sent ? 1u : 0u);
+    }
+}
+
+TEST_F(TerminalFixture, EnableAfterADeadLinkSendsNothing)
 {
     connectOrFail();
-    EXPECT_EQ(QW_EnableDevice(handle, 0), QW_OK);
     qwterm::Faults drop;
     drop.dropConnection = 1;
     emulator.setFaults(drop);
     int32_t value = 0;
     EXPECT_EQ(QW_GetDeviceStatus(handle, 2, &value), QW_ERR_NO_ANSWER);
-    // The connection is gone: the enable is tried and its real result reported.
-    EXPECT_EQ(QW_EnableDevice(handle, 1), QW_ERR_NO_ANSWER);
-    QW_DisConnect(handle);
-    connectOrFail();
-    model([](qwterm::TerminalModel &m) { m.enabled = false; });
+    emulator.clearLog();
     EXPECT_EQ(QW_EnableDevice(handle, 1), QW_OK);
-    EXPECT_TRUE(model([](qwterm::TerminalModel &m) { return m.enabled; }));
+    EXPECT_TRUE(headers().empty());
 }
 
 TEST_F(TerminalFixture, StatusAndInformationKinds)
@@ -151,17 +171,20 @@ TEST_F(TerminalFixture, ClockSetAndRead)
     EXPECT_EQ(model([](qwterm::TerminalModel &m) { return m.clock[2]; }), 13);
 }
 
-TEST_F(TerminalFixture, ClockWithoutADateIsAFailureBothWays)
+TEST_F(TerminalFixture, ClockWithoutADateReadsAsDateZeroAndIsSetAsNoDate)
 {
     connectOrFail();
     model([](qwterm::TerminalModel &m) { m.setClock(2024, 2, 30, 0, 10, 0, 0); });
     double read = 123;
-    EXPECT_EQ(QW_GetDeviceTime(handle, &read), QW_ERR_TRANSFER);
-    EXPECT_EQ(read, 123);
-    emulator.clearLog();
-    EXPECT_EQ(QW_SetDeviceTime(handle, std::nan("")), QW_ERR_ARGUMENT);
-    EXPECT_EQ(QW_SetDeviceTime(handle, 1e12), QW_ERR_ARGUMENT);
-    EXPECT_TRUE(headers().empty()) << "nothing sent for a date that is none";
+    EXPECT_EQ(QW_GetDeviceTime(handle, &read), QW_OK) << "a corrupt clock can be read";
+    EXPECT_EQ(read, 0);
+    for (double date : {std::nan(""), 1e12, -1e12}) {
+        SCOPED_TRACE(date);
+        model([](qwterm::TerminalModel &m) { m.setClock(2024, 1, 1, 1, 0, 0, 0); });
+        EXPECT_EQ(QW_SetDeviceTime(handle, date), QW_OK);
+        const auto clock = model([](qwterm::TerminalModel &m) { return m.clock; });
+        EXPECT_EQ(Bytes(clock.begin(), clock.end()), (Bytes{0xFF, 0xFF, 255, 255, 254, 255, 255, 255}));
+    }
 }
 
 TEST_F(TerminalFixture, BellTableFollowsTheHeaderFormat)

@@ -173,6 +173,7 @@ TEST(ConnectGetIP, ResolvesIntoTheCallersString)
         {"127.0.0.1", QW_OK, "127.0.0.1"},
         {" 127.0.0.1 ", QW_OK, "127.0.0.1"},
         {"localhost", QW_OK, "127.0.0.1"},
+        {" nosuchhost .invalid", QW_OK, "nosuchhost.invalid"},
         {"   ", QW_ERR_LINK, "No Host"},
         {"", QW_ERR_LINK, "No Host"},
     };

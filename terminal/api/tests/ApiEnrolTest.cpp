@@ -228,7 +228,7 @@ TEST_F(EnrolFixture, UserListWithNames)
         rows.push_back(r);
     for (auto &row : rows) {
         TextOut name(ondrasil::kUserNameTextLength + 1);
-        ASSERT_EQ(QW_GetUserName(handle, row.enrol, &name.pointer), QW_OK);
+        ASSERT_EQ(ondrasil::getUserName(handle, row.enrol, name.pointer, name.buffer.size()), QW_OK);
         row.name = name.text();
     }
     const std::vector<Row> expected = {
@@ -343,8 +343,36 @@ TEST_F(EnrolFixture, MessageNumbersOutsideTheRange)
     EXPECT_EQ(QW_GetUserName(handle, 1, nullptr), QW_ERR_ARGUMENT);
     char small[4];
     EXPECT_EQ(QW_SetNewsMessage(handle, 1, "a long message"), QW_OK);
-    EXPECT_EQ(ondrasil::getNewsMessage(handle, 1, small, sizeof small), QW_ERR_ARGUMENT) << "does not fit";
-    EXPECT_STREQ(small, "");
+    EXPECT_EQ(ondrasil::getNewsMessage(handle, 1, small, sizeof small), QW_OK) << "cut to the buffer";
+    EXPECT_STREQ(small, "a l");
+}
+
+TEST_F(EnrolFixture, FlatTextsNeverPassTheirDocumentedLengths)
+{
+    connectOrFail();
+    std::string name;
+    for (int i = 0; i < 10; ++i)
+        name += "\xC3\x91"; // ten letters of one byte in the terminal, two in UTF-8
+    std::string message;
+    for (int i = 0; i < 128; ++i)
+        message += "\xC3\xA9";
+    ASSERT_EQ(QW_SetUserName(handle, 7, name.c_str()), QW_OK);
+    ASSERT_EQ(QW_SetNewsMessage(handle, 256, message.c_str()), QW_OK);
+    // The caller's buffers are exactly as long as the functions promise to write.
+    std::vector<char> nameBuffer(ondrasil::kUserNameLength + 1, 'x');
+    char *namePointer = nameBuffer.data();
+    ASSERT_EQ(QW_GetUserName(handle, 7, &namePointer), QW_OK);
+    EXPECT_EQ(std::string(nameBuffer.data()), name.substr(0, 10)) << "cut at a whole character";
+    std::vector<char> messageBuffer(ondrasil::kMessageLength + 1, 'x');
+    char *messagePointer = messageBuffer.data();
+    ASSERT_EQ(QW_GetNewsMessage(handle, 256, &messagePointer), QW_OK);
+    EXPECT_EQ(std::string(messageBuffer.data()), message.substr(0, 128));
+    TextOut whole(ondrasil::kUserNameTextLength + 1);
+    ASSERT_EQ(ondrasil::getUserName(handle, 7, whole.pointer, whole.buffer.size()), QW_OK);
+    EXPECT_EQ(whole.text(), name) << "the library's own callers get the whole name";
+    TextOut cut(4);
+    ASSERT_EQ(ondrasil::getUserName(handle, 7, cut.pointer, cut.buffer.size()), QW_OK);
+    EXPECT_EQ(cut.text(), "\xC3\x91") << "never half a character";
 }
 
 TEST_F(EnrolFixture, DoubleByteNamesCarryGlyphsInTheFontOfTheDevice)

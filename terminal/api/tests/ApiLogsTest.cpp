@@ -2,10 +2,12 @@
 
 #include "../../transport/tests/LinkTestSupport.h"
 #include "ApiTestSupport.h"
+#include "HandleTable.h"
 #include "LogRecords.h"
 #include "OleDate.h"
 
 #include <ctime>
+#include <sys/resource.h>
 #include <fstream>
 #include <string>
 
@@ -142,8 +144,55 @@ TEST_F(TerminalFixture, LoadFailuresAreNotEmptyLogs)
     setHeader({0, 0, 1, 300, 0});
     model([](qwterm::TerminalModel &m) { m.statusValues[8] = 5; });
     connectOrFail();
-    EXPECT_EQ(QW_LoadGeneralLogData(handle, 0), QW_ERR_LINK) << "unknown attendance format";
+    EXPECT_EQ(QW_LoadGeneralLogData(handle, 0), QW_NOT_CONNECTED) << "unknown attendance format";
+    EXPECT_EQ(ondrasil::handles().connected(handle)->lastResult, QW_ERR_MEMORY) << "no record buffer for it";
     EXPECT_EQ(QW_LoadSuperLogData(handle, 0), QW_ERR_LINK) << "unknown management format";
+}
+
+TEST_F(TerminalFixture, ALogLoadedBeforeAReconnectIsReadWithItsOwnRecordSize)
+{
+    model([](qwterm::TerminalModel &m) { m.attendanceLog = attendanceRecords(1, 40); });
+    connectOrFail();
+    ASSERT_EQ(QW_LoadGeneralLogData(handle, 0), QW_OK);
+    const int32_t first = handle;
+    QW_DisConnect(handle);
+    setHeader({2, 1, 1, 300, 0}); // the same slot now talks to a terminal of 12-byte records
+    connectOrFail();
+    ASSERT_EQ(handle, first);
+    int32_t enrol = 0, count = 0;
+    while (QW_GetGeneralLogData(handle, &enrol, nullptr, nullptr, nullptr) == QW_OK)
+        EXPECT_EQ(enrol, ++count);
+    EXPECT_EQ(count, 40) << "every record of the loaded log, none beyond it";
+}
+
+namespace {
+
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+TEST_F(TerminalFixture, CountsATerminalClaimsCostNoMemoryBeforeTheirData)
+{
+    // An empty terminal claiming 178 million records of each kind: its first block is all
+    // it sends.
+    model([](qwterm::TerminalModel &m) {
+        m.statusValues[8] = 178000000;
+        m.statusValues[3] = 178000000;
+    });
+    connectOrFail();
+    qwterm::Faults refuse;
+    refuse.refuseBlock = 1;
+    emulator.setFaults(refuse);
+    const long before = peakResidentKiB();
+    EXPECT_EQ(QW_LoadGeneralLogData(handle, 0), QW_ERR_REFUSED);
+    EXPECT_EQ(QW_ReadAllUserID(handle), QW_ERR_MEMORY) << "the user-ID list could not be read";
+    EXPECT_LT(peakResidentKiB() - before, 200 * 1024) << "no buffer sized from the counts";
+    EXPECT_EQ(QW_GetGeneralLogData(handle, nullptr, nullptr, nullptr, nullptr), QW_ERR_NO_MORE);
 }
 
 TEST_F(TerminalFixture, LostConnectionDuringTheLoad)

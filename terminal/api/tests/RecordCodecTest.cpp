@@ -255,3 +255,29 @@ TEST(UsbLogFile, LinesBecomeRecordsOfTheDeviceFormat)
     EXPECT_EQ(m.when.year, 2021);
     EXPECT_EQ(m.when.minute, 9);
 }
+
+TEST(UsbLogFile, HugeNumbersKeepTheirLowBits)
+{
+    // Every column at the largest numbers a file can hold, in each record layout.
+    std::string line;
+    for (const char *huge : {"4294967295", "2147483647"}) {
+        for (int i = 0; i < 11; ++i)
+            line += std::string(huge) + "\t";
+        line += "\r\n";
+    }
+    for (const auto &[kind, format] : {std::pair{LogKind::Attendance, 1}, std::pair{LogKind::Attendance, 2},
+                                       std::pair{LogKind::Management, 2}}) {
+        const std::string heading = kind == LogKind::Attendance ? "No\tMchn\r\n" : "No\tSEnNo\r\n";
+        Bytes records;
+        ASSERT_EQ(parseUsbLogFile(fileBytes(heading + line, false), kind,
+                                  format, records),
+                  2u);
+    }
+    Bytes record(12);
+    encodeAttendance(1, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 31, 0x7FFFFFFF, 0x7FFFFFFF, 0, 2,
+                     record.data());
+    AttendanceRecord r;
+    decodeAttendance(record.data(), 2, r);
+    EXPECT_EQ(r.when.year, 0xFFF);
+    EXPECT_EQ(r.when.minute, 63);
+}

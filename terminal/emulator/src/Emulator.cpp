@@ -280,6 +280,8 @@ struct Emulator::Impl {
         std::uint16_t sequence = header.trailer;
         if (takeFault(faults.wrongSequence))
             sequence = vemlink::nextSequence(sequence);
+        else if (takeFault(faults.zeroSequence))
+            sequence = 0;
         std::vector<std::uint8_t> bytes(vemlink::kReplySize);
         vemlink::encodeNetReply(replyMachine(), answer.status, answer.value, sequence, bytes.data());
         const bool isRead = header.index != vemlink::kPlainIndex && model.kindOf(header.command) == CommandKind::Read;

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <QTemporaryDir>
+
 #include <functional>
 #include <string>
 
@@ -240,4 +242,118 @@ TEST_F(TONDRASILTest, CallsOfADisconnectedObjectReachNothing)
     }
     EXPECT_TRUE(emulator.headers().empty()) << "nothing reached the terminal";
     EXPECT_EQ(model([](qwterm::TerminalModel &m) { return m.enrolments.size(); }), 1u);
+}
+
+TEST_F(TONDRASILTest, OffersTheWholeCommandSetUnderItsNames)
+{
+    model([](qwterm::TerminalModel &m) {
+        m.deviceHeader[13] = 1; // a terminal with a door and time zones
+        m.addManagement(11, 22, 3, 4, 2023, 5, 6, 7, 8);
+    });
+    tqw.DISCONNECT();
+    ASSERT_EQ(tqw.CONNECTNET(kMachine, QStringLiteral("127.0.0.1"), port, 500, 0, 0), 1);
+
+    // Clock as numbers.
+    EXPECT_EQ(tqw.SETDEVICETIME_1(2025, 6, 7, 8, 9, 10, 6), 1);
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0, w = 0;
+    EXPECT_EQ(tqw.GETDEVICETIME_1(y, mo, d, h, mi, se, w), 1);
+    EXPECT_EQ(std::vector<int>({y, mo, d, h, mi, se, w}), std::vector<int>({2025, 6, 7, 8, 9, 10, 6}));
+
+    // Bells, per-user values, adjustment record and real-time settings.
+    QByteArray bells(72, '\0');
+    bells[0] = 7;
+    EXPECT_EQ(tqw.SETBELLTIME(2, bells), 1);
+    int count = 0;
+    QString bellText;
+    EXPECT_EQ(tqw.GETBELLTIMEWITHSTRING(count, bellText), 1);
+    EXPECT_TRUE(bellText.startsWith(QStringLiteral("07 00")));
+    EXPECT_EQ(tqw.SETVERIFYMODE(5, 3), 1);
+    EXPECT_EQ(tqw.SETUSERNEWSID(5, 9), 1);
+    EXPECT_EQ(tqw.SETACCESSTIME(5, 44), 1);
+    int mode = 0, news = 0, access = 0;
+    EXPECT_EQ(tqw.GETVERIFYMODE(5, mode), 1);
+    EXPECT_EQ(tqw.GETUSERNEWSID(5, news), 1);
+    EXPECT_EQ(tqw.GETACCESSTIME(5, access), 1);
+    EXPECT_EQ(std::vector<int>({mode, news, access}), std::vector<int>({3, 9, 44}));
+    const std::array<int, 10> adjust = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    std::array<int, 10> adjusted{};
+    EXPECT_EQ(tqw.SETADJUSTINFO(adjust), 1);
+    EXPECT_EQ(tqw.GETADJUSTINFO(adjusted), 1);
+    EXPECT_EQ(adjusted, adjust);
+    std::array<std::uint32_t, 4> words{};
+    EXPECT_EQ(tqw.SETREALTIMEINFO({1, 2, 3, 4}), 1);
+    EXPECT_EQ(tqw.GETREALTIMEINFO(words), 1);
+    EXPECT_EQ(words[2], 3u);
+
+    // Management log.
+    EXPECT_EQ(tqw.LOADSUPERLOGDATA(0), 1);
+    int first = 0, second = 0, third = 0, fourth = 0;
+    double date = 0;
+    EXPECT_EQ(tqw.GETSUPERLOGDATA(first, second, third, fourth, date), 1);
+    EXPECT_EQ(std::vector<int>({first, second, third, fourth}), std::vector<int>({11, 22, 3, 4}));
+    EXPECT_EQ(TONDRASIL::fromOleDate(date), QDateTime(QDate(2023, 5, 6), QTime(7, 8)));
+    EXPECT_EQ(tqw.GETSUPERLOGDATA(first, second, third, fourth, date), -7);
+    EXPECT_EQ(tqw.EMPTYSUPERLOGDATA(), 1);
+
+    // Messages, binary enrolments and privileges.
+    EXPECT_EQ(tqw.SETNEWSMESSAGE(3, QString::fromUtf8("Buenos días")), 1);
+    QString message;
+    EXPECT_EQ(tqw.GETNEWSMESSAGE(3, message), 1);
+    EXPECT_EQ(message, QString::fromUtf8("Buenos días"));
+    QByteArray tpl(1608, '\x5A');
+    EXPECT_EQ(tqw.PUTENROLLDATA(70, 2, 0, tpl, 0), 1);
+    EXPECT_EQ(tqw.MODIFYPRIVILEGE(70, 2, 1), 1);
+    int privilege = 0, password = 0;
+    QByteArray readTpl;
+    EXPECT_EQ(tqw.GETENROLLDATA(70, 2, privilege, readTpl, password), 1);
+    EXPECT_EQ(privilege, 1);
+    EXPECT_EQ(readTpl.size(), 1608);
+    EXPECT_EQ(readTpl.mid(8), tpl.mid(8));
+
+    // Access control.
+    EXPECT_EQ(tqw.SETDOORSTATUS(2), 1);
+    int door = 0;
+    EXPECT_EQ(tqw.GETDOORSTATUS(door), 1);
+    EXPECT_EQ(door, 2);
+    QString match;
+    EXPECT_EQ(tqw.GETGROUPMATCHWITHSTRING(match), 1);
+    EXPECT_EQ(match.size(), 59);
+    EXPECT_EQ(tqw.SETGROUPMATCHWITHSTRING(match), 1);
+
+    // A host name needs no connection.
+    TONDRASIL resolver;
+    QString host = QStringLiteral("localhost");
+    EXPECT_EQ(resolver.CONNECTGETIP(host), 1);
+    EXPECT_EQ(host, QStringLiteral("127.0.0.1"));
+}
+
+TEST(TONDRASILUsb, EnrolmentFilesAndLogFilesWithoutATerminal)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("AFP_001.DAT"));
+    TONDRASIL tqw;
+    EXPECT_EQ(tqw.USBSETONEENROLLDATAWITHSTRING(81, 11, 0, QStringLiteral("12345"), 1, QString::fromUtf8("Núñez")), 1);
+    EXPECT_EQ(tqw.USBWRITEALLENROLLDATATOFILE(file), 1);
+    EXPECT_EQ(tqw.USBREADALLENROLLDATAFROMFILE(file), 1);
+    int count = 0;
+    EXPECT_EQ(tqw.USBREADALLENROLLDATACOUNT(count), 1);
+    EXPECT_EQ(count, 1);
+    int enrol = 0, backup = 0, attribute = -1, privilege = -1, enabled = 0;
+    QString text, name;
+    EXPECT_EQ(tqw.USBGETONEENROLLDATAWITHSTRING_1(enrol, backup, attribute, privilege, text, enabled, name), 1);
+    EXPECT_EQ(std::vector<int>({enrol, backup, privilege, enabled}), std::vector<int>({81, 11, 0, 1}));
+    EXPECT_EQ(text, QStringLiteral("12345"));
+    EXPECT_EQ(name, QString::fromUtf8("Núñez")) << "the whole name, not cut to the flat buffer";
+    EXPECT_EQ(tqw.USBGETONEENROLLDATAWITHSTRING(enrol, backup, privilege, text, enabled, name), -7);
+
+    const QString log = dir.filePath(QStringLiteral("GLog.txt"));
+    QFile out(log);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("No\tMchn\tEnNo\r\n1\t1\t00000123\t1\t1\t2009/08/12  14:05:07\r\n");
+    out.close();
+    EXPECT_EQ(tqw.USBLOADGENERALLOGDATAFROMFILE(log), 1);
+    int user = 0, verify = 0, inOut = 0;
+    double date = 0;
+    EXPECT_EQ(tqw.GETGENERALLOGDATA(user, verify, inOut, date), 1);
+    EXPECT_EQ(user, 123);
 }

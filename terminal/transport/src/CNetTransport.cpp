@@ -23,7 +23,6 @@ int CNetTransport::connect(const char *address, int port, int timeoutMs, bool ud
 {
     closeLink();
     m_sequence = 0;
-    m_terminalEchoesSequence = false;
     m_multiplier = timeoutMs / 5001 + 1;
     const int ok = udp ? m_socket->udpOpen(address, port) : m_socket->tcpConnect(address, port, timeoutMs);
     if (!ok)
@@ -76,12 +75,10 @@ bool CNetTransport::scanReply(std::uint8_t machine, std::size_t expectedData, in
         }
         have += static_cast<std::size_t>(n);
         const ScanResult scan =
-            scanNetReply(buffer, have, machine, m_sequence, !m_terminalEchoesSequence, expectedData);
+            scanNetReply(buffer, have, machine, m_sequence, expectedData);
         if (scan.state == ScanState::Broken)
             return false;
         if (scan.state == ScanState::Complete) {
-            if (scan.reply.trailer != 0)
-                m_terminalEchoesSequence = true;
             reply = scan.reply;
             dataOffset = scan.offset + kNetReadReplyOverhead;
             return true;

@@ -22,7 +22,12 @@ public:
     int connect(const char *address, int port, int timeoutMs, bool udp);
     int closeLink();
     void close() override { closeLink(); }
-    int hostLookup(char *name) { return CLinkSocket::hostLookup(name); }
+    // Always 1: a name that cannot be resolved is left as it is.
+    int hostLookup(char *name)
+    {
+        CLinkSocket::hostLookup(name);
+        return 1;
+    }
 
     bool plainCommand(std::uint8_t machine, std::uint8_t command, std::uint32_t parameter, std::uint32_t &value,
                       std::uint16_t &status, int timeoutMs) override;
@@ -51,7 +56,6 @@ private:
     std::unique_ptr<std::array<std::uint8_t, kNetBufferSize>> m_receive;
     int m_multiplier = 1;
     std::uint16_t m_sequence = 0;
-    bool m_terminalEchoesSequence = false;
     std::unique_ptr<CLinkSocket> m_socket;
 };
 

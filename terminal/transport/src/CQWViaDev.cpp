@@ -4,11 +4,13 @@
 #include "CSerialTransport.h"
 #include "PortProfile.h"
 #include "ProfileFile.h"
+#include "SystemLock.h"
 #include "UsbSerialSearch.h"
 #include "WaitClock.h"
 
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 namespace vemlink {
@@ -22,18 +24,14 @@ constexpr int kMinNetTimeout = 5000;
 constexpr int kDefaultCommandTimeout = 6000;
 constexpr int kDefaultTransferTimeout = 9000;
 
-// Numbers the link objects of the process; each object's lock is named after it.
-std::atomic<int> g_linkCounter{0};
-
 // Holds the link object's lock for one operation; `held()` is false when it could not
 // be taken.
 class LinkLock {
 public:
-    explicit LinkLock(std::recursive_mutex &mutex) : m_mutex(mutex)
+    explicit LinkLock(const std::unique_ptr<SystemLock> &lock) : m_lock(*lock)
     {
         try {
-            m_mutex.lock();
-            m_held = true;
+            m_held = m_lock.lock();
         } catch (const std::system_error &) {
             m_held = false;
         }
@@ -41,14 +39,14 @@ public:
     ~LinkLock()
     {
         if (m_held)
-            m_mutex.unlock();
+            m_lock.unlock();
     }
     LinkLock(const LinkLock &) = delete;
     LinkLock &operator=(const LinkLock &) = delete;
     bool held() const { return m_held; }
 
 private:
-    std::recursive_mutex &m_mutex;
+    SystemLock &m_lock;
     bool m_held = false;
 };
 
@@ -91,11 +89,19 @@ CQWViaDev::~CQWViaDev()
 
 std::int32_t CQWViaDev::InitializeFirstApp()
 {
-    m_lockName = std::string(kMutexBaseName) + "-" + std::to_string(++g_linkCounter);
-    return 1;
+    m_lock = std::make_unique<SystemLock>(std::string(kMutexBaseName) + "-" + std::to_string(nextLinkNumber()));
+    return m_lock->shared() ? 1 : 0;
 }
 
-void CQWViaDev::CleanupApp() {}
+void CQWViaDev::CleanupApp()
+{
+    m_lock.reset();
+}
+
+const std::string &CQWViaDev::lockName() const
+{
+    return m_lock->name();
+}
 
 void CQWViaDev::readSettings()
 {
@@ -269,8 +275,9 @@ std::int32_t CQWViaDev::QV_ConnectGetIp(char *name)
     if (!lock.held() || name == nullptr)
         return kLinkNotOpen;
     name[255] = '\0';
-    if (!CLinkSocket::hostLookup(name))
-        return kLinkNotOpen;
+    // A name that cannot be resolved stays as it is: the caller connects with it as given.
+    if (name[0] != '\0')
+        CLinkSocket::hostLookup(name);
     pauseMs(m_timings.connectSettleMs);
     return kLinkSuccess;
 }
@@ -399,6 +406,29 @@ std::int32_t CQWViaDev::QV_ReadDataFromQW(std::int32_t machine, std::int32_t com
                                                   parameter, value, timeout, blockSize, progress);
         if (!transport.dataRead(request))
             return kLinkReadFailed;
+        return transferResult(request, status, value);
+    });
+}
+
+std::int32_t CQWViaDev::QV_ReadDataInto(std::int32_t machine, std::int32_t command, std::vector<std::uint8_t> &buffer,
+                                        std::int32_t length, std::uint32_t parameter, std::uint16_t *status,
+                                        std::uint32_t *value, std::int32_t timeoutMs, const LinkProgress *progress)
+{
+    const int timeout = timeoutMs == 0 ? kDefaultTransferTimeout : timeoutMs;
+    buffer.clear();
+    return onConnectedTransport([&](LinkTransport &transport) -> std::int32_t {
+        if (length < 0 || blockSize <= 0)
+            return kLinkReadFailed;
+        TransferRequest request =
+            transferRequest(nullptr, length, machine, command, parameter, value, timeout, blockSize, progress);
+        request.sink = &buffer;
+        try {
+            if (!transport.dataRead(request))
+                return kLinkReadFailed;
+        } catch (const std::bad_alloc &) {
+            buffer.clear();
+            return kLinkReadFailed;
+        }
         return transferResult(request, status, value);
     });
 }

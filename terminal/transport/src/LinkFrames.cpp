@@ -197,7 +197,7 @@ void encodeNetReply(std::uint8_t machine, std::uint8_t status, std::uint32_t val
 }
 
 ScanResult scanNetReply(const std::uint8_t *buf, std::size_t received, std::uint8_t machine,
-                        std::uint16_t sequence, bool acceptZeroSequence, std::size_t expectedData)
+                        std::uint16_t sequence, std::size_t expectedData)
 {
     ScanResult result;
     // A reply may begin in the last nine bytes and be completed by the next receive.
@@ -208,7 +208,7 @@ ScanResult scanNetReply(const std::uint8_t *buf, std::size_t received, std::uint
         if (buf[i] != 0xAA || buf[i + 1] != 0x55 || buf[i + 2] != machine)
             continue;
         const std::uint16_t seq = getU16(buf + i + 8);
-        if (seq != sequence && !(seq == 0 && acceptZeroSequence))
+        if (seq != sequence && seq != 0)
             continue;
         result.offset = i;
         result.discardable = i;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vemlink {
 
@@ -21,6 +22,10 @@ struct TransferRequest {
     int timeoutMs = 0;
     std::size_t blockSize = 1024;
     const LinkProgress *progress = nullptr;
+    // Read only: when given, the data lands here instead of `buffer`, which grows block by
+    // block as the data arrives, so a length the terminal claims costs nothing before its
+    // data comes.
+    std::vector<std::uint8_t> *sink = nullptr;
 };
 
 class LinkTransport {
@@ -71,14 +76,20 @@ bool runBlockTransfer(TransferRequest &request, bool networkWriteProgress, Excha
     request.status = 1;
     if (request.length == 0)
         return true;
-    if (request.buffer == nullptr || request.blockSize == 0)
+    if ((request.buffer == nullptr && request.sink == nullptr) || request.blockSize == 0)
         return false;
     const std::size_t blocks = blockCount(request.length, request.blockSize);
     const std::uint32_t inValue = request.value;
     for (std::size_t k = 0; k < blocks; ++k) {
         const BlockSpan span = blockSpan(k, request.length, request.blockSize);
         std::uint32_t value = inValue;
+        if (request.sink) {
+            request.sink->resize(span.offset + span.length);
+            request.buffer = request.sink->data();
+        }
         const BlockOutcome outcome = exchange(k, span, value);
+        if (request.sink && outcome != BlockOutcome::Accepted)
+            request.sink->resize(span.offset);
         if (outcome == BlockOutcome::Failed)
             return false;
         request.value = value;

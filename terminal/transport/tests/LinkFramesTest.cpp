@@ -175,7 +175,6 @@ struct ScanCase {
     const char *name;
     Bytes received;
     std::uint16_t sequence;
-    bool acceptZero;
     std::size_t expectedData;
     ScanState state;
     std::size_t offset;
@@ -194,26 +193,26 @@ TEST(ReplyScan, FindsTheReplyToTheLastHeader)
     const Bytes junk{0x00, 0xAA, 0x13};
     const Bytes readData{0x55, 0xAA, 9, 8, 7};
     const ScanCase cases[] = {
-        {"reply behind junk", concat({junk, netReply(1, 1, 42, 7)}), 7, true, 0, ScanState::Complete, 3, true, 42},
-        {"other sequence skipped", concat({netReply(1, 1, 1, 6), netReply(1, 1, 2, 7)}), 7, true, 0,
+        {"reply behind junk", concat({junk, netReply(1, 1, 42, 7)}), 7, 0, ScanState::Complete, 3, true, 42},
+        {"other sequence skipped", concat({netReply(1, 1, 1, 6), netReply(1, 1, 2, 7)}), 7, 0,
          ScanState::Complete, 10, true, 2},
-        {"sequence 0 taken", netReply(1, 1, 5, 0), 7, true, 0, ScanState::Complete, 0, true, 5},
-        {"sequence 0 refused once the terminal echoes", netReply(1, 1, 5, 0), 7, false, 0, ScanState::Incomplete, 0,
-         false, 0},
-        {"other machine skipped", netReply(2, 1, 5, 7), 7, true, 0, ScanState::Incomplete, 0, false, 0},
-        {"first half of a reply", Bytes{0xAA, 0x55, 0x01, 0x01, 0, 0}, 7, true, 0, ScanState::Incomplete, 0, false,
+        {"sequence 0 taken", netReply(1, 1, 5, 0), 7, 0, ScanState::Complete, 0, true, 5},
+        {"sequence 0 behind a reply to an earlier header", concat({netReply(1, 1, 1, 6), netReply(1, 1, 5, 0)}), 7,
+         0, ScanState::Complete, 10, true, 5},
+        {"other machine skipped", netReply(2, 1, 5, 7), 7, 0, ScanState::Incomplete, 0, false, 0},
+        {"first half of a reply", Bytes{0xAA, 0x55, 0x01, 0x01, 0, 0}, 7, 0, ScanState::Incomplete, 0, false,
          0},
-        {"refused read carries no data", netReply(1, 0, 3, 7), 7, true, 3, ScanState::Complete, 0, false, 3},
-        {"read with its data", concat({netReply(1, 1, 0, 7), readData}), 7, true, 3, ScanState::Complete, 0, true, 0},
-        {"read data still coming", concat({netReply(1, 1, 0, 7), Bytes{0x55, 0xAA, 9}}), 7, true, 3,
+        {"refused read carries no data", netReply(1, 0, 3, 7), 7, 3, ScanState::Complete, 0, false, 3},
+        {"read with its data", concat({netReply(1, 1, 0, 7), readData}), 7, 3, ScanState::Complete, 0, true, 0},
+        {"read data still coming", concat({netReply(1, 1, 0, 7), Bytes{0x55, 0xAA, 9}}), 7, 3,
          ScanState::Incomplete, 0, true, 0},
-        {"read without data marker", concat({netReply(1, 1, 0, 7), Bytes{0x00, 0xAA, 9, 8, 7}}), 7, true, 3,
+        {"read without data marker", concat({netReply(1, 1, 0, 7), Bytes{0x00, 0xAA, 9, 8, 7}}), 7, 3,
          ScanState::Broken, 0, true, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const ScanResult r =
-            scanNetReply(c.received.data(), c.received.size(), 1, c.sequence, c.acceptZero, c.expectedData);
+            scanNetReply(c.received.data(), c.received.size(), 1, c.sequence, c.expectedData);
         EXPECT_EQ(r.state, c.state);
         if (r.state == ScanState::Complete) {
             EXPECT_EQ(r.offset, c.offset);
@@ -226,7 +225,7 @@ TEST(ReplyScan, FindsTheReplyToTheLastHeader)
 TEST(ReplyScan, KeepsTheTailThatMayStartAReply)
 {
     const Bytes bytes(30, 0x00);
-    const ScanResult r = scanNetReply(bytes.data(), bytes.size(), 1, 1, true, 0);
+    const ScanResult r = scanNetReply(bytes.data(), bytes.size(), 1, 1, 0);
     EXPECT_EQ(r.state, ScanState::Incomplete);
     EXPECT_EQ(r.discardable, 21u);
 }

@@ -7,7 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <semaphore.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vemlink;
 
@@ -131,11 +137,63 @@ TEST(LinkSettings, DialogHookEditsTheSettings)
     setCommDialogHook(nullptr, nullptr);
 }
 
-TEST(LinkLock, EachObjectHasItsOwnNumberedLock)
+namespace {
+
+int lockNumber(const std::string &name)
+{
+    return std::stoi(name.substr(name.find('-') + 1));
+}
+
+// The lock number a link object gets in a program of its own (this test program, run
+// again to create one link object and print its lock's name).
+int lockNumberInAnotherProgram()
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::setenv("VEMLINK_PRINT_LOCK", "1", 1);
+        ::execl("/proc/self/exe", "vemlink_link_tests", "--gtest_filter=LinkLock.PrintsItsNameWhenAsked", nullptr);
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const auto at = text.find("lock=");
+    return at == std::string::npos ? -1 : lockNumber(text.substr(at + 5));
+}
+
+} // namespace
+
+TEST(LinkLock, PrintsItsNameWhenAsked)
+{
+    if (!std::getenv("VEMLINK_PRINT_LOCK"))
+        GTEST_SKIP() << "run by LinkLock.NumbersAreSharedByEveryProgram";
+    CQWViaDev link;
+    std::printf("lock=%s\n", link.lockName().c_str());
+    std::fflush(stdout);
+}
+
+TEST(LinkLock, NumbersAreSharedByEveryProgram)
 {
     CQWViaDev first;
     CQWViaDev second;
-    const auto number = [](const std::string &name) { return std::stoi(name.substr(name.find('-') + 1)); };
     EXPECT_EQ(first.lockName().rfind("mutx_ONDRASIL-", 0), 0u);
-    EXPECT_EQ(number(second.lockName()), number(first.lockName()) + 1);
+    EXPECT_GT(lockNumber(second.lockName()), lockNumber(first.lockName()));
+    const int other = lockNumberInAnotherProgram();
+    EXPECT_GT(other, lockNumber(second.lockName())) << "another program goes on from the same counter";
+    CQWViaDev third;
+    EXPECT_GT(lockNumber(third.lockName()), other);
+    // The lock is a named semaphore any program can find while the object lives.
+    sem_t *semaphore = ::sem_open(("/" + first.lockName()).c_str(), 0);
+    ASSERT_NE(semaphore, SEM_FAILED);
+    ::sem_close(semaphore);
 }

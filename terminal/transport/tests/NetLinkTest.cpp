@@ -185,6 +185,21 @@ TEST_P(NetLink, WrongSequenceOrMachineIsSkippedAndTheHeaderRepeated)
     }
 }
 
+TEST_P(NetLink, ReplyWithSequenceZeroIsTakenAfterEchoedOnes)
+{
+    emulator.withModel([](qwterm::TerminalModel &m) { m.statusValues[3] = 33; });
+    std::uint32_t value = 0;
+    ASSERT_EQ(link.QV_SendCommandToQW(1, kStatusCommand, 3, nullptr, &value, 40), kLinkSuccess) << "echoed";
+    qwterm::Faults zero;
+    zero.zeroSequence = -1;
+    emulator.setFaults(zero);
+    emulator.clearLog();
+    value = 0;
+    EXPECT_EQ(link.QV_SendCommandToQW(1, kStatusCommand, 3, nullptr, &value, 40), kLinkSuccess);
+    EXPECT_EQ(value, 33u);
+    EXPECT_EQ(headers().size(), 1u) << "taken at the first attempt";
+}
+
 TEST_P(NetLink, LateReplyIsDrainedAndTheNextCommandAnsweredCorrectly)
 {
     emulator.withModel([](qwterm::TerminalModel &m) {
@@ -358,6 +373,16 @@ TEST(NetConnect, RulesOfTheConnect)
     EXPECT_EQ(other.QV_ConnectNet(1, "127.0.0.1", port, 0, 0), kLinkNotOpen) << "nobody listens";
 }
 
+TEST(NetConnect, TimingsDefaultToWhatTerminalsExpect)
+{
+    const LinkTimings t;
+    EXPECT_EQ(t.netAttempts, 10);
+    EXPECT_EQ(t.netPostSendPauseMs, 2) << "a block's reply is scanned 2 ms after its send";
+    EXPECT_EQ(t.retryPauseMs, 3);
+    EXPECT_EQ(t.netSendLimitMs, 10000);
+    EXPECT_EQ(CQWViaDev().timings().netPostSendPauseMs, 2);
+}
+
 TEST(NetConnect, WaitMultiplierFollowsTheConnectTimeOut)
 {
     LinkTimings timings;
@@ -381,8 +406,11 @@ TEST(HostLookup, ResolvesNamesAndReportsUnknownOnes)
     std::strcpy(name, "localhost");
     EXPECT_EQ(link.QV_ConnectGetIp(name), kLinkSuccess);
     EXPECT_STREQ(name, "127.0.0.1");
-    // An empty name fails before any name server is asked.
+    std::strcpy(name, "nosuchhost.invalid");
+    EXPECT_EQ(link.QV_ConnectGetIp(name), kLinkSuccess) << "an unknown name is left as it is";
+    EXPECT_STREQ(name, "nosuchhost.invalid");
     std::memset(name, 0, sizeof name);
-    EXPECT_EQ(link.QV_ConnectGetIp(name), kLinkNotOpen);
+    EXPECT_EQ(link.QV_ConnectGetIp(name), kLinkSuccess);
     EXPECT_STREQ(name, "");
+    EXPECT_EQ(link.QV_ConnectGetIp(nullptr), kLinkNotOpen);
 }

@@ -173,7 +173,7 @@ std::optional<Bytes> ZkClient::readDataSet(DataSet set)
     if (!ok)
         return std::nullopt;
     const auto size = parseStatBlock(reply.data);
-    if (!size) {
+    if (!size || *size > m_settings.largeReadCeiling) {
         fail(localerror::BAD_REPLY);
         return std::nullopt;
     }
@@ -190,9 +190,11 @@ std::optional<Bytes> ZkClient::readLarge(std::uint32_t size)
     std::uint32_t chunk = m_settings.transport == Transport::Udp ? m_settings.udpChunkSize : m_settings.chunkSize;
     if (chunk == 0 || chunk > size)
         chunk = size;
+    // The buffer grows with the frames that come; only a first piece is reserved.
+    constexpr std::uint32_t kFirstReserve = 1024 * 1024;
     Bytes data;
     if (chunk < size)
-        data.reserve(size);
+        data.reserve(std::min(size, kFirstReserve));
     while (data.size() < size) {
         const std::uint32_t offset = static_cast<std::uint32_t>(data.size());
         const std::uint32_t want = std::min<std::uint32_t>(chunk, size - offset);
@@ -327,6 +329,10 @@ std::optional<Bytes> ZkClient::readTemplate(std::uint16_t sn, std::uint8_t finge
         if (p.command == cmd::PREPARE_DATA)
             continue;
         if (p.command == cmd::DATA) {
+            if (p.data.size() > kTemplateCeiling - data.size()) {
+                fail(localerror::BAD_REPLY);
+                return std::nullopt;
+            }
             data.insert(data.end(), p.data.begin(), p.data.end());
             gotData = true;
             continue;

@@ -454,6 +454,8 @@ void ZkTerminalServer::handleFrame(Session &s, const std::uint8_t *bytes, std::s
     }
     bool closeAfter = false;
     std::vector<Packet> answers = answer(s, request, closeAfter);
+    if (faulted && fault.kind == FaultKind::Oversized)
+        oversize(answers, fault.code);
     for (std::size_t i = 0; i < answers.size(); ++i) {
         Packet &a = answers[i];
         if (faulted && fault.kind == FaultKind::WrongReply)
@@ -464,6 +466,22 @@ void ZkTerminalServer::handleFrame(Session &s, const std::uint8_t *bytes, std::s
     }
     if (request.command == cmd::STARTVERIFY && s.enrolArmed)
         scheduleEnrolment(s);
+}
+
+void ZkTerminalServer::oversize(std::vector<Packet> &answers, int repeats)
+{
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        Packet &a = answers[i];
+        if (a.command == reply::ACK_OK && a.data.size() == buildStatBlock(0).size()) {
+            a.data = buildStatBlock(0xFFFFFFFFu);
+            return;
+        }
+        if (a.command == cmd::DATA) {
+            const Packet frame = a;
+            answers.insert(answers.begin() + static_cast<std::ptrdiff_t>(i), static_cast<std::size_t>(repeats), frame);
+            return;
+        }
+    }
 }
 
 void ZkTerminalServer::scheduleEnrolment(Session &s)

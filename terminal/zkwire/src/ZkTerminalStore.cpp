@@ -212,7 +212,7 @@ StatusCounters ZkTerminalStore::counters(const ZkTerminalConfig &config) const
     }
     c.users = static_cast<std::uint32_t>(users.size());
     c.templates = static_cast<std::uint32_t>(templates.size());
-    c.attRecords = static_cast<std::uint32_t>(attLog.size());
+    c.attRecords = config.claimedAttRecords ? config.claimedAttRecords : static_cast<std::uint32_t>(attLog.size());
     c.templateCapacity = config.templateCapacity;
     c.userCapacity = config.userCapacity;
     c.attCapacity = config.attCapacity;

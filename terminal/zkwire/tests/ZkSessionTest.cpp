@@ -135,6 +135,31 @@ TEST_P(ZkSession, ReadsALargeLogInChunks)
     EXPECT_EQ(countFrom(true, cmd::DATA_RDY), GetParam() == Transport::Tcp ? 3 : 8);
 }
 
+TEST_P(ZkSession, SizesATerminalClaimsAreBounded)
+{
+    server.withStore([](ZkTerminalStore &s) { addDemoData(s, 40, 0); });
+    server.withConfig([](ZkTerminalConfig &c) { c.smallSetLimit = 1024; });
+    client.settings().chunkSize = 1024;
+    connect();
+    server.addFault({FaultKind::Oversized, cmd::DATA_WRRQ});
+    EXPECT_FALSE(client.readDataSet(DataSet::Users)) << "a stat block of 4 GiB";
+    EXPECT_EQ(client.lastError(), localerror::BAD_REPLY);
+    EXPECT_EQ(countFrom(true, cmd::DATA_RDY), 0) << "refused before anything is asked";
+    EXPECT_TRUE(client.readDataSet(DataSet::Users)) << "the next read is answered normally";
+
+    UserEntry u;
+    u.sn = 5;
+    u.id = "1001";
+    ASSERT_TRUE(client.writeUser(u));
+    const Bytes tmpl(700, 0x5C);
+    ASSERT_TRUE(client.uploadTemplate(5, 3, 1, tmpl));
+    Fault endless{FaultKind::Oversized, cmd::USERTEMP_RRQ};
+    endless.code = 100; // 70 kB of data frames for one template
+    server.addFault(endless);
+    EXPECT_FALSE(client.readTemplate(5, 3));
+    EXPECT_EQ(client.lastError(), localerror::BAD_REPLY);
+}
+
 TEST_P(ZkSession, WritesUsersAndTemplates)
 {
     connect();

@@ -39,6 +39,7 @@ struct Faults {
     int lateReplyMs = 0;    // every answer goes out this much later
     int splitReply = 0;     // answers go out in two pieces, 20 ms apart
     int wrongSequence = 0;  // network replies carry another sequence number
+    int zeroSequence = 0;   // network replies carry sequence 0
     int wrongMachine = 0;   // replies carry another machine number
     int refuseBlock = -1;   // this block index of every data transfer is refused
     int dropConnection = 0; // the TCP connection is closed instead of answering

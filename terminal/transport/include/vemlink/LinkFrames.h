@@ -106,11 +106,11 @@ struct ScanResult {
     // may still be completed by the next receive.
     std::size_t discardable = 0;
 };
-// Looks for AA 55 machine with a sequence field equal to `sequence`, or 0 when
-// `acceptZeroSequence`. With `expectedData` > 0 an accepted reply must be followed by
+// Looks for AA 55 machine with a sequence field equal to `sequence` or 0 (terminals
+// answer some commands with 0, at any time). With `expectedData` > 0 an accepted reply must be followed by
 // 55 AA and that many data bytes (they begin at offset + 12).
 ScanResult scanNetReply(const std::uint8_t *buf, std::size_t received, std::uint8_t machine,
-                        std::uint16_t sequence, bool acceptZeroSequence, std::size_t expectedData);
+                        std::uint16_t sequence, std::size_t expectedData);
 
 // Network sequence numbers: 16 bits, 0 is never sent, after 0xFFFF comes 1.
 std::uint16_t nextSequence(std::uint16_t current);

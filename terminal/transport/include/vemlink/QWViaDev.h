@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <vector>
 
 namespace vemlink {
 
@@ -36,7 +36,7 @@ struct LinkTimings {
     int serialHeaderWriteMs = 1000;   // serial header write limit (plus 2 ms per byte)
     int serialFrameWriteMs = 3000;    // serial data frame write limit (plus 2 ms per byte)
     int netSendLimitMs = 10000;       // network send limit
-    int netPostSendPauseMs = 0;       // pause between a block's send and its reply scan
+    int netPostSendPauseMs = 2;       // pause between a block's send and its reply scan
     int retryPauseMs = 3;             // pause before a network retry
     int connectSettleMs = 100;        // pause after a network connect or host lookup
     int socketClosePauseMs = 100;     // pause after closing a socket
@@ -45,6 +45,7 @@ struct LinkTimings {
 };
 
 class CSerialTransport;
+class SystemLock;
 class CNetTransport;
 class LinkTransport;
 
@@ -64,7 +65,8 @@ public:
                                std::int32_t timeoutMs);
     std::int32_t QV_ConnectUSB(std::int32_t machine);
     // `name` holds a host name on entry and its dotted IPv4 address on success; it is a
-    // 256-character buffer. A name that cannot be resolved gives -2 and stays unchanged.
+    // 256-character buffer. A name that cannot be resolved stays unchanged; the result is
+    // 1 (-2 only when the link's lock cannot be had or there is no buffer).
     std::int32_t QV_ConnectGetIp(char *name);
     void QV_DisConnect(std::int32_t machine);
     void QV_PowerOnAllDevice();
@@ -77,6 +79,11 @@ public:
     std::int32_t QV_ReadDataFromQW(std::int32_t machine, std::int32_t command, void *buffer, std::int32_t length,
                                    std::uint32_t parameter, std::uint16_t *status, std::uint32_t *value,
                                    std::int32_t timeoutMs, const LinkProgress *progress);
+    // As QV_ReadDataFromQW, into `buffer`, which is emptied first and then grows block by
+    // block as the data arrives, up to `length` bytes.
+    std::int32_t QV_ReadDataInto(std::int32_t machine, std::int32_t command, std::vector<std::uint8_t> &buffer,
+                                 std::int32_t length, std::uint32_t parameter, std::uint16_t *status,
+                                 std::uint32_t *value, std::int32_t timeoutMs, const LinkProgress *progress);
     std::int32_t QV_WriteDataToQW(std::int32_t machine, std::int32_t command, const void *buffer,
                                   std::int32_t length, std::uint32_t parameter, std::uint16_t *status,
                                   std::uint32_t *value, std::int32_t timeoutMs, const LinkProgress *progress);
@@ -94,13 +101,14 @@ public:
     std::int32_t callType() const { return m_callType; }
     // The device file of the open USB link (its virtual serial port); empty otherwise.
     const std::string &usbDevicePath() const { return m_usbDevicePath; }
-    // Name of the object's lock: "mutx_ONDRASIL-<n>", n counting the objects of the process.
-    const std::string &lockName() const { return m_lockName; }
+    // Name of the object's lock: "mutx_ONDRASIL-<n>", n counting the link objects of every
+    // process of the computer; the lock is a named semaphore of that name.
+    const std::string &lockName() const;
 
 protected:
     std::int32_t InitializeFirstApp();
     void CleanupApp();
-    std::recursive_mutex *FP_GetMutexHandle() { return &m_lock; }
+    SystemLock *FP_GetMutexHandle() { return m_lock.get(); }
     std::int32_t InnerCreateClass(std::int32_t linkType);
     // Sets the rate of a port in the ports profile; returns the former rate, 0 when the
     // profile cannot be read, -1 when it cannot be written.
@@ -137,8 +145,7 @@ private:
     std::int32_t m_reserved = 0;
     std::int32_t m_changedPort = 0;
     std::int32_t m_formerRate = 0;
-    std::recursive_mutex m_lock;
-    std::string m_lockName;
+    std::unique_ptr<SystemLock> m_lock;
     LinkTimings m_timings;
     std::string m_usbDevicePath;
 };

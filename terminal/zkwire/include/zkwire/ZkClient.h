@@ -26,7 +26,14 @@ struct ClientSettings {
     // Datagrams cannot carry a large set in one piece, so UDP sessions read in chunks.
     std::uint32_t chunkSize = 0;
     std::uint32_t udpChunkSize = 16 * 1024;
+    // The largest data set a large read accepts: a terminal's stat block that claims more
+    // is a bad reply, refused before anything is asked or allocated.
+    std::uint32_t largeReadCeiling = 256u * 1024 * 1024;
 };
+
+// A template is sent in one upload of at most this many bytes; a read that brings more is
+// a bad reply.
+inline constexpr std::size_t kTemplateCeiling = 0xFFFF;
 
 class ZkClient {
 public:

@@ -29,6 +29,8 @@ enum class FaultKind {
     WrongReply,  // the answer carries another reply number
     Error,       // the answer is `code` (ACK_ERROR unless set), the request has no effect
     Drop,        // the connection is closed instead of answering
+    Oversized,   // a large read's stat block claims 4 GiB; a template read's data frame
+                 // is repeated `code` times
 };
 
 struct Fault {
@@ -101,6 +103,7 @@ private:
     void handleFrame(Session &s, const std::uint8_t *bytes, std::size_t size);
     std::vector<Packet> answer(Session &s, const Packet &request, bool &closeAfter);
     void scheduleEnrolment(Session &s);
+    static void oversize(std::vector<Packet> &answers, int repeats);
     void queue(Session &s, const Packet &packet, int delayMs = 0, bool split = false, int splitDelayMs = 0,
                bool closeAfter = false);
     void transmit(Session &s, const Bytes &wire);

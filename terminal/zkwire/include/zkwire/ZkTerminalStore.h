@@ -26,6 +26,9 @@ struct ZkTerminalConfig {
     std::uint32_t templateCapacity = 3000;
     std::uint32_t attCapacity = 100000;
     std::uint32_t faceCapacity = 0;
+    // A record counter that says more than the log holds (a terminal with a damaged
+    // counter); 0 counts the log.
+    std::uint32_t claimedAttRecords = 0;
     // An older terminal that answers on UDP only (TCP connections are refused).
     bool tcp = true;
     // A terminal with a comm key set answers CONNECT with ACK_UNAUTH.
