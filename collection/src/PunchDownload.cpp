@@ -211,6 +211,13 @@ void PunchDownload::clear(const TerminalEntry &terminal, const QString &resultTe
         keepLog(terminal, QStringLiteral("no todas las marcaciones se grabaron en la base de datos"));
         return;
     }
+    // A line that is no punch (a user number too wide for its 8 columns comes as
+    // "********") cannot be stored; clearing would lose that punch for good.
+    if (outcome.skipped > 0) {
+        keepLog(terminal, QStringLiteral("%1 marcaciones no se pudieron leer del archivo de descarga")
+                              .arg(outcome.skipped));
+        return;
+    }
     const QString backup = backupFileName(terminal.number, m_clock());
     if (!writeWhole(backup, toLegacyBytes(resultText))) {
         keepLog(terminal, QStringLiteral("no se pudo escribir la copia ") + backup);

@@ -2,8 +2,8 @@
 // The download of one terminal's punch log: the controller reads it into "data.vel", the
 // punches go into fmarcas in statements of at most 500 rows, and on request the log is
 // cleared afterwards through the terminal object the program hosts. The log is cleared
-// only when every statement succeeded, the backup file was written and the terminal still
-// holds exactly the records downloaded.
+// only when every line was a punch, every statement succeeded, the backup file was written
+// and the terminal still holds exactly the records downloaded.
 
 #include "PunchStore.h"
 #include "RunController.h"

@@ -93,7 +93,8 @@ QList<ActiveEmployee> PunchStore::activeEmployees()
 QList<RawPunch> PunchStore::punchesBetween(const QDate &from, const QDate &to)
 {
     const Rows rows = m_db.QuerySELECT(
-        QStringLiteral("SELECT codpersona,fecha,hora FROM asiste WHERE fecha BETWEEN ? AND ? AND hora<>'xx'"),
+        QStringLiteral("SELECT codpersona,fecha,hora FROM asiste WHERE fecha BETWEEN ? AND ?"
+                       " AND SUBSTRING(hora,3,1)=':' AND COALESCE(SUBSTRING(atiempo,3,1),'')<>':'"),
         {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
     QList<RawPunch> out;
     out.reserve(rows.size());

@@ -62,8 +62,9 @@ public:
     // Open raw punches (verificado not 'X') from `from` to `to`, by employee, day and time.
     QList<RawPunch> openRawPunches(const QDate &from, const QDate &to);
     QList<ActiveEmployee> activeEmployees();
-    // The asiste punches (code, date, time) of the days from `from` to `to`; leave rows
-    // ("xx") are left out.
+    // The real asiste punches (code, date, time) of the days from `from` to `to`: a time in
+    // `hora` and none in `atiempo`. Leave days ("xx") and hour permissions (start and end
+    // time) are no punches.
     QList<RawPunch> punchesBetween(const QDate &from, const QDate &to);
     // Inserts the punches into asiste in one statement; true when the server took it.
     bool insertTaken(const QList<TakenPunch> &punches, const QString &operatorCode);

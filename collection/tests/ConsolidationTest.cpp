@@ -82,6 +82,26 @@ TEST_F(ConsolidationTest, ExistingPunchesOutsideTheRangeCountForTheWindow)
     EXPECT_EQ(o.inWindow, 1);
 }
 
+TEST_F(ConsolidationTest, OnlyRealPunchesHoldARawPunchOut)
+{
+    // An hour permission from 08:00 to 10:00 and a leave day are no punches: the raw
+    // punches at 08:03 and on the leave day are taken; the one beside a real punch is not.
+    db->exec("INSERT INTO asiste (codpersona,fecha,hora,atiempo,estado,control) VALUES"
+             " ('00000001','2014-08-12','08:00','10:00','P','OK'),"
+             " ('00000001','2014-08-13','xx','','V','OK'),"
+             " ('00000001','2014-08-14','17:00:00','','','')");
+    raw("00000001", "2014-08-12", "08:03:00");
+    raw("00000001", "2014-08-13", "00:02:00");
+    raw("00000001", "2014-08-14", "17:02:00");
+    const ConsolidationOutcome o = run(420);
+    EXPECT_EQ(o.taken, 2);
+    EXPECT_EQ(o.inWindow, 1);
+    EXPECT_EQ(db->scalar("SELECT verificado FROM fmarcas WHERE hora='08:03:00'").toString(), "X");
+    EXPECT_EQ(db->scalar("SELECT verificado FROM fmarcas WHERE hora='17:02:00'").toString().trimmed(), "");
+    // Taken again on every run before; now nothing is left to take.
+    EXPECT_EQ(run(420).taken, 0);
+}
+
 TEST_F(ConsolidationTest, InactiveAndUnknownEmployeesStayOpen)
 {
     raw("00000002", "2014-08-12", "08:00:00");

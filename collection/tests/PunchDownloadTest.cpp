@@ -217,6 +217,23 @@ TEST_F(PunchDownloadTest, ARefusedInsertKeepsTheTerminalLog)
     EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 501);
 }
 
+TEST_F(PunchDownloadTest, ALineThatIsNoPunchKeepsTheTerminalLog)
+{
+    // A user number wider than the result file's 8 columns comes as "********".
+    punches(2);
+    server.withStore([](ZkTerminalStore &s) { s.addPunch("123456789", {2014, 8, 2, 9, 30, 0}); });
+    const DownloadOutcome o = download(true);
+    ASSERT_EQ(o.kind, DownloadOutcome::Kind::Done);
+    EXPECT_EQ(o.records, 3);
+    EXPECT_EQ(o.skipped, 1);
+    EXPECT_EQ(o.batches.inserted, 2);
+    EXPECT_FALSE(o.cleared);
+    EXPECT_EQ(logSize(), 3u);
+    EXPECT_TRUE(backupFiles().isEmpty());
+    EXPECT_TRUE(boxes.has("No se eliminaron las Marcaciones del Reloj PUERTA: 1 marcaciones no se pudieron leer"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 2);
+}
+
 TEST_F(PunchDownloadTest, APunchArrivingBeforeTheClearingKeepsTheLog)
 {
     punches(2);

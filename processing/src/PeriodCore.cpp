@@ -160,7 +160,9 @@ void resolveRosterDay(DayRow &row, const RosterDay &r, const ScheduleSet &schedu
     row[bp::trefrigerio] = kNoTime;
     if (const Schedule *s = schedules.find(r.horario)) {
         copyScheduleSettings(row, *s);
-        if (hasBreak(s->cierredia))
+        // The same reference as on a schedule day: the break counts on days longer than
+        // the schedule's reference length.
+        if (d.hours > s->horactref)
             row[bp::trefrigerio] = s->cierredia;
     }
     applyResolved(row, d);
@@ -283,6 +285,12 @@ void stepB(DayRow &row, const PeriodEmployee &employee, const PeriodTables &t)
     const Schedule *s = t.schedules.find(employee.schedule);
     if (!s)
         return;
+    if (!row[bp::marca1].isEmpty()) {
+        // Punches that carried no schedule of their own: the day is worked on the
+        // employee's schedule and evaluated as any schedule day.
+        resolveScheduleDay(row, *s);
+        return;
+    }
     if (isVaried(*s)) {
         const int w = weekdayIndex(row.day);
         if (s->weekHours[w] == kNoTime) {
@@ -429,16 +437,26 @@ void stepC(DayRow &row)
 void groupPunches(QList<PeriodPunch> &punches, const RosterSet &roster, const ScheduleSet &schedules,
                   const PeriodRange &range)
 {
+    const QDate dayBefore = range.first.addDays(-1);
+    QString previousPerson;
+    bool knowsDayBefore = false;
     qsizetype i = 0;
     while (i < punches.size()) {
         PeriodPunch &r0 = punches[i];
         const QDate d = r0.date;
-        if (!d.isValid() || d > range.last) {
+        if (!d.isValid() || d > range.last || d < dayBefore) {
             // Only a night group of the last day takes these; none did.
             ++i;
             continue;
         }
         const QString who = codeKey(r0.person);
+        if (who != previousPerson) {
+            previousPerson = who;
+            knowsDayBefore = d == dayBefore;
+        }
+        // The punches of the first day before the cut may close a night of which nothing
+        // is known; when the day before is known, its own group decides.
+        const QDate openDay = knowsDayBefore ? dayBefore : range.first;
         const Group g = groupOf(r0, roster, schedules);
         r0.type = g.schedule;
         const QString flag = g.rostered ? kS : kEmpty;
@@ -450,7 +468,7 @@ void groupPunches(QList<PeriodPunch> &punches, const RosterSet &roster, const Sc
             if (codeKey(r.person) != who)
                 break;
             const QString hhmm = r.time.left(5);
-            if (d == range.first && g.night && r.date == d && hhmm < g.cut) {
+            if (d == openDay && g.night && r.date == d && hhmm < g.cut) {
                 ordinal = j == i ? 1 : ordinal;
             } else if (r.date == d) {
                 ++ordinal;

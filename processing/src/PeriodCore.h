@@ -53,7 +53,9 @@ struct PeriodTables {
 // Groups one employee's punches (in date and time order) into working days: gives each
 // taken punch its ordinal, roster flag and working day, and the first punch of a roster
 // day the roster's schedule code. Punches dated after the range only join a night group of
-// its last day.
+// its last day. Punches of the day before the range are grouped as that day's working day
+// (and so placed in no row of the range): a night that began then keeps its morning
+// punches, so that consecutive ranges count every punch once, as one range over both does.
 void groupPunches(QList<PeriodPunch> &punches, const RosterSet &roster, const ScheduleSet &schedules,
                   const PeriodRange &range);
 

@@ -1,6 +1,7 @@
 #include "PeriodRun.h"
 
 #include "db/TModulo.h"
+#include "log/ErrorLog.h"
 #include "time/CalendarStore.h"
 #include "ui/Progress.h"
 #include "worktables/RowFields.h"
@@ -25,9 +26,11 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
         result.outcome = Outcome::NoEmployees;
         return result;
     }
-    // Night groups of the last day take their morning punches from the day after.
-    auto punches = store.punches(filter, range.first, range.last.addDays(1));
-    const auto roster = punches ? calendar.roster(range.first, range.last) : std::nullopt;
+    // Night groups of the last day take their morning punches from the day after; a night
+    // of the day before the range keeps the morning punches of its first day.
+    const QDate dayBefore = range.first.addDays(-1);
+    auto punches = store.punches(filter, dayBefore, range.last.addDays(1));
+    const auto roster = punches ? calendar.roster(dayBefore, range.last) : std::nullopt;
     const auto schedules = roster ? calendar.schedules() : std::nullopt;
     const auto holidays = schedules ? calendar.holidays(range.first, range.last) : std::nullopt;
     const auto concepts = holidays ? calendar.concepts() : std::nullopt;
@@ -54,17 +57,66 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
 
     const PeriodTables tables{*roster, *schedules, *holidays, *concepts};
     m_progress.begin(QStringLiteral("Generando La Data Procesada "), int(employees->size()));
+    Batch batch;
+    const bool together = store.transactional();
     int index = 0;
     for (const PeriodEmployee &e : *employees) {
         const QList<DayRow> rows = mProcesarBp(e, range, byEmployee.value(codeKey(e.code)), tables);
-        if (store.replaceDays(e.code, range.first, range.last, rows))
+        if (together) {
+            batch.add(e.code, rows);
+            if (batch.rows.size() >= kBatchRows)
+                storeBatch(batch, range, result);
+        } else if (store.replaceDays(e.code, range.first, range.last, rows)) {
             ++result.employees;
-        else
+        } else {
             ++result.failed;
+        }
         m_progress.advance(++index);
     }
+    storeBatch(batch, range, result);
     m_progress.end();
     return result;
+}
+
+void PeriodRun::Batch::add(const QString &employee, const QList<DayRow> &days)
+{
+    employees.append(employee);
+    ends.append(rows.size() + days.size());
+    rows.append(days);
+}
+
+void PeriodRun::Batch::clear()
+{
+    employees.clear();
+    ends.clear();
+    rows.clear();
+}
+
+void PeriodRun::storeBatch(Batch &batch, const PeriodRange &range, Result &result)
+{
+    if (batch.employees.isEmpty())
+        return;
+    PeriodStore store(m_db);
+    bool stored;
+    {
+        // A refused batch is retried employee by employee, where each failure is shown.
+        ErrorBoxBatch quiet;
+        stored = store.replaceDaysOf(batch.employees, range.first, range.last, batch.rows);
+    }
+    if (stored) {
+        result.employees += int(batch.employees.size());
+    } else {
+        qsizetype from = 0;
+        for (int i = 0; i < batch.employees.size(); ++i) {
+            const qsizetype to = batch.ends.at(i);
+            if (store.replaceDaysOf({batch.employees.at(i)}, range.first, range.last, batch.rows.mid(from, to - from)))
+                ++result.employees;
+            else
+                ++result.failed;
+            from = to;
+        }
+    }
+    batch.clear();
 }
 
 } // namespace velmor

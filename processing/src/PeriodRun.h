@@ -1,6 +1,9 @@
 #pragma once
 // One run of the period processing: loads the working sets once, groups the punches,
-// and rebuilds every selected employee's processed days, reporting progress.
+// and rebuilds every selected employee's processed days, reporting progress. Where
+// `bpdata` keeps transactions, the days of many employees are replaced in one
+// transaction; a refused one is rolled back and retried employee by employee, so every
+// good employee is stored and only the failed one keeps his old rows.
 
 #include "PeriodCore.h"
 #include "PeriodStore.h"
@@ -25,6 +28,19 @@ public:
     Result run(const PeriodRange &range, const PeriodFilter &filter);
 
 private:
+    // The new rows of consecutive employees, replaced in one transaction.
+    struct Batch {
+        QStringList employees;
+        QList<qsizetype> ends; // end of each employee's rows in `rows`
+        QList<DayRow> rows;
+        void add(const QString &employee, const QList<DayRow> &days);
+        void clear();
+    };
+    // Rows of one transaction: every commit is a disk flush, so many employees share one.
+    static constexpr qsizetype kBatchRows = 5000;
+
+    void storeBatch(Batch &batch, const PeriodRange &range, Result &result);
+
     TModulo &m_db;
     Progress &m_progress;
 };

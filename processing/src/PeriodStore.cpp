@@ -40,12 +40,15 @@ QString rowPlaceholders()
 
 } // namespace
 
-QVariantList dayRowParams(const QList<DayRow> &rows)
+QVariantList dayRowParams(const QList<DayRow> &rows, qsizetype first, qsizetype count)
 {
+    if (count < 0 || first + count > rows.size())
+        count = rows.size() - first;
     QVariantList params;
-    params.reserve(rows.size() * bp::ColumnCount);
+    params.reserve(count * bp::ColumnCount);
     const QString blank = QStringLiteral(" ");
-    for (const DayRow &row : rows) {
+    for (qsizetype i = first; i < first + count; ++i) {
+        const DayRow &row = rows.at(i);
         for (int c = 0; c < bp::ColumnCount; ++c) {
             const QString &v = row.v[c];
             if (c == bp::fecha)
@@ -156,30 +159,63 @@ bool PeriodStore::transactional()
 
 bool PeriodStore::insertRows(const char *verb, const QList<DayRow> &rows)
 {
-    QStringList groups;
-    groups.reserve(rows.size());
-    for (int i = 0; i < rows.size(); ++i)
-        groups.append(rowPlaceholders());
-    m_db.QueryDATA(QStringLiteral("%1 INTO bpdata (%2) VALUES %3")
-                       .arg(QLatin1String(verb), bpdataColumns().join(QLatin1Char(',')), groups.join(QLatin1Char(','))),
-                   dayRowParams(rows));
+    const QString head = QStringLiteral("%1 INTO bpdata (%2) VALUES ")
+                             .arg(QLatin1String(verb), bpdataColumns().join(QLatin1Char(',')));
+    QString full; // the statement of a whole chunk, built once
+    for (qsizetype at = 0; at < rows.size(); at += kRowsPerStatement) {
+        const qsizetype count = std::min<qsizetype>(kRowsPerStatement, rows.size() - at);
+        QString partial;
+        QString &sql = count == kRowsPerStatement ? full : partial;
+        if (sql.isEmpty()) {
+            QStringList groups;
+            groups.reserve(count);
+            for (qsizetype i = 0; i < count; ++i)
+                groups.append(rowPlaceholders());
+            sql = head + groups.join(QLatin1Char(','));
+        }
+        m_db.QueryDATA(sql, dayRowParams(rows, at, count));
+        if (m_db.lastFailed())
+            return false;
+    }
+    return true;
+}
+
+bool PeriodStore::deleteRange(const QStringList &employees, const QDate &first, const QDate &last)
+{
+    QVariantList params;
+    params.reserve(employees.size() + 2);
+    QStringList marks;
+    for (const QString &e : employees) {
+        params.append(e);
+        marks.append(QStringLiteral("?"));
+    }
+    params.append(sqlDate(first));
+    params.append(sqlDate(last));
+    m_db.QueryDATA(QStringLiteral("DELETE FROM bpdata WHERE codigo IN (%1) AND fecha >= ? AND fecha <= ?")
+                       .arg(marks.join(QLatin1Char(','))),
+                   params);
     return !m_db.lastFailed();
+}
+
+bool PeriodStore::replaceDaysOf(const QStringList &employees, const QDate &first, const QDate &last,
+                                const QList<DayRow> &rows)
+{
+    if (employees.isEmpty())
+        return true;
+    if (!m_db.begin())
+        return false;
+    if (!deleteRange(employees, first, last) || !insertRows("INSERT", rows)) {
+        m_db.rollback();
+        return false;
+    }
+    return m_db.commit();
 }
 
 bool PeriodStore::replaceDays(const QString &employee, const QDate &first, const QDate &last,
                               const QList<DayRow> &rows)
 {
-    if (transactional()) {
-        if (!m_db.begin())
-            return false;
-        m_db.QueryDATA(QStringLiteral("DELETE FROM bpdata WHERE codigo = ? AND fecha >= ? AND fecha <= ?"),
-                       {employee, sqlDate(first), sqlDate(last)});
-        if (m_db.lastFailed() || (!rows.isEmpty() && !insertRows("INSERT", rows))) {
-            m_db.rollback();
-            return false;
-        }
-        return m_db.commit();
-    }
+    if (transactional())
+        return replaceDaysOf({employee}, first, last, rows);
     // Without transactions: the new rows replace the old ones of their days first; only
     // then are the days of the range that got no new row removed.
     if (!rows.isEmpty() && !insertRows("REPLACE", rows))

@@ -42,19 +42,29 @@ public:
     // table keeps transactions; elsewhere the new rows are written first and only then
     // the stale ones removed. False, with the stored rows kept, when it failed.
     bool replaceDays(const QString &employee, const QDate &first, const QDate &last, const QList<DayRow> &rows);
+    // The same for several employees in one transaction (the table must keep them): all
+    // of them are replaced, or none. `rows` holds the new rows of every one of them.
+    bool replaceDaysOf(const QStringList &employees, const QDate &first, const QDate &last,
+                       const QList<DayRow> &rows);
 
     // Whether `bpdata` keeps transactions (asked once).
     bool transactional();
 
 private:
     std::optional<QStringList> items(const QString &sql);
+    // Multi-row statements of at most kRowsPerStatement rows each.
     bool insertRows(const char *verb, const QList<DayRow> &rows);
+    bool deleteRange(const QStringList &employees, const QDate &first, const QDate &last);
 
     TModulo &m_db;
     std::optional<bool> m_transactional;
 };
 
-// The statement parameters of day rows, in table order.
-QVariantList dayRowParams(const QList<DayRow> &rows);
+// The server binds at most 65,535 values to one statement: with 145 columns a row, 451 rows.
+inline constexpr int kMaxBoundValues = 65535;
+inline constexpr int kRowsPerStatement = kMaxBoundValues / bp::ColumnCount;
+
+// The statement parameters of day rows, in table order: `count` rows from `first`, or all.
+QVariantList dayRowParams(const QList<DayRow> &rows, qsizetype first = 0, qsizetype count = -1);
 
 } // namespace velmor

@@ -79,6 +79,35 @@ TEST_F(PeriodStoreTest, PunchesBecomeProcessedDaysAndARerunGivesTheSameRows)
     EXPECT_EQ(storedDays(), first);
 }
 
+TEST_F(PeriodStoreTest, ConsecutiveRangesGiveTheRowsOfOneRangeOverBoth)
+{
+    // Luis works nights: the exit on the morning a range begins belongs to the night before.
+    ASSERT_EQ(run().outcome, PeriodRun::Outcome::Done);
+    const QStringList whole = storedDays();
+    db->exec("DELETE FROM bpdata");
+    TModulo modulo;
+    PeriodRun r(modulo, progress);
+    ASSERT_EQ(r.run({kMonday, QDate(2014, 9, 10), false}, {}).failed, 0);
+    ASSERT_EQ(r.run({QDate(2014, 9, 11), kSunday, false}, {}).failed, 0);
+    EXPECT_EQ(storedDays(), whole);
+    EXPECT_EQ(value("00000002", "2014-09-11", "marca1"), "22:00");
+    EXPECT_EQ(value("00000002", "2014-09-11", "marca2"), "06:00");
+}
+
+TEST_F(PeriodStoreTest, ARangeOfMoreDaysThanOneStatementHolds)
+{
+    // 145 values a row: 460 days of one employee are more than one statement can bind.
+    TModulo modulo;
+    PeriodRun r(modulo, progress);
+    const QDate last = kMonday.addDays(459);
+    const PeriodRun::Result result = r.run({kMonday, last, false}, {});
+    EXPECT_EQ(result.employees, 2);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(boxes.count("stop"), 0);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo = '00000001'").toInt(), 460);
+    EXPECT_EQ(db->scalar("SELECT MAX(fecha) FROM bpdata").toDate(), last);
+}
+
 TEST_F(PeriodStoreTest, AFailedInsertKeepsTheOldRows)
 {
     ASSERT_EQ(run().outcome, PeriodRun::Outcome::Done);
@@ -92,6 +121,26 @@ TEST_F(PeriodStoreTest, AFailedInsertKeepsTheOldRows)
     EXPECT_EQ(boxes.count("stop"), 1); // shown by the database object
     EXPECT_EQ(storedDays("codigo = '00000002'"), luis);
     EXPECT_EQ(value("00000001", "2014-09-08", "falta"), "S"); // the other employee was rebuilt
+}
+
+TEST_F(PeriodStoreTest, AFailureInABatchOfAHundredEmployeesStoresTheOtherNinetyNine)
+{
+    QStringList people;
+    for (int i = 101; i <= 198; ++i)
+        people << QStringLiteral("('%1','EMPLEADO %1','S','EMP01','GRU01','01')").arg(i, 8, 10, QLatin1Char('0'));
+    db->exec(QStringLiteral("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario) VALUES %1")
+                 .arg(people.join(',')));
+    ASSERT_EQ(run().employees, 100);
+    db->exec("UPDATE bpdata SET observaci = 'ANTES'");
+    failInsertsOf("00000150");
+
+    const PeriodRun::Result result = run();
+    EXPECT_EQ(result.employees, 99);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(boxes.count("stop"), 1); // the failed employee, once
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata").toInt(), 700);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE observaci = 'ANTES'").toInt(), 7);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE observaci = 'ANTES' AND codigo = '00000150'").toInt(), 7);
 }
 
 TEST_F(PeriodStoreTest, WithoutTransactionsTheNewRowsAreWrittenFirst)
