@@ -3,10 +3,27 @@
 #include "IntroReport.h"
 #include "ProgramReportContext.h"
 #include "header/TConfigReporte3.h"
+#include "leavelists/TListIncidencias.h"
+#include "leavelists/tlistconceptos.h"
 #include "mainwindow/FormOpeners.h"
 #include "signin/WorkingData.h"
 
 namespace velmor {
+
+namespace {
+
+// A listing form over the program's working data, kept for as long as the form is open.
+template <class Listing>
+void registerListing(const QString &formClass)
+{
+    formOpeners().add(formClass, [](QWidget *owner, const QString &) {
+        const reports::ReportContext context = reports::programReportContext();
+        Listing form(context, owner);
+        form.exec();
+    });
+}
+
+} // namespace
 
 void registerReportForms()
 {
@@ -16,6 +33,8 @@ void registerReportForms()
         if (reports::TConfigReporte3::fproctitulo(context, owner))
             reports::keepReportHeader(context);
     });
+    registerListing<reports::tlistconceptos>(QStringLiteral("tlistconceptos"));
+    registerListing<reports::TListIncidencias>(QStringLiteral("TListIncidencias"));
     setIntroReportHook(reports::showIntroReport);
 }
 
