@@ -5,6 +5,7 @@
 #include "header/TConfigReporte3.h"
 #include "leavelists/TListIncidencias.h"
 #include "leavelists/tlistconceptos.h"
+#include "punchreview/TMarcas.h"
 #include "mainwindow/FormOpeners.h"
 #include "signin/WorkingData.h"
 
@@ -35,6 +36,7 @@ void registerReportForms()
     });
     registerListing<reports::tlistconceptos>(QStringLiteral("tlistconceptos"));
     registerListing<reports::TListIncidencias>(QStringLiteral("TListIncidencias"));
+    registerListing<reports::TMarcas>(QStringLiteral("TMarcas"));
     setIntroReportHook(reports::showIntroReport);
 }
 

@@ -4,6 +4,7 @@
 #include "PdfText.h"
 #include "RecordingPresenter.h"
 #include "DatabaseSuite.h"
+#include "ListingPictures.h"
 #include "ReportRenderer.h"
 #include "SchemaTables.h"
 #include "leavelists/TListIncidencias.h"
@@ -44,15 +45,8 @@ void screenshots(QWidget &form, const RecordingPresenter::Run &run, const Report
     ASSERT_TRUE(QDir().mkpath(kScreenshots));
     QApplication::processEvents();
     EXPECT_TRUE(form.grab().save(QDir(kScreenshots).filePath(form.objectName() + QStringLiteral(".png"))));
-    const RenderedReport report = ReportRenderer(ReportTemplate::parse(row.templateText), run.dataSets, {}).run();
-    const QSizeF mm = report.pageLayout().paintRect(QPageLayout::Millimeter).size();
-    const double scale = 4; // dots per mm
-    QImage page((mm * scale).toSize(), QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    paintPage(painter, report, 0, scale, scale);
-    painter.end();
-    EXPECT_TRUE(page.save(QDir(kScreenshots).filePath(row.code + QStringLiteral("-page1.png"))));
+    EXPECT_TRUE(velmor::reports::test::saveFirstPage(run, row.templateText,
+                                                     QDir(kScreenshots).filePath(row.code + QStringLiteral("-page1.png"))));
 }
 
 const ReportDataSet *dataSet(const RecordingPresenter::Run &run, const char *name)
