@@ -2,6 +2,7 @@
 
 #include "IntroReport.h"
 #include "ProgramReportContext.h"
+#include "absences/Tfaltas.h"
 #include "header/TConfigReporte3.h"
 #include "leavelists/TListIncidencias.h"
 #include "leavelists/tlistconceptos.h"
@@ -37,6 +38,7 @@ void registerReportForms()
     registerListing<reports::tlistconceptos>(QStringLiteral("tlistconceptos"));
     registerListing<reports::TListIncidencias>(QStringLiteral("TListIncidencias"));
     registerListing<reports::TMarcas>(QStringLiteral("TMarcas"));
+    registerListing<reports::Tfaltas>(QStringLiteral("Tfaltas"));
     setIntroReportHook(reports::showIntroReport);
 }
 
