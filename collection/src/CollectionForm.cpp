@@ -1,14 +1,16 @@
 #include "CollectionForm.h"
 
+#include "ui/HelpService.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -27,8 +29,7 @@ CollectionForm::CollectionForm(QWidget *owner, const QString &lastColumn, const 
 
     auto *data = new QGroupBox(QStringLiteral("Datos de Importacion"), this);
     auto *dataLayout = new QVBoxLayout(data);
-    m_grid = new QStandardItemModel(0, 4, this);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Codigo"), QStringLiteral("Fecha"), QStringLiteral("Hora"), lastColumn});
+    m_grid = new TextTableModel({QStringLiteral("Codigo"), QStringLiteral("Fecha"), QStringLiteral("Hora"), lastColumn}, this);
     m_view = new QTableView(data);
     m_view->setModel(m_grid);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -86,15 +87,26 @@ void CollectionForm::end()
 
 void CollectionForm::addRow(const RawPunch &punch)
 {
-    QList<QStandardItem *> row;
-    for (const QString &v : {punch.code, punch.date, punch.time, punch.device})
-        row << new QStandardItem(v);
-    m_grid->appendRow(row);
+    m_grid->appendRow({punch.code, punch.date, punch.time, punch.device});
+}
+
+void CollectionForm::offerHelp(const QString &toolText, const QString &topic, const QString &caption, QMenu *menu,
+                               bool always)
+{
+    if (!always && !helpAvailable(topic))
+        return;
+    auto show = [this, topic, caption] {
+        if (help())
+            help()->show(topic, caption, this);
+    };
+    if (menu)
+        menu->addAction(QStringLiteral("Ayuda"), this, show);
+    m_toolBar->addAction(toolText, this, show);
 }
 
 void CollectionForm::clearGrid()
 {
-    m_grid->removeRows(0, m_grid->rowCount());
+    m_grid->clear();
 }
 
 void CollectionForm::closeEvent(QCloseEvent *event)

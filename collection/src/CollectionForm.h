@@ -7,13 +7,14 @@
 
 #include "db/TModulo.h"
 #include "ui/Progress.h"
+#include "ui/TextTableModel.h"
 
 #include <QDialog>
 
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
-class QStandardItemModel;
 class QStatusBar;
 class QTableView;
 class QToolBar;
@@ -27,7 +28,7 @@ public:
     CollectionForm(QWidget *owner, const QString &lastColumn, const QString &waiting, const QString &status);
     ~CollectionForm() override;
 
-    QStandardItemModel *grid() const { return m_grid; }
+    TextTableModel *grid() const { return m_grid; }
     QLabel *stateLabel() const { return m_state; }
     QProgressBar *bar() const { return m_bar; }
     QPlainTextEdit *memo() const { return m_memo; }
@@ -42,6 +43,10 @@ public:
 
 protected:
     void addRow(const RawPunch &punch);
+    // The help item: `toolText` on the toolbar (and "Ayuda" in `menu`) when the help topic
+    // exists, or `always`; it shows the topic under `caption`.
+    void offerHelp(const QString &toolText, const QString &topic, const QString &caption, QMenu *menu = nullptr,
+                   bool always = false);
     void clearGrid();
     QVBoxLayout *body() const { return m_body; }
     void closeEvent(QCloseEvent *event) override;
@@ -50,7 +55,7 @@ protected:
 private:
     QToolBar *m_toolBar = nullptr;
     QVBoxLayout *m_body = nullptr;
-    QStandardItemModel *m_grid = nullptr;
+    TextTableModel *m_grid = nullptr;
     QTableView *m_view = nullptr;
     QLabel *m_state = nullptr;
     QProgressBar *m_bar = nullptr;

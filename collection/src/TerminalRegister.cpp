@@ -1,5 +1,7 @@
 #include "TerminalRegister.h"
 
+#include <algorithm>
+
 namespace velmor {
 
 std::optional<int> badIpField(const QStringList &fields)
@@ -33,7 +35,35 @@ QString familyPort(const QString &family)
     return family == QLatin1String("QN") ? QStringLiteral("5005") : QStringLiteral("4370");
 }
 
-TerminalTest readTerminalTest(const QString &resultText, const QString &family)
+const QnModel *qnModelOf(const QString &product)
+{
+    // Two models of 3000 fingerprints and users and 60000 records, one of 1000 and 100000.
+    static const QnModel models[] = {
+        {"QW-3000", 3000, 3000, 60000},
+        {"QW-3100", 3000, 3000, 60000},
+        {"QW-1000", 1000, 1000, 100000},
+    };
+    const QString text = product.trimmed().toUpper();
+    for (const QnModel &m : models)
+        if (text.startsWith(QLatin1String(m.name)))
+            return &m;
+    return nullptr;
+}
+
+namespace {
+
+// A free place count: capacity minus what is used, never below 0; blank when the used
+// count is not a number.
+QString freePlaces(int capacity, const QString &used)
+{
+    bool ok = false;
+    const qint64 n = used.toLongLong(&ok);
+    return ok ? QString::number(std::max<qint64>(0, capacity - n)) : QString();
+}
+
+} // namespace
+
+TerminalTest readTerminalTest(const QString &resultText, const QString &family, const QString &zkModel)
 {
     TerminalTest t;
     const QStringList lines = resultText.split(QStringLiteral("\r\n"));
@@ -50,19 +80,27 @@ TerminalTest readTerminalTest(const QString &resultText, const QString &family)
     t.serial = first;
     auto line = [&](int n) { return lines.value(n - 1).trimmed(); };
     if (family == QLatin1String("QN")) {
-        t.model = QStringLiteral("QN");
+        // Line 1 is the product text, lines 2 to 4 the users, fingerprints and records.
+        t.model = first.left(kModelNameWidth);
         t.users = line(2);
+        t.fingerprints = line(3);
+        t.records = line(4);
+        if (const QnModel *m = qnModelOf(first)) {
+            t.userCapacity = QString::number(m->users);
+            t.freeFingerprints = freePlaces(m->fingerprints, t.fingerprints);
+            t.freeRecords = freePlaces(m->records, t.records);
+        }
         return t;
     }
-    // The serial of an emulated or real ZK terminal starts with its model's letters.
-    t.model = QStringLiteral("ZK");
+    const QString model = zkModel.trimmed();
+    t.model = model.isEmpty() ? QStringLiteral("ZK") : model.left(kModelNameWidth);
     t.fingerprints = line(2);
     t.records = line(3);
     t.userCapacity = line(4);
     t.users = line(5);
     t.freeFingerprints = line(6);
     t.freeRecords = line(7);
-    t.showFaces = t.model.startsWith(QLatin1String("ZF"));
+    t.showFaces = t.model.startsWith(QLatin1String("ZF"), Qt::CaseInsensitive);
     if (t.showFaces) {
         t.faces = line(8);
         t.freeFaces = line(9);

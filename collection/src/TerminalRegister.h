@@ -16,6 +16,19 @@ QString joinIp(const QStringList &fields);
 QString nextTerminalNumber(std::optional<int> highest);
 QString familyPort(const QString &family); // "ZK" 4370, "QN" 5005
 
+// What a QN model holds; its name is the start of the product text the terminal reports.
+struct QnModel {
+    const char *name;
+    int fingerprints;
+    int users;
+    int records;
+};
+// The QN models the register knows; nullptr for a product text of none of them.
+const QnModel *qnModelOf(const QString &product);
+
+// The width of zfmodelo: a longer model name is kept cut.
+inline constexpr int kModelNameWidth = 12;
+
 // The counters of a test ("data.vel" of verb RELO).
 struct TerminalTest {
     enum class Kind { Tested, NotCompatible, NoConnection };
@@ -26,6 +39,9 @@ struct TerminalTest {
     bool showFaces = false;
 };
 
-TerminalTest readTerminalTest(const QString &resultText, const QString &family);
+// `zkModel` is the model name a ZK terminal gave of itself (the result file of a ZK test
+// holds its serial number, not its model); without one the family stands for the model.
+// A QN terminal's model is the product text of its result file.
+TerminalTest readTerminalTest(const QString &resultText, const QString &family, const QString &zkModel = {});
 
 } // namespace velmor

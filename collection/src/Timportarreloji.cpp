@@ -40,6 +40,8 @@ Timportarreloji::Timportarreloji(QWidget *owner)
     menu->addAction(QStringLiteral("Salir"), this, &QDialog::close);
     toolBar()->addAction(QStringLiteral(" Descargar desde reloj "), this, &Timportarreloji::descargar);
     toolBar()->addAction(QStringLiteral(" Salir "), this, &QDialog::close);
+    offerHelp(QStringLiteral(" Ayuda "), QStringLiteral("Descargar desde dispositivo"),
+              QStringLiteral("Ayuda Descargar desde Dispostivos"), menu);
 }
 
 void Timportarreloji::descargar()

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -39,6 +38,8 @@ Timportarusb::Timportarusb(QWidget *owner) : Timportarusb(owner, ImportSource::U
     setObjectName(QStringLiteral("Timportarusb"));
     toolBar()->addAction(QStringLiteral(" Importar Usb "), this, &Timportarusb::importarUsb);
     toolBar()->addAction(QStringLiteral(" Salir "), this, &QDialog::close);
+    offerHelp(QStringLiteral(" Ayuda "), QStringLiteral("Descargar USB"), QStringLiteral("Ayuda Descargar desde USB"), nullptr,
+              true);
 }
 
 Timportarusb::Timportarusb(QWidget *owner, ImportSource source)
@@ -104,6 +105,8 @@ Timportarint::Timportarint(QWidget *owner) : Timportarusb(owner, ImportSource::W
     toolBar()->addAction(QStringLiteral(" Ingresar Web "), this, &Timportarint::ingresarWeb);
     toolBar()->addAction(QStringLiteral(" Importar Descarga "), this, &Timportarint::importarDescarga);
     toolBar()->addAction(QStringLiteral(" Salir "), this, &QDialog::close);
+    offerHelp(QStringLiteral(" Ayuda "), QStringLiteral("Descargar Web"), QStringLiteral("Ayuda Descargar desde Webserver"),
+              nullptr, true);
 }
 
 QString Timportarint::webAddress(const QString &ip, const QString &port, bool withPath)

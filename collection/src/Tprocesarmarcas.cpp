@@ -8,6 +8,9 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -40,6 +43,16 @@ Tprocesarmarcas::Tprocesarmarcas(QWidget *owner, bool zeroMinuteList)
     toolBar()->addAction(zeroMinuteList ? QStringLiteral("Procesar") : QStringLiteral(" Procesar "), this,
                          &Tprocesarmarcas::procesar);
     toolBar()->addAction(zeroMinuteList ? QStringLiteral("Salir") : QStringLiteral(" Salir "), this, &QDialog::close);
+    if (zeroMinuteList) {
+        auto *menuBar = new QMenuBar(this);
+        layout()->setMenuBar(menuBar);
+        QMenu *menu = menuBar->addMenu(QStringLiteral("Mantenimiento"));
+        menu->addAction(QStringLiteral("Procesar"), this, &Tprocesarmarcas::procesar);
+        menu->addAction(QStringLiteral("Salir"), this, &QDialog::close);
+        offerHelp(QStringLiteral("Ayuda"), QStringLiteral("Procesar Reloj"), QStringLiteral("Ayuda Procesar Reloj"), menu);
+    } else {
+        offerHelp(QStringLiteral(" Ayuda "), QStringLiteral("Procesar Marcas"), QStringLiteral("Ayuda Procesar Marcas"));
+    }
 }
 
 bool Tprocesarmarcas::confirmZeroWindow()
@@ -69,13 +82,20 @@ void Tprocesarmarcas::procesar()
     setText(QStringLiteral("Ingresando Al Sistema la Importacion "));
     clearGrid();
     Consolidation consolidation(m_modulo, *this);
-    consolidation.setTaken([this](const RawPunch &p) { addRow(p); });
+    consolidation.setTaken([this](const RawPunch &p) {
+        if (!m_zeroList)
+            return addRow(p);
+        RawPunch shown = p; // this form shows the device in three digits
+        shown.device = p.device.trimmed().rightJustified(3, QLatin1Char('0'));
+        addRow(shown);
+    });
     m_outcome = consolidation.run(m_start->date(), m_end->date(), window, globals().COPERADOR.trimmed());
     WAITOFF();
     if (m_zeroList) {
         msgInfo(QStringLiteral("Se han generado las Marcas de Asistencia , Se han Omitido las duplicadas "),
                 QStringLiteral("Proceso Completado"));
-        setText(QStringLiteral("Proceso Finalizado"));
+        setText(QStringLiteral("Data Procesada "));
+        memo()->appendPlainText(QStringLiteral("Proceso Finalizado"));
     } else {
         setText(QStringLiteral("Marcas Procesadas %1, Omitidas %2")
                     .arg(m_outcome.taken)

@@ -3,8 +3,10 @@
 #include "ControllerCommand.h"
 #include "ProgramReportContext.h"
 #include "TerminalListing.h"
+#include "TerminalModelName.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
+#include "ui/HelpService.h"
 #include "ui/MessageService.h"
 
 #include <QButtonGroup>
@@ -20,8 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -31,6 +33,8 @@ namespace {
 const char *const kCounterCaptions[8] = {"Huellas",        "Registros",   "Cap. Usuarios", "Usuarios Reg.",
                                          "Huellas Libres.", "Reg. Libres", "Nro. Rostros",  "Rostros Libres"};
 constexpr int kZkPort = 4370;
+const QString kHelpTopic = QStringLiteral("Dispositivos");
+const QString kHelpCaption = QStringLiteral("Ayuda Mantenimiento de Dispositivos");
 } // namespace
 
 Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
@@ -54,11 +58,14 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     add(QStringLiteral("Eliminar"), QStringLiteral(" Eliminar "), level > 3, &Trelojes::eliminar);
     add(QStringLiteral("Listado"), QStringLiteral(" Listar "), level > 1, &Trelojes::listar);
     add(QStringLiteral("Salir"), QStringLiteral(" Salir "), true, &Trelojes::salir);
+    const bool withHelp = helpAvailable(kHelpTopic);
+    menu->addAction(QStringLiteral("Ayuda"), this, &Trelojes::ayuda)->setEnabled(withHelp);
+    if (withHelp)
+        toolBar->addAction(QStringLiteral("Ayuda"), this, &Trelojes::ayuda);
 
     auto *gridBox = new QGroupBox(QStringLiteral("Datos del Reloj"), this);
     auto *gridLayout = new QVBoxLayout(gridBox);
-    m_grid = new QStandardItemModel(0, 2, this);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Codigo"), QStringLiteral("Descripcion")});
+    m_grid = new TextTableModel({QStringLiteral("Codigo"), QStringLiteral("Descripcion")}, this);
     m_view = new QTableView(gridBox);
     m_view->setModel(m_grid);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -136,6 +143,7 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     layout->addWidget(m_message);
     m_results = new QGroupBox(this);
     auto *resultForm = new QFormLayout(m_results);
+    m_resultForm = resultForm;
     m_serial = new QLabel(m_results);
     m_modelo = new QLabel(m_results);
     resultForm->addRow(QStringLiteral("Serial :"), m_serial);
@@ -148,6 +156,8 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     layout->addWidget(m_results);
 
     if (!reload()) {
+        // The form closes: exec() returns at once and a shown form closes itself.
+        m_loadFailed = true;
         msgStop(QStringLiteral("Error al Cargar Listado de Relojes"));
         return;
     }
@@ -161,13 +171,35 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     }
 }
 
+int Trelojes::exec()
+{
+    if (m_loadFailed)
+        return QDialog::Rejected;
+    return QDialog::exec();
+}
+
+void Trelojes::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_loadFailed)
+        QTimer::singleShot(0, this, &QDialog::reject);
+}
+
+void Trelojes::ayuda()
+{
+    if (help())
+        help()->show(kHelpTopic, kHelpCaption, this);
+}
+
 bool Trelojes::reload()
 {
     bool ok = false;
     m_rows = m_store.terminals(&ok);
-    m_grid->removeRows(0, m_grid->rowCount());
-    for (const TerminalRow &r : m_rows)
-        m_grid->appendRow({new QStandardItem(r.zfnumero), new QStandardItem(r.zfnombre)});
+    QList<QStringList> shown;
+    shown.reserve(m_rows.size());
+    for (const TerminalRow &r : std::as_const(m_rows))
+        shown.append({r.zfnumero, r.zfnombre});
+    m_grid->setRows(shown);
     return ok;
 }
 
@@ -350,7 +382,10 @@ void Trelojes::test()
     WAITOFF();
     if (!result.ok)
         return;
-    const TerminalTest t = readTerminalTest(result.text, family);
+    TerminalTest t = readTerminalTest(result.text, family);
+    // A tested ZK terminal is asked for its model name, which its result does not hold.
+    if (t.kind == TerminalTest::Kind::Tested && family != QLatin1String("QN"))
+        t = readTerminalTest(result.text, family, readZkModelName(row->zfip, kZkPort));
     if (t.kind == TerminalTest::Kind::NotCompatible) {
         m_message->setText(QStringLiteral("Equipo no es compatible con el Sistema"));
         msgStop(QStringLiteral("El Equipo no es compatible con el Sistema"));
@@ -367,7 +402,7 @@ void Trelojes::test()
                                t.freeFingerprints, t.freeRecords, t.faces, t.freeFaces};
     for (int i = 0; i < 8; ++i) {
         m_counters[i]->setText(values[i]);
-        m_counters[i]->setVisible(i < 6 || t.showFaces);
+        m_resultForm->setRowVisible(m_counters[i], i < 6 || t.showFaces); // the caption with it
     }
     m_results->show();
     m_message->setText(QStringLiteral("Reloj ") + name + QStringLiteral(" Testeado Correctamente"));

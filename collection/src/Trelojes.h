@@ -8,6 +8,8 @@
 #include "TCZKEM.h"
 #include "TerminalRegister.h"
 
+#include "ui/TextTableModel.h"
+
 #include <QDialog>
 
 class QAction;
@@ -18,7 +20,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QStandardItemModel;
 class QTableView;
 
 namespace velmor {
@@ -38,10 +39,14 @@ public:
     // "Listado": the register printed as report "MRELL001".
     void listar();
     void salir();
+    void ayuda();
     void selectRow(int row);
+    // Returns at once, rejected, when the register could not be loaded.
+    int exec() override;
+    bool loadFailed() const { return m_loadFailed; }
 
     void setControllerOptions(const ControllerRunOptions &options) { m_options = options; }
-    QStandardItemModel *grid() const { return m_grid; }
+    TextTableModel *grid() const { return m_grid; }
     QLineEdit *codigo() const { return m_codigo; }
     QLineEdit *descripcion() const { return m_nombre; }
     QLineEdit *ipField(int i) const { return m_ip[i]; }
@@ -56,6 +61,9 @@ public:
     QLabel *counter(int i) const { return m_counters[i]; }
     QGroupBox *results() const { return m_results; }
     bool testDue() const { return m_testDue; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     enum class Mode { Browse, Adding, Editing };
@@ -72,9 +80,10 @@ private:
     Mode m_mode = Mode::Browse;
     bool m_testDue = false;     // a new terminal has not been tested
     bool m_changedUntested = false;
+    bool m_loadFailed = false;
     QList<TerminalRow> m_rows;
 
-    QStandardItemModel *m_grid = nullptr;
+    TextTableModel *m_grid = nullptr;
     QTableView *m_view = nullptr;
     QLineEdit *m_codigo = nullptr;
     QLineEdit *m_nombre = nullptr;
@@ -91,6 +100,7 @@ private:
     QLabel *m_modelo = nullptr;
     QLabel *m_counters[8] = {};
     QGroupBox *m_results = nullptr;
+    QFormLayout *m_resultForm = nullptr;
     QPushButton *m_test = nullptr;
     QPushButton *m_grabar = nullptr;
 };

@@ -21,7 +21,15 @@
 #include <QToolBar>
 
 #include "app/ProgramVariables.h"
-#include <QStandardItemModel>
+#include "ui/HelpService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 using namespace velmor;
 
@@ -132,7 +140,7 @@ TEST_F(CollectionFormsTest, DownloadFormControlsAndTerminalList)
     EXPECT_EQ(form.stateLabel()->text(), "Sin Conexion");
     QStringList columns;
     for (int c = 0; c < form.grid()->columnCount(); ++c)
-        columns << form.grid()->horizontalHeaderItem(c)->text();
+        columns << form.grid()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(columns, (QStringList{"Codigo", "Fecha", "Hora", "No"}));
     QStringList groups;
     for (const QGroupBox *g : form.findChildren<QGroupBox *>())
@@ -201,6 +209,133 @@ TEST_F(CollectionFormsTest, ThePortIsShownAndStoredOnlyForAWebServiceTerminal)
     EXPECT_FALSE(shown());
     form.grabar();
     EXPECT_EQ(stored(), "|");
+}
+
+} // namespace
+
+namespace {
+
+// The help topics the program offers, and what the forms asked to show.
+class RecordingHelp final : public HelpService {
+public:
+    explicit RecordingHelp(QStringList topics) : m_topics(std::move(topics)) { setHelpService(this); }
+    ~RecordingHelp() override { setHelpService(nullptr); }
+    bool hasTopic(const QString &topic) const override { return m_topics.contains(topic); }
+    void show(const QString &topic, const QString &caption, QWidget *) override { shown << topic + " | " + caption; }
+    QStringList shown;
+
+private:
+    QStringList m_topics;
+};
+
+QAction *actionNamed(const QList<QAction *> &actions, const QString &text)
+{
+    for (QAction *a : actions)
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+QStringList menuItems(const QWidget &form)
+{
+    QStringList out;
+    if (const QMenuBar *bar = form.findChild<QMenuBar *>())
+        for (const QAction *m : bar->actions())
+            for (const QAction *a : m->menu()->actions())
+                out << m->text() + "/" + a->text();
+    return out;
+}
+
+void screenshot(QWidget &form)
+{
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(form.objectName() + ".png"))) << form.objectName().toStdString();
+}
+
+struct HelpCase {
+    const char *formClass;
+    std::function<std::unique_ptr<QDialog>()> make;
+    const char *toolText;
+    const char *topic;
+    const char *caption;
+    bool inMenu;
+    bool always; // offered also when the topic is missing
+};
+
+TEST_F(CollectionFormsTest, EveryCollectionFormOffersItsHelpTopic)
+{
+    db->exec("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom) VALUES ('001','PUERTA','10.0.0.5','ZK')");
+    const HelpCase cases[] = {
+        {"Trelojes", [] { return std::make_unique<Trelojes>(); }, "Ayuda", "Dispositivos",
+         "Ayuda Mantenimiento de Dispositivos", true, false},
+        {"Timportarreloji", [] { return std::make_unique<Timportarreloji>(); }, " Ayuda ", "Descargar desde dispositivo",
+         "Ayuda Descargar desde Dispostivos", true, false},
+        {"Timportarusb", [] { return std::make_unique<Timportarusb>(); }, " Ayuda ", "Descargar USB",
+         "Ayuda Descargar desde USB", false, true},
+        {"Timportarint", [] { return std::make_unique<Timportarint>(); }, " Ayuda ", "Descargar Web",
+         "Ayuda Descargar desde Webserver", false, true},
+        {"Tprocesarmarcas", [] { return std::make_unique<Tprocesarmarcas>(); }, " Ayuda ", "Procesar Marcas",
+         "Ayuda Procesar Marcas", false, false},
+        {"TprocesarReloj", [] { return std::make_unique<TprocesarReloj>(); }, "Ayuda", "Procesar Reloj",
+         "Ayuda Procesar Reloj", true, false},
+    };
+    for (const HelpCase &c : cases) {
+        SCOPED_TRACE(c.formClass);
+        {
+            RecordingHelp none({});
+            const auto form = c.make();
+            const QToolBar *bar = form->findChild<QToolBar *>();
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(actionNamed(bar->actions(), c.toolText) != nullptr, c.always) << "without the topic";
+        }
+        RecordingHelp help({QString::fromUtf8(c.topic)});
+        const auto form = c.make();
+        EXPECT_EQ(form->objectName(), c.formClass);
+        QAction *tool = actionNamed(form->findChild<QToolBar *>()->actions(), c.toolText);
+        ASSERT_NE(tool, nullptr);
+        tool->trigger();
+        EXPECT_EQ(help.shown, QStringList{QString::fromUtf8(c.topic) + " | " + c.caption});
+        const QStringList items = menuItems(*form);
+        const bool menuHelp = std::any_of(items.cbegin(), items.cend(),
+                                          [](const QString &item) { return item.endsWith("/Ayuda"); });
+        EXPECT_EQ(menuHelp, c.inMenu);
+        screenshot(*form);
+    }
+}
+
+TEST_F(CollectionFormsTest, ZeroMinuteFormHasItsMenuLabelAndThreeDigitDevice)
+{
+    db->exec("INSERT INTO personal (codperson,nomperson,activo) VALUES ('00000007','LUIS','S')");
+    db->exec("INSERT INTO fmarcas (codperson,fecha,hora,device) VALUES ('00000007',CURDATE(),'09:00:00','5')");
+    TprocesarReloj form;
+    EXPECT_EQ(menuItems(form), (QStringList{"Mantenimiento/Procesar", "Mantenimiento/Salir"}));
+    EXPECT_EQ(form.stateLabel()->text(), "Sin Procesar");
+    form.procesar(); // the 6-minute entry: no questions
+    EXPECT_EQ(boxes.count("ask"), 0);
+    ASSERT_EQ(form.grid()->rowCount(), 1);
+    EXPECT_EQ(form.grid()->text(0, 3), "005");
+    EXPECT_TRUE(boxes.has("Se han generado las Marcas de Asistencia , Se han Omitido las duplicadas "));
+    EXPECT_EQ(form.stateLabel()->text(), "Data Procesada ");
+    EXPECT_TRUE(form.memo()->toPlainText().contains("Proceso Finalizado"));
+}
+
+TEST_F(CollectionFormsTest, ARegisterThatCannotBeLoadedClosesTheForm)
+{
+    db->exec("RENAME TABLE zfreloj TO zfreloj_aparte");
+    {
+        Trelojes form;
+        EXPECT_TRUE(boxes.has("Error al Cargar Listado de Relojes"));
+        EXPECT_TRUE(form.loadFailed());
+        QTimer::singleShot(3000, &form, &QDialog::accept); // a form left open would be accepted here
+        EXPECT_EQ(form.exec(), QDialog::Rejected);
+        form.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(form.isVisible());
+    }
+    db->exec("RENAME TABLE zfreloj_aparte TO zfreloj");
 }
 
 } // namespace

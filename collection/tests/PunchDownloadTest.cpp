@@ -21,9 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QStandardItemModel>
 #include <QThread>
 #include <QToolBar>
+
+#include <cstring>
 
 using namespace velmor;
 using namespace velmor::zk;
@@ -86,7 +87,7 @@ protected:
         for (int r = 0; r < form.grid()->rowCount(); ++r) {
             QStringList row;
             for (int c = 0; c < form.grid()->columnCount(); ++c)
-                row << form.grid()->item(r, c)->text();
+                row << form.grid()->text(r, c);
             run.grid << row;
         }
         run.memo = form.memo()->toPlainText();
@@ -433,7 +434,6 @@ TEST_F(QnDownloadTest, ATerminalGoneBeforeTheClearingIsAClearingFailure)
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QStandardItemModel>
 
 namespace {
 
@@ -486,6 +486,76 @@ TEST_F(PunchDownloadTest, TestOfASilentTerminal)
     form.test();
     EXPECT_EQ(form.message()->text(), "Conexion Fallida con PATIO");
     EXPECT_TRUE(boxes.has("El Equipo no se pudo conectar con el Sistema"));
+}
+
+} // namespace
+
+namespace {
+
+// The model name comes from the terminal: a ZK terminal tells its own after the test, and a
+// model whose name begins with "ZF" shows the face counters with their captions.
+TEST_F(PunchDownloadTest, ATestTakesTheModelNameFromTheTerminalAndShowsFacesForZfModels)
+{
+    db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom) VALUES ('001','PUERTA','%1','ZK')")
+                 .arg(terminal.ip));
+    const struct {
+        const char *deviceName;
+        const char *model;
+        bool faces;
+    } cases[] = {{"ZF1000 Face", "ZF1000 Face", true}, {"IFACE302 TFT-EXTRA", "IFACE302 TFT", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.deviceName);
+        server.withConfig([&c](ZkTerminalConfig &config) {
+            config.options["~DeviceName"] = c.deviceName;
+            config.faceCapacity = 400;
+        });
+        Trelojes form;
+        form.setControllerOptions(options);
+        form.test();
+        EXPECT_EQ(form.message()->text(), "Reloj PUERTA Testeado Correctamente");
+        EXPECT_EQ(form.modelo()->text(), c.model);
+        EXPECT_EQ(db->scalar("SELECT zfmodelo FROM zfreloj WHERE zfnumero='001'").toString(), c.model);
+        for (int i : {6, 7})
+            EXPECT_EQ(!form.counter(i)->isHidden(), c.faces) << i;
+        EXPECT_FALSE(form.counter(5)->isHidden());
+    }
+}
+
+// A QN terminal's model is its product text; the capacities and free places come from it.
+TEST_F(QnDownloadTest, ATestOfAQnTerminalComputesItsCapacitiesFromItsModel)
+{
+    db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom) VALUES ('012','COMEDOR','%1','QN')")
+                 .arg(terminal.ip));
+    const struct {
+        const char *product;
+        const char *model;
+        QStringList counters; // Huellas, Registros, Cap. Usuarios, Usuarios Reg., Huellas Libres., Reg. Libres
+    } cases[] = {
+        {"QW-1000 V2", "QW-1000 V2", {"40", "1200", "1000", "25", "960", "98800"}},
+        {"QW-3100 PLUS EDITION", "QW-3100 PLUS", {"40", "1200", "3000", "25", "2960", "58800"}},
+        {"OTRO", "OTRO", {"40", "1200", "", "25", "", ""}}, // a model the register does not know
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.product);
+        emulator.withModel([&c](qwterm::TerminalModel &m) {
+            m.productRecord.fill(0);
+            std::memcpy(m.productRecord.data() + 96, c.product, std::strlen(c.product));
+            m.statusValues[2] = 25;
+            m.statusValues[3] = 40;
+            m.statusValues[7] = 1200;
+        });
+        Trelojes form;
+        form.setControllerOptions(options);
+        form.test();
+        EXPECT_EQ(form.message()->text(), "Reloj COMEDOR Testeado Correctamente");
+        EXPECT_EQ(form.modelo()->text(), c.model);
+        QStringList shown;
+        for (int i = 0; i < 6; ++i)
+            shown << form.counter(i)->text();
+        EXPECT_EQ(shown, c.counters);
+        EXPECT_TRUE(form.counter(6)->isHidden());
+        EXPECT_EQ(db->scalar("SELECT CONCAT(zfcom,'|',zfmodelo) FROM zfreloj").toString(), QString("QN|") + c.model);
+    }
 }
 
 } // namespace

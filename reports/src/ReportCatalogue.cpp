@@ -4,6 +4,7 @@
 #include "ReportTemplate.h"
 #include "security/Scramble.h"
 #include "security/SecuritySettings.h"
+#include "signin/ReportCatalogue.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -19,9 +20,6 @@
 namespace velmor::reports {
 
 namespace {
-
-const char *kCatalogueSelect =
-    "select fsrcod,fsrdesc,fsrdata,fsractivo,fsrpriv , fsrcodv , fsrform from fasreportes order by fsrcod asc";
 
 void say(QString *why, const QString &text)
 {
@@ -117,41 +115,19 @@ bool writeRows(const QList<ReportRow> &rows, const QString &path, const Security
     return true;
 }
 
-std::optional<QList<ReportRow>> readRows(const QString &path, const SecuritySettings *scrambled, QString *why)
+ReportRow rowOf(const ReportTemplateRow &r)
 {
-    if (!QFile::exists(path)) {
-        say(why, QStringLiteral("%1 is missing").arg(path));
+    return ReportRow{r.fsrcod, r.fsrdesc, r.fsrdata, r.fsractivo, r.fsrpriv, r.fsrcodv, r.fsrform};
+}
+
+std::optional<QList<ReportRow>> rowsOf(const std::optional<QList<ReportTemplateRow>> &read)
+{
+    if (!read)
         return std::nullopt;
-    }
-    SqliteFile file(path);
-    if (!file.isOpen()) {
-        say(why, QStringLiteral("%1: %2").arg(path, file.error()));
-        return std::nullopt;
-    }
-    QSqlQuery q(file.db());
-    if (!q.exec(QString::fromLatin1(kCatalogueSelect))) {
-        say(why, QStringLiteral("%1: %2").arg(path, q.lastError().text()));
-        return std::nullopt;
-    }
-    auto text = [scrambled](const QVariant &v) { return scrambled ? DECRY(v.toString(), *scrambled) : v.toString(); };
     QList<ReportRow> rows;
-    while (q.next()) {
-        ReportRow r;
-        r.code = q.value(0).toString();
-        r.title = text(q.value(1));
-        r.templateText = text(q.value(2));
-        r.active = q.value(3).toString();
-        r.level = q.value(4).toString();
-        r.variants = text(q.value(5));
-        r.form = text(q.value(6));
-        if (scrambled) {
-            // ENCRY appends 16 blanks that are not part of the value.
-            for (QString *s : {&r.title, &r.templateText, &r.variants, &r.form})
-                if (s->endsWith(QString(16, QLatin1Char(' '))))
-                    s->chop(16);
-        }
-        rows.append(r);
-    }
+    rows.reserve(read->size());
+    for (const ReportTemplateRow &r : *read)
+        rows.append(rowOf(r));
     return rows;
 }
 
@@ -221,27 +197,7 @@ QString specialReportCode(const QString &prefix, int n)
 std::optional<QList<ReportRow>> loadReportCatalogue(const QString &file, const QString &tempFile,
                                                     const SecuritySettings &settings, QString *why)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        say(why, QStringLiteral("%1 cannot be read").arg(file));
-        return std::nullopt;
-    }
-    const std::optional<QByteArray> plain = DECRYBYTES(in.readAll(), settings);
-    if (!plain) {
-        say(why, QStringLiteral("%1 cannot be unscrambled with the settings of this installation").arg(file));
-        return std::nullopt;
-    }
-    {
-        QFile temp(tempFile);
-        if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate) || temp.write(*plain) != plain->size()) {
-            say(why, QStringLiteral("%1 cannot be written").arg(tempFile));
-            temp.remove();
-            return std::nullopt;
-        }
-    }
-    auto rows = readRows(tempFile, &settings, why);
-    QFile::remove(tempFile);
-    return rows;
+    return rowsOf(readReportCatalogue(file, tempFile, settings, why));
 }
 
 std::optional<QList<ReportRow>> readTemplateSources(const QString &folder, QString *why)
@@ -291,7 +247,7 @@ bool writePlainCatalogue(const QList<ReportRow> &rows, const QString &path, QStr
 
 std::optional<QList<ReportRow>> readPlainCatalogue(const QString &path, QString *why)
 {
-    return readRows(path, nullptr, why);
+    return rowsOf(readCatalogueDatabase(path, nullptr, why));
 }
 
 bool writeScrambledCatalogue(const QList<ReportRow> &rows, const QString &path, const SecuritySettings &settings,

@@ -34,9 +34,10 @@ QList<ReportRow> reportsWithPrefix(const QList<ReportRow> &rows, const QString &
 // The code of special item n: the prefix and n as three digits ("RELTARD002").
 QString specialReportCode(const QString &prefix, int n);
 
-// Reads a scrambled catalogue file: unscrambles the whole file, writes the database to
-// `tempFile` in the working folder, reads its rows (scrambled columns unscrambled), and
-// erases the temporary file again. Nothing when the file is missing or unreadable.
+// Reads a scrambled catalogue file through the sign-in's reader: unscrambles the whole
+// file, writes the database to `tempFile` in the working folder, reads its rows (scrambled
+// columns unscrambled), and erases the temporary file again. Nothing when the file is
+// missing or unreadable.
 std::optional<QList<ReportRow>> loadReportCatalogue(const QString &file, const QString &tempFile,
                                                     const SecuritySettings &settings, QString *why = nullptr);
 

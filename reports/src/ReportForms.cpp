@@ -2,6 +2,7 @@
 
 #include "IntroReport.h"
 #include "ProgramReportContext.h"
+#include "absences/Tfaltas.h"
 #include "header/TConfigReporte3.h"
 #include "kardex/TKardexPers22.h"
 #include "weekly/TKardexPersonal.h"
@@ -9,10 +10,28 @@
 #include "weekly/TListSemanal.h"
 #include "weekly/tresumentrab.h"
 #include "app/ProgramVariables.h"
+#include "leavelists/TListIncidencias.h"
+#include "leavelists/tlistconceptos.h"
+#include "punchreview/TMarcas.h"
 #include "mainwindow/FormOpeners.h"
 #include "signin/WorkingData.h"
 
 namespace velmor {
+
+namespace {
+
+// A listing form over the program's working data, kept for as long as the form is open.
+template <class Listing>
+void registerListing(const QString &formClass)
+{
+    formOpeners().add(formClass, [](QWidget *owner, const QString &) {
+        const reports::ReportContext context = reports::programReportContext();
+        Listing form(context, owner);
+        form.exec();
+    });
+}
+
+} // namespace
 
 void registerReportForms()
 {
@@ -22,6 +41,10 @@ void registerReportForms()
         if (reports::TConfigReporte3::fproctitulo(context, owner))
             reports::keepReportHeader(context);
     });
+    registerListing<reports::tlistconceptos>(QStringLiteral("tlistconceptos"));
+    registerListing<reports::TListIncidencias>(QStringLiteral("TListIncidencias"));
+    registerListing<reports::TMarcas>(QStringLiteral("TMarcas"));
+    registerListing<reports::Tfaltas>(QStringLiteral("Tfaltas"));
     setIntroReportHook(reports::showIntroReport);
     // The kardex takes the employee of the list row handed over in ADATA (code, name) and
     // the last 30 days.

@@ -2,6 +2,7 @@
 
 #include "SchemaSql.h"
 #include "db/TModulo.h"
+#include "operators/OperatorStore.h"
 
 namespace velmor::schema {
 
@@ -137,6 +138,10 @@ bool SchemaStore::operatorExists(const QStringList &storedCodes)
 
 bool SchemaStore::insertAdministrator(const OperatorRow &row)
 {
+    // A password hash cut by a narrow column could never be verified again: the row is
+    // written only into a column wide enough for it.
+    if (!OperatorStore(m_db).ensurePasswordColumn())
+        return false;
     QStringList columns{QStringLiteral("operator"), QStringLiteral("claveop"), QStringLiteral("nivel")};
     QVariantList values{row.code, row.password, QStringLiteral("A")};
     for (int i = 1; i <= 21; ++i) {

@@ -55,6 +55,8 @@ public:
 
     // True when an operator row holds one of the stored codes.
     bool operatorExists(const QStringList &storedCodes);
+    // Widens `claveop` first when it cannot hold a password hash; false (nothing written)
+    // when that fails.
     bool insertAdministrator(const OperatorRow &row);
 
     // Rows of `nivelpersonal`, or nothing after a failure.

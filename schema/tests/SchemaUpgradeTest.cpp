@@ -252,6 +252,25 @@ TEST_F(SchemaUpgradeTest, AdministratorOfAnOlderGenerationIsNotAddedAgain)
     EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 1);
 }
 
+// An older operator table whose password column is too narrow for a hash: the default
+// rows widen it before the administrator is written, so his hash is kept whole.
+TEST_F(SchemaUpgradeTest, TheAdministratorIsWrittenOnlyIntoAPasswordColumnWideEnough)
+{
+    createOriginalSchema();
+    db->exec("ALTER TABLE aoperador MODIFY claveop char(64) NOT NULL DEFAULT ''");
+    SchemaUpgrade upgrade(*modulo, {tablesBar, columnsBar, dataBar});
+    UpgradeReport report;
+    upgrade.insertDefaultRows(report);
+    EXPECT_TRUE(report.administratorInserted);
+    EXPECT_FALSE(report.defaultRowsFailed);
+    EXPECT_EQ(db->scalar("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE "
+                         "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'aoperador' AND COLUMN_NAME = 'claveop'")
+                  .toInt(),
+              kPasswordColumnWidth);
+    const QString stored = db->scalar("SELECT claveop FROM aoperador").toString();
+    EXPECT_TRUE(verifyPassword(stored, currentSecurity().masterPassword)) << stored.size() << " characters kept";
+}
+
 TEST_F(SchemaUpgradeTest, MembershipRebuildAddsMainTriplesAndKeepsTheOthers)
 {
     boxes.answer(false);

@@ -21,6 +21,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include "ui/TextTableModel.h"
+
 #include <gtest/gtest.h>
 
 using namespace velmor;
@@ -101,6 +103,7 @@ TEST_F(OperatorsFormTest, AddingStoresTheOperatorWithAHashAndHisGrants)
     ASSERT_EQ(form.operators().size(), 1);
     EXPECT_TRUE(form.clave->text().isEmpty()) << "no password is shown";
     EXPECT_EQ(form.lista->model()->index(0, 2).data().toString(), QStringLiteral("Visor"));
+    EXPECT_NE(qobject_cast<TextTableModel *>(form.lista->model()), nullptr) << "a model of rows, not cells";
 }
 
 TEST_F(OperatorsFormTest, TodosForEveryKindWritesNoGrantAndTheOperatorSeesEveryone)

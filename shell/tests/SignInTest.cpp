@@ -223,6 +223,27 @@ TEST_F(SignInTest, AnEmptyDatabaseOpensTheSchemaCheck)
     EXPECT_TRUE(form.isVisible()) << "the operator leaves the field again afterwards";
 }
 
+// The schema check creates the tables; the sign-in then goes on with the typed code and
+// admits the operator without the code field being left again.
+TEST_F(SignInTest, AfterTheSchemaCheckOfAnEmptyDatabaseTheSignInGoesOn)
+{
+    formOpeners().add(QStringLiteral("factualizardatos"), [this](QWidget *, const QString &caption) {
+        opened.append({QStringLiteral("factualizardatos"), caption});
+        withOperators();
+    });
+    Tingreso form;
+    form.show();
+    form.codigo->setText("ANA");
+    EXPECT_EQ(form.fvalidaop(), CodeCheck::Accepted);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(form.nombre->text(), QStringLiteral("ANA MARIA TORRES DEL CA"));
+    form.clave->setText("secreto");
+    EXPECT_EQ(form.fvalclave(), PasswordCheck::Accepted);
+    form.fingresar();
+    EXPECT_TRUE(globals().LINGRESO);
+    EXPECT_FALSE(boxes.has("Lo sentimos no puede ingresar"));
+}
+
 TEST_F(SignInTest, WithoutOperatorTableOnlyTheMasterOperatorGetsIn)
 {
     createOrganisationTables(*db);

@@ -14,6 +14,7 @@
 #include "signin/ReportCatalogue.h"
 #include "signin/WorkingData.h"
 #include "security/Scramble.h"
+#include "security/SecuritySettings.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -192,6 +193,29 @@ TEST(ReportCatalogueFile, ScrambledBytesRoundTrip)
     EXPECT_EQ(DECRYBYTES(text), bytes);
     EXPECT_FALSE(DECRYBYTES("XYZ"));
     EXPECT_FALSE(DECRYBYTES(""));
+}
+
+// The reader the sign-in and the reports share: the installation's settings open the file,
+// another installation's do not, and each failure says why; the work file never stays.
+TEST(ReportCatalogueFile, OneReaderTellsWhyAFileCannotBeRead)
+{
+    TestWorkDir dir;
+    writeReportCatalogue(QStringLiteral("velmor.re4"), kTemplates);
+    const SecuritySettings settings = currentSecurity();
+    QString why;
+    const auto rows = readReportCatalogue(QStringLiteral("velmor.re4"), QStringLiteral("velmorep.sas"), settings, &why);
+    ASSERT_TRUE(rows) << why.toStdString();
+    EXPECT_EQ(*rows, kTemplates);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("velmorep.sas")));
+
+    SecuritySettings other = settings;
+    other.programKey = QStringLiteral("Zz9-Otra*Clave+1");
+    EXPECT_FALSE(readReportCatalogue(QStringLiteral("velmor.re4"), QStringLiteral("velmorep.sas"), other, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("cannot be unscrambled"))) << why.toStdString();
+    EXPECT_FALSE(QFile::exists(QStringLiteral("velmorep.sas")));
+    EXPECT_FALSE(readReportCatalogue(QStringLiteral("missing.re4"), QStringLiteral("velmorep.sas"), settings, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("missing.re4"))) << why.toStdString();
+    EXPECT_FALSE(readCatalogueDatabase(QStringLiteral("velmor.re4"), &settings, &why)) << "scrambled text is no database";
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace velmor::reports {
@@ -99,6 +101,22 @@ class Parser {
 public:
     explicit Parser(const QString &text) : m_source(text), m_lexer(text) { advance(); }
 
+    // One level of the parser's recursion (a parenthesis, a call, a unary operator).
+    class Nesting {
+    public:
+        explicit Nesting(Parser &p) : m_p(p)
+        {
+            if (++m_p.m_depth > kMaxExpressionDepth)
+                throw ReportError(QStringLiteral("expression nested too deeply in \"%1\"").arg(m_p.m_source.left(80)));
+        }
+        ~Nesting() { --m_p.m_depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        Parser &m_p;
+    };
+
     std::unique_ptr<ExprNode> parseAll()
     {
         if (m_tok.type == Token::Type::End)
@@ -123,18 +141,32 @@ private:
         advance();
     }
 
-    static std::unique_ptr<ExprNode> binary(const QString &op, std::unique_ptr<ExprNode> a, std::unique_ptr<ExprNode> b)
+    // A node over its children; a tree higher than the bound is refused (a long chain of
+    // terms builds one level per term).
+    std::unique_ptr<ExprNode> withHeight(std::unique_ptr<ExprNode> n) const
+    {
+        int below = 0;
+        for (const auto &a : n->args)
+            below = std::max(below, a->height);
+        n->height = below + 1;
+        if (n->height > kMaxExpressionDepth)
+            throw ReportError(QStringLiteral("expression too long or nested too deeply in \"%1\"").arg(m_source.left(80)));
+        return n;
+    }
+
+    std::unique_ptr<ExprNode> binary(const QString &op, std::unique_ptr<ExprNode> a, std::unique_ptr<ExprNode> b) const
     {
         auto n = std::make_unique<ExprNode>();
         n->kind = ExprNode::Kind::Binary;
         n->name = op;
         n->args.push_back(std::move(a));
         n->args.push_back(std::move(b));
-        return n;
+        return withHeight(std::move(n));
     }
 
     std::unique_ptr<ExprNode> parseOr()
     {
+        const Nesting level(*this);
         auto left = parseAnd();
         while (isWord("or")) {
             advance();
@@ -154,12 +186,13 @@ private:
     std::unique_ptr<ExprNode> parseNot()
     {
         if (isWord("not")) {
+            const Nesting level(*this);
             advance();
             auto n = std::make_unique<ExprNode>();
             n->kind = ExprNode::Kind::Unary;
             n->name = QStringLiteral("not");
             n->args.push_back(parseNot());
-            return n;
+            return withHeight(std::move(n));
         }
         return parseCompare();
     }
@@ -206,12 +239,13 @@ private:
     std::unique_ptr<ExprNode> parseUnary()
     {
         if (isOp("-")) {
+            const Nesting level(*this);
             advance();
             auto n = std::make_unique<ExprNode>();
             n->kind = ExprNode::Kind::Unary;
             n->name = QStringLiteral("-");
             n->args.push_back(parseUnary());
-            return n;
+            return withHeight(std::move(n));
         }
         return parsePrimary();
     }
@@ -242,7 +276,7 @@ private:
                     }
                 }
                 expectOp(")");
-                return n;
+                return withHeight(std::move(n));
             }
             if (isOp(".")) {
                 advance();
@@ -275,7 +309,31 @@ private:
     QString m_source;
     Lexer m_lexer;
     Token m_tok;
+    int m_depth = 0;
 };
+
+// The largest magnitude up to which every whole number is exact in a double.
+constexpr double kExactIntegerLimit = 9007199254740992.0; // 2^53
+
+// A whole number for integer arithmetic: the value cut towards zero, refused when it is
+// not a finite number within the exact range (a conversion beyond it is undefined).
+qint64 integerOf(double value, const QString &where)
+{
+    if (!std::isfinite(value) || std::fabs(value) > kExactIntegerLimit)
+        throw ReportError(QStringLiteral("number out of range in %1").arg(where));
+    return static_cast<qint64>(value);
+}
+
+// A count of characters or decimals: cut towards zero and held within 0..INT_MAX, so a
+// huge count takes the whole text; not a number counts as 0.
+int countOf(double value)
+{
+    if (std::isnan(value) || value <= 0)
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(value);
+}
 
 QString groupThousands(const QString &digits)
 {
@@ -326,7 +384,7 @@ QVariant builtin(const QString &name, const ExprNode &node, ExpressionScope &sco
     }
     if (upper == QLatin1String("FORMAT")) {
         need(2);
-        return formatNumber(numberOf(arg(0)), static_cast<int>(numberOf(arg(1))));
+        return formatNumber(numberOf(arg(0)), countOf(numberOf(arg(1))));
     }
     if (upper == QLatin1String("TRIM")) {
         need(1);
@@ -338,7 +396,7 @@ QVariant builtin(const QString &name, const ExprNode &node, ExpressionScope &sco
     }
     if (upper == QLatin1String("LEFT")) {
         need(2);
-        return displayText(arg(0)).left(qMax(0, static_cast<int>(numberOf(arg(1)))));
+        return displayText(arg(0)).left(countOf(numberOf(arg(1))));
     }
     *handled = false;
     return {};
@@ -495,8 +553,9 @@ QVariant evaluate(const ExprNode &node, ExpressionScope &scope)
             return d == 0 ? 0.0 : numberOf(a) / d; // division by zero yields 0, as elsewhere in the system
         }
         if (op == QLatin1String("mod")) {
-            const qint64 d = static_cast<qint64>(numberOf(b));
-            return d == 0 ? 0.0 : static_cast<double>(static_cast<qint64>(numberOf(a)) % d);
+            const qint64 d = integerOf(numberOf(b), QStringLiteral("mod"));
+            const qint64 n = integerOf(numberOf(a), QStringLiteral("mod"));
+            return d == 0 ? 0.0 : static_cast<double>(n % d); // both within 2^53: no overflow
         }
         const int c = compareValues(a, b);
         if (op == QLatin1String("="))

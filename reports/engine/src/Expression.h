@@ -19,7 +19,12 @@ struct ExprNode {
     QString name;            // Field: field name; Variable; Call: function name; Unary/Binary: operator
     std::vector<std::unique_ptr<ExprNode>> args;
     int aggregateSlot = -1;  // Call of SUM, COUNT, RUNSUM, RUNCOUNT: its accumulator
+    int height = 1;          // levels of the tree below and including this node
 };
+
+// The deepest expression tree (and nesting of parentheses) a template may hold; evaluation
+// recurses over the tree, so deeper ones are refused when the template is read.
+inline constexpr int kMaxExpressionDepth = 256;
 
 // What an expression can see while it is evaluated.
 class ExpressionScope {

@@ -34,6 +34,7 @@ public:
     {
         RenderedReport out;
         m_out = &out;
+        totalWholeBlocks();
         startPage();
         printBand(m_t.reportTitle);
         for (size_t b = 0; b < m_t.blocks.size(); ++b)
@@ -195,16 +196,43 @@ private:
         return !image.isNull();
     }
 
+    void add(size_t slot)
+    {
+        const AggregateSlot &s = m_t.aggregates[slot];
+        if (s.function == AggregateSlot::Function::Count || s.function == AggregateSlot::Function::RunCount)
+            m_values[slot] += 1;
+        else
+            m_values[slot] += numberOf(evaluate(*s.node->args[0], *this));
+    }
+
     void accumulate(int block)
     {
-        for (size_t i = 0; i < m_t.aggregates.size(); ++i) {
-            const AggregateSlot &s = m_t.aggregates[i];
-            if (s.block != block)
-                continue;
-            if (s.function == AggregateSlot::Function::Count || s.function == AggregateSlot::Function::RunCount)
-                m_values[i] += 1;
-            else
-                m_values[i] += numberOf(evaluate(*s.node->args[0], *this));
+        for (size_t i = 0; i < m_t.aggregates.size(); ++i)
+            if (m_t.aggregates[i].block == block && !m_t.aggregates[i].wholeBlock)
+                add(i);
+    }
+
+    // The report title prints before any block: its totals are taken over every row of
+    // their block first, with each row current in turn.
+    void totalWholeBlocks()
+    {
+        for (size_t b = 0; b < m_t.blocks.size(); ++b) {
+            std::vector<size_t> wanted;
+            for (size_t i = 0; i < m_t.aggregates.size(); ++i)
+                if (m_t.aggregates[i].wholeBlock && m_t.aggregates[i].block == static_cast<int>(b))
+                    wanted.push_back(i);
+            const int set = dataSetIndex(m_t.blocks[b].dataSet);
+            if (wanted.empty() || set < 0)
+                continue; // an unknown data set is reported when its block runs
+            size_t &cursor = m_cursor[static_cast<size_t>(set)];
+            for (int r = 0; r < m_sets.at(set).rowCount(); ++r) {
+                cursor = static_cast<size_t>(r);
+                m_line = r + 1;
+                for (size_t i : wanted)
+                    add(i);
+            }
+            cursor = 0;
+            m_line = 0;
         }
     }
 
@@ -224,7 +252,8 @@ private:
         if (set < 0)
             throw ReportError(QStringLiteral("data set \"%1\" is not registered").arg(block.dataSet));
         for (size_t i = 0; i < m_t.aggregates.size(); ++i)
-            if (m_t.aggregates[i].block == b && m_t.aggregates[i].reset == AggregateSlot::Reset::Block)
+            if (m_t.aggregates[i].block == b && m_t.aggregates[i].reset == AggregateSlot::Reset::Block
+                && !m_t.aggregates[i].wholeBlock)
                 m_values[i] = 0;
         const ReportDataSet &data = m_sets.at(set);
         const int levels = static_cast<int>(block.groups.size());

@@ -448,6 +448,7 @@ private:
                     slot.groupLevel = groupLevel;
                 } else {
                     slot.reset = AggregateSlot::Reset::Block;
+                    slot.wholeBlock = band.type == ReportBand::Type::ReportTitle;
                 }
                 call->aggregateSlot = static_cast<int>(m_t->aggregates.size());
                 m_t->aggregates.push_back(slot);

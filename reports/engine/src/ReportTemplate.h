@@ -68,6 +68,8 @@ struct AggregateSlot {
     Reset reset = Reset::Block;
     int block = 0;             // the data block whose detail rows it accumulates
     int groupLevel = -1;       // Reset::Group: the group whose start resets it
+    bool wholeBlock = false;   // in the report title: the total of the whole block, known
+                               // before the block prints
 };
 
 struct ReportTemplate {

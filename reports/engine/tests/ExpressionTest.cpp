@@ -80,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(Expressions, TextTemplateCases,
         TextCase{"Pag. [Page]", "Pag. 3"},
         TextCase{"[[literal]] [['x']", "[literal] ['x']"},
         TextCase{"['It''s']", "It's"},
-        TextCase{"['a]b']", "a]b"}));
+        TextCase{"['a]b']", "a]b"},
+        TextCase{"[-7 mod 4] [7 mod -1]", "-3 0"},
+        TextCase{"[LEFT('abc', 99999999999999999999)] [LEFT('abc', -5)]", "abc "}, // counts are held in range
+        TextCase{"[FORMAT(2.6, 99999999999999999999)] [FORMAT(2.6, -99999999999999999999)]", "2.6000000000 3"}));
 
 struct BadCase {
     const char *source;
@@ -113,7 +116,34 @@ INSTANTIATE_TEST_SUITE_P(Expressions, BadExpressions,
         BadCase{"[Otro.A]", "no data set"},
         BadCase{"[system('rm')]", "unknown function system"}, // only registered functions run
         BadCase{"[IF(1, 2)]", "IF takes 3"},
-        BadCase{"[a $ b]", "unexpected character"}));
+        BadCase{"[a $ b]", "unexpected character"},
+        // Integer arithmetic beyond the exact range of a number is a fault, not undefined.
+        BadCase{"[99999999999999999999 mod -1]", "out of range"},
+        BadCase{"[5 mod 99999999999999999999]", "out of range"}));
+
+// Templates that would recurse without bound are refused when they are read, however long.
+TEST(ExpressionDepth, DeepNestingAndLongChainsAreTemplateFaults)
+{
+    const QString parentheses = QString(20000, QLatin1Char('(')) + QStringLiteral("1") + QString(20000, QLatin1Char(')'));
+    QStringList terms(50000, QStringLiteral("1"));
+    const QString longSum = terms.join(QLatin1Char('+'));
+    const QString negations = QString(20000, QLatin1Char('-')) + QStringLiteral("1");
+    QString nots;
+    for (int i = 0; i < 20000; ++i)
+        nots += QStringLiteral("not ");
+    nots += QStringLiteral("1");
+    const QString calls = QStringLiteral("UPPER(").repeated(20000) + QStringLiteral("'a'") + QString(20000, QLatin1Char(')'));
+    for (const QString &text : {parentheses, longSum, negations, nots, calls})
+        EXPECT_THROW(parseExpression(text), ReportError) << text.left(20).toStdString();
+
+    // Ordinary nesting and chains stay well inside the bound.
+    FixedScope scope;
+    const QString nested = QString(100, QLatin1Char('(')) + QStringLiteral("2") + QString(100, QLatin1Char(')'));
+    EXPECT_EQ(TextTemplate(QLatin1Char('[') + nested + QStringLiteral("]")).evaluate(scope), QStringLiteral("2"));
+    EXPECT_EQ(TextTemplate(QStringLiteral("[") + QStringList(200, QStringLiteral("1")).join(QLatin1Char('+'))
+                           + QStringLiteral("]")).evaluate(scope),
+              QStringLiteral("200"));
+}
 
 TEST(Aggregates, TakeTheirArgumentsOrADataSetName)
 {

@@ -117,6 +117,34 @@ TEST(Layout, HeaderFieldsReadTheOneRowOfTheirDataSetAndFunctionsAreCalledBack)
     EXPECT_EQ(allTexts(r), (QStringList{QStringLiteral("EMPRESA SA - ADMIN"), QStringLiteral("h10"), QStringLiteral("h20")}));
 }
 
+TEST(Layout, TotalsInTheReportTitleAreThoseOfTheWholeReport)
+{
+    ReportDataSet other{QStringLiteral("oConceptos"), {QStringLiteral("K")}, {{1}, {2}}};
+    const auto r = layOut(QStringLiteral(R"(<report>
+  <reportTitle height="5"><text x="0" y="0" w="190" h="5">Total [SUM(oDataSet.B)] en [COUNT(oDataSet)] filas, conceptos [COUNT(oConceptos)] suma [SUM(oConceptos.K)], corrido [RUNSUM(oDataSet.B)]</text></reportTitle>
+  <data dataset="oDataSet">
+    <group expression="[oDataSet.C]">
+      <footer height="5"><text x="0" y="0" w="90" h="5">Grupo [SUM(oDataSet.B)]</text></footer>
+    </group>
+    <detail height="5"><text x="0" y="0" w="90" h="5">[oDataSet.A] [oDataSet.B]</text></detail>
+  </data>
+  <data dataset="oConceptos"><detail height="5"><text x="0" y="0" w="90" h="5">K [oConceptos.K]</text></detail></data>
+  <reportSummary height="5"><text x="0" y="0" w="90" h="5">General: [SUM(oDataSet.B)] / [COUNT(oDataSet)]</text></reportSummary>
+</report>)"),
+                          {staff(), other});
+    EXPECT_EQ(allTexts(r), (QStringList{
+                               QStringLiteral("Total 35 en 3 filas, conceptos 2 suma 3, corrido 0"),
+                               QStringLiteral("Ana 10"),
+                               QStringLiteral("Beto 20"),
+                               QStringLiteral("Grupo 30"),
+                               QStringLiteral("Carla 5"),
+                               QStringLiteral("Grupo 5"),
+                               QStringLiteral("K 1"),
+                               QStringLiteral("K 2"),
+                               QStringLiteral("General: 35 / 3"),
+                           }));
+}
+
 TEST(Layout, AnEmptyDataSetPrintsTitleAndSummaryOnOnePage)
 {
     ReportDataSet empty{QStringLiteral("oDataSet"), {QStringLiteral("A")}, {}};

@@ -7,6 +7,7 @@
 #include "dialogs/TEdit.h"
 #include "security/SecuritySettings.h"
 #include "ui/HelpService.h"
+#include "ui/TextTableModel.h"
 #include "ui/MessageService.h"
 
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -103,8 +103,7 @@ void TOperadores::CreateForm()
     auto *listGroup = new QGroupBox(QStringLiteral("Listado de Operadores"), this);
     auto *listLayout = new QVBoxLayout(listGroup);
     lista = new QTableView(listGroup);
-    m_model = new QStandardItemModel(0, 3, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Operador"), QStringLiteral("Nombre"), QStringLiteral("Tipo")});
+    m_model = new TextTableModel({QStringLiteral("Operador"), QStringLiteral("Nombre"), QStringLiteral("Tipo")}, this);
     lista->setModel(m_model);
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -179,9 +178,11 @@ bool TOperadores::loadOperators()
     for (const OperatorRecord &r : all)
         if (master || r.code != me)
             m_rows.append(r);
-    m_model->removeRows(0, m_model->rowCount());
+    QList<QStringList> shown;
+    shown.reserve(m_rows.size());
     for (const OperatorRecord &r : std::as_const(m_rows))
-        m_model->appendRow({new QStandardItem(r.code), new QStandardItem(r.name), new QStandardItem(typeName(r.nivel))});
+        shown.append({r.code, r.name, typeName(r.nivel)});
+    m_model->setRows(shown);
     m_current = -1;
     return true;
 }

@@ -16,10 +16,11 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 
 namespace velmor {
+
+class TextTableModel;
 
 class TEdit;
 class TModulo;
@@ -84,7 +85,7 @@ private:
 
     std::unique_ptr<TModulo> m_db;
     std::unique_ptr<OperatorStore> m_store;
-    QStandardItemModel *m_model = nullptr;
+    TextTableModel *m_model = nullptr;
     QGroupBox *m_operatorGroup = nullptr;
     QGroupBox *m_grantGroup = nullptr;
     QGroupBox *m_rightsGroup = nullptr;

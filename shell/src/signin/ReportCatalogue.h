@@ -2,6 +2,8 @@
 // The report catalogues "velmor.re4" and "velmor.re5": each file holds, as scrambled
 // hexadecimal text, an SQLite database whose table `fasreportes` lists the report
 // templates (title, template, variants and form name scrambled again per column).
+// This is the one reader of that format: the sign-in loads the catalogues with it, and
+// the reports and their build tools read through it too.
 
 #include "app/ProgramVariables.h"
 
@@ -13,13 +15,26 @@
 
 namespace velmor {
 
+struct SecuritySettings;
+
 inline constexpr const char *kFirstCatalogueName = "velmor.re4";
 inline constexpr const char *kSecondCatalogueName = "velmor.re5";
 inline constexpr const char *kFirstCatalogueWorkFile = "velmorep.sas";
 inline constexpr const char *kSecondCatalogueWorkFile = "velmoesp.sas";
 
+// The rows of a catalogue database file, ordered by code. With `scrambled` the title,
+// template, variants and form columns are unscrambled under those settings (and the 16
+// blanks the scrambling appends dropped); without, they are read as they are (the plain
+// catalogues of the build). Nothing, and why, when the file is missing or not a catalogue.
+std::optional<QList<ReportTemplateRow>> readCatalogueDatabase(const QString &path, const SecuritySettings *scrambled,
+                                                              QString *why = nullptr);
+
 // Unscrambles `catalogueFile` into `workFile`, reads its templates and erases `workFile`
-// again. Nothing when the file is missing, not scrambled text, or not a catalogue.
+// again. Nothing, and why, when the file is missing, not scrambled text of these settings,
+// or not a catalogue.
+std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catalogueFile, const QString &workFile,
+                                                            const SecuritySettings &settings, QString *why = nullptr);
+// The same under the settings of this installation.
 std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catalogueFile, const QString &workFile);
 
 } // namespace velmor

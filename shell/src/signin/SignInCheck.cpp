@@ -59,11 +59,15 @@ CodeCheck SignInCheck::fvalidaop(const QString &typedCode)
         return CodeCheck::NoConnection;
     }
 
-    const Rows tables = m_db->QuerySELECT(QStringLiteral("show tables"));
+    Rows tables = m_db->QuerySELECT(QStringLiteral("show tables"));
     if (tables.isEmpty()) {
         formOpeners().open(QStringLiteral("factualizardatos"), m_owner,
                            globals().CVERSION + QStringLiteral(" - Generacion de Tablas de Datos "));
-        return CodeCheck::EmptyDatabase;
+        // Once the tables exist the sign-in goes on with the code already typed; the
+        // operator would otherwise have to know to leave the code field once more.
+        tables = m_db->QuerySELECT(QStringLiteral("show tables"));
+        if (tables.isEmpty())
+            return CodeCheck::EmptyDatabase;
     }
     bool hasOperators = false;
     for (const QVariantList &t : tables)

@@ -1,0 +1,116 @@
+#include "AbsenceStore.h"
+
+#include "db/TModulo.h"
+#include "time/Calendar.h"
+
+namespace velmor::reports {
+
+namespace {
+
+void addFilters(const ListingQuery &q, QString &sql, QVariantList &params)
+{
+    const struct {
+        const QString &code;
+        const char *column;
+    } filters[] = {{q.empresa, "p.gpempresa"}, {q.grupo, "p.gpgrupo"}, {q.opcion, "p.gpopcional"}};
+    for (const auto &f : filters) {
+        if (f.code.trimmed().isEmpty())
+            continue;
+        sql += QStringLiteral(" AND TRIM(%1) = ?").arg(QLatin1String(f.column));
+        params.append(f.code.trimmed());
+    }
+}
+
+QString text(const QVariant &v)
+{
+    return v.toString().trimmed();
+}
+
+QVariantList dayRow(const QDate &day, const QString &code, const QString &name, const QString &dni, const QString &label,
+                    const QString &schedule, const QString &empresa, const QString &grupo, const QString &opcion)
+{
+    return {FDIASEM(day).left(3), day.toString(QStringLiteral("dd/MM/yyyy")), code, name, dni, label, schedule, empresa,
+            grupo, opcion};
+}
+
+} // namespace
+
+AbsenceInputs AbsenceStore::inputs(const QDate &start, const QDate &end)
+{
+    AbsenceInputs in;
+    const QVariantList period{start, end};
+    for (const QVariantList &r : m_db.QuerySELECT(QStringLiteral("SELECT fecha FROM feriado WHERE fecha BETWEEN ? AND ?"), period))
+        in.holidays.insert(r.value(0).toDate());
+    for (const QVariantList &r : m_db.QuerySELECT(
+             QStringLiteral("SELECT fecha, codpersona, estado, control FROM asiste WHERE fecha BETWEEN ? AND ?"), period))
+        in.addDayRow(text(r.value(1)), r.value(0).toDate(), DayRow{text(r.value(2)), text(r.value(3))});
+    for (const QVariantList &r : m_db.QuerySELECT(
+             QStringLiteral("SELECT codperson, fecha FROM tareos WHERE fecha BETWEEN ? AND ?"), period))
+        in.roster.insert(AbsenceInputs::rosterKey(text(r.value(0)), r.value(1).toDate()));
+    for (const QVariantList &r : m_db.QuerySELECT(QStringLiteral("SELECT codhorario, descanso FROM horario")))
+        in.restDays.insert(text(r.value(0)), r.value(1).toString());
+    for (const QVariantList &r : m_db.QuerySELECT(QStringLiteral("SELECT codconcepto, desconcepto FROM gconceptos")))
+        in.concepts.insert(text(r.value(0)), text(r.value(1)));
+    return in;
+}
+
+QList<AbsenceEmployee> AbsenceStore::employees(const ListingQuery &q)
+{
+    QString sql = QStringLiteral("SELECT p.codperson, p.nomperson, p.dniperson, p.horario, p.gpempresa, p.gpgrupo, p.gpopcional"
+                                 " FROM personal p WHERE p.activo = 'S'");
+    QVariantList params;
+    addFilters(q, sql, params);
+    sql += QStringLiteral(" ORDER BY p.codperson");
+    QList<AbsenceEmployee> out;
+    for (const QVariantList &r : m_db.QuerySELECT(sql, params))
+        out.append({text(r.value(0)), text(r.value(1)), text(r.value(2)), text(r.value(3)), text(r.value(4)),
+                    text(r.value(5)), text(r.value(6))});
+    return out;
+}
+
+QList<QVariantList> AbsenceStore::presenceRows(const ListingQuery &q)
+{
+    QString sql = QStringLiteral(
+        "SELECT a.codpersona, a.fecha, a.hora, p.nomperson, p.dniperson, p.horario, p.gpempresa, p.gpgrupo, p.gpopcional"
+        " FROM asiste a JOIN personal p ON p.codperson = a.codpersona"
+        " WHERE a.fecha BETWEEN ? AND ? AND p.activo = 'S' AND TRIM(COALESCE(p.gpempresa, '')) <> ''");
+    QVariantList params{q.start, q.end};
+    addFilters(q, sql, params);
+    sql += QStringLiteral(" ORDER BY a.codpersona, a.fecha, a.hora DESC");
+    QList<QVariantList> out;
+    QString lastCode;
+    QDate lastDay;
+    for (const QVariantList &r : m_db.QuerySELECT(sql, params)) {
+        const QString code = text(r.value(0));
+        const QDate day = r.value(1).toDate();
+        const QVariantList row = dayRow(day, code, text(r.value(3)), text(r.value(4)), text(r.value(2)), text(r.value(5)),
+                                        text(r.value(6)), text(r.value(7)), text(r.value(8)));
+        // Times descend within a day: the day's last row holds its first punch.
+        if (!out.isEmpty() && code == lastCode && day == lastDay)
+            out.last() = row;
+        else
+            out.append(row);
+        lastCode = code;
+        lastDay = day;
+    }
+    return out;
+}
+
+QList<QVariantList> absenceRows(const QList<AbsenceEmployee> &employees, const AbsenceInputs &inputs,
+                                const QDate &start, const QDate &end, bool detail, Progress &progress)
+{
+    QList<QVariantList> out;
+    progress.begin(QStringLiteral("Faltas "), static_cast<int>(employees.size()));
+    int done = 0;
+    for (const AbsenceEmployee &e : employees) {
+        for (QDate d = start; d <= end; d = d.addDays(1)) {
+            const QString label = VERFALTA(e.code, d, e.schedule, inputs);
+            if (detail ? !label.isEmpty() : isAbsenceLabel(label))
+                out.append(dayRow(d, e.code, e.name, e.dni, label, e.schedule, e.empresa, e.grupo, e.opcion));
+        }
+        progress.advance(++done);
+    }
+    return out;
+}
+
+} // namespace velmor::reports

@@ -1,0 +1,75 @@
+#include "LeaveListingStore.h"
+
+#include "db/TModulo.h"
+#include "time/Calendar.h"
+
+namespace velmor::reports {
+
+namespace {
+
+// The organisation filters on the employee's row; an empty code filters nothing.
+void addFilters(const ListingQuery &q, QString &sql, QVariantList &params)
+{
+    const struct {
+        const QString &code;
+        const char *column;
+    } filters[] = {{q.empresa, "p.gpempresa"}, {q.grupo, "p.gpgrupo"}, {q.opcion, "p.gpopcional"}};
+    for (const auto &f : filters) {
+        if (f.code.trimmed().isEmpty())
+            continue;
+        sql += QStringLiteral(" AND TRIM(%1) = ?").arg(QLatin1String(f.column));
+        params.append(f.code.trimmed());
+    }
+}
+
+QString dayText(const QVariant &value)
+{
+    return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+QList<QVariantList> LeaveListingStore::conceptRows(const ListingQuery &q, const QString &conceptCode)
+{
+    QString sql = QStringLiteral(
+        "SELECT a.codpersona, a.nombre, a.codsoc, a.fecha, g.desconcepto, a.aempresa, a.agrupo, p.gpopcional"
+        " FROM asiste a JOIN personal p ON p.codperson = a.codpersona"
+        " JOIN gconceptos g ON TRIM(g.codconcepto) = TRIM(a.estado)"
+        " WHERE a.fecha BETWEEN ? AND ? AND COALESCE(a.control, '') <> 'XX' AND TRIM(COALESCE(a.aempresa, '')) <> ''");
+    QVariantList params{q.start, q.end};
+    if (conceptCode.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND a.hora = 'xx' AND TRIM(COALESCE(a.agrupo, '')) <> ''");
+    } else {
+        sql += QStringLiteral(" AND TRIM(a.estado) = ?");
+        params.append(conceptCode.trimmed());
+    }
+    addFilters(q, sql, params);
+    sql += QStringLiteral(" ORDER BY a.codpersona, a.fecha");
+    QList<QVariantList> rows;
+    for (const QVariantList &r : m_db.QuerySELECT(sql, params))
+        rows.append({r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), r.value(2).toString().trimmed(),
+                     dayText(r.value(3)), r.value(4).toString().trimmed(), r.value(5).toString().trimmed(),
+                     r.value(6).toString().trimmed(), r.value(7).toString().trimmed(), QString()});
+    return rows;
+}
+
+QList<QVariantList> LeaveListingStore::incidenceRows(const ListingQuery &q)
+{
+    QString sql = QStringLiteral(
+        "SELECT i.fecha, i.hora, i.codpersona, p.dniperson, p.nomperson, i.descripcio, i.operador"
+        " FROM incidencia i JOIN personal p ON p.codperson = i.codpersona"
+        " WHERE i.fecha BETWEEN ? AND ? AND TRIM(COALESCE(p.gpempresa, '')) <> ''");
+    QVariantList params{q.start, q.end};
+    addFilters(q, sql, params);
+    sql += QStringLiteral(" ORDER BY i.fecha, i.hora");
+    QList<QVariantList> rows;
+    for (const QVariantList &r : m_db.QuerySELECT(sql, params)) {
+        const QDate day = r.value(0).toDate();
+        rows.append({FDIASEM(day).left(3).toUpper(), dayText(day), r.value(1).toString().trimmed(),
+                     r.value(2).toString().trimmed(), r.value(3).toString().trimmed(), r.value(4).toString().trimmed(),
+                     r.value(5).toString().trimmed(), r.value(6).toString().trimmed()});
+    }
+    return rows;
+}
+
+} // namespace velmor::reports
