@@ -1,7 +1,9 @@
 #include "LeaveStore.h"
 
 #include "db/TModulo.h"
+#include "operators/StaffVisibility.h"
 #include "time/Calendar.h"
+#include "worktables/RowFields.h"
 
 namespace velmor {
 
@@ -84,6 +86,176 @@ std::optional<QList<AsisteRow>> LeaveStore::rowsOf(const QString &employee, cons
     for (const QVariantList &r : rows)
         out.append(AsisteRow::fromValues(r));
     return out;
+}
+
+} // namespace velmor
+
+namespace velmor {
+
+namespace {
+QString datePlaceholders(const QList<QDate> &dates, QVariantList &params)
+{
+    QStringList marks;
+    for (const QDate &d : dates) {
+        marks.append(QStringLiteral("?"));
+        params.append(sqlDate(d));
+    }
+    return marks.join(QLatin1Char(','));
+}
+} // namespace
+
+std::optional<QList<StaffRow>> LeaveStore::visibleStaff(bool byName)
+{
+    const StaffVisibility visibility = StaffVisibility::forSignedInOperator(m_db);
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT p.codperson, p.nomperson, p.dniperson, p.gpempresa, p.gpgrupo, p.gpopcional, p.fechaing,"
+                       " p.horario, p.seguro, p.tipotrab, g.gpdesgrup, o.gpdesopc1 FROM personal p"
+                       " LEFT JOIN gpgrupo g ON g.gpgrupo = p.gpgrupo LEFT JOIN gpopcion o ON o.gpopcion = p.gpopcional"
+                       " ORDER BY %1")
+            .arg(byName ? QStringLiteral("p.nomperson, p.codperson") : QStringLiteral("p.codperson")));
+    if (m_db.lastFailed())
+        return std::nullopt;
+    QList<StaffRow> out;
+    QStringList seen;
+    for (const QVariantList &r : rows) {
+        StaffRow s{valueText(r.value(0)).trimmed(), valueText(r.value(1)).trimmed(), valueText(r.value(2)).trimmed(),
+                   valueText(r.value(3)).trimmed(), valueText(r.value(4)).trimmed(), valueText(r.value(5)).trimmed(),
+                   valueDate(r.value(6)), valueText(r.value(7)).trimmed(), valueText(r.value(8)).trimmed(),
+                   valueText(r.value(9)).trimmed(), valueText(r.value(10)).trimmed(), valueText(r.value(11)).trimmed()};
+        if (seen.contains(s.code) || !visibility.isVisible(s.company, s.group, s.option))
+            continue;
+        seen.append(s.code);
+        out.append(s);
+    }
+    return out;
+}
+
+std::optional<bool> LeaveStore::employeeExists(const QString &code)
+{
+    const QVariant n =
+        m_db.QueryVALUE(QStringLiteral("SELECT COUNT(*) FROM personal WHERE codperson = ?"), {code.trimmed()});
+    if (m_db.lastFailed())
+        return std::nullopt;
+    return !code.trimmed().isEmpty() && n.toInt() > 0;
+}
+
+std::optional<QList<QVariantList>> LeaveStore::concepts()
+{
+    const Rows rows =
+        m_db.QuerySELECT(QStringLiteral("SELECT codconcepto, desconcepto FROM gconceptos ORDER BY codconcepto"));
+    if (m_db.lastFailed())
+        return std::nullopt;
+    QList<QVariantList> out;
+    for (const QVariantList &r : rows)
+        out.append({codeKey(valueText(r.value(0))), valueText(r.value(1)).trimmed()});
+    return out;
+}
+
+std::optional<QList<QDate>> LeaveStore::holidayDates()
+{
+    const Rows rows = m_db.QuerySELECT(QStringLiteral("SELECT fecha FROM feriado ORDER BY fecha"));
+    if (m_db.lastFailed())
+        return std::nullopt;
+    QList<QDate> out;
+    for (const QVariantList &r : rows)
+        out.append(valueDate(r.value(0)));
+    return out;
+}
+
+std::optional<QHash<QString, ScheduleHours>> LeaveStore::schedules()
+{
+    const Rows rows = m_db.QuerySELECT(QStringLiteral(
+        "SELECT codhorario, thorario, horlun, hormar, hormie, horjue, horvie, horsab, hordom FROM horario"));
+    if (m_db.lastFailed())
+        return std::nullopt;
+    QHash<QString, ScheduleHours> out;
+    for (const QVariantList &r : rows) {
+        ScheduleHours h;
+        h.kind = codeKey(valueText(r.value(1)));
+        for (int i = 0; i < 7; ++i)
+            h.dayHours[i] = valueText(r.value(2 + i)).trimmed();
+        out.insert(codeKey(valueText(r.value(0))), h);
+    }
+    return out;
+}
+
+std::optional<QString> LeaveStore::noteText(const QString &employee, const QDate &day)
+{
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT descripcio FROM incidencia WHERE codpersona = ? AND fecha = ? AND hora = ?"),
+        {employee, sqlDate(day), kLeaveHour});
+    if (m_db.lastFailed())
+        return std::nullopt;
+    return rows.isEmpty() ? QString(QLatin1String("")) : valueText(rows.first().value(0)).trimmed();
+}
+
+std::optional<QDate> LeaveStore::firstVacationNote(const QString &employee, const QDate &first, const QDate &last,
+                                                   QString *text)
+{
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT fecha, descripcio FROM incidencia WHERE codpersona = ? AND fecha >= ? AND fecha <= ?"
+                       " AND hora = ? AND tipo = 'X' ORDER BY fecha LIMIT 1"),
+        {employee, sqlDate(first), sqlDate(last), kLeaveHour});
+    if (m_db.lastFailed() || rows.isEmpty())
+        return std::nullopt;
+    if (text)
+        *text = valueText(rows.first().value(1)).trimmed();
+    return valueDate(rows.first().value(0));
+}
+
+bool LeaveStore::deleteLeaveDays(const QString &employee, const QList<QDate> &dates)
+{
+    if (dates.isEmpty())
+        return true;
+    QVariantList params{employee};
+    const QString in = datePlaceholders(dates, params);
+    m_db.QueryDATA(
+        QStringLiteral("DELETE FROM asiste WHERE codpersona = ? AND fecha IN (%1) AND LOWER(TRIM(hora)) = 'xx'").arg(in),
+        params);
+    return !m_db.lastFailed();
+}
+
+bool LeaveStore::deleteHourPermission(const QString &employee, const QDate &day, const QString &start)
+{
+    m_db.QueryDATA(QStringLiteral("DELETE FROM asiste WHERE codpersona = ? AND fecha = ? AND hora = ?"),
+                   {employee, sqlDate(day), start});
+    return !m_db.lastFailed();
+}
+
+bool LeaveStore::deleteNotes(const QString &employee, const QList<QDate> &days)
+{
+    if (days.isEmpty())
+        return true;
+    QVariantList params{employee};
+    const QString in = datePlaceholders(days, params);
+    params.append(kLeaveHour);
+    m_db.QueryDATA(
+        QStringLiteral("DELETE FROM incidencia WHERE codpersona = ? AND fecha IN (%1) AND hora = ?").arg(in), params);
+    return !m_db.lastFailed();
+}
+
+bool LeaveStore::updateHourPermission(const QString &employee, const QDate &day, const QString &oldStart,
+                                      const AsisteRow &row, const QString &operatorCode)
+{
+    m_db.QueryDATA(QStringLiteral("UPDATE asiste SET apellidos = ?, hora = ?, estado = ?, atiempo = ?, tipo = ?"
+                                  " WHERE codpersona = ? AND fecha = ? AND hora = ?"),
+                   {operatorCode, row.hora, row.estado, row.atiempo, row.tipo, employee, sqlDate(day), oldStart});
+    return !m_db.lastFailed();
+}
+
+bool LeaveStore::begin()
+{
+    return m_db.begin();
+}
+
+bool LeaveStore::commit()
+{
+    return m_db.commit();
+}
+
+void LeaveStore::rollback()
+{
+    m_db.rollback();
 }
 
 } // namespace velmor

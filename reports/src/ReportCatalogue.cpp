@@ -225,8 +225,9 @@ std::optional<QList<ReportRow>> readTemplateSources(const QString &folder, QStri
             return std::nullopt;
         }
         const QString code = QFileInfo(name).completeBaseName();
-        if (t->code != code || code != code.toUpper() || code.size() > 8) {
-            say(why, QStringLiteral("%1: the code \"%2\" must be the file name in capitals, at most 8 characters")
+        // Normal codes have 8 characters ("LVACA001"), special ones 10 ("RELVACA001").
+        if (t->code != code || code != code.toUpper() || code.size() > 10) {
+            say(why, QStringLiteral("%1: the code \"%2\" must be the file name in capitals, at most 10 characters")
                          .arg(path, t->code));
             return std::nullopt;
         }

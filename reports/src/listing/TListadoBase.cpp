@@ -319,6 +319,12 @@ void TListadoBase::printSpecial(const ReportRow *row)
 
 void TListadoBase::mReporteEspecializado(int n)
 {
+    if (m_settings.specialByPosition) {
+        const QList<ReportRow> rows = m_core.specialRows(m_settings.specialPrefix);
+        if (n >= 1 && n <= rows.size())
+            printSpecial(findReportByCode(m_context.ADATAREPS, rows[n - 1].code));
+        return;
+    }
     printSpecial(m_core.specialRow(m_settings.specialPrefix, n));
 }
 

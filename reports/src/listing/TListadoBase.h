@@ -40,6 +40,7 @@ struct ListingSettings {
     QString specialPrefix;       // empty: no "Especiales"
     bool specialByTitle = false; // the special popup lists the rows' titles and prints by title
     bool specialDesign = false;  // a special item opens the designer instead of the preview
+    bool specialByPosition = false; // item n prints the n-th special row (its own code)
     QStringList columns;         // grid captions
     QList<int> hiddenColumns;
     int maxDays = 30;
