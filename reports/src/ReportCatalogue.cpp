@@ -269,8 +269,8 @@ std::optional<QList<ReportRow>> readTemplateSources(const QString &folder, QStri
             return std::nullopt;
         }
         const QString code = QFileInfo(name).completeBaseName();
-        if (t->code != code || code != code.toUpper() || code.size() > 8) {
-            say(why, QStringLiteral("%1: the code \"%2\" must be the file name in capitals, at most 8 characters")
+        if (t->code != code || code != code.toUpper() || code.size() > 10) {
+            say(why, QStringLiteral("%1: the code \"%2\" must be the file name in capitals, at most 10 characters")
                          .arg(path, t->code));
             return std::nullopt;
         }
