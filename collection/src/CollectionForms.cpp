@@ -5,6 +5,9 @@
 #include "Tprocesarmarcas.h"
 #include "Trelojes.h"
 #include "mainwindow/FormOpeners.h"
+#include "terminalops/TAlarma.h"
+#include "terminalops/TMonitoreo.h"
+#include "terminalops/TSincRelojPc.h"
 
 namespace velmor {
 
@@ -15,6 +18,9 @@ void registerCollectionForms()
     registerForm<Timportarint>("Timportarint");
     registerForm<Tprocesarmarcas>("Tprocesarmarcas");
     registerForm<Trelojes>("Trelojes");
+    registerForm<TAlarma>("TAlarma");
+    registerForm<TMonitoreo>("TMonitoreo");
+    registerForm<TSincRelojPc>("TSincRelojPc");
 }
 
 } // namespace velmor

@@ -402,6 +402,11 @@ TEST_F(AttendanceListings, TheCondensedSummaryAddsTheDayValuesAndOrdinalsAndPrin
                            "00000002|17/03/2024|4|2||1200.00|00:10|00:20", "00000004|04/03/2024|4|3||1000.00|00:10|00:20",
                            "00000001|08/03/2024|4|4||1500.00|00:10|00:20"}));
     EXPECT_TRUE(form.totalEdit()->text().isEmpty());
+    form.lproceso = true; // a load is running
+    form.mProcesar();
+    EXPECT_TRUE(boxes.has(QStringLiteral("Procesando Por favor Espere ")));
+    EXPECT_EQ(form.core().rows().size(), 11);
+    form.lproceso = false;
     ASSERT_NE(form.printMenu(), nullptr);
     ASSERT_EQ(form.printMenu()->actions().size(), 1);
     form.printMenu()->actions().first()->trigger();

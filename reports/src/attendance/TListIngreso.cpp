@@ -98,6 +98,7 @@ TListIngreso::TListIngreso(const ReportContext &context, QWidget *parent)
     if (QLabel *label = attendance::totalLabel(*this))
         label->setText(QStringLiteral("Personal Activo"));
     totalEdit()->setEnabled(false);
+    grid()->setStyleSheet(QStringLiteral("QTableView { color: navy; font: bold 9pt \"Arial\"; }"));
     connect(grid(), &QTableView::doubleClicked, this, [this] { majustardata(); });
 }
 
