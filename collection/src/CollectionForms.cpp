@@ -8,6 +8,7 @@
 #include "terminalops/TAlarma.h"
 #include "terminalops/TMonitoreo.h"
 #include "terminalops/TSincRelojPc.h"
+#include "terminalops/fmonitorfotos.h"
 
 namespace velmor {
 
@@ -21,6 +22,7 @@ void registerCollectionForms()
     registerForm<TAlarma>("TAlarma");
     registerForm<TMonitoreo>("TMonitoreo");
     registerForm<TSincRelojPc>("TSincRelojPc");
+    registerForm<fmonitorfotos>("fmonitorfotos");
 }
 
 } // namespace velmor
