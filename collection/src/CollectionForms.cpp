@@ -6,6 +6,7 @@
 #include "Trelojes.h"
 #include "mainwindow/FormOpeners.h"
 #include "terminalops/TAlarma.h"
+#include "terminalops/TChequeousuarios.h"
 #include "terminalops/TMonitoreo.h"
 #include "terminalops/TSincRelojPc.h"
 #include "terminalops/fmonitorfotos.h"
@@ -20,6 +21,7 @@ void registerCollectionForms()
     registerForm<Tprocesarmarcas>("Tprocesarmarcas");
     registerForm<Trelojes>("Trelojes");
     registerForm<TAlarma>("TAlarma");
+    registerForm<TChequeousuarios>("TChequeousuarios");
     registerForm<TMonitoreo>("TMonitoreo");
     registerForm<TSincRelojPc>("TSincRelojPc");
     registerForm<fmonitorfotos>("fmonitorfotos");

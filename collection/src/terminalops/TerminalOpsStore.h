@@ -3,6 +3,7 @@
 // the register's terminals and the employees the punches name.
 
 #include "PunchStore.h"
+#include "UserCheck.h"
 
 #include <QString>
 
@@ -25,6 +26,8 @@ public:
     QList<TerminalRow> terminals(bool *ok = nullptr);
     // The employee whose code is `code` (zero-padded to 8 already).
     std::optional<MonitoredEmployee> employee(const QString &code);
+    // Every employee of the staff table, by code, as the user check lists them.
+    QList<StaffUser> staff(bool *ok = nullptr);
 
 private:
     TModulo &m_db;
