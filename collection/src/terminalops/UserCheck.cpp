@@ -1,7 +1,6 @@
 #include "UserCheck.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 
@@ -36,27 +35,31 @@ QList<TerminalUser> terminalUsers(const QString &resultText)
 
 QList<TerminalUser> checkUsers(QList<StaffUser> &staff, const QList<TerminalUser> &users)
 {
+    // One look-up per user: the staff row of a code, or -1 for a code listed before that
+    // the staff table lacks.
     QHash<QString, qsizetype> byCode;
-    byCode.reserve(staff.size());
+    byCode.reserve(staff.size() + users.size());
+    staff.reserve(staff.size() + users.size());
     for (qsizetype i = 0; i < staff.size(); ++i)
         byCode.insert(staff[i].code, i);
     QList<TerminalUser> terminal;
     terminal.reserve(users.size());
-    QSet<QString> listed;
-    listed.reserve(users.size());
     for (const TerminalUser &u : users) {
-        const auto hit = byCode.constFind(u.code);
-        const bool found = hit != byCode.constEnd();
-        if (found) {
-            staff[*hit].found = true;
-            staff[*hit].terminalCode = u.code;
-        } else {
+        auto hit = byCode.find(u.code);
+        if (hit == byCode.end() || *hit < 0) {
             staff.append(StaffUser{QString(), u.code, QStringLiteral("No registrado en la Data"), {}, {}, {}, false, {}, {}});
+            if (hit == byCode.end()) {
+                byCode.insert(u.code, -1);
+                terminal.append(TerminalUser{u.code, u.name, false});
+            }
+            continue;
         }
-        if (!listed.contains(u.code)) {
-            listed.insert(u.code);
-            terminal.append(TerminalUser{u.code, u.name, found});
-        }
+        StaffUser &s = staff[*hit];
+        const bool listed = s.found;
+        s.found = true;
+        s.terminalCode = u.code;
+        if (!listed)
+            terminal.append(TerminalUser{u.code, u.name, true});
     }
     return terminal;
 }
