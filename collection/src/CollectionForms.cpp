@@ -5,6 +5,11 @@
 #include "Tprocesarmarcas.h"
 #include "Trelojes.h"
 #include "mainwindow/FormOpeners.h"
+#include "terminalops/TAlarma.h"
+#include "terminalops/TChequeousuarios.h"
+#include "terminalops/TMonitoreo.h"
+#include "terminalops/TSincRelojPc.h"
+#include "terminalops/fmonitorfotos.h"
 
 namespace velmor {
 
@@ -15,6 +20,11 @@ void registerCollectionForms()
     registerForm<Timportarint>("Timportarint");
     registerForm<Tprocesarmarcas>("Tprocesarmarcas");
     registerForm<Trelojes>("Trelojes");
+    registerForm<TAlarma>("TAlarma");
+    registerForm<TChequeousuarios>("TChequeousuarios");
+    registerForm<TMonitoreo>("TMonitoreo");
+    registerForm<TSincRelojPc>("TSincRelojPc");
+    registerForm<fmonitorfotos>("fmonitorfotos");
 }
 
 } // namespace velmor

@@ -1,6 +1,11 @@
 #include "ReportForms.h"
 
 #include "IntroReport.h"
+#include "attendance/TLISTBRANTEL.h"
+#include "attendance/TListHorasEx.h"
+#include "attendance/TListIngreso.h"
+#include "attendance/TListMarcErroneas.h"
+#include "attendance/TListTardanza.h"
 #include "ProgramReportContext.h"
 #include "absences/Tfaltas.h"
 #include "header/TConfigReporte3.h"
@@ -20,13 +25,14 @@ namespace velmor {
 
 namespace {
 
-// A listing form over the program's working data, kept for as long as the form is open.
-template <class Listing>
+// A listing form opened with the program's working data.
+template <typename Listing>
 void registerListing(const QString &formClass)
 {
-    formOpeners().add(formClass, [](QWidget *owner, const QString &) {
+    formOpeners().add(formClass, [](QWidget *owner, const QString &caption) {
         const reports::ReportContext context = reports::programReportContext();
         Listing form(context, owner);
+        form.setWindowTitle(caption);
         form.exec();
     });
 }
@@ -35,6 +41,12 @@ void registerListing(const QString &formClass)
 
 void registerReportForms()
 {
+    registerListing<reports::TListIngreso>("TListIngreso");
+    registerListing<reports::TListTardanza>("TListTardanza");
+    registerListing<reports::TListMarcErroneas>("TListMarcErroneas");
+    registerListing<reports::TListHorasEx>("TListHorasEx");
+    registerListing<reports::TListHorasExSem>("TListHorasExSem");
+    registerListing<reports::TLISTBRANTEL>("TLISTBRANTEL");
     // The report header: the form edits the program's header lines and keeps them.
     formOpeners().add(QStringLiteral("tConfigReporte3"), [](QWidget *owner, const QString &) {
         reports::ReportContext context = reports::programReportContext();

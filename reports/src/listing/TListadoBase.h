@@ -75,7 +75,7 @@ public:
     void setProgress(Progress *progress) { m_progress = progress; }
 
     // The actions of the toolbar, for the pattern's handlers.
-    void mProcesar();
+    virtual void mProcesar();
     void mImprimir(int choice = 0);
     void mReporteEspecializado(int n);
     void mEspecial(const QString &caption);

@@ -1,0 +1,222 @@
+// The user check of a terminal against the staff table, end to end: the users read from
+// an emulated ZK terminal through the real velcontroler, the missing ones in red on both
+// sides, the comparison listings and the removal of users with a refused one.
+
+#include "CollectionFixture.h"
+#include "LoopbackTerminal.h"
+#include "PdfText.h"
+#include "RecordingPresenter.h"
+#include "ReportCatalogue.h"
+#include "terminalops/TChequeousuarios.h"
+#include "terminalops/UserCheck.h"
+
+#include "app/ProgramVariables.h"
+#include "security/SecuritySettings.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+
+using namespace velmor;
+using namespace velmor::zk;
+
+namespace {
+
+TEST(UserCheckCore, TheUsersOfAResultAndWhoIsFoundOnEachSide)
+{
+    const QString result = QStringLiteral("\r\n00000001   ANA TORRES             100001\r\n"
+                                          "00000002   SIN FICHA              0\r\n00000001   ANA TORRES             100001");
+    const QList<TerminalUser> users = terminalUsers(result);
+    ASSERT_EQ(users.size(), 3);
+    EXPECT_EQ(users.at(1).code, QStringLiteral("00000002"));
+    EXPECT_EQ(users.at(1).name, QStringLiteral("SIN FICHA"));
+    QList<StaffUser> staff{{"00000001", "11111111", "ANA TORRES", "Habilitado", "EMP01", "GRU01", false, {}, "OPC01"},
+                           {"00000005", "55555555", "SIN RELOJ", "Habilitado", "EMP01", "GRU01", false, {}, "OPC01"}};
+    const QList<TerminalUser> grid = checkUsers(staff, users);
+    ASSERT_EQ(grid.size(), 2); // each code once
+    EXPECT_TRUE(grid.at(0).found);
+    EXPECT_FALSE(grid.at(1).found);
+    EXPECT_TRUE(staff.at(0).found);
+    EXPECT_FALSE(staff.at(1).found);
+    ASSERT_GE(staff.size(), 3);
+    EXPECT_EQ(staff.at(2).dni, QStringLiteral("00000002"));
+    EXPECT_EQ(staff.at(2).name, QStringLiteral("No registrado en la Data"));
+    EXPECT_EQ(userListingRows(grid, staff, UserListing::Missing).size(), 1);
+    EXPECT_EQ(userListingRows(grid, staff, UserListing::Found).first().at(4), QVariant(QStringLiteral("ANA TORRES")));
+    for (const char *failure : {"NO SE PUDO CONECTAR", "NO SE PUDO LEER", "NO COMPATIBLE"})
+        EXPECT_EQ(userListFailure(QString::fromLatin1(failure)), QString::fromLatin1(failure));
+    EXPECT_FALSE(userListFailure(result));
+}
+
+class UserCheck : public test::CollectionFixture {
+protected:
+    void SetUp() override
+    {
+        CollectionFixture::SetUp();
+        if (!db)
+            return;
+        const auto settings = ensureSecuritySettings(dir.file(QString::fromLatin1(kSettingsFileName)));
+        ASSERT_TRUE(settings);
+        setCurrentSecurity(*settings);
+        db->writeConnectionFile();
+        previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+        QDir().mkpath(dir.file("run"));
+        QFile::setPermissions(dir.file("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir.file("run").toLocal8Bit());
+        options.program = QStringLiteral(VELCONTROLER_PATH);
+        options.pauseMs = 50;
+
+        address = test::startOnLoopback(server);
+        ASSERT_FALSE(address.isEmpty());
+        server.withStore([](ZkTerminalStore &s) {
+            s.addUser("1", "ANA TORRES", 100001);
+            s.addUser("2", "SIN FICHA", 100002);
+            s.addUser("3", "PEDRO DIAZ", 100003);
+        });
+        db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zftipo,zfip,zfcom,zfmodelo) VALUES"
+                                " ('001','PUERTA','T','%1','ZK','ZEM560')")
+                     .arg(address));
+        db->exec("INSERT INTO personal (codperson, nomperson, dniperson, activo, gpempresa, gpgrupo, gpopcional) VALUES"
+                 " ('00000001','ANA TORRES','11111111','S','EMP01','GRU01','OPC01'),"
+                 " ('00000003','PEDRO DIAZ','33333333','N','EMP01','GRU02','OPC01'),"
+                 " ('00000005','SIN RELOJ','55555555','S','EMP01','GRU01','OPC01')");
+        saved = globals();
+        globals().NNIVELACCESO = 5;
+        globals().CDESTITULO1 = "EMPRESA DE PRUEBA";
+        globals().ADATAREP.clear();
+        const auto rows = reports::readTemplateSources(QStringLiteral(COLLECTION_CATALOGUE));
+        ASSERT_TRUE(rows);
+        for (const reports::ReportRow &r : *rows)
+            if (r.code.startsWith(QLatin1String("MVURL")))
+                globals().ADATAREP.append({r.code, r.title, r.templateText, r.active, r.level, r.variants, r.form});
+    }
+    void TearDown() override
+    {
+        if (!db)
+            return;
+        globals() = saved;
+        if (previousRuntime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", previousRuntime);
+    }
+    static QStringList column(const QStandardItemModel *m, int c)
+    {
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out.append(m->item(r, c)->text());
+        return out;
+    }
+    static QStringList red(const QStandardItemModel *m)
+    {
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->item(r, 0)->foreground().color() == Qt::red)
+                out.append(m->item(r, 1)->text());
+        return out;
+    }
+
+    ZkTerminalServer server;
+    QString address;
+    ProgramVariables saved;
+    QByteArray previousRuntime;
+    ControllerRunOptions options;
+    reports::test::RecordingPresenter presenter;
+};
+
+TEST_F(UserCheck, TheTerminalsUsersAgainstTheStaffListingsAndAPartlyRefusedRemoval)
+{
+    TChequeousuarios form;
+    form.setControllerOptions(options);
+    form.show();
+    form.mVerificar();
+    EXPECT_TRUE(boxes.has(QStringLiteral("Dispositivo Desconectado ")));
+    form.terminals()->setCurrentIndex(1);
+    form.mConectar();
+    ASSERT_TRUE(form.lConectado);
+    EXPECT_EQ(form.connectionLabel()->text(), QStringLiteral("Equipo ZEM560 Conectado"));
+    EXPECT_EQ(form.conectarAction()->text(), QStringLiteral("Desconectarse"));
+    form.mVerificar();
+    EXPECT_FALSE(form.lConectado);
+    EXPECT_EQ(form.conectarAction()->text(), QStringLiteral("Conectarse"));
+    EXPECT_EQ(column(form.terminalGrid(), 0), (QStringList{"00000001", "00000002", "00000003"}));
+    EXPECT_EQ(column(form.terminalGrid(), 1), (QStringList{"ANA TORRES", "SIN FICHA", "PEDRO DIAZ"}));
+    EXPECT_EQ(red(form.terminalGrid()), QStringList{"SIN FICHA"});
+    EXPECT_EQ(column(form.staffGrid(), 2),
+              (QStringList{"ANA TORRES", "PEDRO DIAZ", "SIN RELOJ", "No registrado en la Data"}));
+    EXPECT_EQ(column(form.staffGrid(), 3).mid(0, 2), (QStringList{"Habilitado", "Desabilitado"}));
+    EXPECT_EQ(red(form.staffGrid()), (QStringList{"55555555", "00000002"}));
+    EXPECT_EQ(form.footer()->text(), QStringLiteral("3 Usrs "));
+    QDir().mkpath(QStringLiteral(VELMOR_SCREENSHOT_DIR));
+    EXPECT_TRUE(form.grab().save(QDir(QStringLiteral(VELMOR_SCREENSHOT_DIR)).filePath("TChequeousuarios.png")));
+
+    // The listings: every user, the missing ones, the found ones.
+    ASSERT_EQ(form.listadoMenu()->actions().size(), 3);
+    for (QAction *a : form.listadoMenu()->actions())
+        a->trigger();
+    ASSERT_EQ(presenter.runs.size(), 3);
+    EXPECT_EQ(presenter.runs.at(0).dataSet("dsrev")->rows.size(), 3);
+    EXPECT_EQ(presenter.runs.at(0).dataSet("dsrev")->rows.last().at(4), QVariant(QStringLiteral("[No registrado en la data]")));
+    EXPECT_EQ(presenter.runs.at(1).dataSet("dsrev")->rows.size(), 1);
+    EXPECT_EQ(presenter.runs.at(2).dataSet("dsrev")->rows.size(), 2);
+    const QString text = reports::test::pdfText(presenter.runs.at(0).pdf);
+    for (const char *expected : {"USUARIOS DEL RELOJ Y DEL SISTEMA", "EMPRESA DE PRUEBA", "00000001", "ANA TORRES",
+                                 "33333333", "[No registrado en la data]", "Usuarios listados: 3"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                                  QStringLiteral("-singlefile"), presenter.runs.at(0).pdf,
+                                                  QDir(QStringLiteral(VELMOR_SCREENSHOT_DIR)).filePath("MVURL001")});
+
+    // Removing the three users: the second is no longer on the terminal and is refused.
+    form.mConectar();
+    ASSERT_TRUE(form.lConectado);
+    server.withStore([](ZkTerminalStore &s) { s.removeUser(s.userById("2")->sn); });
+    form.multiple()->setChecked(true);
+    form.terminalView()->selectAll();
+    boxes.clear();
+    boxes.answer(true);
+    form.mAnular();
+    ASSERT_FALSE(boxes.boxes().isEmpty());
+    EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("¿Desea Eliminar 3 Usuarios seleccionados del Reloj 001?"));
+    EXPECT_EQ(column(form.terminalGrid(), 0), QStringList{"00000002"});
+    EXPECT_TRUE(server.withStore([](ZkTerminalStore &s) { return s.users.empty(); }));
+    QFile log(QStringLiteral("EliminaUser.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"Se Elimino al Usuario 00000001 del reloj 001", "No se pudo Eliminar el Usuario 00000002 del reloj 001",
+                           "Se Elimino al Usuario 00000003 del reloj 001"}));
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_TRUE(boxes.boxes().last().text.startsWith(QStringLiteral("Se han Eliminado con exito los Usuarios, pero es probable")));
+    EXPECT_TRUE(boxes.boxes().last().text.endsWith(QStringLiteral("No se pudo Eliminar: 00000002")));
+}
+
+TEST_F(UserCheck, AFailedReadIsShownAsTheFailureAndKeepsTheGrids)
+{
+    TChequeousuarios form;
+    form.setControllerOptions(options);
+    form.terminals()->setCurrentIndex(1);
+    form.mConectar();
+    ASSERT_TRUE(form.lConectado);
+    server.stop(); // the terminal goes away before the check
+    form.mVerificar();
+    EXPECT_TRUE(boxes.has(QStringLiteral("NO SE PUDO CONECTAR")));
+    EXPECT_EQ(form.terminalGrid()->rowCount(), 0);
+    EXPECT_EQ(form.staffGrid()->rowCount(), 3);
+    EXPECT_TRUE(red(form.staffGrid()).size() == 3); // nobody found yet
+
+    db->exec(QStringLiteral("UPDATE zfreloj SET zfip='%1'").arg(test::silentLoopbackAddress()));
+    TChequeousuarios other;
+    other.terminals()->setCurrentIndex(1);
+    other.mConectar();
+    EXPECT_FALSE(other.lConectado);
+    EXPECT_TRUE(boxes.has(QStringLiteral("Fallo de Conexion ")));
+}
+
+} // namespace
