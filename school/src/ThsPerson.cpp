@@ -31,6 +31,7 @@ ThsPerson::ThsPerson(QWidget *owner) : TimetableForm(owner)
 {
     setObjectName(QStringLiteral("ThsPerson"));
     setWindowTitle(QStringLiteral("Programacion y Mantenimiento de Horarios Semanales"));
+    m_fillsReview = true;
     build();
     m_openWorkbook = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     m_salida = new QComboBox(this);

@@ -415,7 +415,7 @@ void TimetableForm::fillReviewList()
     m_reviewDays.clear();
     m_review->removeRows(0, m_review->rowCount());
     const StaffRow *t = teacher();
-    if (!t)
+    if (!t || !m_fillsReview)
         return;
     bool ok = false;
     m_reviewDays = m_store.reviewDays(t->codigo, rangeStart(), rangeEnd(), &ok);

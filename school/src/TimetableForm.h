@@ -90,6 +90,8 @@ protected:
     void done(int result) override;
     virtual void showPanels(bool review);
 
+    // Whether "Revision Marcas" fills the review list with the teacher's processed days.
+    bool m_fillsReview = false;
     SchoolStore m_store{oSqlopciones};
     QList<PeriodRow> m_periods;
     QList<StaffRow> m_staffRows;
