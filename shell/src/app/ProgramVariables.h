@@ -67,6 +67,8 @@ struct ProgramVariables {
     QString CFILTRO;                       // lookup variant
     QString CTTABLA;                       // lookup keyword
     QString CBUSQUEDAS;                    // lookup result
+    QList<QStringList> ACONSULTAP;         // rows of the catalogue pick list: code, description
+    QString CESCUELA;                      // school last chosen in the catalogue pick list
     QString CTIPO;                         // terminal family, "ZK" or "QN"
     QString CIP = QStringLiteral(" ");
     // The device-controller's argument and the number and name of its terminal.
