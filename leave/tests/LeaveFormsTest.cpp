@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace velmor;
 using reports::test::RecordingPresenter;
@@ -731,7 +732,10 @@ TEST_F(VacationListingForm, TheRangeMayHaveAYearAndNoMore)
 
 TEST_F(VacationListingForm, EachSpecialItemPrintsItsOwnTemplate)
 {
-    reports::ReportRow third = context.ADATAREPS.first();
+    const auto first = std::find_if(context.ADATAREPS.cbegin(), context.ADATAREPS.cend(),
+                                    [](const reports::ReportRow &r) { return r.code == QLatin1String("RELVACA001"); });
+    ASSERT_NE(first, context.ADATAREPS.cend());
+    reports::ReportRow third = *first;
     third.code = QStringLiteral("RELVACA003");
     third.templateText.replace(QLatin1String("VACACIONES REGISTRADAS POR EMPLEADO"), QLatin1String("TERCER ESPECIAL"));
     third.templateText.replace(QLatin1String("RELVACA001"), QLatin1String("RELVACA003"));
