@@ -2,6 +2,7 @@
 
 #include "Foredicionpersonal.h"
 #include "TPERSONAL.h"
+#include "TVacacion.h"
 #include "mainwindow/FormOpeners.h"
 
 namespace velmor {
@@ -9,6 +10,7 @@ namespace velmor {
 void registerPersonnelForms()
 {
     registerForm<TPERSONAL>("TPERSONAL");
+    registerForm<TVacacion>("TVacacion");
 }
 
 } // namespace velmor
