@@ -34,6 +34,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextDocument>
@@ -162,8 +163,13 @@ TVacacion::TVacacion(QWidget *owner) : QDialog(owner)
     m_order = new QLabel(this);
     left->addWidget(m_order);
     m_model = new StaffListModel(this);
+    m_proxy = new QSortFilterProxyModel(this);
+    m_proxy->setSourceModel(m_model);
+    m_proxy->setFilterKeyColumn(-1);
+    m_proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_grid = new QTableView(this);
-    m_grid->setModel(m_model);
+    m_grid->setModel(m_proxy);
+    m_grid->setSortingEnabled(true);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -208,7 +214,14 @@ TVacacion::TVacacion(QWidget *owner) : QDialog(owner)
     status->showMessage(QStringLiteral("Mantenimiento de los Datos de Personal "));
     layout->addWidget(status);
 
-    connect(m_filtro, &QCheckBox::toggled, m_filterEdit, &QLineEdit::setVisible);
+    connect(m_filtro, &QCheckBox::toggled, this, [this](bool on) {
+        m_filterEdit->setVisible(on);
+        if (!on)
+            m_filterEdit->clear();
+    });
+    connect(m_filterEdit, &QLineEdit::textChanged, m_proxy, &QSortFilterProxyModel::setFilterFixedString);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showRow(currentSourceRow()); });
     connect(m_revisionCheck, &QCheckBox::toggled, this, [this] {
         showPanels();
         showRow(currentSourceRow());
@@ -271,7 +284,7 @@ void TVacacion::mCargar()
 int TVacacion::currentSourceRow() const
 {
     const QModelIndex i = m_grid->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    return i.isValid() ? m_proxy->mapToSource(i).row() : -1;
 }
 
 QVariantList TVacacion::currentRow() const
@@ -284,7 +297,10 @@ void TVacacion::selectRow(int row)
 {
     if (row < 0 || row >= m_model->rows().size())
         return;
-    m_grid->setCurrentIndex(m_model->index(row, 0));
+    const QModelIndex view = m_proxy->mapFromSource(m_model->index(row, 0));
+    if (!view.isValid())
+        return;
+    m_grid->setCurrentIndex(view);
     showRow(row);
 }
 

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPagedPaintDevice;
 class QProgressBar;
+class QSortFilterProxyModel;
 class QTableView;
 class QToolBox;
 
@@ -57,6 +58,9 @@ public:
     StaffListModel *staffModel() const { return m_model; }
     RevisionListModel *revisionModel() const { return m_revision; }
     QCheckBox *revision() const { return m_revisionCheck; }
+    QCheckBox *filtro() const { return m_filtro; }
+    QLineEdit *filterEdit() const { return m_filterEdit; }
+    QTableView *grid() const { return m_grid; }
     QDateEdit *fechaInicio() const { return m_fechaIni; }
     QDateEdit *fechaFinal() const { return m_fechaFin; }
     QButtonGroup *marcas() const { return m_marcas; }
@@ -84,6 +88,7 @@ private:
     bool m_showing = false;
 
     StaffListModel *m_model = nullptr;
+    QSortFilterProxyModel *m_proxy = nullptr;
     RevisionListModel *m_revision = nullptr;
     QTableView *m_grid = nullptr;
     QTableView *m_revisionGrid = nullptr;

@@ -16,6 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 
 using namespace velmor;
 
@@ -123,6 +127,22 @@ TEST_F(VacacionFormTest, RightsDecideTheActions)
     EXPECT_NE(menuAction(form, "Nuevo"), nullptr);
     EXPECT_NE(form.action("Ajustar"), nullptr);
     EXPECT_FALSE(form.action("Ajustar")->isEnabled()); // the punch review is not registered here
+}
+
+TEST_F(VacacionFormTest, TheFilterBarAndTheSelectedRow)
+{
+    addEmployee("00000001", "ANA TORRES");
+    addEmployee("00000002", "BETO RUIZ");
+    db->exec("UPDATE personal SET dirperson = 'JR. LUNA 5' WHERE codperson = '00000002'");
+    TVacacion form;
+    form.show();
+    form.filtro()->setChecked(true);
+    form.filterEdit()->setText("beto");
+    ASSERT_EQ(form.grid()->model()->rowCount(), 1);
+    form.grid()->setCurrentIndex(form.grid()->model()->index(0, 0));
+    EXPECT_EQ(form.currentRow().value(0), "00000002");
+    form.grid()->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(form.orderLabel()->text(), "Ordenado por Nombre ");
 }
 
 TEST_F(VacacionFormTest, NoToTheMovementsQuestionStopsTheDelete)
