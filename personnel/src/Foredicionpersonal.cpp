@@ -277,7 +277,7 @@ void Foredicionpersonal::showEvent(QShowEvent *event)
         mCargar();
 }
 
-void Foredicionpersonal::fillCombos()
+bool Foredicionpersonal::fillCombos()
 {
     const ProgramVariables &g = globals();
     m_empresa->clear();
@@ -295,6 +295,7 @@ void Foredicionpersonal::fillCombos()
         items << scheduleItemText(s);
     items.sort();
     m_horario->addItems(items);
+    return ok;
 }
 
 void Foredicionpersonal::clearFields()
@@ -308,7 +309,11 @@ void Foredicionpersonal::clearFields()
 void Foredicionpersonal::mCargar()
 {
     m_loaded = true;
-    fillCombos();
+    if (!fillCombos()) {
+        msgStop(QStringLiteral("Error al cargar horarios"));
+        reject();
+        return;
+    }
     m_pages->setCurrentIndex(0);
     m_pages->setTabEnabled(3, false);
     if (lagregar) {

@@ -71,7 +71,7 @@ protected:
 
 private:
     void buildPages();
-    void fillCombos();
+    bool fillCombos();
     void fillFields(const EmployeeRecord &r);
     void clearFields();
     void showStoredPhoto();

@@ -2,6 +2,7 @@
 
 #include "Foredicionpersonal.h"
 #include "TPERSONAL.h"
+#include "TVacacion.h"
 #include "mainwindow/FormOpeners.h"
 #include "tAjgrupos1.h"
 #include "tAjhorario.h"
@@ -13,6 +14,7 @@ void registerPersonnelForms()
     registerForm<TPERSONAL>("TPERSONAL");
     registerForm<tAjhorario>(QStringLiteral("tAjhorario"));
     registerForm<tAjgrupos1>(QStringLiteral("tAjgrupos1"));
+    registerForm<TVacacion>("TVacacion");
 }
 
 } // namespace velmor

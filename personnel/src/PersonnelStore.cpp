@@ -195,6 +195,27 @@ QString PersonnelStore::groupName(const QString &grupo, bool *found)
     return rows.isEmpty() ? QString() : text(rows.first().value(0));
 }
 
+AnalysisCompany PersonnelStore::company(const QString &empresa)
+{
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT gprazonsoc, gperuc, gpdireccio FROM gpempres WHERE gpempresa = ?"), {empresa.trimmed()});
+    if (rows.isEmpty())
+        return {};
+    return {text(rows.first().value(0)), text(rows.first().value(1)), text(rows.first().value(2))};
+}
+
+QList<AnalysisNote> PersonnelStore::notes(const QString &code, const QDate &start, const QDate &end)
+{
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT CAST(fecha AS CHAR), hora, descripcio, operador FROM incidencia"
+                       " WHERE codpersona = ? AND fecha BETWEEN ? AND ? ORDER BY fecha, hora"),
+        {code, start.toString(Qt::ISODate), end.toString(Qt::ISODate)});
+    QList<AnalysisNote> out;
+    for (const QVariantList &r : rows)
+        out.append({dateOf(r.value(0)), text(r.value(1)), text(r.value(2)), text(r.value(3))});
+    return out;
+}
+
 bool PersonnelStore::codeExists(const QString &code, bool *ok)
 {
     const QVariant n = m_db.QueryVALUE(QStringLiteral("SELECT COUNT(*) FROM personal WHERE codperson = ?"), {code});

@@ -4,6 +4,7 @@
 // names the staff browse shows.
 
 #include "EmployeeRecord.h"
+#include "PeriodAnalysis.h"
 
 #include <QDate>
 #include <QList>
@@ -66,6 +67,9 @@ public:
     bool deletePhoto(const QString &code);
     QString companyName(const QString &empresa, bool *found = nullptr);
     QString groupName(const QString &grupo, bool *found = nullptr);
+    AnalysisCompany company(const QString &empresa);
+    // The incidence notes of an employee from start to end.
+    QList<AnalysisNote> notes(const QString &code, const QDate &start, const QDate &end);
 
     // --- employee edit form ---
     bool codeExists(const QString &code, bool *ok = nullptr);

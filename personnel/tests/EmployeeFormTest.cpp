@@ -4,6 +4,7 @@
 
 #include "Foredicionpersonal.h"
 #include "PersonnelFixture.h"
+#include "SchemaTables.h"
 #include "StaffListModel.h"
 #include "StaffReports.h"
 #include "TPERSONAL.h"
@@ -216,6 +217,16 @@ TEST_F(EmployeeFormTest, AFailedStatementStopsTheSaveAndWritesNothing)
     EXPECT_EQ(count("SELECT COUNT(*) FROM nivelpersonal"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM fpersonal"), 0);
     EXPECT_FALSE(globals().LOPPENDIENTE);
+}
+
+TEST_F(EmployeeFormTest, UnreadableSchedulesCloseTheForm)
+{
+    db->exec("DROP TABLE horario");
+    Foredicionpersonal form;
+    openNew(form);
+    EXPECT_TRUE(boxes.has("Error al cargar horarios"));
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    test::createTable(*db, "horario");
 }
 
 TEST_F(EmployeeFormTest, WithoutTheEditRightThereIsNoGrabar)

@@ -8,6 +8,7 @@
 #include "ReportCatalogue.h"
 #include "SchemaTables.h"
 #include "weekly/TKardexPersonal.h"
+#include "weekly/TListPersonal.h"
 #include "weekly/TListSemanal.h"
 #include "weekly/WeeklyHours.h"
 #include "weekly/tresumentrab.h"
@@ -189,6 +190,13 @@ TEST_F(WeeklyFormTest, TheWeeklyKardexUsesTheEmployeeAndPeriodGiven)
     form.cCodperson = "00000009";
     form.mPProcesar();
     EXPECT_TRUE(boxes.has("No hay data Procesada en este Rango de fechas"));
+}
+
+TEST_F(WeeklyFormTest, TheEmptyStaffListForm)
+{
+    TListPersonal form;
+    EXPECT_EQ(form.windowTitle(), "Listado de Personal");
+    screenshot(form, "TListPersonal");
 }
 
 TEST_F(WeeklyFormTest, TheProgrammeSummaryReadsTheWorkTables)
