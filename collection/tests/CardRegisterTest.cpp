@@ -11,6 +11,8 @@
 #include "terminalops/tRegistrousuarios.h"
 
 #include "app/ProgramVariables.h"
+#include "QwTestTerminal.h"
+#include "qwterm/Emulator.h"
 #include "security/SecuritySettings.h"
 
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -198,6 +201,10 @@ TEST_F(CardRegister, ReadsThreeThousandCardsStoresThemAndTransfersTwoEmployees)
     const QString text = reports::test::pdfText(presenter.runs.first().pdf);
     for (const char *expected : {"LISTADO DE USUARIOS Y TARJETAS DEL RELOJ", "Reloj 001", "EMPLEADO 1", "100001"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                                  QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                  QStringLiteral("1"), QStringLiteral("-singlefile"), presenter.runs.first().pdf,
+                                                  QDir(QStringLiteral(VELMOR_SCREENSHOT_DIR)).filePath("MRTAR001")});
 }
 
 TEST_F(CardRegister, GrabarSavesOneEmployeeAndRefusesADuplicateCard)
@@ -239,6 +246,67 @@ TEST_F(CardRegister, GrabarSavesOneEmployeeAndRefusesADuplicateCard)
     EXPECT_EQ(u.card, 600001u);
     EXPECT_TRUE(u.disabled);
     EXPECT_EQ(cell(form, kUsers, 7), QString()); // not active any more
+}
+
+} // namespace
+
+namespace {
+
+// The same register on a QW-family terminal (qwterm on port 5005 of its own address).
+class QnCardRegister : public CardRegister {
+protected:
+    void SetUp() override
+    {
+        CardRegister::SetUp();
+        if (!db)
+            return;
+        qwtest::quickTimings();
+        qwtest::usualTerminal(emulator, 1);
+        emulator.withModel([](qwterm::TerminalModel &m) { m.addValueEnrolment(1, 11, 0, 100001); });
+        const QString qnAddress =
+            test::startOnLoopback([this](const std::string &a) { return emulator.listenTcp(5005, a) != 0; });
+        ASSERT_FALSE(qnAddress.isEmpty());
+        db->exec(QStringLiteral("UPDATE zfreloj SET zfcom='QN', zfip='%1'").arg(qnAddress));
+    }
+    void TearDown() override
+    {
+        emulator.stop();
+        ondrasil::setDeviceTimings({});
+        CardRegister::TearDown();
+    }
+    std::optional<std::pair<std::uint32_t, bool>> card(std::uint32_t user)
+    {
+        return emulator.withModel([user](qwterm::TerminalModel &m) -> std::optional<std::pair<std::uint32_t, bool>> {
+            const auto it = m.enrolments.find({user, 11});
+            if (it == m.enrolments.end() || it->second.record.size() < 12)
+                return std::nullopt;
+            return std::make_pair(vemlink::getU32(it->second.record.data() + 8), it->second.enabled);
+        });
+    }
+    qwterm::Emulator emulator;
+};
+
+TEST_F(QnCardRegister, TransfersCardsToAQwTerminalAndReadsThemBack)
+{
+    tRegistrousuarios form;
+    form.setControllerOptions(options);
+    form.show();
+    form.terminals()->setCurrentIndex(1);
+    form.mConectar();
+    ASSERT_TRUE(form.lconectado) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().first().text.toStdString());
+    EXPECT_EQ(cell(form, 0, 8), QStringLiteral("1"));
+    EXPECT_EQ(cell(form, 0, 9), QStringLiteral("100001"));
+    EXPECT_TRUE(cell(form, 1, 8).isEmpty());
+
+    selectRows(form, {kUsers, kUsers + 1});
+    boxes.answer(true);
+    form.mTransferir();
+    EXPECT_TRUE(boxes.has(QStringLiteral("Proceso de transferencia Terminado ")));
+    EXPECT_EQ(card(4001), std::make_optional(std::make_pair(500001u, true)));
+    EXPECT_EQ(card(4002), std::make_optional(std::make_pair(500002u, false))); // not active
+    form.mLeerReloj();
+    EXPECT_EQ(cell(form, kUsers, 8), QStringLiteral("4001"));
+    EXPECT_EQ(cell(form, kUsers, 9), QStringLiteral("500001"));
 }
 
 } // namespace
