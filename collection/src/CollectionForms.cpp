@@ -10,6 +10,7 @@
 #include "terminalops/TMonitoreo.h"
 #include "terminalops/TSincRelojPc.h"
 #include "terminalops/fmonitorfotos.h"
+#include "terminalops/tRegistrousuarios.h"
 
 namespace velmor {
 
@@ -25,6 +26,7 @@ void registerCollectionForms()
     registerForm<TMonitoreo>("TMonitoreo");
     registerForm<TSincRelojPc>("TSincRelojPc");
     registerForm<fmonitorfotos>("fmonitorfotos");
+    registerForm<tRegistrousuarios>("tRegistrousuarios");
 }
 
 } // namespace velmor

@@ -9,6 +9,8 @@
 #include "terminalops/TSincRelojPc.h"
 
 #include "app/ProgramVariables.h"
+#include "QwTestTerminal.h"
+#include "qwterm/Emulator.h"
 #include "security/SecuritySettings.h"
 
 #include <QComboBox>
@@ -269,6 +271,62 @@ TEST_F(TerminalClock, AnUnreachableTerminalHasNoConnection)
     EXPECT_TRUE(boxes.has(QStringLiteral("No hay Conexion ")));
     EXPECT_TRUE(form.terminalTime()->text().isEmpty());
     EXPECT_FALSE(QFile::exists(QStringLiteral("data.vel")));
+}
+
+} // namespace
+
+namespace {
+
+// The clock of a QW-family terminal: the qwterm emulator on port 5005 of its own address.
+class QnTerminalClock : public TerminalClock {
+protected:
+    void SetUp() override
+    {
+        TerminalClock::SetUp();
+        if (!db)
+            return;
+        qwtest::quickTimings();
+        qwtest::usualTerminal(emulator, 2);
+        emulator.withModel([](qwterm::TerminalModel &m) {
+            m.tickingClock = true;
+            m.clockOffsetSeconds = -3600;
+        });
+        const QString qnAddress =
+            test::startOnLoopback([this](const std::string &a) { return emulator.listenTcp(5005, a) != 0; });
+        ASSERT_FALSE(qnAddress.isEmpty());
+        db->exec(QStringLiteral("UPDATE zfreloj SET zfip='%1' WHERE zfnumero='002'").arg(qnAddress));
+    }
+    void TearDown() override
+    {
+        emulator.stop();
+        ondrasil::setDeviceTimings({});
+        TerminalClock::TearDown();
+    }
+    qwterm::Emulator emulator;
+};
+
+TEST_F(QnTerminalClock, ReadsAndSetsTheClockOfAQwTerminal)
+{
+    TSincRelojPc form;
+    form.setControllerOptions(options);
+    form.show();
+    form.terminals()->setCurrentIndex(2); // 002 COMEDOR
+    form.mConectar();
+    ASSERT_TRUE(form.lconectado) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().first().text.toStdString());
+    const auto shownTerminal = [&form] {
+        return QDateTime::fromString(form.terminalDate()->text() + ' ' + form.terminalTime()->text(),
+                                     QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    };
+    const auto shownPc = [&form] {
+        return QDateTime::fromString(form.pcDate()->text() + ' ' + form.pcTime()->text(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    };
+    ASSERT_TRUE(shownTerminal().isValid()) << form.terminalDate()->text().toStdString();
+    EXPECT_NEAR(shownTerminal().secsTo(shownPc()), 3600, 5);
+    boxes.answer(true);
+    boxes.answer(true); // and leave
+    form.mSincronizar();
+    EXPECT_NEAR(shownTerminal().secsTo(shownPc()), 0, 5);
+    EXPECT_FALSE(form.isVisible());
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "terminalops/UserCheck.h"
 
 #include "app/ProgramVariables.h"
+#include "QwTestTerminal.h"
+#include "qwterm/Emulator.h"
 #include "security/SecuritySettings.h"
 
 #include <QAction>
@@ -217,6 +219,63 @@ TEST_F(UserCheck, AFailedReadIsShownAsTheFailureAndKeepsTheGrids)
     other.mConectar();
     EXPECT_FALSE(other.lConectado);
     EXPECT_TRUE(boxes.has(QStringLiteral("Fallo de Conexion ")));
+}
+
+} // namespace
+
+namespace {
+
+// A QW-family terminal: the qwterm emulator on the family's fixed port 5005 of its own
+// address; users hold only some of their twelve slots.
+class QnUserCheck : public UserCheck {
+protected:
+    void SetUp() override
+    {
+        UserCheck::SetUp();
+        if (!db)
+            return;
+        qwtest::quickTimings();
+        qwtest::usualTerminal(emulator, 12);
+        emulator.withModel([](qwterm::TerminalModel &m) {
+            m.addValueEnrolment(1, 11, 0, 123456); // a card only
+            m.addValueEnrolment(9, 10, 0, 4321);   // a password only
+        });
+        const QString qnAddress =
+            test::startOnLoopback([this](const std::string &a) { return emulator.listenTcp(5005, a) != 0; });
+        ASSERT_FALSE(qnAddress.isEmpty());
+        db->exec(QStringLiteral("UPDATE zfreloj SET zfnumero='012', zfcom='QN', zfip='%1'").arg(qnAddress));
+    }
+    void TearDown() override
+    {
+        emulator.stop();
+        ondrasil::setDeviceTimings({});
+        UserCheck::TearDown();
+    }
+    qwterm::Emulator emulator;
+};
+
+TEST_F(QnUserCheck, AUserWhoseSlotsAreMostlyEmptyIsRemovedAndReportedRemoved)
+{
+    TChequeousuarios form;
+    form.setControllerOptions(options);
+    form.terminals()->setCurrentIndex(1);
+    form.mConectar();
+    ASSERT_TRUE(form.lConectado);
+    form.mVerificar();
+    ASSERT_EQ(column(form.terminalGrid(), 0), (QStringList{"00000001", "00000009"}));
+    EXPECT_EQ(red(form.terminalGrid()).size(), 1);
+    form.mConectar();
+    ASSERT_TRUE(form.lConectado);
+    form.terminalView()->setCurrentIndex(form.terminalView()->model()->index(0, 0));
+    boxes.clear();
+    boxes.answer(true);
+    form.mAnular();
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("¿Desea Eliminar al Usuario 00000001 del Reloj 012?"));
+    EXPECT_EQ(boxes.boxes().last().text, QStringLiteral("Se Elimino al Usuario 00000001 del reloj 012"));
+    EXPECT_EQ(column(form.terminalGrid(), 0), QStringList{"00000009"});
+    EXPECT_TRUE(emulator.withModel([](qwterm::TerminalModel &m) { return m.enrolments.count({1, 11}) == 0; }));
+    EXPECT_TRUE(emulator.withModel([](qwterm::TerminalModel &m) { return m.enabled; })); // unlocked again
 }
 
 } // namespace

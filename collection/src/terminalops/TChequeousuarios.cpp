@@ -383,13 +383,34 @@ bool TChequeousuarios::removeZk(const QString &user)
     return removed;
 }
 
-bool TChequeousuarios::removeQn(const QString &user)
+QHash<int, QList<int>> TChequeousuarios::heldQnSlots()
 {
+    QHash<int, QList<int>> held;
+    if (m_qn->READALLUSERID() != 1)
+        return held;
+    int user = 0, slot = 0, privilege = 0, enabled = 0;
+    while (m_qn->GETALLUSERID(user, slot, privilege, enabled) == 1)
+        held[user].append(slot);
+    return held;
+}
+
+bool TChequeousuarios::removeQn(const QString &user, const QHash<int, QList<int>> &held)
+{
+    const int number = user.toInt();
+    // Only the slots the user holds are removed: an empty slot has nothing to remove, and
+    // the terminal refuses it. Without the list every slot is tried and a refusal read as
+    // an empty slot.
+    QList<int> toRemove;
+    if (held.isEmpty()) {
+        for (int slot = 0; slot < kQnSlots; ++slot)
+            toRemove.append(slot);
+    } else {
+        toRemove = held.value(number);
+    }
     bool removed = true;
-    for (int slot = 0; slot < kQnSlots; ++slot) {
-        const int r = m_qn->DELETEENROLLDATA(user.toInt(), slot);
-        // A slot that holds nothing has nothing to remove.
-        if (r != 1 && r != -8)
+    for (int slot : toRemove) {
+        const int r = m_qn->DELETEENROLLDATA(number, slot);
+        if (r != 1 && !(held.isEmpty() && r == -6))
             removed = false;
     }
     return removed;
@@ -427,12 +448,13 @@ void TChequeousuarios::mAnular()
         m_zk->ENABLEDEVICE(m_current->zfnumero.toInt(), false);
     else
         m_qn->ENABLEDEVICE(0);
+    const QHash<int, QList<int>> held = zk ? QHash<int, QList<int>>{} : heldQnSlots();
     QStringList log, notRemoved;
     QList<int> removedRows;
     for (int i = 0; i < rows.size(); ++i) {
         const QString code = m_users.at(rows.at(i)).code;
         const QString user = QString::number(code.toLongLong()); // the terminal's own number
-        const bool removed = zk ? removeZk(user) : removeQn(user);
+        const bool removed = zk ? removeZk(user) : removeQn(user, held);
         m_bar->setValue((i + 1) * 100 / static_cast<int>(rows.size()));
         if (removed)
             removedRows.append(rows.at(i));

@@ -9,6 +9,7 @@
 #include "db/TModulo.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <memory>
 
@@ -66,7 +67,9 @@ private:
     // The terminal grid rows of the operation, in ascending order.
     QList<int> chosenRows() const;
     bool removeZk(const QString &user);
-    bool removeQn(const QString &user);
+    // The enrolment slots each QW user holds (empty when the list cannot be read).
+    QHash<int, QList<int>> heldQnSlots();
+    bool removeQn(const QString &user, const QHash<int, QList<int>> &held);
 
     TModulo m_modulo;
     ControllerRunOptions m_options;

@@ -3,6 +3,7 @@
 // the register's terminals and the employees the punches name.
 
 #include "PunchStore.h"
+#include "CardRegister.h"
 #include "UserCheck.h"
 
 #include <QString>
@@ -28,6 +29,10 @@ public:
     std::optional<MonitoredEmployee> employee(const QString &code);
     // Every employee of the staff table, by code, as the user check lists them.
     QList<StaffUser> staff(bool *ok = nullptr);
+    // The employees the signed-in operator may see, by code, as the card register lists them.
+    QList<CardRow> visibleStaff(bool *ok = nullptr);
+    bool setCard(const QString &code, const QString &card);
+    bool saveCardRow(const CardRow &row, bool active);
 
 private:
     TModulo &m_db;
