@@ -4,6 +4,7 @@
 #include "PeriodFixture.h"
 #include "PeriodRun.h"
 #include "ReviewSession.h"
+#include "ReviewStore.h"
 #include "TIngresysali.h"
 
 #include "app/ProgramVariables.h"
@@ -146,6 +147,33 @@ TEST(ReviewSessionEdits, GeneratedPunchesFollowTheScheduleWithinTheAdjustment)
     q.times[3] = "18:00";
     some.generate(q, {});
     EXPECT_EQ(some.punches().size(), 5); // two on Monday only
+}
+
+TEST(ReviewSessionEdits, LessonsActAsTheRosterAndAnAbsenceBecomesAPermutedRest)
+{
+    const QList<RosterDay> lessons =
+        lessonRoster("00000001", {{"LUN", "07:30", "09:00", "10:00", "12:00", "", ""}, {"XYZ", "08:00", "10:00", "", "", "", ""}},
+                     kMonday, kSunday);
+    ASSERT_EQ(lessons.size(), 7);
+    EXPECT_EQ(lessons[0].ing[0], "07:30");
+    EXPECT_EQ(lessons[0].sal[1], "12:00");
+    EXPECT_EQ(lessons[0].horas, "03:30");
+    EXPECT_TRUE(lessons[1].ing[0].isEmpty()); // Tuesday: no lesson
+    EXPECT_EQ(lessons[6].ing[0], "08:00");   // any other day name is Sunday
+
+    ReviewSession s(ana(), officeTables(), {row(kMonday, "08:00:00"), row(kMonday, "17:00:00")}, {});
+    const QDate tuesday = kMonday.addDays(1);
+    ASSERT_EQ(s.days()[1][bp::observaci], " Falta ");
+    EXPECT_FALSE(s.permutedRest(kMonday));
+    EXPECT_TRUE(s.permutedRest(tuesday));
+    EXPECT_EQ(s.days()[1][bp::observaci], " Desc. Perm. ");
+    const auto leave = std::find_if(s.punches().begin(), s.punches().end(),
+                                    [&](const AsisteRow &r) { return r.fecha == tuesday; });
+    ASSERT_NE(leave, s.punches().end());
+    EXPECT_TRUE(isLeaveDay(leave->hora));
+    EXPECT_EQ(leave->estado, "A");
+    s.rebuild();
+    EXPECT_NE(s.days()[1][bp::falta], "S");
 }
 
 class ReviewForm : public test::PeriodFixture {
