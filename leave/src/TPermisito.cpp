@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -175,6 +176,7 @@ TPermisito::TPermisito(QWidget *owner) : QDialog(owner), oSqlopciones(this)
     auto label = [&](const QString &text, QWidget *field) {
         auto *l = new QLabel(text, m_dataPanel);
         l->setBuddy(field);
+        l->installEventFilter(this); // a click on the caption moves to its field
         m_labels.append(l);
         return l;
     };
@@ -235,6 +237,14 @@ QAction *TPermisito::toolAction(const QString &text) const
         if (a->text() == text)
             return a;
     return nullptr;
+}
+
+bool TPermisito::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        if (auto *label = qobject_cast<QLabel *>(watched); label && m_labels.contains(label) && label->buddy())
+            label->buddy()->setFocus();
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TPermisito::mayEdit() const

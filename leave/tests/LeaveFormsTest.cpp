@@ -399,6 +399,28 @@ TEST_F(DayPermissions, EditarReplacesTheBlockAndARefusedChangeKeepsIt)
     EXPECT_EQ(form.permissions()->rowCount(), 0);
 }
 
+TEST_F(DayPermissions, AnUnknownAuthoriserOpensTheLookup)
+{
+    TPermisito form;
+    int lookups = 0;
+    form.lookup = [&] {
+        ++lookups;
+        return QStringLiteral("00000002");
+    };
+    form.authoriser()->setText("00000002");
+    EXPECT_TRUE(form.moeAutorizado());
+    EXPECT_EQ(lookups, 0);
+    for (const char *typed : {"99999999", ""}) {
+        form.authoriser()->setText(QString::fromLatin1(typed));
+        EXPECT_FALSE(form.moeAutorizado()) << typed;
+        EXPECT_EQ(form.authoriser()->text(), "00000002");
+    }
+    EXPECT_EQ(lookups, 2);
+    EXPECT_EQ(boxes.count("info"), 2);
+    EXPECT_EQ(boxes.boxes().first().title, "Advertencia");
+    EXPECT_EQ(boxes.boxes().first().text, "Codigo de autorizado no valido");
+}
+
 TEST_F(DayPermissions, WritesFollowTheRights)
 {
     for (int level : {2, 3}) {

@@ -1,5 +1,6 @@
 #include "ProcessingForms.h"
 
+#include "TIngresysali.h"
 #include "TProcesarper.h"
 #include "app/ProgramVariables.h"
 #include "mainwindow/FormOpeners.h"
@@ -12,6 +13,13 @@ void registerProcessingForms()
     formOpeners().add(QStringLiteral("TProcesarper"), [](QWidget *owner, const QString &caption) {
         TProcesarper form(globals().CVERSION, owner);
         form.setWindowTitle(caption);
+        form.exec();
+    });
+    // The punch review, preset by its opener through the hand-over ADATA.
+    formOpeners().add(QStringLiteral("TIngresysali"), [](QWidget *owner, const QString &caption) {
+        TIngresysali form(TIngresysali::presetFromHandOver(globals().ADATA), owner);
+        if (!caption.isEmpty())
+            form.setWindowTitle(caption);
         form.exec();
     });
 }

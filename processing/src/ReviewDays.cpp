@@ -248,7 +248,9 @@ DaySchedule FCHORARIO(const ReviewTables &tables, const QString &employee, const
         return out;
     if (s->isNormal()) {
         out.entrada = s->ingreso1;
-        out.salida = s->salida3;
+        // A schedule of one pair ends with that pair.
+        const QString last = s->salida3.trimmed();
+        out.salida = last.isEmpty() || last == QLatin1String("00:00") ? s->salida1 : s->salida3;
         const QString pairs[3][2] = {{s->ingreso1, s->salida1}, {s->ingreso3, s->salida3}, {s->ingreso2, s->salida2}};
         for (int i = 0; i < 3; ++i) {
             out.ing[i] = pairs[i][0];

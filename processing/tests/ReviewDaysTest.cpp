@@ -189,6 +189,11 @@ TEST(ReviewDays, FsumhoraAndTheRosterSchedule)
     EXPECT_EQ(s.salida, "12:00");
     EXPECT_EQ(s.horalab, "03:30");
     EXPECT_EQ(s.codmat[0], "MAT");
+    Schedule morning = officeHours();
+    morning.code = "03";
+    morning.ingreso3 = morning.salida3 = "00:00";
+    t.schedules = ScheduleSet({morning});
+    EXPECT_EQ(FCHORARIO(t, kAna.code, kMonday.addDays(1), "03").salida, "12:00"); // one pair: its own exit
     EXPECT_FALSE(FCHORARIO(t, kAna.code, kMonday.addDays(1), "77").rostered);
     EXPECT_TRUE(FCHORARIO(t, kAna.code, kMonday.addDays(1), "77").entrada.isEmpty());
 }
