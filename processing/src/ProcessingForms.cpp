@@ -4,6 +4,7 @@
 #include "TProcesarper.h"
 #include "app/ProgramVariables.h"
 #include "mainwindow/FormOpeners.h"
+#include "mainwindow/PunchReviewRequest.h"
 
 namespace velmor {
 
@@ -15,9 +16,21 @@ void registerProcessingForms()
         form.setWindowTitle(caption);
         form.exec();
     });
-    // The punch review, preset by its opener through the hand-over ADATA.
+    // The punch review, preset by its opener (the staff browse) through the hand-over request.
     formOpeners().add(QStringLiteral("TIngresysali"), [](QWidget *owner, const QString &caption) {
-        TIngresysali form(TIngresysali::presetFromHandOver(globals().ADATA), owner);
+        const PunchReviewRequest &r = punchReviewRequest();
+        ReviewPreset preset;
+        preset.cCodperson = r.cCodperson.trimmed();
+        preset.cDniperson = r.cDniperson.trimmed();
+        preset.cNombreper = r.cNombreper.trimmed();
+        preset.cEmpresa = r.cEmpresa.trimmed();
+        preset.cGrupo = r.cGrupo.trimmed();
+        preset.cRazonSoc = r.cRazonSoc;
+        preset.cNomgrupo = r.cNomgrupo;
+        preset.cHorario = r.cHorario.trimmed();
+        preset.dfechai = r.dfechai;
+        preset.dfechaf = r.dfechaf;
+        TIngresysali form(preset, owner);
         if (!caption.isEmpty())
             form.setWindowTitle(caption);
         form.exec();

@@ -64,22 +64,6 @@ QTimeEdit *timeField(QWidget *owner, const QString &format, QTime value)
 
 } // namespace
 
-ReviewPreset TIngresysali::presetFromHandOver(const QVariantList &d)
-{
-    ReviewPreset p;
-    p.cCodperson = valueText(d.value(0)).trimmed();
-    p.cDniperson = valueText(d.value(1)).trimmed();
-    p.cNombreper = valueText(d.value(2)).trimmed();
-    p.cEmpresa = valueText(d.value(3)).trimmed();
-    p.cGrupo = valueText(d.value(4)).trimmed();
-    p.cRazonSoc = valueText(d.value(5));
-    p.cNomgrupo = valueText(d.value(6));
-    p.cHorario = valueText(d.value(7)).trimmed();
-    p.dfechai = valueDate(d.value(8));
-    p.dfechaf = valueDate(d.value(9));
-    return p;
-}
-
 TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     : QDialog(owner), m_preset(preset), oSqlopciones(this)
 {

@@ -33,10 +33,6 @@ public:
     TIngresysali(const ReviewPreset &preset, QWidget *owner = nullptr);
     ~TIngresysali() override;
 
-    // The preset members from the hand-over ADATA: code, DNI, name, company, group, company
-    // name, group name, schedule, first and last day.
-    static ReviewPreset presetFromHandOver(const QVariantList &data);
-
     void finiciar();
     void fanulamarca();
     void finsertar();
