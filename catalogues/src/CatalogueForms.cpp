@@ -3,6 +3,7 @@
 #include "CatalogueForm.h"
 #include "TConceptos.h"
 #include "THorario.h"
+#include "Ttareos.h"
 #include "Ttitulos.h"
 #include "mainwindow/FormOpeners.h"
 
@@ -15,6 +16,7 @@ void registerCatalogueForms()
     registerForm<TOpciones>(QStringLiteral("TOpciones"));
     registerForm<TConceptos>(QStringLiteral("TConceptos"));
     registerForm<THorario>(QStringLiteral("THorario"));
+    registerForm<Ttareos>(QStringLiteral("Ttareos"));
     // No menu item opens the logo form; an entry of the main menu can.
     registerForm<Ttitulos>(QStringLiteral("Ttitulos"));
 }
