@@ -5,6 +5,7 @@
 #include "THorario.h"
 #include "Ttareos.h"
 #include "Ttitulos.h"
+#include "tProgramacion.h"
 #include "mainwindow/FormOpeners.h"
 
 namespace velmor {
@@ -17,8 +18,9 @@ void registerCatalogueForms()
     registerForm<TConceptos>(QStringLiteral("TConceptos"));
     registerForm<THorario>(QStringLiteral("THorario"));
     registerForm<Ttareos>(QStringLiteral("Ttareos"));
-    // No menu item opens the logo form; an entry of the main menu can.
+    // No menu item opens the logo form or the programme matrix; an entry of the main menu can.
     registerForm<Ttitulos>(QStringLiteral("Ttitulos"));
+    registerForm<tProgramacion>(QStringLiteral("tProgramacion"));
 }
 
 } // namespace velmor

@@ -336,3 +336,40 @@ std::optional<WorkProgramme> loadWorkTable(QString *error)
 }
 
 } // namespace velmor::programme
+
+namespace velmor::programme {
+
+Matrix programmeMatrix(const WorkProgramme &programme, const QMap<QString, QString> &names, MatrixKind kind)
+{
+    Matrix m;
+    const auto first = programme.firstDate(), last = programme.lastDate();
+    if (!first)
+        return m;
+    m.columnWidth = kind == MatrixKind::Codes ? 25 : kind == MatrixKind::Hours ? 43 : 135;
+    QList<QDate> dates;
+    for (QDate d = *first; d <= *last; d = d.addDays(1)) {
+        dates << d;
+        m.headings << d.toString(kind == MatrixKind::Codes   ? QStringLiteral("dd")
+                                 : kind == MatrixKind::Hours ? QStringLiteral("dd/MM")
+                                                             : QStringLiteral("dd/MM/yyyy"));
+    }
+    for (const QString &code : programme.employees()) {
+        QStringList row{code, names.value(code)};
+        for (const QDate &d : dates) {
+            const auto day = programme.day(code, d);
+            if (!day)
+                row << QStringLiteral(" ");
+            else if (kind == MatrixKind::Codes)
+                row << day->code;
+            else if (kind == MatrixKind::Hours)
+                row << day->horas;
+            else
+                row << day->ing + QLatin1Char('-') + day->ref1 + QStringLiteral("--") + day->ref2 + QLatin1Char('-')
+                           + day->sal;
+        }
+        m.rows << row;
+    }
+    return m;
+}
+
+} // namespace velmor::programme

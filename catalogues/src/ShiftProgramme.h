@@ -109,3 +109,22 @@ bool saveWorkTable(const WorkProgramme &programme, QString *error = nullptr);
 std::optional<WorkProgramme> loadWorkTable(QString *error = nullptr);
 
 } // namespace velmor::programme
+
+namespace velmor::programme {
+
+// The work table as a matrix: one row per employee (code, name, one cell per date of the
+// table's span), in code order.
+enum class MatrixKind {
+    Codes, // headings "dd", the day's schedule code
+    Hours, // headings "dd/mm", the day's hours
+    Times, // headings dd/mm/yyyy, in-break start--break end-out
+};
+struct Matrix {
+    QStringList headings;
+    QList<QStringList> rows;
+    int columnWidth = 25;
+};
+Matrix programmeMatrix(const WorkProgramme &programme, const QMap<QString, QString> &names, MatrixKind kind);
+inline constexpr int kPrintedDates = 35;
+
+} // namespace velmor::programme
