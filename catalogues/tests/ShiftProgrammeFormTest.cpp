@@ -154,6 +154,13 @@ TEST_F(ShiftProgrammeForm, TheGridIsTypedAppliedToThreeEmployeesAndConsolidated)
     form.setReview(true);
     form.selectStaff({1});
     EXPECT_EQ(form.reviewed().size(), 31);
+
+    // A reviewed programme kept in memory replaces the grid on request.
+    form.fcopiar();
+    EXPECT_TRUE(boxes.has("Se ha almacenado en Memoria este Tareo  "));
+    form.ffajustar();
+    EXPECT_EQ(form.grid().at(4).code, "NO");
+    EXPECT_EQ(form.grid().at(0).code, "MT");
     boxes.clear();
     form.fretirar();
     EXPECT_TRUE(boxes.has("Se Han eliminado    31 Registros del Codigo 00000002"));
