@@ -1,6 +1,7 @@
 #include "CatalogueForm.h"
 
 #include "CatalogueListing.h"
+#include "MaintenanceMenu.h"
 #include "ProgramReportContext.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
@@ -25,12 +26,6 @@
 namespace velmor {
 
 namespace {
-QFont arial(int size, bool bold = false)
-{
-    QFont f(QStringLiteral("Arial"), size);
-    f.setBold(bold);
-    return f;
-}
 
 void keepUpper(QLineEdit *edit)
 {
@@ -46,7 +41,7 @@ CatalogueForm::CatalogueForm(const CodeCatalogue &catalogue, QWidget *owner) : Q
 {
     setObjectName(catalogue.formClass);
     setWindowTitle(catalogue.caption);
-    setFont(arial(8));
+    setFont(arialFont(8));
     applyFormBackground(this);
     auto *layout = new QVBoxLayout(this);
     auto *menuBar = new QMenuBar(this);
@@ -55,12 +50,12 @@ CatalogueForm::CatalogueForm(const CodeCatalogue &catalogue, QWidget *owner) : Q
     layout->addWidget(m_toolBar);
 
     auto *datos = new QGroupBox(QStringLiteral("Datos"), this);
-    datos->setFont(arial(10, true));
+    datos->setFont(arialFont(10, true));
     auto *form = new QFormLayout(datos);
     for (int i = 0; i < catalogue.fields.size(); ++i) {
         const CatalogueField &f = catalogue.fields.at(i);
         auto *edit = new QLineEdit(datos);
-        edit->setFont(i == 0 && catalogue.largeCode ? arial(12, true) : arial(8));
+        edit->setFont(i == 0 && catalogue.largeCode ? arialFont(12, true) : arialFont(8));
         edit->setMaxLength(f.length);
         if (f.input == FieldInput::Upper)
             keepUpper(edit);
@@ -77,7 +72,7 @@ CatalogueForm::CatalogueForm(const CodeCatalogue &catalogue, QWidget *owner) : Q
             });
         }
         auto *label = new QLabel(f.label, datos);
-        label->setFont(arial(8));
+        label->setFont(arialFont(8));
         QPalette lp = label->palette();
         lp.setColor(QPalette::WindowText, QColor(128, 0, 0));
         label->setPalette(lp);
@@ -90,13 +85,13 @@ CatalogueForm::CatalogueForm(const CodeCatalogue &catalogue, QWidget *owner) : Q
     layout->addWidget(datos);
 
     auto *listado = new QGroupBox(catalogue.listGroup, this);
-    listado->setFont(arial(10, true));
+    listado->setFont(arialFont(10, true));
     auto *listLayout = new QVBoxLayout(listado);
     m_model = new QStandardItemModel(0, catalogue.columns().size(), this);
     m_model->setHorizontalHeaderLabels({catalogue.codeCaption, catalogue.nameCaption});
     m_view = new QTableView(listado);
     m_view->setModel(m_model);
-    m_view->setFont(arial(10));
+    m_view->setFont(arialFont(10));
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -128,34 +123,17 @@ CatalogueForm::CatalogueForm(const CodeCatalogue &catalogue, QWidget *owner) : Q
 
 void CatalogueForm::mCrearCabecera()
 {
-    const int level = globals().NNIVELACCESO;
-    auto *menuBar = qobject_cast<QMenuBar *>(layout()->menuBar());
-    auto tool = [this](const QString &text, const QString &hint, void (CatalogueForm::*slot)()) {
-        QAction *a = m_toolBar->addAction(text, this, slot);
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-    };
-    if (level > 2) {
-        QMenu *menu = menuBar->addMenu(QStringLiteral("Mantenimiento "));
-        menu->addAction(QStringLiteral("Agregar"), this, &CatalogueForm::mAgregar);
-        menu->addAction(QStringLiteral("Editar"), this, &CatalogueForm::mEditar);
-        tool(QStringLiteral(" Agregar "), QStringLiteral("Agrega una fila"), &CatalogueForm::mAgregar);
-        tool(QStringLiteral(" Editar "), QStringLiteral("Edita una fila"), &CatalogueForm::mEditar);
-        if (level > 3) {
-            menu->addAction(QStringLiteral("Eliminar"), this, &CatalogueForm::mEliminar);
-            tool(QStringLiteral(" Eliminar "), QStringLiteral("Elimina una fila"), &CatalogueForm::mEliminar);
-        }
-    }
-    if (level > 1) {
-        menuBar->addAction(m_catalogue.listMenu, this, &CatalogueForm::mListar);
-        tool(m_catalogue.listTool, QStringLiteral("Lista todos los campos"), &CatalogueForm::mListar);
-    }
-    menuBar->addAction(QStringLiteral("Salir"), this, &CatalogueForm::mSalir);
-    tool(QStringLiteral(" Salir "), QStringLiteral("Salir"), &CatalogueForm::mSalir);
-    if (helpAvailable(m_catalogue.helpTopic)) {
-        menuBar->addAction(QStringLiteral("Ayuda"), this, &CatalogueForm::mAyuda);
-        tool(QStringLiteral(" Ayuda "), QStringLiteral("Ayuda"), &CatalogueForm::mAyuda);
-    }
+    MaintenanceActions a;
+    a.agregar = [this] { mAgregar(); };
+    a.editar = [this] { mEditar(); };
+    a.eliminar = [this] { mEliminar(); };
+    a.listar = [this] { mListar(); };
+    a.salir = [this] { mSalir(); };
+    a.ayuda = [this] { mAyuda(); };
+    a.listMenu = m_catalogue.listMenu;
+    a.listTool = m_catalogue.listTool;
+    a.helpTopic = m_catalogue.helpTopic;
+    buildMaintenanceMenu(qobject_cast<QMenuBar *>(layout()->menuBar()), m_toolBar, globals().NNIVELACCESO, a);
 }
 
 void CatalogueForm::showEvent(QShowEvent *event)

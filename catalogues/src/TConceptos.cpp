@@ -1,6 +1,7 @@
 #include "TConceptos.h"
 
 #include "CatalogueListing.h"
+#include "MaintenanceMenu.h"
 #include "ConceptRules.h"
 #include "ProgramReportContext.h"
 #include "app/ProgramVariables.h"
@@ -31,12 +32,6 @@ namespace velmor {
 namespace {
 const QString kSeleccione = QStringLiteral("[Seleccione]");
 
-QFont arial(int size, bool bold = false)
-{
-    QFont f(QStringLiteral("Arial"), size);
-    f.setBold(bold);
-    return f;
-}
 
 QLineEdit *upperEdit(QWidget *parent, int length)
 {
@@ -55,7 +50,7 @@ TConceptos::TConceptos(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("TConceptos"));
     setWindowTitle(QStringLiteral("Mantenimiento de Conceptos"));
-    setFont(arial(8));
+    setFont(arialFont(8));
     applyFormBackground(this);
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(new QMenuBar(this));
@@ -63,10 +58,10 @@ TConceptos::TConceptos(QWidget *owner) : QDialog(owner)
     layout->addWidget(toolBar);
 
     auto *datos = new QGroupBox(QStringLiteral("Datos"), this);
-    datos->setFont(arial(10, true));
+    datos->setFont(arialFont(10, true));
     auto *form = new QFormLayout(datos);
     codigo = upperEdit(datos, 1);
-    codigo->setFont(arial(12, true));
+    codigo->setFont(arialFont(12, true));
     connect(codigo, &QLineEdit::editingFinished, this, [this] {
         if (lnuevo && codigo->isEnabled())
             mValidaConcepto();
@@ -78,13 +73,13 @@ TConceptos::TConceptos(QWidget *owner) : QDialog(owner)
     tipoLetra = upperEdit(datos, 1);
     tipoLetra->setEnabled(false);
     tipo = new QComboBox(datos);
-    tipo->setFont(arial(14, true));
+    tipo->setFont(arialFont(14, true));
     connect(tipo, &QComboBox::activated, this, &TConceptos::mSeleccionaTipo);
     motivo = new QComboBox(datos);
-    motivo->setFont(arial(14, true));
+    motivo->setFont(arialFont(14, true));
     connect(motivo, &QComboBox::activated, this, &TConceptos::mSeleccionaMotivo);
     for (QWidget *w : std::initializer_list<QWidget *>{codigo, descripcion, abreviatura, tipoLetra})
-        w->setFont(w == codigo ? arial(12, true) : arial(8));
+        w->setFont(w == codigo ? arialFont(12, true) : arialFont(8));
     auto *typeRow = new QHBoxLayout;
     typeRow->addWidget(tipoLetra);
     typeRow->addWidget(new QLabel(QStringLiteral("Remunerable"), datos));
@@ -100,13 +95,13 @@ TConceptos::TConceptos(QWidget *owner) : QDialog(owner)
     layout->addWidget(datos);
 
     auto *listado = new QGroupBox(QStringLiteral("Listado de Conceptos"), this);
-    listado->setFont(arial(10, true));
+    listado->setFont(arialFont(10, true));
     auto *listLayout = new QVBoxLayout(listado);
     m_model = new QStandardItemModel(0, 2, this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descripción")});
     lista = new QTableView(listado);
     lista->setModel(m_model);
-    lista->setFont(arial(8));
+    lista->setFont(arialFont(8));
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -137,33 +132,17 @@ TConceptos::TConceptos(QWidget *owner) : QDialog(owner)
 
 void TConceptos::mCrearCabecera()
 {
-    const int level = globals().NNIVELACCESO;
-    auto *menuBar = qobject_cast<QMenuBar *>(layout()->menuBar());
-    auto tool = [this](const QString &text, const QString &hint, void (TConceptos::*slot)()) {
-        QAction *a = toolBar->addAction(text, this, slot);
-        a->setToolTip(hint);
-    };
-    if (level > 2) {
-        QMenu *menu = menuBar->addMenu(QStringLiteral("Mantenimiento "));
-        menu->addAction(QStringLiteral("Agregar"), this, &TConceptos::mAgregar);
-        menu->addAction(QStringLiteral("Editar"), this, &TConceptos::mEditar);
-        tool(QStringLiteral(" Agregar "), QStringLiteral("Agrega una fila"), &TConceptos::mAgregar);
-        tool(QStringLiteral(" Editar "), QStringLiteral("Edita una fila"), &TConceptos::mEditar);
-        if (level > 3) {
-            menu->addAction(QStringLiteral("Eliminar"), this, &TConceptos::mEliminar);
-            tool(QStringLiteral(" Eliminar "), QStringLiteral("Elimina una fila"), &TConceptos::mEliminar);
-        }
-    }
-    if (level > 1) {
-        menuBar->addAction(QStringLiteral("Listado"), this, &TConceptos::mListar);
-        tool(QStringLiteral(" Lista "), QStringLiteral("Lista todos los campos"), &TConceptos::mListar);
-    }
-    menuBar->addAction(QStringLiteral("Salir"), this, &TConceptos::mSalir);
-    tool(QStringLiteral(" Salir "), QStringLiteral("Salir"), &TConceptos::mSalir);
-    if (helpAvailable(QStringLiteral("Conceptos"))) {
-        menuBar->addAction(QStringLiteral("Ayuda"), this, &TConceptos::mAyuda);
-        tool(QStringLiteral(" Ayuda "), QStringLiteral("Ayuda"), &TConceptos::mAyuda);
-    }
+    MaintenanceActions a;
+    a.agregar = [this] { mAgregar(); };
+    a.editar = [this] { mEditar(); };
+    a.eliminar = [this] { mEliminar(); };
+    a.listar = [this] { mListar(); };
+    a.salir = [this] { mSalir(); };
+    a.ayuda = [this] { mAyuda(); };
+    a.listMenu = QStringLiteral("Listado");
+    a.listTool = QStringLiteral(" Lista ");
+    a.helpTopic = QStringLiteral("Conceptos");
+    buildMaintenanceMenu(qobject_cast<QMenuBar *>(layout()->menuBar()), toolBar, globals().NNIVELACCESO, a);
 }
 
 void TConceptos::showEvent(QShowEvent *event)
@@ -209,7 +188,7 @@ void TConceptos::refreshList()
     m_model->removeRows(0, m_model->rowCount());
     for (const QStringList &r : std::as_const(m_rows)) {
         auto *code = new QStandardItem(r.value(0));
-        code->setFont(arial(12, true));
+        code->setFont(arialFont(12, true));
         code->setTextAlignment(Qt::AlignCenter);
         m_model->appendRow({code, new QStandardItem(r.value(1))});
     }

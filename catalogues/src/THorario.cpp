@@ -1,6 +1,7 @@
 #include "THorario.h"
 
 #include "CatalogueListing.h"
+#include "MaintenanceMenu.h"
 #include "Ehorarios.h"
 #include "ProgramReportContext.h"
 #include "ScheduleRules.h"
@@ -29,13 +30,6 @@ using namespace schedule;
 
 namespace {
 const QString kCaption = QStringLiteral("Mantenimiento y ajuste de Horarios  de Trabajo Semanales");
-
-QFont arial(int size, bool bold = false)
-{
-    QFont f(QStringLiteral("Arial"), size);
-    f.setBold(bold);
-    return f;
-}
 } // namespace
 
 THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e) { e.exec(); })
@@ -63,7 +57,7 @@ THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e
     auto *week = new QGroupBox(QStringLiteral("JornadaSemanal"), first);
     auto *weekLayout = new QHBoxLayout(week);
     jornada = new QLabel(QStringLiteral("00:00"), week);
-    jornada->setFont(arial(12, true));
+    jornada->setFont(arialFont(12, true));
     weekLayout->addWidget(jornada);
     firstLayout->addWidget(week);
     auto *cut = new QGroupBox(QStringLiteral("Corte Horario"), first);
@@ -94,7 +88,7 @@ THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e
                                         QStringLiteral("Tolerancia")});
     lista = new QTableView(listado);
     lista->setModel(m_model);
-    lista->setFont(arial(10, true));
+    lista->setFont(arialFont(10, true));
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -117,33 +111,17 @@ THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e
 
 void THorario::mCrearCabecera()
 {
-    const int level = globals().NNIVELACCESO;
-    auto *menuBar = qobject_cast<QMenuBar *>(layout()->menuBar());
-    auto tool = [this](const QString &text, const QString &hint, void (THorario::*slot)()) {
-        QAction *a = toolBar->addAction(text, this, slot);
-        a->setToolTip(hint);
-    };
-    if (level > 2) {
-        QMenu *menu = menuBar->addMenu(QStringLiteral("Mantenimiento "));
-        menu->addAction(QStringLiteral("Agregar"), this, &THorario::mAgregar);
-        menu->addAction(QStringLiteral("Editar"), this, &THorario::mEditar);
-        tool(QStringLiteral(" Agregar "), QStringLiteral("Agrega una fila"), &THorario::mAgregar);
-        tool(QStringLiteral(" Editar "), QStringLiteral("Edita una fila"), &THorario::mEditar);
-        if (level > 3) {
-            menu->addAction(QStringLiteral("Eliminar"), this, &THorario::mEliminar);
-            tool(QStringLiteral(" Eliminar "), QStringLiteral("Elimina una fila"), &THorario::mEliminar);
-        }
-    }
-    if (level > 1) {
-        menuBar->addAction(QStringLiteral("Listado"), this, &THorario::mListar);
-        tool(QStringLiteral(" Lista "), QStringLiteral("Lista todos los campos"), &THorario::mListar);
-    }
-    menuBar->addAction(QStringLiteral("Salir"), this, &THorario::mSalir);
-    tool(QStringLiteral(" Salir "), QStringLiteral("Salir"), &THorario::mSalir);
-    if (helpAvailable(QStringLiteral("Horarios"))) {
-        menuBar->addAction(QStringLiteral("Ayuda"), this, &THorario::mAyuda);
-        tool(QStringLiteral(" Ayuda "), QStringLiteral("Ayuda"), &THorario::mAyuda);
-    }
+    MaintenanceActions a;
+    a.agregar = [this] { mAgregar(); };
+    a.editar = [this] { mEditar(); };
+    a.eliminar = [this] { mEliminar(); };
+    a.listar = [this] { mListar(); };
+    a.salir = [this] { mSalir(); };
+    a.ayuda = [this] { mAyuda(); };
+    a.listMenu = QStringLiteral("Listado");
+    a.listTool = QStringLiteral(" Lista ");
+    a.helpTopic = QStringLiteral("Horarios");
+    buildMaintenanceMenu(qobject_cast<QMenuBar *>(layout()->menuBar()), toolBar, globals().NNIVELACCESO, a);
 }
 
 void THorario::showEvent(QShowEvent *event)

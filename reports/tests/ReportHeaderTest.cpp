@@ -130,6 +130,21 @@ TEST_F(ReportHeader, SavingInsertsRowZeroOneOrUpdatesItWhateverOtherRowsTheTable
     EXPECT_EQ(header->picture.size(), 1000);
 }
 
+TEST_F(ReportHeader, AnOlderHexadecimalLogoIsReadAsItsPicture)
+{
+    ReportHeaderStore store(*modulo);
+    db->exec(QStringLiteral("INSERT INTO ztitulo (codtitulo, destitulo1, destitulo2, imagtitulo)"
+                            " VALUES ('01', 'T1', 'T2', CONCAT('0x', HEX('logo-bytes')))"));
+    const auto header = store.loadHeader();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->picture, QByteArray("logo-bytes"));
+    EXPECT_EQ(store.loadLogo(), QByteArray("logo-bytes"));
+    // Storing the logo alone keeps the titles.
+    ASSERT_TRUE(store.saveLogo("other-bytes"));
+    EXPECT_EQ(store.loadHeader()->titulo1, QStringLiteral("T1"));
+    EXPECT_EQ(store.loadLogo(), QByteArray("other-bytes"));
+}
+
 TEST_F(ReportHeader, AFailedSaveSaysSoAndChangesNothing)
 {
     ReportHeaderStore store(*modulo);
