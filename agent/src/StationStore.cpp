@@ -2,6 +2,7 @@
 
 #include "db/TModulo.h"
 #include "operators/OperatorStore.h"
+#include "security/SecuritySettings.h"
 
 #include <QVariantList>
 
@@ -79,6 +80,10 @@ bool StationStore::isRegisteredTerminal(const QString &number, const QString &ip
 
 bool StationStore::isOperator(const QString &code)
 {
+    // The installation's master operator signs in without a row of his own.
+    const QString master = currentSecurity().masterCode.trimmed();
+    if (!master.isEmpty() && code.trimmed().compare(master, Qt::CaseInsensitive) == 0)
+        return true;
     return OperatorStore(m_db).exists(code);
 }
 

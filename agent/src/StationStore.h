@@ -2,6 +2,8 @@
 // The agent's statements: its row of the command table `gfuncion`, the terminals and
 // operators an order may name, and the punches it brings into `fmarcas`.
 
+#include "OrderBlock.h"
+
 #include <QList>
 #include <QString>
 
@@ -23,16 +25,6 @@ struct PunchRow {
     QString time; // hh:mm:ss
     QString device;
 };
-
-// `ctipfuncion` of a station.
-namespace stationstate {
-inline const QString Idle = QStringLiteral("0");
-inline const QString Working = QStringLiteral("1");
-inline const QString Finished = QStringLiteral("2");
-// A run that could not be done whole; `desfuncion` says why. The panel shows it as a
-// failure, never as finished.
-inline const QString Failed = QStringLiteral("3");
-} // namespace stationstate
 
 inline constexpr int kPunchStatementRows = 500;
 

@@ -8,6 +8,7 @@
 #include "LoopbackTerminal.h"
 #include "OrderBlock.h"
 #include "RemoteAgent.h"
+#include "RemoteStations.h"
 #include "SchemaTables.h"
 #include "StationStore.h"
 #include "TCZKEM.h"
@@ -136,8 +137,10 @@ TEST_F(RemoteAgentTest, DownloadOrdersOfTwoStationsBringEachPunchOnce)
     EXPECT_EQ(aver.readAll().count("('"), 1) << "the last statement holds the 501st row";
     EXPECT_TRUE(QFile::exists(dir.file("averi.txt")));
 
-    // "Descargar Todos": both stations, the first terminal again.
-    const QString both = buildStationOrder(QStringLiteral("DESC"), {zkGroup("001", ip1), zkGroup("002", ip2)});
+    // "Descargar Todos" as the panel writes it: both stations, the first terminal again.
+    const QString both = downloadOrder(stationListLine("ZK", "001", ip1, "T001") + "\r\n" +
+                                           stationListLine("ZK", "002", ip2, "T002"),
+                                       QString());
     order("2001", both);
     order("2002", both);
     a->fCheckop();

@@ -1,5 +1,6 @@
 #include "CollectionForms.h"
 
+#include "TManFuncion2.h"
 #include "Timportarreloji.h"
 #include "Timportarusb.h"
 #include "Tprocesarmarcas.h"
@@ -15,6 +16,7 @@ void registerCollectionForms()
     registerForm<Timportarint>("Timportarint");
     registerForm<Tprocesarmarcas>("Tprocesarmarcas");
     registerForm<Trelojes>("Trelojes");
+    registerForm<TManFuncion2>("TManFuncion2");
 }
 
 } // namespace velmor

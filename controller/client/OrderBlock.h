@@ -1,7 +1,8 @@
 #pragma once
-// The orders the remote-station panel leaves in `gfuncion`.`cparam`: a four-letter verb
-// and the scrambled text of a block of five-line terminal groups (family, number, IP
-// address, name, operator code, each line ended by CR LF).
+// The orders of the command table `gfuncion` between the remote-station panel and the
+// remote download agents (`cparam`): a four-letter verb and the scrambled text of a block
+// of five-line terminal groups (family, number, IP address, name, operator code, each
+// line ended by CR LF). The panel writes them, the agent reads them.
 
 #include <QList>
 #include <QString>
@@ -9,6 +10,16 @@
 #include <optional>
 
 namespace velmor {
+
+// `ctipfuncion` of a station.
+namespace stationstate {
+inline const QString Idle = QStringLiteral("0");
+inline const QString Working = QStringLiteral("1");
+inline const QString Finished = QStringLiteral("2");
+// A run that could not be done whole; `desfuncion` says why. The panel shows it as a
+// failure, never as finished.
+inline const QString Failed = QStringLiteral("3");
+} // namespace stationstate
 
 struct TerminalGroup {
     QString family;       // "ZK" or "QN"
