@@ -1,8 +1,13 @@
 // Orders of the remote-station panel and the station's identity, without a database.
 
+#include "AgentWindow.h"
 #include "OrderBlock.h"
 #include "StationIdentity.h"
 #include "security/Scramble.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -74,4 +79,22 @@ TEST(StationIdentity, KeysFitTheCommandTableColumns)
     EXPECT_LE(id.cDevice().size(), 64);
     EXPECT_LE(id.cUser().size(), 64);
     EXPECT_EQ(DECRY(id.cDevice()).trimmed(), "4294967295");
+}
+
+TEST(AgentWindow, ShownDisabledWithItsCaptionAndButtons)
+{
+    AgentWindow window;
+    EXPECT_EQ(window.windowTitle(), "Velmor - Sistema de Asistencia");
+    EXPECT_FALSE(window.isEnabled()) << "nothing on it can be used";
+    QStringList visible;
+    for (const QPushButton *b : window.findChildren<QPushButton *>())
+        if (!b->isHidden())
+            visible << b->text();
+    EXPECT_EQ(visible, (QStringList{"Finalizar", "Activar", "Desactivar", "Descargar Reloj", "registrar tarjeta", "Relojes"}));
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    window.resize(420, 200);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(QDir(folder).filePath("AgentWindow.png")));
 }

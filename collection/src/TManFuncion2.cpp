@@ -86,6 +86,7 @@ TManFuncion2::TManFuncion2(QWidget *owner) : QDialog(owner)
     for (int c : {Cparam, Terminals, Desmachine})
         m_view->setColumnHidden(c, true);
     m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->horizontalHeader()->setSectionResizeMode(Name, QHeaderView::ResizeToContents);
     gridLayout->addWidget(m_view);
     body->addWidget(gridBox, 3);
 
