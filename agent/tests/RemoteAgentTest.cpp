@@ -13,12 +13,17 @@
 #include "StationStore.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
+#include "db/ConnectionFile.h"
 #include "db/TModulo.h"
+#include "security/SecuritySettings.h"
 #include "security/Scramble.h"
 #include "zkwire/ZkCodes.h"
 #include "zkwire/ZkTerminalServer.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QProcess>
 #include <QSqlQuery>
 
@@ -215,14 +220,103 @@ TEST_F(RemoteAgentTest, FailuresAreShownAndNothingIsLostOrDuplicated)
     EXPECT_EQ(punches(), 200);
 }
 
+namespace {
+
+// A PC of its own for one agent process: a working folder with the installation's
+// secrets, the connection file and the agent's settings, and a runtime folder for its
+// single-instance lock.
+struct AgentPc {
+    QString folder;
+    QString runtime;
+    QProcess process;
+};
+
+void preparePc(AgentPc &pc, const QString &root, const QString &serial)
+{
+    pc.folder = root + "/pc-" + serial;
+    pc.runtime = pc.folder + "/run";
+    QDir().mkpath(pc.runtime);
+    QFile::setPermissions(pc.runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString &file : {QString::fromLatin1(kSettingsFileName), QString::fromLatin1(kConnectionFileName)})
+        QFile::copy(root + "/" + file, pc.folder + "/" + file);
+    QFile ini(pc.folder + "/velnremote.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[estacion]\nserie=%1\nnombre=PC-%1\n[agente]\nsondeo=100\nespera=0\n").arg(serial).toLatin1());
+}
+
+void startAgent(AgentPc &pc)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELNREMOTE_NO_WINDOW"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pc.runtime);
+    pc.process.setProcessEnvironment(env);
+    pc.process.setWorkingDirectory(pc.folder);
+    pc.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pc.process.start(QStringLiteral(VELNREMOTE_PATH), {QStringLiteral("1")});
+}
+
+template <typename Done>
+bool waitFor(Done done, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(RemoteAgentTest, TwoAgentProgramsOnTwoPcsCarryOutThePanelsOrders)
+{
+    const auto security = ensureSecuritySettings(dir.file(QString::fromLatin1(kSettingsFileName)));
+    ASSERT_TRUE(security);
+    setCurrentSecurity(*security);
+    db->writeConnectionFile();
+    ZkTerminalServer first, second;
+    const QString ip1 = startTerminal(first, QStringLiteral("011"), 30);
+    const QString ip2 = startTerminal(second, QStringLiteral("012"), 20, 2025);
+    AgentPc a, b;
+    preparePc(a, dir.path(), QStringLiteral("5001"));
+    preparePc(b, dir.path(), QStringLiteral("5002"));
+    startAgent(a);
+    startAgent(b);
+    ASSERT_TRUE(waitFor([&] { return db->scalar("SELECT COUNT(*) FROM gfuncion WHERE codfuncion = '1'").toInt() == 2; }))
+        << "both stations register";
+    EXPECT_EQ(DECRY(column("5002", "cingreso")).trimmed(), "PC-5002");
+
+    order("5001", downloadOrder(stationListLine("ZK", "011", ip1, "T011"), QString()));
+    order("5002", downloadOrder(stationListLine("ZK", "012", ip2, "T012"), QString()));
+    EXPECT_TRUE(waitFor([&] { return column("5001", "cparam") == " " && column("5002", "cparam") == " "; }));
+    EXPECT_EQ(punches(), 50) << "each punch once";
+    EXPECT_TRUE(QFile::exists(a.folder + "/averi.txt"));
+    EXPECT_TRUE(QFile::exists(b.folder + "/aver.txt"));
+    for (AgentPc *pc : {&a, &b}) {
+        pc->process.kill();
+        pc->process.waitForFinished(5000);
+    }
+}
+
 TEST_F(RemoteAgentTest, ASecondAgentOnThePcEndsAtOnce)
 {
+    // The PC of this test alone: its own runtime folder holds the lock.
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    const QString runtime = dir.file("run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     InstanceLock held;
-    ASSERT_TRUE(held.acquire());
+    const bool acquired = held.acquire();
+    qputenv("XDG_RUNTIME_DIR", previous);
+    ASSERT_TRUE(acquired);
     QProcess second;
     second.setWorkingDirectory(dir.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VELNREMOTE_NO_WINDOW"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     second.setProcessEnvironment(env);
     second.start(QStringLiteral(VELNREMOTE_PATH), {QStringLiteral("1")});
     ASSERT_TRUE(second.waitForFinished(20000));
