@@ -1,5 +1,6 @@
 #include "CollectionForms.h"
 
+#include "TManFuncion2.h"
 #include "Timportarreloji.h"
 #include "Timportarusb.h"
 #include "Tprocesarmarcas.h"
@@ -27,6 +28,7 @@ void registerCollectionForms()
     registerForm<TSincRelojPc>("TSincRelojPc");
     registerForm<fmonitorfotos>("fmonitorfotos");
     registerForm<tRegistrousuarios>("tRegistrousuarios");
+    registerForm<TManFuncion2>("TManFuncion2");
 }
 
 } // namespace velmor

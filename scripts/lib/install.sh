@@ -11,7 +11,7 @@ velmor_prepare_install() {
   # installation has its own velmor.ini, and its catalogues are sealed with its keys.
   for f in "$build"/bin/*; do
     case "$(basename "$f")" in
-      *_tests|*_bench|bench_*|velmor.ini|velmor.re4|velmor.re5|catalogue) continue ;;
+      *_tests|*_bench|bench_*|fuzz_*|velmor.ini|velmor.re4|velmor.re5|catalogue) continue ;;
     esac
     cp -a "$f" "$dest/" 2>/dev/null || true
   done

@@ -1,0 +1,199 @@
+#include "RemoteAgent.h"
+
+#include "ControllerOperations.h"
+#include "OrderBlock.h"
+#include "ResultFile.h"
+#include "app/ProgramVariables.h"
+#include "ui/MessageService.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <QTime>
+
+namespace velmor {
+
+namespace {
+
+const QStringList kVerbs = {QStringLiteral("DESC"), QStringLiteral("RELO"), QStringLiteral("TARJ"),
+                            QStringLiteral("SINC")};
+
+void writeText(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+// The punch lines of a download text: from its second line on, code in columns 1-8, date
+// 12-21, time 25-32. A failure text has none.
+QList<PunchRow> punchRows(const QString &text, const QString &device)
+{
+    QList<PunchRow> rows;
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        const PunchRow row{line.mid(0, 8).trimmed(), line.mid(11, 10), line.mid(24, 8), device};
+        if (row.code.isEmpty() || !QDate::fromString(row.date, QStringLiteral("yyyy-MM-dd")).isValid() ||
+            !QTime::fromString(row.time, QStringLiteral("hh:mm:ss")).isValid())
+            continue;
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool isFailureText(const QString &text)
+{
+    return text == resulttext::NoConnection || text == resulttext::NotCompatible ||
+           text == resulttext::DownloadFailed || text == resulttext::UsersFailed ||
+           text == resulttext::TestNoConnection;
+}
+
+} // namespace
+
+RemoteAgent::RemoteAgent(TModulo &db, ControllerOperations &operations, StationIdentity identity,
+                         AgentSettings settings, QObject *parent)
+    : QObject(parent), m_db(db), m_store(db), m_operations(operations), m_settings(std::move(settings)),
+      m_cDevice(identity.cDevice()), m_cUser(identity.cUser())
+{
+    m_timer.setInterval(m_settings.pollMs);
+    connect(&m_timer, &QTimer::timeout, this, &RemoteAgent::fCheckop);
+}
+
+void RemoteAgent::factivar()
+{
+    if (m_registered)
+        return;
+    m_registered = true;
+    m_timer.start();
+    // A database that is not there yet: the next poll registers the row.
+    m_store.registerStation(m_cDevice, m_cUser);
+}
+
+void RemoteAgent::fdesactivar()
+{
+    m_timer.stop();
+    m_store.deregister(m_cDevice);
+}
+
+bool RemoteAgent::storePending()
+{
+    if (m_pending.isEmpty())
+        return true;
+    QString last;
+    if (!m_store.insertPunches(m_pending, &last))
+        return false;
+    writeText(QDir(m_settings.folder).filePath(QStringLiteral("aver.txt")), last.toUtf8());
+    m_pending.clear();
+    return true;
+}
+
+bool RemoteAgent::writeFinish()
+{
+    if (!m_finish)
+        return true;
+    if (!m_store.finishOrder(m_cDevice, m_finish->order, m_finish->state, m_finish->why))
+        return false;
+    const QString state = m_finish->state;
+    m_finish.reset();
+    emit orderDone(state);
+    return true;
+}
+
+void RemoteAgent::fCheckop()
+{
+    if (m_running)
+        return;
+    // What a run could not store when the database went away comes first: its order stays
+    // in `cparam` until its punches are in, and its end state is what this poll leaves.
+    if (!m_pending.isEmpty() || m_finish) {
+        if (storePending())
+            writeFinish();
+        return;
+    }
+    bool failed = false;
+    const auto row = m_store.station(m_cDevice, &failed);
+    if (!row) {
+        if (!failed)
+            m_store.registerStation(m_cDevice, m_cUser); // the row was removed meanwhile
+        return;
+    }
+    if (!m_store.heartbeat(m_cDevice))
+        return;
+    if (!row->cparam.trimmed().isEmpty())
+        factivare(row->cparam);
+}
+
+void RemoteAgent::refuse(const QString &why)
+{
+    messages().stop(QStringLiteral("velnremote"), why); // logged: nobody watches this PC
+}
+
+void RemoteAgent::factivare(const QString &cparam)
+{
+    const auto order = parseStationOrder(cparam);
+    if (!order)
+        return;
+    m_running = true;
+    m_timer.stop();
+    QStringList failures;
+    for (const TerminalGroup &group : order->groups) {
+        m_store.setState(m_cDevice, stationstate::Working);
+        const Outcome outcome = runGroup(order->verb, group);
+        if (!outcome.ok)
+            failures << outcome.why;
+    }
+    m_finish = Finish{cparam, failures.isEmpty() ? stationstate::Finished : stationstate::Failed, failures.join(QStringLiteral("; "))};
+    if (storePending())
+        writeFinish();
+    m_running = false;
+    m_timer.start();
+}
+
+RemoteAgent::Outcome RemoteAgent::runGroup(const QString &verb, const TerminalGroup &group)
+{
+    if (!kVerbs.contains(verb))
+        return {};
+    if (!m_store.isRegisteredTerminal(group.number, group.ip)) {
+        const QString why = QStringLiteral("Equipo no registrado %1 %2").arg(group.number, group.ip);
+        refuse(QStringLiteral("Orden rechazada: ") + why);
+        return {false, why};
+    }
+    if (!group.operatorCode.isEmpty() && !m_store.isOperator(group.operatorCode)) {
+        const QString why = QStringLiteral("Operador desconocido en el equipo %1").arg(group.number);
+        refuse(QStringLiteral("Orden rechazada: ") + why);
+        return {false, why};
+    }
+    ProgramVariables &g = globals();
+    g.CTIPO = group.family;
+    g.CRELOJ = group.number;
+    g.CIP = group.ip;
+    g.CNOMRELOJ = group.name;
+    if (!group.operatorCode.isEmpty())
+        g.COPERADOR = group.operatorCode;
+    if (verb == QLatin1String("DESC"))
+        return ManImportareloj(group);
+    const TerminalTarget target{group.number.toInt(), group.ip, group.family, group.name};
+    if (const auto text = m_operations.run(verb, target))
+        writeResultBytes(text->bytes(), QDir(m_settings.folder).filePath(QStringLiteral("data.vel")));
+    return {};
+}
+
+RemoteAgent::Outcome RemoteAgent::ManImportareloj(const TerminalGroup &group)
+{
+    const TerminalTarget target{group.number.toInt(), group.ip, group.family, group.name};
+    const ResultText result = m_operations.ManImportareloj(target);
+    const QString text = result.text();
+    writeText(QDir(m_settings.folder).filePath(QStringLiteral("averi.txt")), result.bytes());
+    if (isFailureText(text))
+        return {false, group.number + QStringLiteral(": ") + text};
+    if (m_settings.settleMs > 0)
+        QThread::msleep(static_cast<unsigned long>(m_settings.settleMs));
+    m_pending += punchRows(text, group.number);
+    // Punches the database did not take stay pending; the order ends once they are in.
+    storePending();
+    return {};
+}
+
+} // namespace velmor

@@ -1,0 +1,77 @@
+// velnremote: the remote download agent. Started with "1" it registers its station in the
+// command table and carries out the download orders of the remote-station panel; with any
+// other argument it stays idle. It never waits on an operator: messages go to its log.
+
+#include "AgentWindow.h"
+#include "ControllerOperations.h"
+#include "InstanceLock.h"
+#include "RemoteAgent.h"
+#include "TCZKEM.h"
+#include "TONDRASIL.h"
+#include "app/ProgramProfile.h"
+#include "db/TModulo.h"
+#include "log/ErrorHandler.h"
+#include "security/SecuritySettings.h"
+#include "ui/MessageService.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <cstdio>
+
+using namespace velmor;
+
+namespace {
+
+// Intervals of velnremote.ini ([agente] sondeo= ms between polls, espera= ms after a
+// download); the Part's 30 s and 2 s otherwise.
+AgentSettings agentSettings()
+{
+    AgentSettings settings;
+    const QSettings ini(QDir::current().filePath(QStringLiteral("velnremote.ini")), QSettings::IniFormat);
+    settings.pollMs = ini.value(QStringLiteral("agente/sondeo"), settings.pollMs).toInt();
+    settings.settleMs = ini.value(QStringLiteral("agente/espera"), settings.settleMs).toInt();
+    settings.folder = QDir::currentPath();
+    return settings;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    VelmorApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velnremote"));
+    setCurrentProgram(ProgramKind::Agent);
+    const QStringList args = app.arguments();
+    const bool registering = args.size() > 1 && args[1].trimmed().toUpper() == QLatin1String("1");
+
+    UnattendedMessageService unattended(QDir::current().filePath(QStringLiteral("velnremote.log")));
+    setMessageService(&unattended);
+
+    // One per PC, shared with the device-controller program.
+    InstanceLock lock;
+    if (!lock.acquire()) {
+        std::fprintf(stderr, "velnremote: another instance is running (%s)\n", qPrintable(lock.path()));
+        return 1;
+    }
+    QString why;
+    const auto security = loadSecuritySettings(QDir::current().filePath(QString::fromLatin1(kSettingsFileName)), &why);
+    if (!security) {
+        std::fprintf(stderr, "velnremote: %s\n", qPrintable(why));
+        return 1;
+    }
+    setCurrentSecurity(*security);
+
+    TModulo db;
+    TCZKEM zkem;
+    TONDRASIL tqw;
+    NoProgress progress;
+    ControllerOperations operations(zkem, tqw, progress);
+    RemoteAgent agent(db, operations, stationIdentity(QDir::currentPath()), agentSettings());
+    AgentWindow window;
+    if (qEnvironmentVariableIsEmpty("VELNREMOTE_NO_WINDOW"))
+        window.show();
+    if (registering)
+        agent.factivar();
+    return app.run();
+}

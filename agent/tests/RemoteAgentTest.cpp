@@ -1,0 +1,324 @@
+// The agent against the test server and emulated terminals: registration, heartbeat,
+// orders and their end states, the punches in fmarcas, and the faults that must lose or
+// duplicate nothing.
+
+#include "ControllerOperations.h"
+#include "DatabaseSuite.h"
+#include "InstanceLock.h"
+#include "LoopbackTerminal.h"
+#include "OrderBlock.h"
+#include "RemoteAgent.h"
+#include "RemoteStations.h"
+#include "SchemaTables.h"
+#include "StationStore.h"
+#include "TCZKEM.h"
+#include "TONDRASIL.h"
+#include "db/ConnectionFile.h"
+#include "db/TModulo.h"
+#include "security/SecuritySettings.h"
+#include "security/Scramble.h"
+#include "zkwire/ZkCodes.h"
+#include "zkwire/ZkTerminalServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QProcess>
+#include <QSqlQuery>
+
+using namespace velmor;
+using namespace velmor::zk;
+
+namespace {
+
+class RemoteAgentTest : public test::DatabaseSuite<RemoteAgentTest> {
+public:
+    static constexpr const char *kPrefix = "agent";
+
+protected:
+    void SetUp() override
+    {
+        DatabaseSuite::SetUp();
+        if (IsSkipped())
+            return;
+        setCurrentProgram(ProgramKind::Agent);
+        for (const char *t : {"gfuncion", "fmarcas", "zfreloj", "aoperador"})
+            test::createTable(*db, QString::fromLatin1(t));
+        modulo = std::make_unique<TModulo>();
+        zkem.setTimeout(1000);
+        ops = std::make_unique<ControllerOperations>(zkem, tqw, progress);
+        settings.pollMs = 50;
+        settings.settleMs = 0;
+        settings.folder = dir.path();
+    }
+
+    QString startTerminal(ZkTerminalServer &server, const QString &number, int punches, int year = 2024)
+    {
+        const QString address = test::startOnLoopback(server);
+        server.withStore([punches, year](ZkTerminalStore &s) {
+            s.addUser("15", "ANA");
+            for (int i = 0; i < punches; ++i)
+                s.addPunch("15", {year, 1 + i / 28 % 12, 1 + i % 28, i % 24, i % 60, 0});
+        });
+        db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero, zfnombre, zftipo, zfip) VALUES ('%1', 'T%1', 'Z', '%2')")
+                     .arg(number, address));
+        return address;
+    }
+    std::unique_ptr<RemoteAgent> agent(const QString &serial)
+    {
+        return std::make_unique<RemoteAgent>(*modulo, *ops, StationIdentity{serial, QStringLiteral("PC-") + serial},
+                                             settings);
+    }
+    QString column(const QString &serial, const char *name) const
+    {
+        return db->scalar(QStringLiteral("SELECT %1 FROM gfuncion WHERE desmachine = '%2'")
+                              .arg(QLatin1String(name), ENCRY(serial)))
+            .toString();
+    }
+    void order(const QString &serial, const QString &cparam) const
+    {
+        QSqlQuery q(db->connection());
+        q.prepare(QStringLiteral("UPDATE gfuncion SET cparam = ? WHERE desmachine = ?"));
+        q.addBindValue(cparam);
+        q.addBindValue(ENCRY(serial));
+        ASSERT_TRUE(q.exec());
+    }
+    int punches() const { return db->scalar(QStringLiteral("SELECT COUNT(*) FROM fmarcas")).toInt(); }
+
+    std::unique_ptr<TModulo> modulo;
+    TCZKEM zkem;
+    TONDRASIL tqw;
+    NoProgress progress;
+    std::unique_ptr<ControllerOperations> ops;
+    AgentSettings settings;
+};
+
+TerminalGroup zkGroup(const QString &number, const QString &ip)
+{
+    return {QStringLiteral("ZK"), number, ip, QStringLiteral("T") + number, QString()};
+}
+
+} // namespace
+
+TEST_F(RemoteAgentTest, RegistersOnceAndKeepsItsRowAlive)
+{
+    auto a = agent(QStringLiteral("1111"));
+    a->factivar();
+    EXPECT_TRUE(a->timer().isActive());
+    EXPECT_EQ(column("1111", "codfuncion"), "1");
+    EXPECT_EQ(column("1111", "ctipfuncion"), "0");
+    EXPECT_EQ(DECRY(column("1111", "cingreso")).trimmed(), "PC-1111");
+    db->exec(QStringLiteral("UPDATE gfuncion SET codfuncion = '0', ctipfuncion = '2'"));
+    order("1111", QStringLiteral(" "));
+    a->fCheckop();
+    EXPECT_EQ(column("1111", "codfuncion"), "1") << "a blank order: only the heartbeat";
+    EXPECT_EQ(column("1111", "ctipfuncion"), "0");
+    auto again = agent(QStringLiteral("1111"));
+    again->factivar();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM gfuncion")).toInt(), 1) << "the row is updated";
+    a->fdesactivar();
+    EXPECT_EQ(column("1111", "codfuncion"), "0");
+    EXPECT_FALSE(a->timer().isActive());
+}
+
+TEST_F(RemoteAgentTest, DownloadOrdersOfTwoStationsBringEachPunchOnce)
+{
+    ZkTerminalServer first, second;
+    const QString ip1 = startTerminal(first, QStringLiteral("001"), 501);
+    const QString ip2 = startTerminal(second, QStringLiteral("002"), 3, 2025);
+    auto a = agent(QStringLiteral("2001"));
+    auto b = agent(QStringLiteral("2002"));
+    a->factivar();
+    b->factivar();
+    const QString one = buildStationOrder(QStringLiteral("DESC"), {zkGroup("001", ip1)});
+    order("2001", one);
+    a->fCheckop();
+    EXPECT_EQ(punches(), 501) << "500 and 1 rows";
+    EXPECT_EQ(column("2001", "ctipfuncion"), "2");
+    EXPECT_EQ(column("2001", "cparam"), " ");
+    QFile aver(dir.file("aver.txt"));
+    ASSERT_TRUE(aver.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aver.readAll().count("('"), 1) << "the last statement holds the 501st row";
+    EXPECT_TRUE(QFile::exists(dir.file("averi.txt")));
+
+    // "Descargar Todos" as the panel writes it: both stations, the first terminal again.
+    const QString both = downloadOrder(stationListLine("ZK", "001", ip1, "T001") + "\r\n" +
+                                           stationListLine("ZK", "002", ip2, "T002"),
+                                       QString());
+    order("2001", both);
+    order("2002", both);
+    a->fCheckop();
+    b->fCheckop();
+    EXPECT_EQ(punches(), 504) << "punches already there are not duplicated";
+    EXPECT_EQ(column("2002", "ctipfuncion"), "2");
+    a->fCheckop();
+    EXPECT_EQ(column("2001", "ctipfuncion"), "0") << "idle again at the next poll";
+}
+
+TEST_F(RemoteAgentTest, FinishingClearsOnlyTheOrderThatRan)
+{
+    auto a = agent(QStringLiteral("3001"));
+    a->factivar();
+    StationStore store(*modulo);
+    const QString cDevice = ENCRY(QStringLiteral("3001"));
+    order("3001", QStringLiteral("DESCqueued-during-the-run"));
+    EXPECT_TRUE(store.finishOrder(cDevice, QStringLiteral("DESCthe-one-that-ran"), stationstate::Finished, {}));
+    EXPECT_EQ(column("3001", "cparam"), "DESCqueued-during-the-run");
+    EXPECT_EQ(column("3001", "ctipfuncion"), stationstate::Finished);
+    EXPECT_TRUE(store.finishOrder(cDevice, QStringLiteral("DESCqueued-during-the-run"), stationstate::Finished, {}));
+    EXPECT_EQ(column("3001", "cparam"), " ");
+}
+
+TEST_F(RemoteAgentTest, FailuresAreShownAndNothingIsLostOrDuplicated)
+{
+    ZkTerminalServer terminal;
+    const QString ip = startTerminal(terminal, QStringLiteral("004"), 200);
+    auto a = agent(QStringLiteral("4001"));
+    a->factivar();
+
+    // An order naming a terminal that is not registered: refused, nothing contacted.
+    order("4001", buildStationOrder(QStringLiteral("DESC"), {zkGroup("099", QStringLiteral("127.0.0.99"))}));
+    a->fCheckop();
+    EXPECT_EQ(column("4001", "ctipfuncion"), stationstate::Failed);
+    EXPECT_TRUE(column("4001", "desfuncion").contains(QStringLiteral("no registrado"))) << column("4001", "desfuncion").toStdString();
+    EXPECT_EQ(column("4001", "cparam"), " ");
+    EXPECT_EQ(punches(), 0);
+
+    // An operator code that is not an operator.
+    TerminalGroup withOperator = zkGroup("004", ip);
+    withOperator.operatorCode = QStringLiteral("NADIE");
+    order("4001", buildStationOrder(QStringLiteral("DESC"), {withOperator}));
+    a->fCheckop();
+    EXPECT_EQ(column("4001", "ctipfuncion"), stationstate::Failed);
+    EXPECT_EQ(punches(), 0);
+
+    // A terminal that drops the connection in the middle of its log.
+    terminal.addFault({FaultKind::Drop, cmd::DATA_RDY});
+    order("4001", buildStationOrder(QStringLiteral("DESC"), {zkGroup("004", ip)}));
+    a->fCheckop();
+    EXPECT_EQ(column("4001", "ctipfuncion"), stationstate::Failed) << "never shown as finished";
+    EXPECT_TRUE(column("4001", "desfuncion").startsWith(QStringLiteral("004: ")));
+    EXPECT_EQ(punches(), 0);
+
+    // The database refuses the punches: they stay with the agent, the order stays until
+    // they are in, and the next poll brings them once.
+    db->exec(QStringLiteral("CREATE TRIGGER agent_refuses BEFORE INSERT ON fmarcas FOR EACH ROW"
+                            " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+    const QString download = buildStationOrder(QStringLiteral("DESC"), {zkGroup("004", ip)});
+    order("4001", download);
+    a->fCheckop();
+    EXPECT_EQ(a->pendingPunches(), 200);
+    EXPECT_EQ(column("4001", "cparam"), download) << "not finished while its punches wait";
+    db->exec(QStringLiteral("DROP TRIGGER agent_refuses"));
+    a->fCheckop();
+    EXPECT_EQ(a->pendingPunches(), 0);
+    EXPECT_EQ(punches(), 200);
+    EXPECT_EQ(column("4001", "ctipfuncion"), stationstate::Finished);
+    EXPECT_EQ(column("4001", "cparam"), " ");
+    a->fCheckop();
+    EXPECT_EQ(punches(), 200);
+}
+
+namespace {
+
+// A PC of its own for one agent process: a working folder with the installation's
+// secrets, the connection file and the agent's settings, and a runtime folder for its
+// single-instance lock.
+struct AgentPc {
+    QString folder;
+    QString runtime;
+    QProcess process;
+};
+
+void preparePc(AgentPc &pc, const QString &root, const QString &serial)
+{
+    pc.folder = root + "/pc-" + serial;
+    pc.runtime = pc.folder + "/run";
+    QDir().mkpath(pc.runtime);
+    QFile::setPermissions(pc.runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString &file : {QString::fromLatin1(kSettingsFileName), QString::fromLatin1(kConnectionFileName)})
+        QFile::copy(root + "/" + file, pc.folder + "/" + file);
+    QFile ini(pc.folder + "/velnremote.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[estacion]\nserie=%1\nnombre=PC-%1\n[agente]\nsondeo=100\nespera=0\n").arg(serial).toLatin1());
+}
+
+void startAgent(AgentPc &pc)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELNREMOTE_NO_WINDOW"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pc.runtime);
+    pc.process.setProcessEnvironment(env);
+    pc.process.setWorkingDirectory(pc.folder);
+    pc.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pc.process.start(QStringLiteral(VELNREMOTE_PATH), {QStringLiteral("1")});
+}
+
+template <typename Done>
+bool waitFor(Done done, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(RemoteAgentTest, TwoAgentProgramsOnTwoPcsCarryOutThePanelsOrders)
+{
+    const auto security = ensureSecuritySettings(dir.file(QString::fromLatin1(kSettingsFileName)));
+    ASSERT_TRUE(security);
+    setCurrentSecurity(*security);
+    db->writeConnectionFile();
+    ZkTerminalServer first, second;
+    const QString ip1 = startTerminal(first, QStringLiteral("011"), 30);
+    const QString ip2 = startTerminal(second, QStringLiteral("012"), 20, 2025);
+    AgentPc a, b;
+    preparePc(a, dir.path(), QStringLiteral("5001"));
+    preparePc(b, dir.path(), QStringLiteral("5002"));
+    startAgent(a);
+    startAgent(b);
+    ASSERT_TRUE(waitFor([&] { return db->scalar("SELECT COUNT(*) FROM gfuncion WHERE codfuncion = '1'").toInt() == 2; }))
+        << "both stations register";
+    EXPECT_EQ(DECRY(column("5002", "cingreso")).trimmed(), "PC-5002");
+
+    order("5001", downloadOrder(stationListLine("ZK", "011", ip1, "T011"), QString()));
+    order("5002", downloadOrder(stationListLine("ZK", "012", ip2, "T012"), QString()));
+    EXPECT_TRUE(waitFor([&] { return column("5001", "cparam") == " " && column("5002", "cparam") == " "; }));
+    EXPECT_EQ(punches(), 50) << "each punch once";
+    EXPECT_TRUE(QFile::exists(a.folder + "/averi.txt"));
+    EXPECT_TRUE(QFile::exists(b.folder + "/aver.txt"));
+    for (AgentPc *pc : {&a, &b}) {
+        pc->process.kill();
+        pc->process.waitForFinished(5000);
+    }
+}
+
+TEST_F(RemoteAgentTest, ASecondAgentOnThePcEndsAtOnce)
+{
+    // The PC of this test alone: its own runtime folder holds the lock.
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    const QString runtime = dir.file("run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    InstanceLock held;
+    const bool acquired = held.acquire();
+    qputenv("XDG_RUNTIME_DIR", previous);
+    ASSERT_TRUE(acquired);
+    QProcess second;
+    second.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELNREMOTE_NO_WINDOW"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(VELNREMOTE_PATH), {QStringLiteral("1")});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 1) << "the lock shared with velcontroler is held";
+}

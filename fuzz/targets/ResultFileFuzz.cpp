@@ -1,0 +1,19 @@
+// The controller's result file as the main program reads it back: decoded from its code
+// page, cleaned, and each line taken as a punch of the download.
+
+#include "FuzzTarget.h"
+#include "PunchLines.h"
+#include "ResultFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    using namespace velmor;
+    const QString path = QString::fromStdString(fuzz::writeInputFile("result.txt", data, size));
+    const std::optional<QString> text = readResultFile(path);
+    const QString decoded = decodeResultText(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
+    cleanTerminalText(decoded);
+    if (text)
+        for (const QString &line : text->split(QStringLiteral("\r\n")))
+            downloadLine(line, QStringLiteral("007"));
+    return 0;
+}
