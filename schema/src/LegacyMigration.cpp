@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <memory>
 
@@ -200,13 +201,19 @@ public:
                           table.table, names.join(QLatin1Char(',')));
         if (table.mode != Mode::InsertOnly)
             m_tail = QStringLiteral(" ON DUPLICATE KEY UPDATE ") + updates.join(QLatin1Char(','));
+        // A table that starts empty holds only the keys this run writes, so they need not be
+        // asked of the server.
+        const Rows any = m_db.QuerySELECT(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table.table));
+        m_startedEmpty = !m_db.lastFailed() && any.isEmpty();
     }
 
-    // Writes a batch; each row counts once (the later one of two with the same key wins,
-    // except for punches, where the first is kept as an existing one is).
+    // Queues a batch; every few batches go to the server in one transaction. Each row
+    // counts once (the later one of two with the same key wins, except for punches, where
+    // the first is kept as an existing one is).
     void write(const QList<Row> &batch)
     {
         QList<Row> rows;
+        QStringList keys;
         QHash<QString, int> seen;
         for (const Row &r : batch) {
             const QString k = keyOf(r);
@@ -214,23 +221,52 @@ public:
             if (it == seen.cend()) {
                 seen.insert(k, static_cast<int>(rows.size()));
                 rows.append(r);
+                keys.append(k);
             } else if (m_table.mode != Mode::InsertOnly) {
                 rows[*it] = r;
             }
         }
         if (rows.isEmpty())
             return;
-        if (!writeTogether(rows))
-            for (const Row &r : rows)
-                if (!writeTogether({r}))
+        m_group.append({rows, keys});
+        if (m_group.size() >= kBatchesPerTransaction)
+            flush();
+    }
+
+    // Writes what is queued.
+    void flush()
+    {
+        if (m_group.isEmpty())
+            return;
+        const QList<Pending> group = std::move(m_group);
+        m_group.clear();
+        Counts c;
+        if (writeGroup(group, c)) {
+            add(c);
+            return;
+        }
+        // The server refused something: the transaction is gone. Each batch is written again
+        // on its own, and a refused batch row by row, so only the bad rows are lost.
+        for (const Pending &p : group) {
+            Counts one;
+            if (writeGroup({p}, one)) {
+                add(one);
+                continue;
+            }
+            for (int i = 0; i < p.rows.size(); ++i) {
+                Counts row;
+                if (writeGroup({Pending{{p.rows.at(i)}, {p.keys.at(i)}}}, row))
+                    add(row);
+                else
                     ++m_counts.failed;
+            }
+        }
     }
 
     // Affected rows of one statement for one row: 1 inserted, 2 changed, 0 unchanged.
     int writeOne(const Row &row)
     {
-        QVariantList params = row;
-        m_db.QueryDATA(m_head + placeholders(static_cast<int>(row.size())) + m_tail, params);
+        m_db.QueryDATA(m_head + placeholders(static_cast<int>(row.size())) + m_tail, row);
         if (m_db.lastFailed()) {
             ++m_counts.failed;
             return -1;
@@ -244,18 +280,44 @@ public:
     }
 
 private:
-    QString keyOf(const Row &r) const
+    static constexpr int kBatchesPerTransaction = 10;
+    struct Pending {
+        QList<Row> rows;
+        QStringList keys;
+    };
+    struct Counts {
+        int inserted = 0, updated = 0;
+        QStringList keys;
+    };
+
+    void add(const Counts &c)
     {
-        QStringList parts;
-        for (int i = 0; i < r.size(); ++i)
-            if (m_keyIndex.at(i))
-                parts.append(r.at(i).toString().trimmed().toUpper());
-        return parts.join(QChar(0x1f));
+        m_counts.inserted += c.inserted;
+        m_counts.updated += c.updated;
+        for (const QString &k : c.keys)
+            m_written.insert(k);
     }
 
-    // The rows of the batch that already exist, counted by the server.
-    std::optional<int> existing(const QList<Row> &rows)
+    QString keyOf(const Row &r) const
     {
+        QString key;
+        for (int i = 0; i < r.size(); ++i)
+            if (m_keyIndex.at(i)) {
+                key += r.at(i).toString().trimmed().toUpper();
+                key += QChar(0x1f);
+            }
+        return key;
+    }
+
+    // The rows of the batch that already exist.
+    std::optional<int> existing(const Pending &p)
+    {
+        if (m_startedEmpty) {
+            int n = 0;
+            for (const QString &k : p.keys)
+                n += m_written.contains(k);
+            return n;
+        }
         QStringList keyCols;
         QList<int> keyAt;
         for (int i = 0; i < m_table.columns.size(); ++i)
@@ -265,7 +327,7 @@ private:
             }
         QStringList tuples;
         QVariantList params;
-        for (const Row &r : rows) {
+        for (const Row &r : p.rows) {
             tuples.append(placeholders(static_cast<int>(keyAt.size())));
             for (int i : keyAt)
                 params.append(r.at(i));
@@ -278,37 +340,39 @@ private:
         return n.toInt();
     }
 
-    bool writeTogether(const QList<Row> &rows)
+    bool writeGroup(const QList<Pending> &group, Counts &c)
     {
         if (!m_db.begin())
             return false;
-        int present = 0;
-        if (m_table.mode != Mode::InsertOnly) {
-            const auto n = existing(rows);
-            if (!n)
-                return false;
-            present = *n;
+        for (const Pending &p : group) {
+            int present = 0;
+            if (m_table.mode != Mode::InsertOnly) {
+                const auto n = existing(p);
+                if (!n)
+                    return false;
+                present = *n;
+            }
+            QStringList values;
+            QVariantList params;
+            params.reserve(p.rows.size() * m_keyIndex.size());
+            for (const Row &r : p.rows) {
+                values.append(placeholders(static_cast<int>(r.size())));
+                params += r;
+            }
+            m_db.QueryDATA(m_head + values.join(QLatin1Char(',')) + m_tail, params);
+            if (m_db.lastFailed())
+                return false; // the connection is dropped, and the open transaction with it
+            const int affected = m_db.affectedRows();
+            if (m_table.mode == Mode::InsertOnly) {
+                c.inserted += affected;
+            } else {
+                const int inserted = static_cast<int>(p.rows.size()) - present;
+                c.inserted += inserted;
+                c.updated += (affected - inserted) / 2;
+            }
+            c.keys += p.keys;
         }
-        QStringList values;
-        QVariantList params;
-        for (const Row &r : rows) {
-            values.append(placeholders(static_cast<int>(r.size())));
-            params += r;
-        }
-        m_db.QueryDATA(m_head + values.join(QLatin1Char(',')) + m_tail, params);
-        if (m_db.lastFailed())
-            return false; // the connection is dropped, and the open transaction with it
-        const int affected = m_db.affectedRows();
-        if (!m_db.commit())
-            return false;
-        if (m_table.mode == Mode::InsertOnly) {
-            m_counts.inserted += affected;
-        } else {
-            const int inserted = static_cast<int>(rows.size()) - present;
-            m_counts.inserted += inserted;
-            m_counts.updated += (affected - inserted) / 2;
-        }
-        return true;
+        return m_db.commit();
     }
 
     TModulo &m_db;
@@ -316,6 +380,9 @@ private:
     TableCounts &m_counts;
     QString m_head, m_tail;
     QList<bool> m_keyIndex;
+    bool m_startedEmpty = false;
+    QSet<QString> m_written; // keys this run wrote into a table that started empty
+    QList<Pending> m_group;
 };
 
 bool isPlainCode(const QString &s)
@@ -455,6 +522,7 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
                 }
             }
             writer.write(pending);
+            writer.flush();
             records.advance(static_cast<int>(total));
             records.end();
             report.tables.append(counts);

@@ -282,6 +282,22 @@ TEST_F(LegacyMigrationTest, ADatabaseWithPartOfTheRowsGetsTheRestAndTheChanges)
     EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 4);
 }
 
+TEST_F(LegacyMigrationTest, ARowTheServerRefusesIsLostAloneAndTheOthersAreKept)
+{
+    writeFixture();
+    db->exec("CREATE TRIGGER asiste_refuses BEFORE INSERT ON asiste FOR EACH ROW"
+             " BEGIN IF NEW.codpersona = '00000003' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
+    LegacyMigration migration(*modulo);
+    migration.setBatchSize(2); // several batches in one transaction
+    const MigrationReport report = migration.migrate(older.path(), files, records);
+    EXPECT_EQ(report.of("asiste")->inserted, 3);
+    EXPECT_EQ(report.of("asiste")->failed, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM asiste WHERE codpersona = '00000003'"), 0);
+    EXPECT_EQ(report.of("tareos")->inserted, 1) << "the run goes on";
+    EXPECT_GE(boxes.count("stop"), 1) << "the refused statement is reported";
+}
+
 TEST_F(LegacyMigrationTest, AFolderWithOnlyTheCompaniesMigratesOnlyThem)
 {
     writeTable(older, {"gpempres.dbf", "GPEMPRESA:C5,GPERUC:C11,GPDIRECCIO:C50,GPRAZONSOC:C50,GPDAT1:C40,GPDAT2:C40,GPDAT3:C40",
