@@ -1,5 +1,6 @@
 #include "SchemaForms.h"
 
+#include "LegacyMigration.h"
 #include "TIndexArchivos.h"
 #include "factualizardatos.h"
 #include "mainwindow/FormOpeners.h"
@@ -22,6 +23,7 @@ int runTableReorganisation(QWidget *parent, const QString &caption)
 
 void registerSchemaForms()
 {
+    setLegacyMigration(schema::runLegacyMigration);
     formOpeners().add(QStringLiteral("factualizardatos"),
                       [](QWidget *owner, const QString &caption) { runSchemaUpgrade(owner, caption); });
     formOpeners().add(QStringLiteral("TIndexArchivos"),

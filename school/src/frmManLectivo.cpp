@@ -332,11 +332,6 @@ bool frmManLectivo::resolveCodes(Slot &slot)
             m_codes[i]->setFocus();
             return false;
         }
-        if (i == Ciclo && !match->code.startsWith(slot.escuela, Qt::CaseInsensitive)) {
-            msgInfo(QString::fromLatin1(kCodes[i].invalid), QStringLiteral("Advertencia"));
-            m_codes[i]->setFocus();
-            return false;
-        }
         *fields[i] = match->code;
     }
     return true;

@@ -1,0 +1,332 @@
+// The migration of an older local-file installation against the test server: a folder of
+// the ten older dBase files built with the dBase writer (deleted records, empty dates,
+// logicals, photos of several sizes), migrated into an empty database and into one that
+// already holds part of the rows; a second run; the source files left as they were.
+
+#include "LegacyMigration.h"
+#include "SchemaTestSupport.h"
+#include "SchemaUpgrade.h"
+#include "dbase/DbfTable.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+using namespace velmor;
+using namespace velmor::schema;
+
+namespace {
+
+struct OlderTable {
+    const char *file;
+    const char *fields; // "NAME:C8,FECHA:D,..."
+    QList<QVariantList> rows;
+    QList<int> deleted;
+};
+
+QList<DbfField> fieldsOf(const char *spec)
+{
+    QList<DbfField> out;
+    for (const QString &f : QString::fromLatin1(spec).split(',')) {
+        const QStringList p = f.split(':');
+        DbfField d;
+        d.name = p[0];
+        d.type = p[1].at(0).toLatin1();
+        const QStringList size = p[1].mid(1).split('.');
+        d.length = d.type == 'D' ? 8 : d.type == 'L' ? 1 : size[0].toInt();
+        d.decimals = size.size() > 1 ? size[1].toInt() : 0;
+        out.append(d);
+    }
+    return out;
+}
+
+// Marks a record deleted in the file itself, as dBase does.
+void markDeleted(const QString &path, int index)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(12);
+    const int headerSize = quint8(header[8]) | (quint8(header[9]) << 8);
+    const int recordSize = quint8(header[10]) | (quint8(header[11]) << 8);
+    ASSERT_TRUE(f.seek(headerSize + qint64(index) * recordSize));
+    f.write("*", 1);
+}
+
+void writeTable(const QDir &dir, const OlderTable &t)
+{
+    const QString path = dir.filePath(QString::fromLatin1(t.file));
+    ASSERT_TRUE(DbfTable::create(path, fieldsOf(t.fields)));
+    {
+        DbfTable table;
+        ASSERT_TRUE(table.open(path, DbfTable::OpenMode::ReadWrite));
+        for (const QVariantList &r : t.rows)
+            ASSERT_TRUE(table.appendRecord(r)) << t.file;
+    }
+    for (int i : t.deleted)
+        markDeleted(path, i);
+}
+
+void writeFile(const QString &path, int size)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + 3);
+    f.write(bytes);
+}
+
+const char *const kPersonalFields =
+    "CODPERSON:C8,NOMPERSON:C50,DIRPERSON:C60,RUCPERSON:C11,DNIPERSON:C9,TELEFONO1:C12,TELEFONO2:C12,FAX:C12,"
+    "CARGPERSON:C42,DIRPADRE:C42,REFERENCIA:C42,DIRREFER:C50,ADIPERSON:C60,LMVEN:C16,RFNUMERO:C14,FECHAING:D,"
+    "FECHARET:D,FECHANAC:D,MAIL:C42,HORARIO:C2,SUELDO:N10.3,CUSSPP:C14,GPEMPRESA:C5,GPGRUPO:C5,GPOPCIONAL:C5,"
+    "FOTOCHECK:C15,AUTOGENERA:C16,SUPERVISOR:C20,CONTUGUE:C42,CLAVERELOJ:C6,TIPOTRAB:C1,SEXO:L,ESTADO:C2";
+
+QVariantList employee(const char *code, const char *name, const char *dni, bool male, const QDate &leaving = {})
+{
+    return {code, name, "Av. Lima 123", "20123456789", dni, "555-0101", "", "", "OPERARIO", "", "", "", "nota",
+            "", "", QDate(2010, 5, 3), leaving, QDate(1980, 1, 2), "a@b.pe", "01", 1500.0, "", "E0001", "G0001",
+            "O0001", "", "", "", "", "1234", "E", male, "A"};
+}
+
+QString scheduleFields()
+{
+    QStringList f = {"CODHORARIO:C2", "DESCANSO:C20", "INGRESO1:C5", "TOLERANCI1:C5", "TOLERANCI2:C5", "SALIDA1:C5",
+                     "INGRESO3:C5", "SALIDA3:C5", "THORARIO:C1"};
+    for (const char *d : {"LUNES", "MARTES", "MIERCOLES", "JUEVES", "VIERNES", "SABADO", "DOMINGO"})
+        for (const char *s : {"", "1", "2", "3"})
+            f << QStringLiteral("%1%2:C5").arg(QLatin1String(d), QLatin1String(s));
+    for (const char *c : {"CORTEDS", "HORLUN", "HORMAR", "HORMIE", "HORJUE", "HORVIE", "HORSAB", "HORDOM"})
+        f << QString::fromLatin1(c) + ":C5";
+    return f.join(',');
+}
+
+QVariantList scheduleRow()
+{
+    QVariantList r = {"01", "SD", "08:00", "00:10", "00:05", "13:00", "14:00", "18:00", "N"};
+    for (int i = 0; i < 28; ++i)
+        r << (i % 4 == 0 ? "08:00" : "18:00");
+    for (int i = 0; i < 8; ++i)
+        r << "09:00";
+    return r;
+}
+
+class LegacyMigrationTest : public test::SchemaFixture {
+protected:
+    void SetUp() override
+    {
+        SchemaFixture::SetUp();
+        if (IsSkipped())
+            return;
+        NoProgress none;
+        SchemaUpgrade upgrade(*modulo, {none, none, none});
+        UpgradeReport report;
+        upgrade.createDatabase(report);
+        older = QDir(dir.file("older"));
+        ASSERT_TRUE(QDir().mkpath(older.filePath("imagen")));
+    }
+
+    void writeFixture()
+    {
+        static const std::string schedule = scheduleFields().toStdString();
+        const QList<OlderTable> tables = {
+            {"personal.dbf", kPersonalFields,
+             {employee("00000001", "ANA TORRES", "12345678", false),
+              employee("00000009", "BORRADO", "99999999", true),
+              employee("00000002", "LUIS PEREZ", "87654321", true, QDate(2020, 12, 31)),
+              employee("00000003", "EVA DIAZ", "11112222", false),
+              employee("A.B", "CODIGO RARO", "", true)},
+             {1}},
+            {"horario.dbf", schedule.c_str(), {scheduleRow()}, {}},
+            {"asiste.dbf",
+             "CODPERSONA:C8,NOMBRE:C30,TIPO:C2,ESTADO:C1,CODSOC:C9,AEMPRESA:C5,AGRUPO:C5,CONTROL:C2,HORA:C8,ARCHIVO:C40,"
+             "LMODIF:L,ACCESO:C1,FECHA:D,INCIDENCIA:C1",
+             {{"00000001", "ANA TORRES", "E", "", "", "E0001", "G0001", "", "08:01", "reloj1", false, "", QDate(2014, 3, 3), ""},
+              {"00000001", "ANA TORRES", "S", "", "", "E0001", "G0001", "", "17:59", "reloj1", true, "", QDate(2014, 3, 3), ""},
+              {"00000002", "BORRADA", "E", "", "", "", "", "", "08:00", "", false, "", QDate(2014, 3, 3), ""},
+              {"00000002", "LUIS PEREZ", "E", "", "", "", "", "", "08:05", "", false, "", QDate(2014, 3, 4), ""},
+              {"00000003", "EVA DIAZ", "E", "", "", "", "", "", "08:10", "", false, "", QDate(), ""}},
+             {2}},
+            {"fmarcas.dbf", "CODPERSON:C8,HORA:C8,DEVICE:C3,FECHA:D",
+             {{"00000001", "08:01:00", "001", QDate(2014, 3, 3)},
+              {"00000001", "08:01:00", "002", QDate(2014, 3, 3)},
+              {"00000002", "08:05:00", "001", QDate(2014, 3, 4)}},
+             {}},
+            {"incidencia.dbf", "CODPERSONA:C8,DESCRIPCIO:C60,CODSOC:C9,FECHA:D,HORA:C8,TIPO:C1",
+             {{"00000001", "CITA MEDICA", "", QDate(2014, 3, 3), "10:00", "P"}}, {}},
+            {"tareos.dbf", "CODPERSON:C8,FECHA:D,ING1:C5,SAL1:C5,ING2:C5,SAL2:C5,ING3:C5,SAL3:C5,HORAS:C5,HORARIO:C2",
+             {{"00000001", QDate(2014, 3, 3), "08:00", "13:00", "14:00", "18:00", "", "", "09:00", "01"}}, {}},
+            {"feriado.dbf", "TIPO:C30,FECHA:D", {{"AÑO NUEVO", QDate(2014, 1, 1)}}, {}},
+            {"gpgrupo.dbf", "GPGRUPO:C5,GPDESGRUP:C100,GPDESGRUP1:C25,GPDESGRUP2:C25", {{"G0001", "ADMINISTRACION", "ADM", ""}}, {}},
+            {"gpempres.dbf", "GPEMPRESA:C5,GPERUC:C11,GPDIRECCIO:C50,GPRAZONSOC:C50,GPDAT1:C40,GPDAT2:C40,GPDAT3:C40",
+             {{"E0001", "20123456789", "Av. Lima 1", "EMPRESA SA", "dato uno", "dato dos", "dato tres"}}, {}},
+            {"gpopcion.dbf", "GPOPCION:C5,GPDESOPC1:C50,GPDESOPC2:C25,GPDESOPC3:C25", {{"O0001", "PLANTA", "P", ""}}, {}},
+        };
+        for (const OlderTable &t : tables)
+            writeTable(older, t);
+        writeFile(older.filePath("imagen/IMF00000001.jpg"), 1001);
+        writeFile(older.filePath("imagen/00000002.jpg"), 999);
+        writeFile(older.filePath("imagen/11112222.jpg"), 650000);
+        writeFile(older.filePath("imagen/IMFA.B.jpg"), 2000);
+    }
+
+    MigrationReport migrate()
+    {
+        LegacyMigration migration(*modulo);
+        return migration.migrate(older.path(), files, records);
+    }
+
+    QByteArray sourceDigest() const
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const QString &name : older.entryList(QDir::Files, QDir::Name)) {
+            QFile f(older.filePath(name));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            hash.addData(name.toUtf8());
+            hash.addData(f.readAll());
+        }
+        return hash.result();
+    }
+
+    QString checksums() const
+    {
+        QStringList out;
+        for (const char *t : {"personal", "fpersonal", "horario", "asiste", "fmarcas", "incidencia", "tareos", "feriado",
+                              "gpgrupo", "gpempres", "gpopcion"}) {
+            const auto r = rows(QStringLiteral("CHECKSUM TABLE %1").arg(QLatin1String(t)));
+            out.append(r.isEmpty() ? QString() : r.first().value(1).toString());
+        }
+        return out.join(' ');
+    }
+
+    int count(const QString &sql) const { return db->scalar(sql).toInt(); }
+    QString text(const QString &sql) const { return db->scalar(sql).toString().trimmed(); }
+
+    QDir older;
+    test::RecordingProgress files, records;
+};
+
+TEST_F(LegacyMigrationTest, AnEmptyDatabaseGetsTheOlderRowsAndASecondRunChangesNothing)
+{
+    writeFixture();
+    const QByteArray before = sourceDigest();
+    const MigrationReport report = migrate();
+
+    ASSERT_NE(report.of("personal"), nullptr);
+    EXPECT_EQ(report.of("personal")->records, 4);
+    EXPECT_EQ(report.of("personal")->deleted, 1);
+    EXPECT_EQ(report.of("personal")->inserted, 4);
+    EXPECT_EQ(report.of("asiste")->inserted, 4);
+    EXPECT_EQ(report.of("asiste")->deleted, 1);
+    EXPECT_EQ(report.of("fmarcas")->inserted, 2) << "the second punch of a key is not taken";
+    for (const char *t : {"horario", "incidencia", "tareos", "feriado", "gpgrupo", "gpempres", "gpopcion"})
+        EXPECT_EQ(report.of(t)->inserted, 1) << t;
+    EXPECT_EQ(report.photos, 1);
+    EXPECT_EQ(files.total, 10);
+    EXPECT_EQ(files.last, 10);
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM personal"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM personal WHERE codperson = '00000009'"), 0);
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', nomperson, dniperson, activo, modalidad, sueldo, sexo, fechaing, fecharet, adiperson)"
+                   " FROM personal WHERE codperson = '00000001'"),
+              "ANA TORRES|12345678|S|00001|1500|F|2010-05-03|0000-00-00|nota");
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', sexo, fecharet) FROM personal WHERE codperson = '00000002'"), "M|2020-12-31");
+    EXPECT_EQ(text("SELECT LEFT(fimagen, 8) FROM fpersonal WHERE codperson = '00000001'"), "0x030A11");
+    EXPECT_EQ(count("SELECT LENGTH(fimagen) FROM fpersonal WHERE codperson = '00000001'"), 2 + 2 * 1001);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fpersonal"), 1) << "999 and 650,000 bytes, and a code of other characters, are left out";
+    EXPECT_EQ(text("SELECT GROUP_CONCAT(cmodif ORDER BY hora SEPARATOR ',') FROM asiste WHERE codpersona = '00000001'"), ",S");
+    EXPECT_EQ(text("SELECT CAST(fecha AS CHAR) FROM asiste WHERE codpersona = '00000003'"), "0000-00-00");
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', device, dniperson) FROM fmarcas WHERE codperson = '00000001'"), "001|12345678");
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', descripcio, operador, horaf) FROM incidencia"), "CITA MEDICA||10:00");
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', horas, horario, sal2) FROM tareos"), "09:00|01|18:00");
+    EXPECT_EQ(text("SELECT tipo FROM feriado WHERE fecha = '2014-01-01'"), "AÑO NUEVO");
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', lunes, lunes1, domingo3, corteds, hordom) FROM horario"), "08:00|18:00|18:00|09:00|09:00");
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', gpdat1, gpdat2, gpdat3) FROM gpempres"), "dato uno|dato dos|dato tres");
+
+    const QString stored = checksums();
+    db->exec("UPDATE fpersonal SET fimagen = 'GUARDADA'");
+    const QString keptPhoto = checksums();
+    const MigrationReport again = migrate();
+    for (const TableCounts &t : again.tables) {
+        EXPECT_EQ(t.inserted, 0) << t.table.toStdString();
+        EXPECT_EQ(t.updated, 0) << t.table.toStdString();
+        EXPECT_EQ(t.failed, 0) << t.table.toStdString();
+    }
+    EXPECT_EQ(again.photos, 0) << "an unchanged employee keeps his stored photo";
+    EXPECT_EQ(checksums(), keptPhoto);
+    EXPECT_NE(stored, keptPhoto);
+    EXPECT_EQ(sourceDigest(), before) << "the older files are only read";
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+TEST_F(LegacyMigrationTest, ADatabaseWithPartOfTheRowsGetsTheRestAndTheChanges)
+{
+    writeFixture();
+    db->exec("INSERT INTO personal (codperson, nomperson, dniperson) VALUES ('00000001', 'NOMBRE ANTIGUO', '12345678')");
+    db->exec("INSERT INTO fpersonal (codperson, dniperson, fimagen) VALUES ('00000001', '12345678', 'VIEJA')");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, nombre) VALUES ('00000002', '2014-03-04', '08:05', 'LUIS PEREZ')");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, nombre, tipo) VALUES ('00000001', '2014-03-03', '08:01', 'OTRO', 'E')");
+    db->exec("INSERT INTO fmarcas (codperson, fecha, hora, device) VALUES ('00000002', '2014-03-04', '08:05:00', '999')");
+    const MigrationReport report = migrate();
+    EXPECT_EQ(report.of("personal")->inserted, 3);
+    EXPECT_EQ(report.of("personal")->updated, 1);
+    EXPECT_EQ(report.of("asiste")->inserted, 2);
+    EXPECT_EQ(report.of("asiste")->updated, 2);
+    EXPECT_EQ(report.of("fmarcas")->inserted, 1);
+    EXPECT_EQ(report.photos, 1);
+    EXPECT_EQ(text("SELECT nomperson FROM personal WHERE codperson = '00000001'"), "ANA TORRES");
+    EXPECT_EQ(text("SELECT LEFT(fimagen, 4) FROM fpersonal WHERE codperson = '00000001'"), "0x03");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fpersonal"), 1);
+    EXPECT_EQ(text("SELECT nombre FROM asiste WHERE codpersona = '00000001' AND hora = '08:01'"), "ANA TORRES");
+    EXPECT_EQ(text("SELECT device FROM fmarcas WHERE codperson = '00000002'"), "999") << "an existing punch stays";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 4);
+}
+
+TEST_F(LegacyMigrationTest, ARowTheServerRefusesIsLostAloneAndTheOthersAreKept)
+{
+    writeFixture();
+    db->exec("CREATE TRIGGER asiste_refuses BEFORE INSERT ON asiste FOR EACH ROW"
+             " BEGIN IF NEW.codpersona = '00000003' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
+    LegacyMigration migration(*modulo);
+    migration.setBatchSize(2); // several batches in one transaction
+    const MigrationReport report = migration.migrate(older.path(), files, records);
+    EXPECT_EQ(report.of("asiste")->inserted, 3);
+    EXPECT_EQ(report.of("asiste")->failed, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM asiste WHERE codpersona = '00000003'"), 0);
+    EXPECT_EQ(report.of("tareos")->inserted, 1) << "the run goes on";
+    EXPECT_GE(boxes.count("stop"), 1) << "the refused statement is reported";
+}
+
+TEST_F(LegacyMigrationTest, AFolderWithOnlyTheCompaniesMigratesOnlyThem)
+{
+    writeTable(older, {"gpempres.dbf", "GPEMPRESA:C5,GPERUC:C11,GPDIRECCIO:C50,GPRAZONSOC:C50,GPDAT1:C40,GPDAT2:C40,GPDAT3:C40",
+                       {{"E0002", "", "", "OTRA SA", "a", "b", "c"}}, {}});
+    const MigrationReport report = migrate();
+    ASSERT_EQ(report.tables.size(), 1);
+    EXPECT_EQ(report.tables.first().table, "gpempres");
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', gprazonsoc, gpdat1, gpdat2, gpdat3) FROM gpempres WHERE gpempresa = 'E0002'"),
+              "OTRA SA|a|b|c");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM personal"), 0);
+}
+
+TEST_F(LegacyMigrationTest, AMissingFieldEndsTheRunAndTheFormStepSaysWhatHappened)
+{
+    writeTable(older, {"feriado.dbf", "TIPO:C30", {{"SIN FECHA"}}, {}});
+    EXPECT_THROW(migrate(), MigrationError);
+
+    setLegacyFolderChooser([](QWidget *) { return QString(); });
+    NoProgress none;
+    runLegacyMigration(*modulo, none, none, nullptr);
+    EXPECT_TRUE(boxes.has("No ha seleccionado ninguna carpeta para actualizar "));
+    QFile::remove(older.filePath("feriado.dbf"));
+    writeTable(older, {"gpopcion.dbf", "GPOPCION:C5,GPDESOPC1:C50,GPDESOPC2:C25,GPDESOPC3:C25", {{"O0002", "X", "", ""}}, {}});
+    const QString folder = older.path();
+    setLegacyFolderChooser([folder](QWidget *) { return folder; });
+    runLegacyMigration(*modulo, none, none, nullptr);
+    EXPECT_TRUE(boxes.has("Proceso de Actualizacion Terminada"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gpopcion WHERE gpopcion = 'O0002'"), 1);
+    setLegacyFolderChooser(nullptr);
+}
+
+} // namespace
