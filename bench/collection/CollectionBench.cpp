@@ -1,15 +1,18 @@
-// Consolidation of 200,000 raw punches of 2,000 employees against a bare multi-row insert
-// of the same asiste rows on the same server (printed as a ratio, target at most 3), and
-// the download of 50,000 punches end to end (emulated terminal, velcontroler, fmarcas),
-// printed as punches per second.
+// Each bulk path against its floor, both timed in this run and printed as a ratio (target
+// at most 2): the consolidation of 200,000 raw punches of 2,000 employees against the same
+// asiste rows written as 500-row literal multi-row INSERTs in one transaction; the
+// download of 50,000 punches end to end (emulated terminal, velcontroler, fmarcas) against
+// the library-level read of the same log plus the floor insert of the same fmarcas rows.
 // Run with the test server's VELMOR_DB_* variables set (as scripts/test sets them):
 // build/bin/bench_collection
 
 #include "CollectionFixture.h"
 #include "Consolidation.h"
+#include "FloorInsert.h"
 #include "LoopbackTerminal.h"
 #include "PunchDownload.h"
 #include "PunchStore.h"
+#include "RatioReporter.h"
 #include "TCZKEM.h"
 #include "TestDatabase.h"
 #include "TestWorkDir.h"
@@ -36,12 +39,10 @@ constexpr int kDownloadPunches = 50000;
 struct Setup {
     std::unique_ptr<test::TestWorkDir> dir;
     std::unique_ptr<test::TestDatabase> db;
-    QList<TakenPunch> taken;
-    QList<ActiveEmployee> staff;
-    double runSeconds = 0;
-    double insertSeconds = 0;
-    double downloadSeconds = 0;
+    QStringList takenFloor; // the asiste rows of the consolidation, as floor statements
 };
+
+constexpr int kRounds = 3;
 
 Setup &setup()
 {
@@ -103,33 +104,41 @@ void consolidation(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         const ConsolidationOutcome o = run.run(QDate(2014, 8, 1), QDate(2014, 9, 30), 420, "BENCH");
-        setup().runSeconds = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(setup().runSeconds);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
         if (o.taken != kEmployees * kPunchesPerEmployee)
             state.SkipWithError("not every punch was taken");
-        setup().staff = PunchStore(modulo).activeEmployees();
+        state.PauseTiming();
+        // The same asiste rows, as the floor writes them.
+        const QList<ActiveEmployee> staff = PunchStore(modulo).activeEmployees();
         QHash<QString, const ActiveEmployee *> byCode;
-        for (const ActiveEmployee &e : setup().staff)
+        for (const ActiveEmployee &e : staff)
             byCode.insert(e.code, &e);
-        setup().taken.clear();
-        for (const RawPunch &p : taken)
-            setup().taken.append({p, punchKey(p.date, p.time), byCode.value(p.code)});
+        QVariantList values;
+        for (const RawPunch &p : taken) {
+            const ActiveEmployee &e = *byCode.value(p.code);
+            values << p.code << p.date << p.time << punchKey(p.date, p.time) << p.device << e.name.left(30) << e.dni
+                   << e.schedule << e.company << e.group << QStringLiteral("BENCH");
+        }
+        setup().takenFloor = bench::floorStatements(
+            QStringLiteral("asiste"),
+            {"codpersona", "fecha", "hora", "archivo", "equipo", "nombre", "codsoc", "tipo", "aempresa", "agrupo",
+             "apellidos"},
+            values);
+        state.ResumeTiming();
     }
 }
 
-void bareInsert(benchmark::State &state)
+void consolidationFloor(benchmark::State &state)
 {
-    TModulo modulo;
-    PunchStore store(modulo);
-    const QList<TakenPunch> &rows = setup().taken;
     for (auto _ : state) {
-        modulo.QueryDATA(QStringLiteral("TRUNCATE TABLE asiste"));
+        state.PauseTiming();
+        setup().db->exec("TRUNCATE TABLE asiste");
+        state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        for (qsizetype at = 0; at < rows.size(); at += 500)
-            store.insertTaken(rows.mid(at, 500), QStringLiteral("BENCH"));
-        setup().insertSeconds = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(setup().insertSeconds);
+        if (!bench::runInOneTransaction(setup().db->connection(), setup().takenFloor))
+            state.SkipWithError("the floor insert failed");
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
 }
 
@@ -140,30 +149,52 @@ public:
     bool ask(const QString &, const QString &) override { return true; }
 };
 
+// The emulated terminal of the download, with its 50,000 punches, and the controller's
+// working folder.
+struct DownloadTerminal {
+    zk::ZkTerminalServer server;
+    TerminalEntry terminal;
+    bool ready = false;
+
+    DownloadTerminal()
+    {
+        Setup &s = setup();
+        const auto settings = ensureSecuritySettings(s.dir->file(QString::fromLatin1(kSettingsFileName)));
+        if (!settings)
+            return;
+        setCurrentSecurity(*settings);
+        s.db->writeConnectionFile();
+        QDir().mkpath(s.dir->file("run"));
+        QFile::setPermissions(s.dir->file("run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", s.dir->file("run").toLocal8Bit());
+        server.withConfig([](zk::ZkTerminalConfig &c) { c.recordFrames = false; });
+        terminal = {"001", "PUERTA", test::startOnLoopback(server), "ZK", "4370", true};
+        server.withStore([](zk::ZkTerminalStore &store) {
+            for (int i = 0; i < kDownloadPunches; ++i)
+                store.addPunch(std::to_string(i % 500 + 1),
+                               {2014, 1 + i / 5000, 1 + i / 200 % 25, i / 8 % 24, i % 60, 0});
+        });
+        ready = !terminal.ip.isEmpty();
+    }
+};
+
+DownloadTerminal &downloadTerminal()
+{
+    static DownloadTerminal t;
+    return t;
+}
+
 void download(benchmark::State &state)
 {
-    Setup &s = setup();
-    const auto settings = ensureSecuritySettings(s.dir->file(QString::fromLatin1(kSettingsFileName)));
-    if (!settings) {
-        state.SkipWithError("no security settings");
+    DownloadTerminal &dt = downloadTerminal();
+    if (!dt.ready) {
+        state.SkipWithError("no emulated terminal");
         return;
     }
-    setCurrentSecurity(*settings);
-    s.db->writeConnectionFile();
-    QDir().mkpath(s.dir->file("run"));
-    QFile::setPermissions(s.dir->file("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", s.dir->file("run").toLocal8Bit());
-    zk::ZkTerminalServer server;
-    TerminalEntry terminal{"001", "PUERTA", test::startOnLoopback(server), "ZK", "4370", true};
-    server.withStore([](zk::ZkTerminalStore &store) {
-        for (int i = 0; i < kDownloadPunches; ++i)
-            store.addPunch(std::to_string(i % 500 + 1), {2014, 1 + i / 5000, 1 + i / 200 % 25, i / 8 % 24, i % 60, 0});
-    });
-    QuietMessages quiet;
-    setMessageService(&quiet);
     for (auto _ : state) {
         state.PauseTiming();
-        s.db->exec("TRUNCATE TABLE fmarcas");
+        setup().db->exec("TRUNCATE TABLE fmarcas");
         state.ResumeTiming();
         TModulo modulo;
         NoProgress progress;
@@ -176,13 +207,59 @@ void download(benchmark::State &state)
         d.setControllerOptions(options);
         QElapsedTimer t;
         t.start();
-        const DownloadOutcome o = d.download(terminal, false);
-        s.downloadSeconds = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s.downloadSeconds);
+        const DownloadOutcome o = d.download(dt.terminal, false);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
         if (o.batches.inserted != kDownloadPunches)
             state.SkipWithError("not every punch was stored");
     }
-    setMessageService(nullptr);
+}
+
+// The log read through the terminal object in this process; the punches as fmarcas rows.
+QVariantList libraryRead(const TerminalEntry &terminal)
+{
+    QVariantList values;
+    TCZKEM zkem;
+    int count = 0;
+    if (!zkem.CONNECT_NET(terminal.ip, 4370) || !zkem.READALLGLOGDATA(1) || !zkem.GETDEVICESTATUS(1, 6, count))
+        return values;
+    values.reserve(count * 4);
+    QString user;
+    int v, s, y, mo, d, h, mi, sec, w;
+    for (int read = 0; read < count && zkem.SSR_GETGENERALLOGDATA(1, user, v, s, y, mo, d, h, mi, sec, w); ++read)
+        values << user.rightJustified(8, QLatin1Char('0')) << QDate(y, mo, d).toString(Qt::ISODate)
+               << QTime(h, mi, sec).toString(QStringLiteral("HH:mm:ss")) << terminal.number;
+    zkem.DISCONNECT();
+    return values;
+}
+
+void downloadFloor(benchmark::State &state)
+{
+    DownloadTerminal &dt = downloadTerminal();
+    if (!dt.ready) {
+        state.SkipWithError("no emulated terminal");
+        return;
+    }
+    const QStringList columns = {"codperson", "fecha", "hora", "device"};
+    const QStringList statements = bench::floorStatements(QStringLiteral("fmarcas"), columns, libraryRead(dt.terminal));
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup().db->exec("TRUNCATE TABLE fmarcas");
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const qsizetype read = libraryRead(dt.terminal).size() / 4;
+        if (!bench::runInOneTransaction(setup().db->connection(), statements))
+            state.SkipWithError("the floor insert failed");
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        if (read != kDownloadPunches)
+            state.SkipWithError("the library read missed punches");
+    }
+}
+
+void printRatio(const char *what, double path, double floor)
+{
+    if (path > 0 && floor > 0)
+        std::printf("%s: %.2f s, floor %.2f s, ratio %.2f (target at most 2)\n", what, path, floor, path / floor);
 }
 
 } // namespace
@@ -196,17 +273,21 @@ int main(int argc, char **argv)
         return 0;
     }
     prepare();
+    QuietMessages quiet;
+    setMessageService(&quiet);
     benchmark::RegisterBenchmark("Consolidation/200000 punches of 2000 employees", consolidation)
-        ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("BareInsert/the same asiste rows", bareInsert)
-        ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+        ->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("ConsolidationFloor/the same asiste rows", consolidationFloor)
+        ->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("Download/50000 punches end to end", download)
-        ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-    benchmark::RunSpecifiedBenchmarks();
-    if (setup().insertSeconds > 0)
-        std::printf("consolidation / bare insert: %.2f (target at most 3)\n", setup().runSeconds / setup().insertSeconds);
-    if (setup().downloadSeconds > 0)
-        std::printf("download and insert: %.0f punches per second\n", kDownloadPunches / setup().downloadSeconds);
+        ->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("DownloadFloor/library read and the same fmarcas rows", downloadFloor)
+        ->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kSecond);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatio("consolidation", reporter.time("Consolidation/"), reporter.time("ConsolidationFloor/"));
+    printRatio("download and insert", reporter.time("Download/"), reporter.time("DownloadFloor/"));
+    setMessageService(nullptr);
     setup().db.reset();
     setup().dir.reset();
     benchmark::Shutdown();

@@ -1,11 +1,14 @@
-// Period processing of 2,000 employees over 31 days against a bare multi-row insert of the
-// same `bpdata` rows on the same server, and the in-memory core alone.
+// Period processing of 2,000 employees over 31 days against its floor, the same `bpdata`
+// rows written as 500-row literal multi-row INSERTs in one transaction on the same server
+// (both timed in this run, ratio printed), and the in-memory core alone.
 // Run with the test server's VELMOR_DB_HOST, VELMOR_DB_PORT, VELMOR_DB_USER and
 // VELMOR_DB_PASSWORD set (as scripts/test sets them): build/bin/bench_processing
 
+#include "FloorInsert.h"
 #include "PeriodCore.h"
 #include "PeriodRun.h"
 #include "PeriodStore.h"
+#include "RatioReporter.h"
 #include "SchemaTables.h"
 #include "TestDatabase.h"
 #include "TestWorkDir.h"
@@ -31,8 +34,6 @@ const QDate kLast(2014, 8, 31);
 struct Setup {
     std::unique_ptr<test::TestWorkDir> dir;
     std::unique_ptr<test::TestDatabase> db;
-    double runSeconds = 0;
-    double insertSeconds = 0;
 };
 
 Setup &setup()
@@ -85,65 +86,70 @@ void prepare()
     s.db->writeConnectionFile();
 }
 
+constexpr int kRounds = 3;
+
+void emptyBpdata()
+{
+    setup().db->exec("TRUNCATE TABLE bpdata");
+}
+
 void processingRun(benchmark::State &state)
 {
     for (auto _ : state) {
+        state.PauseTiming();
+        emptyBpdata();
+        state.ResumeTiming();
         TModulo modulo;
         NoProgress progress;
         PeriodRun run(modulo, progress);
         QElapsedTimer t;
         t.start();
         const PeriodRun::Result r = run.run({kFirst, kLast, false}, {});
-        setup().runSeconds = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(setup().runSeconds);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
         if (r.employees != kEmployees)
             state.SkipWithError("the run did not rebuild every employee");
     }
     state.counters["employee_days"] = kEmployees * 31;
 }
 
-void bareInsert(benchmark::State &state)
+// The rows of the run, computed outside the clock, as literal 500-row statements.
+QStringList floorOfTheRun()
 {
-    // The same rows as the run stored, written again by plain multi-row inserts.
     TModulo modulo;
-    QList<QList<DayRow>> all;
-    {
-        CalendarStore calendar(modulo);
-        PeriodStore store(modulo);
-        const auto employees = store.employees({});
-        auto punches = store.punches({}, kFirst, kLast.addDays(1));
-        const auto roster = calendar.roster(kFirst, kLast);
-        const auto schedules = calendar.schedules();
-        const auto holidays = calendar.holidays(kFirst, kLast);
-        const auto concepts = calendar.concepts();
-        const PeriodTables tables{*roster, *schedules, *holidays, *concepts};
-        qsizetype p = 0;
-        for (const PeriodEmployee &e : *employees) {
-            QList<PeriodPunch> his;
-            while (p < punches->size() && (*punches)[p].person == e.code)
-                his.append((*punches)[p++]);
-            all.append(processEmployee(e, {kFirst, kLast, false}, his, tables));
-        }
+    CalendarStore calendar(modulo);
+    PeriodStore store(modulo);
+    const auto employees = store.employees({});
+    auto punches = store.punches({}, kFirst.addDays(-1), kLast.addDays(1));
+    const auto roster = calendar.roster(kFirst.addDays(-1), kLast);
+    const auto schedules = calendar.schedules();
+    const auto holidays = calendar.holidays(kFirst, kLast);
+    const auto concepts = calendar.concepts();
+    const PeriodTables tables{*roster, *schedules, *holidays, *concepts};
+    QList<DayRow> all;
+    qsizetype p = 0;
+    for (const PeriodEmployee &e : *employees) {
+        QList<PeriodPunch> his;
+        while (p < punches->size() && (*punches)[p].person == e.code)
+            his.append((*punches)[p++]);
+        all.append(processEmployee(e, {kFirst, kLast, false}, his, tables));
     }
-    QString marks;
-    for (int i = 0; i < bp::ColumnCount; ++i)
-        marks += i ? QStringLiteral(",?") : QStringLiteral("(?");
-    marks += QLatin1Char(')');
+    return bench::floorStatements(QStringLiteral("bpdata"), bpdataColumns(), dayRowParams(all));
+}
+
+void floorInsert(benchmark::State &state)
+{
+    const QStringList statements = floorOfTheRun();
     for (auto _ : state) {
-        modulo.QueryDATA(QStringLiteral("TRUNCATE TABLE bpdata"));
+        state.PauseTiming();
+        emptyBpdata();
+        state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        for (const QList<DayRow> &rows : all) {
-            QStringList groups;
-            for (int i = 0; i < rows.size(); ++i)
-                groups << marks;
-            modulo.QueryDATA(QStringLiteral("INSERT INTO bpdata (%1) VALUES %2")
-                                 .arg(bpdataColumns().join(','), groups.join(',')),
-                             dayRowParams(rows));
-        }
-        setup().insertSeconds = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(setup().insertSeconds);
+        if (!bench::runInOneTransaction(setup().db->connection(), statements))
+            state.SkipWithError("the floor insert failed");
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
+    state.counters["rows"] = kEmployees * 31;
 }
 
 void coreOnly(benchmark::State &state)
@@ -182,15 +188,22 @@ int main(int argc, char **argv)
     const bool server = test::serverConfigured();
     if (server) {
         prepare();
-        benchmark::RegisterBenchmark("PeriodRun/2000x31", processingRun)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark("BareInsert/2000x31", bareInsert)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark("PeriodRun/2000x31", processingRun)
+            ->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark("Floor/2000x31", floorInsert)
+            ->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kSecond);
     } else {
         std::fprintf(stderr, "no test server (VELMOR_DB_*): only the core is measured\n");
     }
     benchmark::RegisterBenchmark("Core/one employee x 31 days", coreOnly)->Unit(benchmark::kMicrosecond);
-    benchmark::RunSpecifiedBenchmarks();
-    if (server && setup().insertSeconds > 0)
-        std::printf("processing / bare insert: %.2f (target at most 2)\n", setup().runSeconds / setup().insertSeconds);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double run = reporter.time("PeriodRun/");
+    const double floor = reporter.time("Floor/");
+    if (run > 0 && floor > 0)
+        std::printf("period processing %.2f s, floor (500-row literal INSERTs, one transaction) %.2f s:"
+                    " ratio %.2f (target at most 2)\n",
+                    run, floor, run / floor);
     setup().db.reset();
     setup().dir.reset();
     benchmark::Shutdown();

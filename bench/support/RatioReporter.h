@@ -19,6 +19,15 @@ public:
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
                 times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
     }
+    // The time of the first run whose name begins with `prefix`; 0 when none ran.
+    double time(const std::string &prefix) const
+    {
+        for (const auto &[name, seconds] : times)
+            if (name.rfind(prefix, 0) == 0)
+                return seconds;
+        return 0;
+    }
+
     std::map<std::string, double> times;
 };
 

@@ -1,5 +1,7 @@
 #include "Consolidation.h"
 
+#include "log/ErrorLog.h"
+
 #include <QHash>
 #include <QTime>
 
@@ -62,7 +64,7 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
             existing[p.code].insert(*at);
 
     QList<TakenPunch> batch;
-    batch.reserve(m_batchRows);
+    batch.reserve(kTransactionRows);
     m_progress.begin(QStringLiteral("Ingresando Al Sistema la Importacion "), outcome.read);
     for (int i = 0; i < open.size(); ++i) {
         const RawPunch &raw = open.at(i);
@@ -81,7 +83,7 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
         }
         known.insert(*at);
         batch.append({raw, punchKey(raw.date, raw.time), employee});
-        if (batch.size() >= m_batchRows)
+        if (batch.size() >= kTransactionRows)
             flush(batch, operatorCode, outcome);
     }
     flush(batch, operatorCode, outcome);
@@ -89,10 +91,50 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     return outcome;
 }
 
-void Consolidation::flush(QList<TakenPunch> &batch, const QString &operatorCode, ConsolidationOutcome &outcome)
+void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCode, ConsolidationOutcome &outcome)
 {
-    if (batch.isEmpty())
+    if (pending.isEmpty())
         return;
+    if (m_store.transactional(QStringLiteral("asiste")) && m_store.transactional(QStringLiteral("fmarcas"))) {
+        bool stored;
+        {
+            // A refused transaction is written again piece by piece, where each failure is shown.
+            ErrorBoxBatch quiet;
+            stored = writeTogether(pending, operatorCode);
+        }
+        if (stored) {
+            reportTaken(pending, outcome);
+            pending.clear();
+            return;
+        }
+    }
+    for (qsizetype at = 0; at < pending.size(); at += m_batchRows)
+        writeBatch(pending.mid(at, m_batchRows), operatorCode, outcome);
+    pending.clear();
+}
+
+bool Consolidation::writeTogether(const QList<TakenPunch> &pending, const QString &operatorCode)
+{
+    if (!m_store.begin())
+        return false;
+    if (!m_store.insertTakenTogether(pending, operatorCode) || !m_store.markTakenTogether(pending)) {
+        m_store.rollback();
+        return false;
+    }
+    return m_store.commit();
+}
+
+void Consolidation::reportTaken(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome)
+{
+    outcome.taken += int(rows.size());
+    if (m_taken)
+        for (const TakenPunch &p : rows)
+            m_taken(p.raw);
+}
+
+void Consolidation::writeBatch(const QList<TakenPunch> &batch, const QString &operatorCode,
+                               ConsolidationOutcome &outcome)
+{
     auto taken = [&](const QList<TakenPunch> &rows) {
         if (!m_store.markTaken(rows)) {
             // The rows are in asiste; a later run finds them inside the window and leaves
@@ -100,10 +142,7 @@ void Consolidation::flush(QList<TakenPunch> &batch, const QString &operatorCode,
             outcome.failed += int(rows.size());
             return;
         }
-        outcome.taken += int(rows.size());
-        if (m_taken)
-            for (const TakenPunch &p : rows)
-                m_taken(p.raw);
+        reportTaken(rows, outcome);
     };
     if (m_store.insertTaken(batch, operatorCode)) {
         taken(batch);
@@ -117,7 +156,6 @@ void Consolidation::flush(QList<TakenPunch> &batch, const QString &operatorCode,
                 ++outcome.failed;
         }
     }
-    batch.clear();
 }
 
 } // namespace velmor

@@ -42,7 +42,15 @@ public:
     ConsolidationOutcome run(const QDate &from, const QDate &to, int windowSeconds, const QString &operatorCode);
 
 private:
-    void flush(QList<TakenPunch> &batch, const QString &operatorCode, ConsolidationOutcome &outcome);
+    // Taken punches written in one transaction where both tables keep them: every commit
+    // is a disk flush. A refused transaction is rolled back and written again statement by
+    // statement, row by row where a statement is refused.
+    static constexpr qsizetype kTransactionRows = 5000;
+
+    void flush(QList<TakenPunch> &pending, const QString &operatorCode, ConsolidationOutcome &outcome);
+    bool writeTogether(const QList<TakenPunch> &pending, const QString &operatorCode);
+    void writeBatch(const QList<TakenPunch> &batch, const QString &operatorCode, ConsolidationOutcome &outcome);
+    void reportTaken(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome);
 
     PunchStore m_store;
     Progress &m_progress;

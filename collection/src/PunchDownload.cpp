@@ -6,6 +6,7 @@
 #include "TONDRASIL.h"
 
 #include "app/ProgramVariables.h"
+#include "log/ErrorLog.h"
 #include "security/Scramble.h"
 #include "ui/MessageService.h"
 
@@ -186,16 +187,10 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
     }
 
     m_progress.begin(QStringLiteral("Grabando Marcaciones"), int(punches.size()));
-    for (qsizetype at = 0; at < punches.size(); at += kDownloadBatchRows) {
-        const qsizetype count = std::min<qsizetype>(kDownloadBatchRows, punches.size() - at);
-        const BatchOutcome b = m_store.insertRaw(punches, at, count);
-        outcome.batches.statements += b.statements;
-        outcome.batches.failed += b.failed;
-        outcome.batches.inserted += b.inserted;
-        if (at + count >= punches.size())
-            writeWhole(QStringLiteral("aver.txt"), traceStatement(punches, at, count).toUtf8());
-        m_progress.advance(int(at + count));
-    }
+    outcome.batches = insertAll(punches);
+    const qsizetype lastCount = (punches.size() - 1) % kDownloadBatchRows + 1;
+    writeWhole(QStringLiteral("aver.txt"),
+               traceStatement(punches, punches.size() - lastCount, lastCount).toUtf8());
     m_progress.end();
     outcome.kind = DownloadOutcome::Kind::Done;
 
@@ -203,6 +198,43 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
         clear(terminal, resultText, outcome);
     msgInfo(QStringLiteral("Proceso De Descarga Terminado"));
     return outcome;
+}
+
+BatchOutcome PunchDownload::insertAll(const QList<RawPunch> &punches)
+{
+    auto statements = [&](bool inTransaction) {
+        BatchOutcome total;
+        for (qsizetype at = 0; at < punches.size(); at += kDownloadBatchRows) {
+            const qsizetype count = std::min<qsizetype>(kDownloadBatchRows, punches.size() - at);
+            const BatchOutcome b = inTransaction ? m_store.insertRawTogether(punches, at, count)
+                                                 : m_store.insertRaw(punches, at, count);
+            total.statements += b.statements;
+            total.failed += b.failed;
+            total.inserted += b.inserted;
+            m_progress.advance(int(at + count));
+            if (b.failed && inTransaction)
+                break; // the transaction is rolled back and the statements sent again
+        }
+        return total;
+    };
+    // The statements of one download share a transaction (each commit is a disk flush).
+    if (m_store.transactional(QStringLiteral("fmarcas"))) {
+        bool stored = false;
+        BatchOutcome together;
+        {
+            // A refused statement is shown when the statements are sent again one by one.
+            ErrorBoxBatch quiet;
+            if (m_store.begin()) {
+                together = statements(true);
+                stored = together.allSucceeded() && m_store.commit();
+                if (!stored)
+                    m_store.rollback();
+            }
+        }
+        if (stored)
+            return together;
+    }
+    return statements(false);
 }
 
 void PunchDownload::clear(const TerminalEntry &terminal, const QString &resultText, DownloadOutcome &outcome)

@@ -92,6 +92,10 @@ public:
     DownloadOutcome store(const TerminalEntry &terminal, const QString &resultText, bool clearAfter);
 
 private:
+    // The punches in statements of kDownloadBatchRows rows, in one transaction where
+    // fmarcas keeps them; a refused transaction is rolled back and its statements are sent
+    // again one by one, so that every statement the server takes is stored.
+    BatchOutcome insertAll(const QList<RawPunch> &punches);
     void clear(const TerminalEntry &terminal, const QString &resultText, DownloadOutcome &outcome);
     void keepLog(const TerminalEntry &terminal, const QString &why);
 

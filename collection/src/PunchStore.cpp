@@ -65,6 +65,26 @@ BatchOutcome PunchStore::insertRaw(const QList<RawPunch> &punches, qsizetype fir
     return outcome;
 }
 
+BatchOutcome PunchStore::insertRawTogether(const QList<RawPunch> &punches, qsizetype first, qsizetype count)
+{
+    BatchOutcome outcome;
+    if (count <= 0)
+        return outcome;
+    QVariantList params;
+    params.reserve(count * 4);
+    for (qsizetype i = first; i < first + count; ++i) {
+        const RawPunch &p = punches.at(i);
+        params << p.code << p.date << p.time << p.device;
+    }
+    m_db.QueryBULK(insertRawStatement(1), 4, params);
+    outcome.statements = 1;
+    if (m_db.lastFailed())
+        outcome.failed = 1;
+    else
+        outcome.inserted = m_db.affectedRows();
+    return outcome;
+}
+
 QList<RawPunch> PunchStore::openRawPunches(const QDate &from, const QDate &to)
 {
     const Rows rows = m_db.QuerySELECT(
@@ -103,21 +123,63 @@ QList<RawPunch> PunchStore::punchesBetween(const QDate &from, const QDate &to)
     return out;
 }
 
-bool PunchStore::insertTaken(const QList<TakenPunch> &punches, const QString &operatorCode)
+namespace {
+const QString kInsertTaken = QStringLiteral(
+    "INSERT INTO asiste (codpersona,fecha,hora,archivo,equipo,nombre,codsoc,tipo,aempresa,agrupo,apellidos) VALUES ");
+const QString kTakenRow = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)");
+constexpr int kTakenColumns = 11;
+
+QVariantList takenParams(const QList<TakenPunch> &punches, const QString &operatorCode)
 {
-    if (punches.isEmpty())
-        return true;
     QVariantList params;
-    params.reserve(punches.size() * 11);
+    params.reserve(punches.size() * kTakenColumns);
     for (const TakenPunch &p : punches) {
         const ActiveEmployee &e = *p.employee;
         params << p.raw.code << p.raw.date << p.raw.time << p.key << p.raw.device << e.name.left(30) << e.dni
                << e.schedule << e.company << e.group << operatorCode;
     }
-    m_db.QueryDATA(QStringLiteral("INSERT INTO asiste (codpersona,fecha,hora,archivo,equipo,nombre,codsoc,tipo,"
-                                  "aempresa,agrupo,apellidos) VALUES ")
-                       + placeholders(QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)"), punches.size()),
-                   params);
+    return params;
+}
+} // namespace
+
+bool PunchStore::insertTaken(const QList<TakenPunch> &punches, const QString &operatorCode)
+{
+    if (punches.isEmpty())
+        return true;
+    m_db.QueryDATA(kInsertTaken + placeholders(kTakenRow, punches.size()), takenParams(punches, operatorCode));
+    return !m_db.lastFailed();
+}
+
+bool PunchStore::insertTakenTogether(const QList<TakenPunch> &punches, const QString &operatorCode)
+{
+    if (punches.isEmpty())
+        return true;
+    return m_db.QueryBULK(kInsertTaken + kTakenRow, kTakenColumns, takenParams(punches, operatorCode));
+}
+
+bool PunchStore::markTakenTogether(const QList<TakenPunch> &punches)
+{
+    if (punches.isEmpty())
+        return true;
+    // The keys go into a session table of their own and are marked by one join: one
+    // update statement per raw row costs more than the inserts into asiste.
+    if (!m_db.QueryDATA(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS velmor_taken"
+                                       " (PRIMARY KEY (codperson, fecha, hora)) ENGINE=MEMORY"
+                                       " SELECT codperson, fecha, hora FROM fmarcas LIMIT 0"))
+        && m_db.lastFailed())
+        return false;
+    m_db.QueryDATA(QStringLiteral("DELETE FROM velmor_taken"));
+    if (m_db.lastFailed())
+        return false;
+    QVariantList params;
+    params.reserve(punches.size() * 3);
+    for (const TakenPunch &p : punches)
+        params << p.raw.code << p.raw.date << p.raw.time;
+    if (!m_db.QueryBULK(QStringLiteral("INSERT IGNORE INTO velmor_taken (codperson, fecha, hora) VALUES (?,?,?)"), 3,
+                        params))
+        return false;
+    m_db.QueryDATA(QStringLiteral("UPDATE fmarcas f JOIN velmor_taken t ON f.codperson = t.codperson"
+                                  " AND f.fecha = t.fecha AND f.hora = t.hora SET f.verificado = 'X'"));
     return !m_db.lastFailed();
 }
 
@@ -134,6 +196,21 @@ bool PunchStore::markTaken(const QList<TakenPunch> &punches)
                              .replace(QLatin1String("),("), QLatin1String(") OR (")),
                    params);
     return !m_db.lastFailed();
+}
+
+bool PunchStore::transactional(const QString &table)
+{
+    const auto known = m_transactional.constFind(table);
+    if (known != m_transactional.cend())
+        return *known;
+    const QVariant engine = m_db.QueryVALUE(
+        QStringLiteral("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"),
+        {table});
+    if (m_db.lastFailed())
+        return false; // asked again next time
+    const bool keeps = engine.toString().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0;
+    m_transactional.insert(table, keeps);
+    return keeps;
 }
 
 QList<TerminalRow> PunchStore::terminals(bool *ok)

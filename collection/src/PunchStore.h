@@ -8,6 +8,7 @@
 #include "db/TModulo.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 
 namespace velmor {
@@ -57,6 +58,9 @@ public:
     // "INSERT IGNORE INTO fmarcas (codperson,fecha,hora,device) VALUES ..." of the rows
     // from `first`, `count` of them, as one statement.
     BatchOutcome insertRaw(const QList<RawPunch> &punches, qsizetype first, qsizetype count);
+    // The same rows in one request of array-bound values: inside a transaction, where a
+    // refused row leaves nothing once rolled back.
+    BatchOutcome insertRawTogether(const QList<RawPunch> &punches, qsizetype first, qsizetype count);
     static QString insertRawStatement(qsizetype rows);
 
     // Open raw punches (verificado not 'X') from `from` to `to`, by employee, day and time.
@@ -70,7 +74,19 @@ public:
     bool insertTaken(const QList<TakenPunch> &punches, const QString &operatorCode);
     // Marks the raw rows as consolidated.
     bool markTaken(const QList<TakenPunch> &punches);
+    // Both for many punches in requests of array-bound values, for use inside a
+    // transaction (a refused row stops the request where it stands).
+    bool insertTakenTogether(const QList<TakenPunch> &punches, const QString &operatorCode);
+    bool markTakenTogether(const QList<TakenPunch> &punches);
     bool lastFailed() const { return m_db.lastFailed(); }
+
+    // Whether the table keeps transactions (asked once per table); false when the question
+    // itself failed.
+    bool transactional(const QString &table);
+    // A transaction on the store's connection; commit and rollback end it.
+    bool begin() { return m_db.begin(); }
+    bool commit() { return m_db.commit(); }
+    void rollback() { m_db.rollback(); }
 
     // Terminal register.
     QList<TerminalRow> terminals(bool *ok = nullptr);
@@ -84,6 +100,7 @@ public:
 
 private:
     TModulo &m_db;
+    QHash<QString, bool> m_transactional;
 };
 
 } // namespace velmor

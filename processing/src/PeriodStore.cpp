@@ -159,25 +159,11 @@ bool PeriodStore::transactional()
 
 bool PeriodStore::insertRows(const char *verb, const QList<DayRow> &rows)
 {
-    const QString head = QStringLiteral("%1 INTO bpdata (%2) VALUES ")
-                             .arg(QLatin1String(verb), bpdataColumns().join(QLatin1Char(',')));
-    QString full; // the statement of a whole chunk, built once
-    for (qsizetype at = 0; at < rows.size(); at += kRowsPerStatement) {
-        const qsizetype count = std::min<qsizetype>(kRowsPerStatement, rows.size() - at);
-        QString partial;
-        QString &sql = count == kRowsPerStatement ? full : partial;
-        if (sql.isEmpty()) {
-            QStringList groups;
-            groups.reserve(count);
-            for (qsizetype i = 0; i < count; ++i)
-                groups.append(rowPlaceholders());
-            sql = head + groups.join(QLatin1Char(','));
-        }
-        m_db.QueryDATA(sql, dayRowParams(rows, at, count));
-        if (m_db.lastFailed())
-            return false;
-    }
-    return true;
+    if (rows.isEmpty())
+        return true;
+    const QString sql = QStringLiteral("%1 INTO bpdata (%2) VALUES %3")
+                            .arg(QLatin1String(verb), bpdataColumns().join(QLatin1Char(',')), rowPlaceholders());
+    return m_db.QueryBULK(sql, bp::ColumnCount, dayRowParams(rows));
 }
 
 bool PeriodStore::deleteRange(const QStringList &employees, const QDate &first, const QDate &last)

@@ -52,17 +52,14 @@ public:
 
 private:
     std::optional<QStringList> items(const QString &sql);
-    // Multi-row statements of at most kRowsPerStatement rows each.
+    // One statement of one row of values, run for every row at once (each row's 145
+    // values bound, whatever the number of rows).
     bool insertRows(const char *verb, const QList<DayRow> &rows);
     bool deleteRange(const QStringList &employees, const QDate &first, const QDate &last);
 
     TModulo &m_db;
     std::optional<bool> m_transactional;
 };
-
-// The server binds at most 65,535 values to one statement: with 145 columns a row, 451 rows.
-inline constexpr int kMaxBoundValues = 65535;
-inline constexpr int kRowsPerStatement = kMaxBoundValues / bp::ColumnCount;
 
 // The statement parameters of day rows, in table order: `count` rows from `first`, or all.
 QVariantList dayRowParams(const QList<DayRow> &rows, qsizetype first = 0, qsizetype count = -1);

@@ -7,7 +7,7 @@ VELMOR_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6sql6-odbc libqt6sql6-sqlite
-  mariadb-server mariadb-client
+  mariadb-server mariadb-client libmariadb-dev
   unixodbc unixodbc-dev odbc-mariadb
   libxlsxwriter-dev libfreetype-dev fonts-dejavu-core libudev-dev libsodium-dev
   dbview sqlite3 poppler-utils unzip

@@ -41,6 +41,13 @@ TEST(TModuloOdbc, RunsStatementsThroughADataSourceName)
     EXPECT_EQ(rows[0][1].toDateTime(), QDateTime(QDate(2009, 8, 12), QTime(14, 5)));
     EXPECT_EQ(m.QueryVALUE("SELECT DATABASE()").toString(), db.name());
 
+    // No array binding through ODBC: the rows go one by one, the same rows.
+    EXPECT_TRUE(m.QueryBULK("INSERT INTO punch VALUES (?, ?)", 2,
+                            {"00000124", "2009-08-12 15:00:00", "00000125", "2009-08-12 16:00:00"}));
+    EXPECT_EQ(m.affectedRows(), 2);
+    EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM punch").toInt(), 3);
+    m.QueryDATA("DELETE FROM punch WHERE code <> '00000123'");
+
     EXPECT_TRUE(m.QuerySELECT("SELECT * FROM missing").isEmpty());
     EXPECT_EQ(boxes.count("stop"), 1);
     EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM punch").toInt(), 1) << "reconnects after the failure";

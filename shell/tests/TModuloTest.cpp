@@ -1,4 +1,5 @@
 #include "app/ProgramProfile.h"
+#include "db/ArrayInsert.h"
 #include "db/ConnectionFile.h"
 #include "db/TModulo.h"
 #include "dbase/DbfTable.h"
@@ -189,4 +190,33 @@ TEST_F(TModuloTest, ALoopReportsItsFailuresOnce)
     }
     EXPECT_EQ(boxes.count("stop"), 1);
     EXPECT_EQ(errorRecords().size(), 5) << "every failure is still recorded";
+}
+
+TEST_F(TModuloTest, BulkRowsAreBoundAsArraysAndKeepAllOrNoneInATransaction)
+{
+    TModulo m;
+    ASSERT_TRUE(m.fConectar());
+    EXPECT_TRUE(arrayBindingAvailable(m.oDataSource())) << "the test server offers array binding";
+    const QString hostile = QStringLiteral("O'Brien'); DROP TABLE item; --");
+    QVariantList values;
+    for (int id = 10; id < 1010; ++id)
+        values << id << (id == 10 ? hostile : QStringLiteral("n%1").arg(id)) << (id % 2 ? QVariant() : QVariant("2014-08-12"));
+    EXPECT_TRUE(m.QueryBULK("INSERT INTO item (id, name, born) VALUES (?, ?, ?)", 3, values));
+    EXPECT_EQ(m.affectedRows(), 1000);
+    EXPECT_EQ(m.QueryVALUE("SELECT name FROM item WHERE id = 10").toString(), hostile);
+    EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM item WHERE born IS NULL").toInt(), 501);
+    EXPECT_EQ(m.QueryVALUE("SELECT born FROM item WHERE id = 1008").toDate(), QDate(2014, 8, 12));
+
+    // A refused row fails the request; rolled back, nothing of it stays.
+    ASSERT_TRUE(m.begin());
+    EXPECT_FALSE(m.QueryBULK("INSERT INTO item (id, name) VALUES (?, ?)", 2, {2000, "a", 1, "dup", 2001, "b"}));
+    EXPECT_TRUE(m.lastFailed());
+    m.rollback();
+    EXPECT_EQ(boxes.count("stop"), 1);
+    EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM item WHERE id >= 2000").toInt(), 0);
+
+    // The same statement text again runs on its kept preparation, with the new values.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(m.QueryDATA("UPDATE item SET name = ? WHERE id = ?", {QStringLiteral("v%1").arg(i), 11}));
+    EXPECT_EQ(m.QueryVALUE("SELECT name FROM item WHERE id = 11").toString(), "v2");
 }

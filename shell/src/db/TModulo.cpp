@@ -1,5 +1,6 @@
 #include "TModulo.h"
 
+#include "ArrayInsert.h"
 #include "ConnectionFile.h"
 #include "app/ProgramProfile.h"
 
@@ -45,6 +46,9 @@ QString TModulo::path(const char *name) const
 
 void TModulo::closeDataSource()
 {
+    if (m_kept)
+        *m_kept = QSqlQuery(); // releases the connection; the object may be in use by run()
+    m_keptText.clear();
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -122,7 +126,8 @@ void TModulo::logStatementError(const QString &text, int number, const char *pro
     oError->mErrorLog(QList<StatementError>{{source, text, number, QStringLiteral("TModulo:%1").arg(procedure)}});
 }
 
-bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList &params, const char *procedure)
+bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList &params, const char *procedure,
+                  bool reuse)
 {
     m_lastFailed = true;
     m_affected = 0;
@@ -137,13 +142,17 @@ bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList
         oError->mErrorLog(QString::fromLatin1(procedure));
         return false;
     }
-    query = QSqlQuery(db);
-    query.setForwardOnly(true);
+    const bool prepared = reuse && !params.isEmpty() && !m_keptText.isEmpty() && m_keptText == statement
+                          && query.driver() == db.driver();
+    if (!prepared) {
+        query = QSqlQuery(db);
+        query.setForwardOnly(true);
+    }
     bool ok;
     if (params.isEmpty()) {
         ok = query.exec(statement);
     } else {
-        ok = query.prepare(statement);
+        ok = prepared || query.prepare(statement);
         if (ok) {
             for (const QVariant &v : params)
                 query.addBindValue(v);
@@ -185,10 +194,60 @@ Rows TModulo::QuerySELECT(const QString &statement, const QVariantList &params)
 
 bool TModulo::QueryDATA(const QString &statement, const QVariantList &params)
 {
-    QSqlQuery query;
-    if (!run(query, statement, params, "QueryDATA"))
+    if (params.isEmpty()) {
+        QSqlQuery query;
+        if (!run(query, statement, params, "QueryDATA"))
+            return false;
+        return currentProgram().queryDataNeedsRows ? m_affected > 0 : true;
+    }
+    // Kept prepared for the next run of the same text: a bulk write sends one statement of
+    // thousands of values many times, and preparing it costs as much as running it.
+    if (!m_kept)
+        m_kept = std::make_unique<QSqlQuery>();
+    const bool ok = run(*m_kept, statement, params, "QueryDATA", true);
+    if (!ok) {
+        *m_kept = QSqlQuery();
+        m_keptText.clear();
         return false;
+    }
+    m_keptText = statement;
     return currentProgram().queryDataNeedsRows ? m_affected > 0 : true;
+}
+
+bool TModulo::QueryBULK(const QString &statement, int columns, const QVariantList &values)
+{
+    m_lastFailed = true;
+    m_affected = 0;
+    if (!lConnected && !fConectar())
+        return false;
+    const ArrayInsertResult r = runForEveryRow(oDataSource(), statement, columns, values);
+    switch (r.kind) {
+    case ArrayInsertResult::Kind::Done:
+        m_lastFailed = false;
+        m_affected = int(r.affected);
+        return true;
+    case ArrayInsertResult::Kind::Failed:
+        lConnected = false;
+        logStatementError(r.error, r.number, "QueryBULK");
+        return false;
+    case ArrayInsertResult::Kind::Unsupported:
+        break;
+    }
+    if (!m_kept)
+        m_kept = std::make_unique<QSqlQuery>();
+    int affected = 0;
+    for (qsizetype at = 0; columns > 0 && at + columns <= values.size(); at += columns) {
+        if (!run(*m_kept, statement, values.mid(at, columns), "QueryBULK", true)) {
+            *m_kept = QSqlQuery();
+            m_keptText.clear();
+            return false;
+        }
+        m_keptText = statement;
+        affected += m_affected;
+    }
+    m_lastFailed = false;
+    m_affected = affected;
+    return true;
 }
 
 QVariant TModulo::QueryVALUE(const QString &statement, const QVariantList &params)

@@ -43,6 +43,10 @@ public:
     Rows QuerySELECT(const QString &statement, const QVariantList &params = {});
     bool QueryDATA(const QString &statement, const QVariantList &params = {});
     QVariant QueryVALUE(const QString &statement, const QVariantList &params = {});
+    // `statement` has one row of `columns` placeholders; it runs for every row of `values`
+    // (row after row), all in one request where the server offers array binding, else row
+    // by row. A failure stops at its row: run it inside a transaction to keep all or none.
+    bool QueryBULK(const QString &statement, int columns, const QVariantList &values);
     void mDesconectar();
     bool fCheckConexion();
     bool fCheckConeccion();
@@ -67,7 +71,10 @@ public:
     void setFolder(const QString &folder) { m_folder = folder; }
 
 private:
-    bool run(QSqlQuery &query, const QString &statement, const QVariantList &params, const char *procedure);
+    // `reuse`: the statement may run on `query` as prepared by its last run, when that was
+    // the same text on the same connection (the bulk writes send one text many times).
+    bool run(QSqlQuery &query, const QString &statement, const QVariantList &params, const char *procedure,
+             bool reuse = false);
     void logStatementError(const QString &text, int number, const char *procedure);
     void closeDataSource();
     QString path(const char *name) const;
@@ -78,6 +85,9 @@ private:
     int m_affected = 0;
     QVariant m_lastInsertId;
     QStringList m_lastColumns;
+    // The last data statement with values, kept prepared.
+    std::unique_ptr<QSqlQuery> m_kept;
+    QString m_keptText;
 };
 
 } // namespace velmor

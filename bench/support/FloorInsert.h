@@ -1,0 +1,81 @@
+#pragma once
+// The floor of a bulk write: the same rows written as 500-row multi-row INSERTs of literal
+// values, all in one transaction, on the same server. The statements are built before the
+// clock starts, so the floor is the server's own cost.
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace velmor::bench {
+
+inline constexpr int kFloorRowsPerStatement = 500;
+
+inline QString sqlLiteral(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return v.toString();
+    default: {
+        QString text = v.toString();
+        text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        text.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    }
+    }
+}
+
+// "INSERT INTO <table> (<columns>) VALUES (...),(...)" of 500 rows each; `values` holds
+// the rows one after the other, `columns.size()` values a row.
+inline QStringList floorStatements(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    const QString head =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QLatin1Char(',')));
+    const qsizetype width = columns.size();
+    const qsizetype rows = values.size() / width;
+    QStringList statements;
+    for (qsizetype at = 0; at < rows; at += kFloorRowsPerStatement) {
+        QString sql = head;
+        const qsizetype end = std::min<qsizetype>(rows, at + kFloorRowsPerStatement);
+        for (qsizetype r = at; r < end; ++r) {
+            sql += r == at ? QStringLiteral("(") : QStringLiteral(",(");
+            for (qsizetype c = 0; c < width; ++c) {
+                if (c)
+                    sql += QLatin1Char(',');
+                sql += sqlLiteral(values.at(r * width + c));
+            }
+            sql += QLatin1Char(')');
+        }
+        statements.append(sql);
+    }
+    return statements;
+}
+
+// Runs the statements in one transaction; false (with the server's text on standard
+// error) when one failed.
+inline bool runInOneTransaction(QSqlDatabase db, const QStringList &statements)
+{
+    if (!db.transaction())
+        return false;
+    QSqlQuery q(db);
+    for (const QString &sql : statements)
+        if (!q.exec(sql)) {
+            std::fprintf(stderr, "floor insert: %s\n", qPrintable(q.lastError().text()));
+            db.rollback();
+            return false;
+        }
+    return db.commit();
+}
+
+} // namespace velmor::bench
