@@ -1,6 +1,7 @@
 #include "ProcessingForms.h"
 
 #include "TProcesarper.h"
+#include "Tfuncionesp.h"
 #include "app/ProgramVariables.h"
 #include "mainwindow/FormOpeners.h"
 
@@ -14,6 +15,7 @@ void registerProcessingForms()
         form.setWindowTitle(caption);
         form.exec();
     });
+    registerForm<Tfuncionesp>(QStringLiteral("Tfuncionesp"));
 }
 
 } // namespace velmor
