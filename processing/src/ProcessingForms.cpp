@@ -2,6 +2,8 @@
 
 #include "TProcesarper.h"
 #include "Tfuncionesp.h"
+#include "Tprocesoespecial.h"
+#include "Tprocesotareos.h"
 #include "app/ProgramVariables.h"
 #include "mainwindow/FormOpeners.h"
 
@@ -16,6 +18,8 @@ void registerProcessingForms()
         form.exec();
     });
     registerForm<Tfuncionesp>(QStringLiteral("Tfuncionesp"));
+    registerForm<Tprocesoespecial>(QStringLiteral("Tprocesoespecial"));
+    registerForm<Tprocesotareos>(QStringLiteral("Tprocesotareos"));
 }
 
 } // namespace velmor

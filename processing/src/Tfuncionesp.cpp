@@ -6,7 +6,6 @@
 
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QMouseEvent>
 
 namespace velmor {
 
@@ -25,13 +24,6 @@ QLineEdit *codeField(QWidget *parent)
     return field;
 }
 } // namespace
-
-void DoubleClickButton::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    QPushButton::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton)
-        emit doubleClicked();
-}
 
 Tfuncionesp::Tfuncionesp(QWidget *parent) : QDialog(parent)
 {

@@ -3,26 +3,14 @@
 // double click after a confirmation. The corrections change the whole database, so they
 // are offered only to operators with the delete level.
 
+#include "DoubleClickButton.h"
 #include "db/TModulo.h"
 
 #include <QDialog>
-#include <QPushButton>
 
 class QLineEdit;
 
 namespace velmor {
-
-// A button that acts on a double click.
-class DoubleClickButton : public QPushButton {
-    Q_OBJECT
-public:
-    using QPushButton::QPushButton;
-signals:
-    void doubleClicked();
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-};
 
 class Tfuncionesp : public QDialog {
     Q_OBJECT
