@@ -1,5 +1,6 @@
 #include "ProcessingForms.h"
 
+#include "TProcPeriodo.h"
 #include "TProcesarper.h"
 #include "Tfuncionesp.h"
 #include "Tprocesoespecial.h"
@@ -14,6 +15,11 @@ void registerProcessingForms()
     // The period processing; its boxes are titled with the program version.
     formOpeners().add(QStringLiteral("TProcesarper"), [](QWidget *owner, const QString &caption) {
         TProcesarper form(globals().CVERSION, owner);
+        form.setWindowTitle(caption);
+        form.exec();
+    });
+    formOpeners().add(QStringLiteral("TProcPeriodo"), [](QWidget *owner, const QString &caption) {
+        TProcPeriodo form(globals().CVERSION, owner);
         form.setWindowTitle(caption);
         form.exec();
     });
