@@ -172,4 +172,53 @@ bool OlderPeriodStore::upsertDays(const QList<DayRow> &rows)
     return m_db.commit();
 }
 
+std::optional<QList<RecordEmployee>> OlderPeriodStore::recordEmployees(const QString &company, const QString &group,
+                                                                       const QString &dni, const QString &option)
+{
+    QString where = QStringLiteral(" WHERE 1=1");
+    QVariantList params;
+    const std::pair<const char *, QString> filters[] = {
+        {"gpempresa", company}, {"gpgrupo", group}, {"dniperson", dni}, {"gpopcional", option}};
+    for (const auto &[column, value] : filters)
+        if (!value.trimmed().isEmpty()) {
+            where += QStringLiteral(" AND %1=?").arg(QLatin1String(column));
+            params << value.trimmed();
+        }
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT codperson,dniperson,gpempresa,gpgrupo,gpopcional,horario,sueldo FROM personal")
+            + where + QStringLiteral(" ORDER BY codperson"),
+        params);
+    if (m_db.lastFailed())
+        return std::nullopt;
+    QList<RecordEmployee> out;
+    for (const QVariantList &r : rows) {
+        auto t = [&r](int i) { return valueText(r.value(i)).trimmed(); };
+        out.append({t(0), t(1), t(2), t(3), t(4), t(5), r.value(6).toDouble()});
+    }
+    return out;
+}
+
+std::optional<QHash<QString, QList<RecordPunch>>> OlderPeriodStore::recordPunches(const QStringList &employees,
+                                                                                 const QDate &first,
+                                                                                 const QDate &last)
+{
+    QHash<QString, QList<RecordPunch>> out;
+    if (employees.isEmpty())
+        return out;
+    QVariantList params{sqlDate(first), sqlDate(last.addDays(1))};
+    for (const QString &e : employees)
+        params << e;
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT codpersona,fecha,hora,equipo FROM asiste WHERE fecha BETWEEN ? AND ?"
+                       " AND COALESCE(control,'')<>'XX' AND SUBSTRING(hora,3,1)=':' AND codpersona IN (")
+            + repeated(QStringLiteral("?"), employees.size()) + QStringLiteral(") ORDER BY codpersona,fecha,hora"),
+        params);
+    if (m_db.lastFailed())
+        return std::nullopt;
+    for (const QVariantList &r : rows)
+        out[valueText(r.value(0)).trimmed()].append(
+            {valueDate(r.value(1)), valueText(r.value(2)).trimmed(), valueText(r.value(3)).trimmed()});
+    return out;
+}
+
 } // namespace velmor

@@ -3,6 +3,7 @@
 // and teaching schedules of the selected staff, and the upsert of the evaluated days into
 // bpdata.
 
+#include "DayRecords.h"
 #include "DayRow.h"
 #include "ReviewDays.h"
 #include "db/TModulo.h"
@@ -34,6 +35,14 @@ public:
     // Inserts the days or, on the same employee and date, updates the review's columns;
     // in one transaction. False, with nothing written, when a statement failed.
     bool upsertDays(const QList<DayRow> &rows);
+
+    // The employees of a company, group, DNI and option (each empty for all), by code.
+    std::optional<QList<RecordEmployee>> recordEmployees(const QString &company, const QString &group,
+                                                         const QString &dni, const QString &option);
+    // The active punches (no leave rows) of the employees from `first` to the day after
+    // `last`, by employee, in date and time order.
+    std::optional<QHash<QString, QList<RecordPunch>>> recordPunches(const QStringList &employees,
+                                                                   const QDate &first, const QDate &last);
 
 private:
     TModulo &m_db;

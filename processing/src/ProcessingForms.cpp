@@ -3,6 +3,7 @@
 #include "TProcPeriodo.h"
 #include "TProcesarper.h"
 #include "Tfuncionesp.h"
+#include "Tprocesaasistencia.h"
 #include "Tprocesoespecial.h"
 #include "Tprocesotareos.h"
 #include "app/ProgramVariables.h"
@@ -24,6 +25,7 @@ void registerProcessingForms()
         form.exec();
     });
     registerForm<Tfuncionesp>(QStringLiteral("Tfuncionesp"));
+    registerForm<Tprocesaasistencia>(QStringLiteral("Tprocesaasistencia"));
     registerForm<Tprocesoespecial>(QStringLiteral("Tprocesoespecial"));
     registerForm<Tprocesotareos>(QStringLiteral("Tprocesotareos"));
 }
