@@ -17,7 +17,7 @@ qint64 moment(const QDate &date, int seconds)
 
 qint64 momentOf(const WorkPunch &row)
 {
-    return moment(row.fecha, timeSeconds(row.hora));
+    return moment(row.fecha, punchSeconds(row.hora));
 }
 
 QString memoHead(const WorkPunch &punch)
@@ -27,7 +27,7 @@ QString memoHead(const WorkPunch &punch)
 }
 } // namespace
 
-int timeSeconds(const QString &text)
+int punchSeconds(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.size() < 5 || t.at(2) != QLatin1Char(':'))
@@ -39,7 +39,7 @@ int timeSeconds(const QString &text)
     return time.msecsSinceStartOfDay() / 1000;
 }
 
-QString secondsText(int seconds)
+QString punchTimeText(int seconds)
 {
     return QTime::fromMSecsSinceStartOfDay(seconds * 1000).toString(QStringLiteral("hh:mm:ss"));
 }
@@ -70,7 +70,7 @@ bool PunchGenerator::attendanceAllows(const QDate &day, int cut, const QList<Wor
             continue;
         if (m_options.notWithSpecial && row.isLeaveDay())
             return false;
-        attended = attended || timeSeconds(row.hora) > cut;
+        attended = attended || punchSeconds(row.hora) > cut;
     }
     return attended;
 }
@@ -83,15 +83,15 @@ WorkPunch *PunchGenerator::lateEntry(const QDate &day, int first, int second, in
     // an exit, not a late entry.
     WorkPunch *entry = nullptr;
     for (WorkPunch &row : rows) {
-        const int at = timeSeconds(row.hora);
+        const int at = punchSeconds(row.hora);
         if (row.fecha != day || at <= cut || row.control.trimmed() == QLatin1String("OK"))
             continue;
-        if (!entry || at < timeSeconds(entry->hora))
+        if (!entry || at < punchSeconds(entry->hora))
             entry = &row;
     }
     if (!entry)
         return nullptr;
-    const int at = timeSeconds(entry->hora);
+    const int at = punchSeconds(entry->hora);
     if (at < first + m_options.lateMinutes * 60)
         return nullptr;
     if (second > first && at >= second)
@@ -125,7 +125,7 @@ WorkPunch PunchGenerator::punchAt(const GeneratorEmployee &employee, const Slot 
     p.codsoc = employee.dni;
     p.fecha = date;
     p.nombre = employee.name.left(30);
-    p.hora = secondsText(seconds);
+    p.hora = punchTimeText(seconds);
     p.acceso = QStringLiteral(" ");
     p.tipo = schedule;
     p.codpersona = employee.code;
@@ -160,13 +160,13 @@ void PunchGenerator::fromSchedule(const GeneratorEmployee &employee, const Sched
         std::array<int, 4> t{};
         int cut = 0;
         if (schedule->isNormal()) {
-            t = {timeSeconds(schedule->ingreso1), timeSeconds(schedule->salida1), timeSeconds(schedule->ingreso3),
-                 timeSeconds(schedule->salida3)};
-            cut = qMax(0, timeSeconds(schedule->corteds));
+            t = {punchSeconds(schedule->ingreso1), punchSeconds(schedule->salida1), punchSeconds(schedule->ingreso3),
+                 punchSeconds(schedule->salida3)};
+            cut = qMax(0, punchSeconds(schedule->corteds));
         } else {
             const auto &day = schedule->week.at(weekdayIndex(d));
             for (int i = 0; i < 4; ++i)
-                t[i] = timeSeconds(day.at(i));
+                t[i] = punchSeconds(day.at(i));
             cut = qMax(0, t[0] - 3600);
         }
         if (!dayChosen(d, schedule->descanso) || !attendanceAllows(d, cut, rows))
@@ -194,11 +194,11 @@ void PunchGenerator::fromRoster(const GeneratorEmployee &employee, const QList<R
         if (!d.isValid() || d < m_options.first || d > m_options.last)
             continue;
         const Schedule *schedule = schedules.find(day.horario);
-        const int cut = schedule ? qMax(0, timeSeconds(schedule->corteds)) : 0;
+        const int cut = schedule ? qMax(0, punchSeconds(schedule->corteds)) : 0;
         if (!attendanceAllows(d, cut, rows))
             continue;
-        const std::array<int, 6> t{timeSeconds(day.ing[0]), timeSeconds(day.sal[0]), timeSeconds(day.ing[1]),
-                                   timeSeconds(day.sal[1]), timeSeconds(day.ing[2]), timeSeconds(day.sal[2])};
+        const std::array<int, 6> t{punchSeconds(day.ing[0]), punchSeconds(day.sal[0]), punchSeconds(day.ing[1]),
+                                   punchSeconds(day.sal[1]), punchSeconds(day.ing[2]), punchSeconds(day.sal[2])};
         std::array<Slot, 6> planned;
         // Once a time is earlier than the one before it the shift has passed midnight, and
         // every later time falls on the next day; the third pair follows the second exit.

@@ -66,9 +66,9 @@ inline constexpr int kMaxVariation = 5;
 
 // "hh:mm" or "hh:mm:ss" as seconds since midnight; -1 for "00:00" (no time), a blank or
 // anything that is not a time.
-int timeSeconds(const QString &text);
+int punchSeconds(const QString &text);
 // Seconds as "hh:mm:ss".
-QString secondsText(int seconds);
+QString punchTimeText(int seconds);
 
 class PunchGenerator {
 public:

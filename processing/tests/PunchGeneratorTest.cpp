@@ -49,7 +49,7 @@ GeneratorOptions everyDay(const QDate &first, const QDate &last)
 
 qint64 moment(const QDate &d, const QString &time)
 {
-    return d.toJulianDay() * 86400 + timeSeconds(time);
+    return d.toJulianDay() * 86400 + punchSeconds(time);
 }
 
 WorkPunch real(const QDate &d, const QString &time)
@@ -79,7 +79,7 @@ TEST(PunchGeneratorTest, EveryPunchLiesWithinTheVariationOfItsScheduledTime)
         QList<qint64> scheduled;
         for (QDate d = first; d <= last.addDays(1); d = d.addDays(1))
             for (const QString &t : {schedule.ingreso1, schedule.salida1, schedule.ingreso3, schedule.salida3})
-                if (timeSeconds(t) >= 0)
+                if (punchSeconds(t) >= 0)
                     scheduled << moment(d, t);
         for (int variation = 1; variation <= 5; ++variation) {
             SCOPED_TRACE(QStringLiteral("%1 to %2, %3 minutes")
