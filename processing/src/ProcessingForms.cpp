@@ -1,7 +1,12 @@
 #include "ProcessingForms.h"
 
 #include "TIngresysali.h"
+#include "TProcPeriodo.h"
 #include "TProcesarper.h"
+#include "Tfuncionesp.h"
+#include "Tprocesaasistencia.h"
+#include "Tprocesoespecial.h"
+#include "Tprocesotareos.h"
 #include "app/ProgramVariables.h"
 #include "mainwindow/FormOpeners.h"
 #include "mainwindow/PunchReviewRequest.h"
@@ -35,6 +40,15 @@ void registerProcessingForms()
             form.setWindowTitle(caption);
         form.exec();
     });
+    formOpeners().add(QStringLiteral("TProcPeriodo"), [](QWidget *owner, const QString &caption) {
+        TProcPeriodo form(globals().CVERSION, owner);
+        form.setWindowTitle(caption);
+        form.exec();
+    });
+    registerForm<Tfuncionesp>(QStringLiteral("Tfuncionesp"));
+    registerForm<Tprocesaasistencia>(QStringLiteral("Tprocesaasistencia"));
+    registerForm<Tprocesoespecial>(QStringLiteral("Tprocesoespecial"));
+    registerForm<Tprocesotareos>(QStringLiteral("Tprocesotareos"));
 }
 
 } // namespace velmor

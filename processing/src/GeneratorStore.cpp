@@ -1,0 +1,126 @@
+#include "GeneratorStore.h"
+
+#include "time/Calendar.h"
+#include "worktables/RowFields.h"
+
+namespace velmor {
+
+namespace {
+constexpr int kRowsPerStatement = 500;
+
+QString placeholders(const QString &one, qsizetype count)
+{
+    QStringList all;
+    all.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        all << one;
+    return all.join(QLatin1Char(','));
+}
+} // namespace
+
+std::optional<QList<GeneratorListRow>> GeneratorStore::employees(const std::optional<QSet<QString>> &only)
+{
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT codperson,nomperson,dniperson,gpempresa,gpgrupo,gpopcional,horario,activo"
+                       " FROM personal ORDER BY codperson"));
+    if (m_db.lastFailed())
+        return std::nullopt;
+    QList<GeneratorListRow> out;
+    for (const QVariantList &r : rows) {
+        GeneratorListRow row;
+        row.employee = {valueText(r.value(0)).trimmed(), valueText(r.value(1)).trimmed(),
+                        valueText(r.value(2)).trimmed(), valueText(r.value(3)).trimmed(),
+                        valueText(r.value(4)).trimmed(), valueText(r.value(6)).trimmed()};
+        row.option = valueText(r.value(5)).trimmed();
+        row.active = valueText(r.value(7)).trimmed() == QLatin1String("S");
+        if (only && (!row.active || !only->contains(row.employee.code)))
+            continue;
+        out.append(row);
+    }
+    return out;
+}
+
+std::optional<QList<WorkPunch>> GeneratorStore::storedPunches(const QStringList &employees, const QDate &first,
+                                                              const QDate &last)
+{
+    QList<WorkPunch> out;
+    if (employees.isEmpty())
+        return out;
+    QVariantList params{sqlDate(first), sqlDate(last.addDays(1))};
+    for (const QString &e : employees)
+        params << e;
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT codsoc,fecha,nombre,apellidos,hora,acceso,tipo,estado,archivo,codpersona,aempresa,"
+                       "agrupo,control,cmodif,incidencia FROM asiste WHERE fecha BETWEEN ? AND ?"
+                       " AND COALESCE(control,'')<>'XX' AND COALESCE(tipomarca,'')='' AND codpersona IN (")
+            + placeholders(QStringLiteral("?"), employees.size())
+            + QStringLiteral(") ORDER BY codpersona,fecha,hora"),
+        params);
+    if (m_db.lastFailed())
+        return std::nullopt;
+    for (const QVariantList &r : rows) {
+        auto t = [&r](int i) { return valueText(r.value(i)).trimmed(); };
+        WorkPunch p{t(0), valueDate(r.value(1)), t(2), t(3), t(4), t(5), t(6), t(7), t(8), t(9), t(10), t(11), t(12),
+                    QString(), t(14)};
+        out.append(p);
+    }
+    return out;
+}
+
+bool GeneratorStore::consolidate(const QList<WorkPunch> &rows, bool deleteAnnulled,
+                                 const std::optional<QString> &operatorCode)
+{
+    QList<const WorkPunch *> upserts;
+    QList<const WorkPunch *> deletes;
+    for (const WorkPunch &row : rows) {
+        if (row.cmodif.trimmed() != QLatin1String("S"))
+            continue;
+        if (deleteAnnulled && row.acceso.trimmed() == QLatin1String("A"))
+            deletes.append(&row);
+        else
+            upserts.append(&row);
+    }
+    if (!m_db.begin())
+        return false;
+    auto failed = [this] {
+        m_db.rollback();
+        return false;
+    };
+    for (const WorkPunch *row : std::as_const(deletes)) {
+        m_db.QueryDATA(QStringLiteral("DELETE FROM asiste WHERE codpersona=? AND fecha=? AND hora=?"),
+                       {row->codpersona, sqlDate(row->fecha), row->hora});
+        if (m_db.lastFailed())
+            return failed();
+    }
+    const bool stamp = operatorCode.has_value();
+    const QString columns = QStringLiteral("codpersona,nombre,tipo,estado,codsoc,aempresa,agrupo,control,hora,"
+                                           "archivo,cmodif,acceso,fecha,incidencia")
+        + (stamp ? QStringLiteral(",apellidos") : QString());
+    const QString one = stamp ? QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                              : QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    QString update = QStringLiteral(" ON DUPLICATE KEY UPDATE nombre=VALUES(nombre),tipo=VALUES(tipo),"
+                                    "estado=VALUES(estado),codsoc=VALUES(codsoc),aempresa=VALUES(aempresa),"
+                                    "agrupo=VALUES(agrupo),control=VALUES(control),archivo=VALUES(archivo),"
+                                    "cmodif=VALUES(cmodif),acceso=VALUES(acceso),incidencia=VALUES(incidencia)");
+    if (stamp)
+        update += QStringLiteral(",apellidos=VALUES(apellidos)");
+    for (qsizetype at = 0; at < upserts.size(); at += kRowsPerStatement) {
+        const qsizetype count = qMin<qsizetype>(kRowsPerStatement, upserts.size() - at);
+        QVariantList params;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const WorkPunch &r = *upserts.at(i);
+            params << r.codpersona << r.nombre << r.tipo << r.estado << r.codsoc << r.aempresa << r.agrupo
+                   << r.control << r.hora << r.archivo << r.cmodif << r.acceso << sqlDate(r.fecha) << r.incidencia;
+            if (stamp)
+                params << operatorCode->left(8);
+        }
+        m_db.QueryDATA(QStringLiteral("INSERT INTO asiste (") + columns + QStringLiteral(") VALUES ")
+                           + placeholders(one, count) + update,
+                       params);
+        if (m_db.lastFailed())
+            return failed();
+    }
+    return m_db.commit();
+}
+
+} // namespace velmor

@@ -1,0 +1,144 @@
+#include "PeriodFixture.h"
+#include "PunchWorkFile.h"
+#include "TProcPeriodo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QRadioButton>
+
+using namespace velmor;
+
+namespace {
+
+class TProcPeriodoTest : public test::PeriodFixture {
+protected:
+    void SetUp() override
+    {
+        PeriodFixture::SetUp();
+        if (IsSkipped())
+            return;
+        test::createTable(*db, "zfreloj");
+        test::createTable(*db, "hspperson");
+        db->exec("INSERT INTO zfreloj (zfnumero, zfnombre) VALUES ('1','Puerta'),('2','Almacen')");
+    }
+
+    void week(TProcPeriodo &form)
+    {
+        form.oFechai->setDate(QDate(2014, 9, 8));
+        form.oFechaf->setDate(QDate(2014, 9, 14));
+    }
+};
+
+TEST_F(TProcPeriodoTest, ProcessesTheSelectionByTheReviewRulesAndUpserts)
+{
+    // A stored day whose pay columns the run leaves alone.
+    db->exec("INSERT INTO bpdata (codigo, fecha, sueldot, observaci) VALUES ('00000002','2014-09-08',99,'OLD')");
+    TProcPeriodo form("Velmor 1.0");
+    ASSERT_TRUE(form.mCargaInicial());
+    ASSERT_EQ(form.oReloj->count(), 3);
+    EXPECT_EQ(form.oReloj->itemText(1), "Puerta                      1");
+    week(form);
+    form.oGrupo->setCurrentIndex(2); // Planta: Luis
+    for (int run = 0; run < 2; ++run) {
+        form.mProcesar();
+        EXPECT_EQ(boxes.boxes().last().text, "Proceso Finalizado");
+        EXPECT_EQ(boxes.boxes().last().title, "Aviso ");
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata").toInt(), 7);
+    }
+    EXPECT_EQ(value("00000002", "2014-09-08", "marca1"), "22:00");
+    EXPECT_EQ(value("00000002", "2014-09-08", "marca2"), "06:00");
+    EXPECT_EQ(value("00000002", "2014-09-08", "observaci"), "");
+    EXPECT_EQ(value("00000002", "2014-09-08", "sueldot").toDouble(), 99);
+    EXPECT_EQ(value("00000002", "2014-09-12", "feriado"), "S");
+    EXPECT_EQ(value("00000002", "2014-09-13", "descanso"), "S");
+    EXPECT_EQ(value("00000002", "2014-09-13", "observaci"), " Descanso");
+
+    // Only the punches of another terminal: every working day is an absence.
+    form.oReloj->setCurrentIndex(2);
+    form.mProcesar();
+    EXPECT_EQ(value("00000002", "2014-09-08", "marca1"), "");
+    EXPECT_EQ(value("00000002", "2014-09-08", "falta"), "S");
+}
+
+TEST_F(TProcPeriodoTest, TheGeneratorsWorkFileJoinsWhenAsked)
+{
+    WorkPunch p;
+    p.codpersona = "00000001";
+    p.fecha = QDate(2014, 9, 12);
+    p.hora = "08:01:00";
+    p.tipo = "01";
+    p.control = "OK";
+    WorkPunch q = p;
+    q.hora = "17:02:00";
+    ASSERT_TRUE(PunchWorkFile::save({p, q}));
+    TProcPeriodo form("Velmor 1.0");
+    ASSERT_TRUE(form.mCargaInicial());
+    week(form);
+    form.oGrupo->setCurrentIndex(1); // Oficina: Ana
+    form.mProcesar();
+    ASSERT_EQ(boxes.boxes().first().title, "El Archivo de Registros especiales existe ");
+    EXPECT_EQ(boxes.boxes().first().text, "Desea Revisarlo?");
+    EXPECT_EQ(value("00000001", "2014-09-12", "marca1"), "08:01");
+    EXPECT_EQ(value("00000001", "2014-09-12", "marca2"), "17:02");
+
+    boxes.clear();
+    boxes.answer(false);
+    form.mProcesar();
+    EXPECT_EQ(value("00000001", "2014-09-12", "marca1"), "");
+
+    // The consolidated extraction does not offer the file.
+    boxes.clear();
+    form.oConsolidado->setChecked(true);
+    form.mProcesar();
+    EXPECT_EQ(boxes.count("ask"), 0);
+}
+
+TEST_F(TProcPeriodoTest, AFailedWriteStoresNoDay)
+{
+    db->exec("CREATE TRIGGER bpdata_fails BEFORE INSERT ON bpdata FOR EACH ROW"
+             " BEGIN IF NEW.fecha='2014-09-14' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF; END");
+    TProcPeriodo form("Velmor 1.0");
+    ASSERT_TRUE(form.mCargaInicial());
+    week(form);
+    form.mProcesar();
+    db->exec("DROP TRIGGER bpdata_fails");
+    EXPECT_FALSE(boxes.has("Proceso Finalizado"));
+    EXPECT_TRUE(boxes.has("Error al grabar el periodo"));
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata").toInt(), 0);
+}
+
+TEST_F(TProcPeriodoTest, LessonsScheduleTheTeachersDays)
+{
+    db->exec("INSERT INTO hspperson (codperson, cdia, cdperio, ing1, sal1, finicio, ffinal) VALUES"
+             " ('00000001','MIE','2014','14:00','18:00','2014-03-01','2014-12-31')");
+    TProcPeriodo form("Velmor 1.0");
+    ASSERT_TRUE(form.mCargaInicial());
+    week(form);
+    form.oGrupo->setCurrentIndex(1);
+    form.mProcesar();
+    EXPECT_EQ(value("00000001", "2014-09-10", "ing1"), "14:00");
+    EXPECT_EQ(value("00000001", "2014-09-10", "sal1"), "18:00");
+}
+
+TEST_F(TProcPeriodoTest, ScreenshotAndBusyNotices)
+{
+    TProcPeriodo form("Velmor 1.0");
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.grab().save(QDir(folder).filePath("TProcPeriodo.png")));
+    EXPECT_EQ(form.windowTitle(), "Procesar Periodo");
+    form.lprocesando = true;
+    form.mProcesar();
+    form.mSalir();
+    form.lprocesando = false;
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.boxes()[0].title, "Velmor 1.0");
+    EXPECT_EQ(boxes.boxes()[0].text, "Data en Proceso ");
+    EXPECT_EQ(boxes.boxes()[1].text, "Data en Proceso Por favor espere un momento");
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+#include "DatabaseSuite.h"
+#include "SchemaTables.h"
+#include "Tfuncionesp.h"
+#include "app/ProgramVariables.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+using namespace velmor;
+
+namespace {
+
+class TfuncionespTest : public test::DatabaseSuite<TfuncionespTest> {
+public:
+    static constexpr const char *kPrefix = "fixups";
+
+protected:
+    void SetUp() override
+    {
+        DatabaseSuite::SetUp();
+        if (IsSkipped())
+            return;
+        globals().NNIVELACCESO = 5;
+        for (const char *t : {"asiste", "bpdata", "personal", "gpgrupo", "gpopcion", "nivelpersonal", "fmarcas"})
+            test::createTable(*db, t);
+        db->exec("INSERT INTO personal (codperson, nomperson, gpempresa, gpgrupo, gpopcional) VALUES"
+                 " ('00000001','ANA','EMP01','GRU01','OPC01'), ('00000002','LUIS','EMP02','GRU02','OPC01')");
+        db->exec("INSERT INTO nivelpersonal VALUES ('00000001','GRU01','OPC01','EMP01'),"
+                 " ('00000001','GRU02','OPC01','EMP01'), ('00000002','GRU02','OPC01','EMP02')");
+        db->exec("INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES ('GRU01','Oficina'),('GRU02','Planta')");
+        db->exec("INSERT INTO gpopcion (gpopcion, gpdesopc1) VALUES ('00010','Lima'),('00063','Cusco'),"
+                 " ('00064','Puno'),('00100','Tacna')");
+        db->exec("INSERT INTO bpdata (codigo, fecha, empresa, grupo) VALUES ('00000001','2014-09-08','EMP01','GRU01'),"
+                 " ('00000002','2014-09-08','EMP02','GRU02')");
+        // Two consolidated punches, one annulled, a vacation day, an hour permission and a
+        // punch typed in by hand.
+        db->exec("INSERT INTO fmarcas (codperson, fecha, hora, verificado) VALUES"
+                 " ('00000001','2014-09-08','08:00:00','X'), ('00000001','2014-09-08','17:00:00','X'),"
+                 " ('00000002','2014-09-08','07:00:00','X')");
+        db->exec("INSERT INTO asiste (codpersona, fecha, hora, aempresa, agrupo, control, estado) VALUES"
+                 " ('00000001','2014-09-08','08:00:00','EMP01','GRU01','',''),"
+                 " ('00000001','2014-09-08','17:00:00','EMP01','GRU01','OK',''),"
+                 " ('00000002','2014-09-08','07:00:00','EMP02','GRU02','XX',''),"
+                 " ('00000002','2014-09-09','xx','EMP02','GRU02','','V'),"
+                 " ('00000002','2014-09-10','10:00:00','EMP02','GRU02','','P'),"
+                 " ('00000002','2014-09-10','08:00:00','EMP02','GRU02','OK','')");
+    }
+
+    QStringList column(const QString &sql) const
+    {
+        QSqlQuery q(db->connection());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString().trimmed();
+        return out;
+    }
+};
+
+TEST_F(TfuncionespTest, GroupGoesToEveryRowAndLeavesOneGroup)
+{
+    Tfuncionesp form;
+    form.oCodGrupo->setText("GEN01");
+    form.fajustargrupo();
+    ASSERT_EQ(boxes.count("ask"), 1);
+    EXPECT_EQ(boxes.boxes()[0].title, "Confirme para aceptar ");
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(
+        "Esta seguro de proceder : Se cambiaran todos los Grupos a : GEN01"));
+    EXPECT_EQ(boxes.boxes().last().text, "Proceso Terminado ");
+    EXPECT_EQ(column("SELECT DISTINCT agrupo FROM asiste"), QStringList{"GEN01"});
+    EXPECT_EQ(column("SELECT DISTINCT grupo FROM bpdata"), QStringList{"GEN01"});
+    EXPECT_EQ(column("SELECT DISTINCT gpgrupo FROM personal"), QStringList{"GEN01"});
+    // Ana's two memberships became one.
+    EXPECT_EQ(column("SELECT CONCAT(codperson,gpgrupo) FROM nivelpersonal ORDER BY codperson"),
+              (QStringList{"00000001GEN01", "00000002GEN01"}));
+    EXPECT_EQ(column("SELECT CONCAT(gpgrupo,'|',gpdesgrup) FROM gpgrupo"),
+              QStringList{"GEN01|GRUPO GENERAL UNICO"});
+    // Companies stay.
+    EXPECT_EQ(column("SELECT gpempresa FROM personal ORDER BY codperson"), (QStringList{"EMP01", "EMP02"}));
+}
+
+TEST_F(TfuncionespTest, CompanyGoesToEveryRow)
+{
+    Tfuncionesp form;
+    form.oCodEmpresa->setText("EMP09");
+    form.fajustarempresa();
+    EXPECT_EQ(boxes.boxes().last().text, "Proceso Terminado ");
+    EXPECT_EQ(column("SELECT DISTINCT aempresa FROM asiste"), QStringList{"EMP09"});
+    EXPECT_EQ(column("SELECT DISTINCT empresa FROM bpdata"), QStringList{"EMP09"});
+    EXPECT_EQ(column("SELECT DISTINCT gpempresa FROM personal"), QStringList{"EMP09"});
+    EXPECT_EQ(column("SELECT DISTINCT gpempresa FROM nivelpersonal"), QStringList{"EMP09"});
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM nivelpersonal").toInt(), 3);
+    EXPECT_EQ(column("SELECT gpgrupo FROM personal ORDER BY codperson"), (QStringList{"GRU01", "GRU02"}));
+}
+
+TEST_F(TfuncionespTest, OptionsAboveTheTypedCodeAreDeleted)
+{
+    Tfuncionesp form;
+    form.oTextoOpcion->setText("00063");
+    form.fajustaropcion();
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(
+        "Esta seguro de proceder : Se cambiaran todos las Opciones a : 00063"));
+    EXPECT_EQ(column("SELECT gpopcion FROM gpopcion ORDER BY gpopcion"), (QStringList{"00010", "00063"}));
+    form.oTextoOpcion->setText("00010");
+    form.fajustaropcion();
+    EXPECT_EQ(column("SELECT gpopcion FROM gpopcion"), QStringList{"00010"});
+}
+
+TEST_F(TfuncionespTest, TheResetKeepsLeaveAnnulledAndHandEnteredRows)
+{
+    Tfuncionesp form;
+    form.fajustarfmarcas();
+    EXPECT_EQ(boxes.boxes().last().text, "Proceso Terminado ");
+    EXPECT_EQ(column("SELECT DISTINCT verificado FROM fmarcas"), QStringList{""});
+    EXPECT_EQ(column("SELECT CONCAT(codpersona,' ',fecha,' ',hora) FROM asiste ORDER BY codpersona, fecha, hora"),
+              (QStringList{"00000002 2014-09-08 07:00:00", "00000002 2014-09-09 xx", "00000002 2014-09-10 08:00:00",
+                           "00000002 2014-09-10 10:00:00"}));
+}
+
+TEST_F(TfuncionespTest, RefusalsChangeNothing)
+{
+    struct Case {
+        const char *name;
+        int level;
+        const char *group;
+        bool answer;
+        const char *message; // nullptr: no box besides the question
+    };
+    const Case cases[] = {
+        {"empty group code", 5, "", true, "Ingrese el codigo del Grupo "},
+        {"answered no", 5, "GEN01", false, nullptr},
+        {"without the delete level", 3, "GEN01", true, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        globals().NNIVELACCESO = c.level;
+        Tfuncionesp form;
+        EXPECT_EQ(form.oGrupo->isEnabled(), c.level > 3);
+        form.oCodGrupo->setText(c.group);
+        if (!c.answer)
+            boxes.answer(false); // otherwise every question is answered yes
+        form.fajustargrupo();
+        if (c.message) {
+            EXPECT_TRUE(boxes.has(c.message));
+        }
+        EXPECT_FALSE(boxes.has("Proceso Terminado "));
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM gpgrupo").toInt(), 2);
+        EXPECT_EQ(column("SELECT agrupo FROM asiste WHERE codpersona='00000001' LIMIT 1"), QStringList{"GRU01"});
+    }
+    globals().NNIVELACCESO = 5;
+    Tfuncionesp form;
+    form.oTextoOpcion->setText("  ");
+    form.fajustaropcion();
+    EXPECT_TRUE(boxes.has("Ingrese el codigo de Opcion "));
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM gpopcion").toInt(), 4);
+}
+
+TEST_F(TfuncionespTest, AFailedStatementRollsTheWholeCorrectionBack)
+{
+    // The group catalogue refuses the new row, after every other statement has run.
+    db->exec("CREATE TRIGGER gpgrupo_fails BEFORE INSERT ON gpgrupo FOR EACH ROW"
+             " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'");
+    Tfuncionesp form;
+    form.oCodGrupo->setText("GEN01");
+    form.fajustargrupo();
+    db->exec("DROP TRIGGER gpgrupo_fails");
+    EXPECT_FALSE(boxes.has("Proceso Terminado "));
+    EXPECT_TRUE(boxes.has("no se cambio ningun dato"));
+    EXPECT_EQ(column("SELECT DISTINCT agrupo FROM asiste ORDER BY agrupo"), (QStringList{"GRU01", "GRU02"}));
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM nivelpersonal").toInt(), 3);
+    EXPECT_EQ(column("SELECT gpgrupo FROM gpgrupo ORDER BY gpgrupo"), (QStringList{"GRU01", "GRU02"}));
+}
+
+TEST_F(TfuncionespTest, Screenshot)
+{
+    Tfuncionesp form;
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.grab().save(QDir(folder).filePath("Tfuncionesp.png")));
+}
+
+} // namespace
