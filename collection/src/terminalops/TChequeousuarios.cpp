@@ -276,14 +276,8 @@ void TChequeousuarios::mConectar()
 
 void TChequeousuarios::mVerificar()
 {
-    if (!lConectado || !m_current) {
-        msgInfo(QStringLiteral("Dispositivo Desconectado "));
+    if (!readyForTerminalWork(lConectado && m_current, lproceso))
         return;
-    }
-    if (lproceso) {
-        msgInfo(QStringLiteral("Espere Finalize el Proceso"));
-        return;
-    }
     lproceso = true;
     const TerminalRow t = *m_current;
     m_label->setText(QStringLiteral("Extrayendo informacion de Equipo ") + t.zfmodelo.trimmed());
@@ -376,14 +370,8 @@ void TChequeousuarios::mAnular()
 {
     if (!mayDelete())
         return;
-    if (!lConectado || !m_current) {
-        msgInfo(QStringLiteral("Dispositivo Desconectado "));
+    if (!readyForTerminalWork(lConectado && m_current, lproceso))
         return;
-    }
-    if (lproceso) {
-        msgInfo(QStringLiteral("Espere Finalize el Proceso"));
-        return;
-    }
     if (m_users.isEmpty()) {
         msgInfo(QStringLiteral("No hay datos para Eliminar"));
         return;

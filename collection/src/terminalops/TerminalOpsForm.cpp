@@ -4,6 +4,7 @@
 #include "TONDRASIL.h"
 #include "TerminalOpsStore.h"
 #include "app/ProgramVariables.h"
+#include "ui/MessageService.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,6 +65,19 @@ LinkOpening openTerminalLink(const TerminalRow &t, std::unique_ptr<TCZKEM> &zk, 
     if (requireTft && !zk->ISTFTMACHINE(t.zfnumero.toInt()))
         return LinkOpening::NotTft;
     return LinkOpening::Open;
+}
+
+bool readyForTerminalWork(bool connected, bool busy)
+{
+    if (!connected) {
+        msgInfo(QStringLiteral("Dispositivo Desconectado "));
+        return false;
+    }
+    if (busy) {
+        msgInfo(QStringLiteral("Espere Finalize el Proceso"));
+        return false;
+    }
+    return true;
 }
 
 void closeTerminalLinks(std::unique_ptr<TCZKEM> &zk, std::unique_ptr<TONDRASIL> &qn, bool cancelZk)

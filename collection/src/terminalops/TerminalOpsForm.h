@@ -42,6 +42,9 @@ enum class LinkOpening { Open, Failed, NotTft };
 // model answers NotTft and stays connected for the caller to close.
 LinkOpening openTerminalLink(const TerminalRow &t, std::unique_ptr<TCZKEM> &zk, std::unique_ptr<TONDRASIL> &qn,
                              bool requireTft);
+// True when a terminal is connected and no operation runs; else tells the operator which
+// is missing.
+bool readyForTerminalWork(bool connected, bool busy);
 // Disconnects whatever link is open (cancelling a ZK operation first when `cancelZk`) and
 // drops both.
 void closeTerminalLinks(std::unique_ptr<TCZKEM> &zk, std::unique_ptr<TONDRASIL> &qn, bool cancelZk);

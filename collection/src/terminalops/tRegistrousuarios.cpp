@@ -448,14 +448,8 @@ void tRegistrousuarios::mTransferir()
 {
     if (!mayEdit())
         return;
-    if (!lconectado || !m_current) {
-        msgInfo(QStringLiteral("Dispositivo Desconectado "));
+    if (!readyForTerminalWork(lconectado && m_current, lProceso))
         return;
-    }
-    if (lProceso) {
-        msgInfo(QStringLiteral("Espere Finalize el Proceso"));
-        return;
-    }
     const QList<int> rows = chosenRows();
     if (rows.isEmpty())
         return;
