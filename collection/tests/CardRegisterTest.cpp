@@ -4,6 +4,7 @@
 
 #include "CollectionFixture.h"
 #include "LoopbackTerminal.h"
+#include "TerminalOpsFixture.h"
 #include "PdfText.h"
 #include "RecordingPresenter.h"
 #include "ReportCatalogue.h"
@@ -51,7 +52,7 @@ TEST(CardRegisterRules, CardsOfAResultAndTheCardValuesTheTransferWrites)
     EXPECT_FALSE(duplicateCard(rows, 1, QStringLiteral("0")));
 }
 
-class CardRegister : public test::CollectionFixture {
+class CardRegister : public test::CollectionFixture, protected test::ControllerRun {
 protected:
     static constexpr int kUsers = 3000;
 
@@ -61,16 +62,7 @@ protected:
         if (!db)
             return;
         test::createSchemaTable(*db, "csystem");
-        const auto settings = ensureSecuritySettings(dir.file(QString::fromLatin1(kSettingsFileName)));
-        ASSERT_TRUE(settings);
-        setCurrentSecurity(*settings);
-        db->writeConnectionFile();
-        previousRuntime = qgetenv("XDG_RUNTIME_DIR");
-        QDir().mkpath(dir.file("run"));
-        QFile::setPermissions(dir.file("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", dir.file("run").toLocal8Bit());
-        options.program = QStringLiteral(VELCONTROLER_PATH);
-        options.pauseMs = 50;
+        ASSERT_NO_FATAL_FAILURE(setUpControllerRun(dir, *db));
 
         address = test::startOnLoopback(server);
         ASSERT_FALSE(address.isEmpty());
@@ -78,9 +70,7 @@ protected:
             addDemoData(s, kUsers, 0);
             s.userById("5")->card = 0; // a user without a card
         });
-        db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zftipo,zfip,zfcom,zfmodelo) VALUES"
-                                " ('001','PUERTA','T','%1','ZK','ZEM560')")
-                     .arg(address));
+        test::addDoorTerminal(*db, address);
         QStringList people;
         for (int i = 1; i <= kUsers; ++i)
             people << QStringLiteral("('%1','EMPLEADO %2','%3','S','EMP01','GRU01','OPC01','')")
@@ -97,22 +87,14 @@ protected:
         globals().NNIVELACCESO = 5;
         globals().COPERADOR = "";
         globals().CDESTITULO1 = "EMPRESA DE PRUEBA";
-        globals().ADATAREP.clear();
-        const auto rows = reports::readTemplateSources(QStringLiteral(COLLECTION_CATALOGUE));
-        ASSERT_TRUE(rows);
-        for (const reports::ReportRow &r : *rows)
-            if (r.code == QLatin1String("MRTAR001"))
-                globals().ADATAREP.append({r.code, r.title, r.templateText, r.active, r.level, r.variants, r.form});
+        ASSERT_NO_FATAL_FAILURE(test::loadCollectionReports([](const QString &code) { return code == QLatin1String("MRTAR001"); }));
     }
     void TearDown() override
     {
         if (!db)
             return;
         globals() = saved;
-        if (previousRuntime.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", previousRuntime);
+        tearDownControllerRun();
     }
     QString cell(const tRegistrousuarios &form, int row, int column) const
     {
@@ -130,8 +112,6 @@ protected:
     ZkTerminalServer server;
     QString address;
     ProgramVariables saved;
-    QByteArray previousRuntime;
-    ControllerRunOptions options;
     reports::test::RecordingPresenter presenter;
 };
 
@@ -153,8 +133,7 @@ TEST_F(CardRegister, ReadsThreeThousandCardsStoresThemAndTransfersTwoEmployees)
     EXPECT_EQ(cell(form, kUsers - 1, 9), QStringLiteral("103000"));
     EXPECT_EQ(cell(form, 4, 9), QStringLiteral("0"));
     EXPECT_TRUE(cell(form, kUsers, 8).isEmpty()); // not on the terminal
-    QDir().mkpath(QStringLiteral(VELMOR_SCREENSHOT_DIR));
-    EXPECT_TRUE(form.grab().save(QDir(QStringLiteral(VELMOR_SCREENSHOT_DIR)).filePath("tRegistrousuarios.png")));
+    test::saveScreenshot(form, "tRegistrousuarios");
 
     // A read is needed before the cards are stored.
     form.nLeerReloj = 0;
@@ -260,18 +239,14 @@ protected:
         CardRegister::SetUp();
         if (!db)
             return;
-        qwtest::quickTimings();
-        qwtest::usualTerminal(emulator, 1);
-        emulator.withModel([](qwterm::TerminalModel &m) { m.addValueEnrolment(1, 11, 0, 100001); });
         const QString qnAddress =
-            test::startOnLoopback([this](const std::string &a) { return emulator.listenTcp(5005, a) != 0; });
+            test::startQnEmulator(emulator, 1, [](qwterm::TerminalModel &m) { m.addValueEnrolment(1, 11, 0, 100001); });
         ASSERT_FALSE(qnAddress.isEmpty());
         db->exec(QStringLiteral("UPDATE zfreloj SET zfcom='QN', zfip='%1'").arg(qnAddress));
     }
     void TearDown() override
     {
-        emulator.stop();
-        ondrasil::setDeviceTimings({});
+        test::stopQnEmulator(emulator);
         CardRegister::TearDown();
     }
     std::optional<std::pair<std::uint32_t, bool>> card(std::uint32_t user)

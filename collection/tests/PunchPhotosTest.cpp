@@ -2,6 +2,7 @@
 // employee's picture, the validated punch and the checked mark.
 
 #include "CollectionFixture.h"
+#include "TerminalOpsFixture.h"
 #include "terminalops/PunchPhotos.h"
 #include "terminalops/fmonitorfotos.h"
 
@@ -116,8 +117,7 @@ TEST_F(PunchPhotos, AFolderLoadsOnceAndTheListShowsTheValidatedPunchWithTheWhole
     EXPECT_EQ(shown.readAll(), large); // decoded whole
     EXPECT_FALSE(form.photoPicture()->pixmap().isNull());
     EXPECT_FALSE(form.employeePicture()->pixmap().isNull());
-    QDir().mkpath(QStringLiteral(VELMOR_SCREENSHOT_DIR));
-    EXPECT_TRUE(form.grab().save(QDir(QStringLiteral(VELMOR_SCREENSHOT_DIR)).filePath("fmonitorfotos.png")));
+    test::saveScreenshot(form, "fmonitorfotos");
 
     form.mostrar(1); // no such punch
     EXPECT_TRUE(form.validada()->text().isEmpty());

@@ -4,6 +4,7 @@
 
 #include "CollectionFixture.h"
 #include "LoopbackTerminal.h"
+#include "TerminalOpsFixture.h"
 #include "terminalops/TAlarma.h"
 #include "terminalops/TMonitoreo.h"
 #include "terminalops/TSincRelojPc.h"
@@ -44,12 +45,6 @@ bool waitUntil(const std::function<bool()> &done, int ms = 5000)
     while (!done() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
-}
-
-void saveScreenshot(QWidget &form, const char *name)
-{
-    QDir().mkpath(QStringLiteral(VELMOR_SCREENSHOT_DIR));
-    EXPECT_TRUE(form.grab().save(QDir(QStringLiteral(VELMOR_SCREENSHOT_DIR)).filePath(QLatin1String(name) + QStringLiteral(".png"))));
 }
 
 class TerminalOperations : public test::CollectionFixture {
@@ -97,7 +92,7 @@ TEST_F(TerminalOperations, OneMinuteOfTheBellRingsElevenTimesAndPermanentRingsUn
     form.mActivar();
     ASSERT_TRUE(form.lconectado);
     EXPECT_TRUE(form.bellPicture()->isVisible());
-    saveScreenshot(form, "TAlarma");
+    test::saveScreenshot(form, "TAlarma");
     ASSERT_TRUE(waitUntil([&] { return !form.lconectado; }));
     EXPECT_EQ(voices(), std::vector<std::uint32_t>(11, 13));
     EXPECT_FALSE(form.bellPicture()->isVisible());
@@ -159,7 +154,7 @@ TEST_F(TerminalOperations, TheMonitorShowsLivePunchesWithTheEmployeesName)
         EXPECT_EQ(row(1), (QStringList{"04-03-2024", "08:18:00", c.unknownCode, " xxxxxxx ", "No identificado ", c.method}))
             << row(1).join('|').toStdString();
         if (c.tft)
-            saveScreenshot(form, "TMonitoreo");
+            test::saveScreenshot(form, "TMonitoreo");
         form.mParar();
         EXPECT_FALSE(form.lconectado);
         EXPECT_FALSE(form.activeLabel()->isVisible());
@@ -190,34 +185,20 @@ TEST(MonitorRows, VerificationMethodsOfBothEvents)
 
 // The clock form runs the real controller: it needs the folder's security settings and a
 // runtime folder of its own for the controller's instance lock.
-class TerminalClock : public TerminalOperations {
+class TerminalClock : public TerminalOperations, protected test::ControllerRun {
 protected:
     void SetUp() override
     {
         TerminalOperations::SetUp();
         if (!db)
             return;
-        const auto settings = ensureSecuritySettings(dir.file(QString::fromLatin1(kSettingsFileName)));
-        ASSERT_TRUE(settings);
-        setCurrentSecurity(*settings);
-        db->writeConnectionFile();
-        previousRuntime = qgetenv("XDG_RUNTIME_DIR");
-        QDir().mkpath(dir.file("run"));
-        QFile::setPermissions(dir.file("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", dir.file("run").toLocal8Bit());
-        options.program = QStringLiteral(VELCONTROLER_PATH);
-        options.pauseMs = 50;
+        ASSERT_NO_FATAL_FAILURE(setUpControllerRun(dir, *db));
     }
     void TearDown() override
     {
-        if (previousRuntime.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", previousRuntime);
+        tearDownControllerRun();
         TerminalOperations::TearDown();
     }
-    QByteArray previousRuntime;
-    ControllerRunOptions options;
 };
 
 TEST_F(TerminalClock, ReadsSetsAndRereadsTheTerminalClock)
@@ -248,7 +229,7 @@ TEST_F(TerminalClock, ReadsSetsAndRereadsTheTerminalClock)
     ASSERT_TRUE(shownTerminal().isValid()) << form.terminalDate()->text().toStdString();
     ASSERT_TRUE(shownPc().isValid()) << form.pcDate()->text().toStdString();
     EXPECT_NEAR(shownTerminal().secsTo(shownPc()), 7200, 5);
-    saveScreenshot(form, "TSincRelojPc");
+    test::saveScreenshot(form, "TSincRelojPc");
 
     boxes.answer(true);  // update the clock
     boxes.answer(false); // stay in the form
@@ -285,21 +266,16 @@ protected:
         TerminalClock::SetUp();
         if (!db)
             return;
-        qwtest::quickTimings();
-        qwtest::usualTerminal(emulator, 2);
-        emulator.withModel([](qwterm::TerminalModel &m) {
+        const QString qnAddress = test::startQnEmulator(emulator, 2, [](qwterm::TerminalModel &m) {
             m.tickingClock = true;
             m.clockOffsetSeconds = -3600;
         });
-        const QString qnAddress =
-            test::startOnLoopback([this](const std::string &a) { return emulator.listenTcp(5005, a) != 0; });
         ASSERT_FALSE(qnAddress.isEmpty());
         db->exec(QStringLiteral("UPDATE zfreloj SET zfip='%1' WHERE zfnumero='002'").arg(qnAddress));
     }
     void TearDown() override
     {
-        emulator.stop();
-        ondrasil::setDeviceTimings({});
+        test::stopQnEmulator(emulator);
         TerminalClock::TearDown();
     }
     qwterm::Emulator emulator;

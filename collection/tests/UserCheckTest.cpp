@@ -4,6 +4,7 @@
 
 #include "CollectionFixture.h"
 #include "LoopbackTerminal.h"
+#include "TerminalOpsFixture.h"
 #include "PdfText.h"
 #include "RecordingPresenter.h"
 #include "ReportCatalogue.h"
@@ -57,23 +58,14 @@ TEST(UserCheckCore, TheUsersOfAResultAndWhoIsFoundOnEachSide)
     EXPECT_FALSE(userListFailure(result));
 }
 
-class UserCheck : public test::CollectionFixture {
+class UserCheck : public test::CollectionFixture, protected test::ControllerRun {
 protected:
     void SetUp() override
     {
         CollectionFixture::SetUp();
         if (!db)
             return;
-        const auto settings = ensureSecuritySettings(dir.file(QString::fromLatin1(kSettingsFileName)));
-        ASSERT_TRUE(settings);
-        setCurrentSecurity(*settings);
-        db->writeConnectionFile();
-        previousRuntime = qgetenv("XDG_RUNTIME_DIR");
-        QDir().mkpath(dir.file("run"));
-        QFile::setPermissions(dir.file("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", dir.file("run").toLocal8Bit());
-        options.program = QStringLiteral(VELCONTROLER_PATH);
-        options.pauseMs = 50;
+        ASSERT_NO_FATAL_FAILURE(setUpControllerRun(dir, *db));
 
         address = test::startOnLoopback(server);
         ASSERT_FALSE(address.isEmpty());
@@ -82,9 +74,7 @@ protected:
             s.addUser("2", "SIN FICHA", 100002);
             s.addUser("3", "PEDRO DIAZ", 100003);
         });
-        db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zftipo,zfip,zfcom,zfmodelo) VALUES"
-                                " ('001','PUERTA','T','%1','ZK','ZEM560')")
-                     .arg(address));
+        test::addDoorTerminal(*db, address);
         db->exec("INSERT INTO personal (codperson, nomperson, dniperson, activo, gpempresa, gpgrupo, gpopcional) VALUES"
                  " ('00000001','ANA TORRES','11111111','S','EMP01','GRU01','OPC01'),"
                  " ('00000003','PEDRO DIAZ','33333333','N','EMP01','GRU02','OPC01'),"
@@ -92,22 +82,15 @@ protected:
         saved = globals();
         globals().NNIVELACCESO = 5;
         globals().CDESTITULO1 = "EMPRESA DE PRUEBA";
-        globals().ADATAREP.clear();
-        const auto rows = reports::readTemplateSources(QStringLiteral(COLLECTION_CATALOGUE));
-        ASSERT_TRUE(rows);
-        for (const reports::ReportRow &r : *rows)
-            if (r.code.startsWith(QLatin1String("MVURL")))
-                globals().ADATAREP.append({r.code, r.title, r.templateText, r.active, r.level, r.variants, r.form});
+        ASSERT_NO_FATAL_FAILURE(
+            test::loadCollectionReports([](const QString &code) { return code.startsWith(QLatin1String("MVURL")); }));
     }
     void TearDown() override
     {
         if (!db)
             return;
         globals() = saved;
-        if (previousRuntime.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", previousRuntime);
+        tearDownControllerRun();
     }
     static QStringList column(const QStandardItemModel *m, int c)
     {
@@ -128,8 +111,6 @@ protected:
     ZkTerminalServer server;
     QString address;
     ProgramVariables saved;
-    QByteArray previousRuntime;
-    ControllerRunOptions options;
     reports::test::RecordingPresenter presenter;
 };
 
@@ -156,8 +137,7 @@ TEST_F(UserCheck, TheTerminalsUsersAgainstTheStaffListingsAndAPartlyRefusedRemov
     EXPECT_EQ(column(form.staffGrid(), 3).mid(0, 2), (QStringList{"Habilitado", "Desabilitado"}));
     EXPECT_EQ(red(form.staffGrid()), (QStringList{"55555555", "00000002"}));
     EXPECT_EQ(form.footer()->text(), QStringLiteral("3 Usrs "));
-    QDir().mkpath(QStringLiteral(VELMOR_SCREENSHOT_DIR));
-    EXPECT_TRUE(form.grab().save(QDir(QStringLiteral(VELMOR_SCREENSHOT_DIR)).filePath("TChequeousuarios.png")));
+    test::saveScreenshot(form, "TChequeousuarios");
 
     // The listings: every user, the missing ones, the found ones.
     ASSERT_EQ(form.listadoMenu()->actions().size(), 3);
@@ -234,21 +214,16 @@ protected:
         UserCheck::SetUp();
         if (!db)
             return;
-        qwtest::quickTimings();
-        qwtest::usualTerminal(emulator, 12);
-        emulator.withModel([](qwterm::TerminalModel &m) {
+        const QString qnAddress = test::startQnEmulator(emulator, 12, [](qwterm::TerminalModel &m) {
             m.addValueEnrolment(1, 11, 0, 123456); // a card only
             m.addValueEnrolment(9, 10, 0, 4321);   // a password only
         });
-        const QString qnAddress =
-            test::startOnLoopback([this](const std::string &a) { return emulator.listenTcp(5005, a) != 0; });
         ASSERT_FALSE(qnAddress.isEmpty());
         db->exec(QStringLiteral("UPDATE zfreloj SET zfnumero='012', zfcom='QN', zfip='%1'").arg(qnAddress));
     }
     void TearDown() override
     {
-        emulator.stop();
-        ondrasil::setDeviceTimings({});
+        test::stopQnEmulator(emulator);
         UserCheck::TearDown();
     }
     qwterm::Emulator emulator;

@@ -47,6 +47,29 @@ QSortFilterProxyModel *proxyOver(QObject *owner, QStandardItemModel *model)
     return proxy;
 }
 
+struct GridParts {
+    QStandardItemModel *model;
+    QSortFilterProxyModel *proxy;
+    QTableView *view;
+    QLineEdit *filter;
+};
+
+// The captioned model, its filter, the grid and the hidden filter bar above it, laid out
+// in `owner`.
+GridParts buildGrid(QWidget *owner, const QStringList &captions)
+{
+    auto *model = new QStandardItemModel(0, int(captions.size()), owner);
+    model->setHorizontalHeaderLabels(captions);
+    QSortFilterProxyModel *proxy = proxyOver(owner, model);
+    QTableView *view = gridView(owner, proxy);
+    QLineEdit *filter = filterEdit(owner, proxy);
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(filter);
+    layout->addWidget(view);
+    return {model, proxy, view, filter};
+}
+
 QList<QStandardItem *> itemsOf(const QStringList &texts, int row)
 {
     QList<QStandardItem *> items;
@@ -62,15 +85,11 @@ QList<QStandardItem *> itemsOf(const QStringList &texts, int row)
 StaffList::StaffList(const QStringList &captions, Columns columns, QWidget *owner)
     : QWidget(owner), m_columns(std::move(columns))
 {
-    m_model = new QStandardItemModel(0, int(captions.size()), this);
-    m_model->setHorizontalHeaderLabels(captions);
-    m_proxy = proxyOver(this, m_model);
-    m_view = gridView(this, m_proxy);
-    m_filter = filterEdit(this, m_proxy);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_filter);
-    layout->addWidget(m_view);
+    const GridParts parts = buildGrid(this, captions);
+    m_model = parts.model;
+    m_proxy = parts.proxy;
+    m_view = parts.view;
+    m_filter = parts.filter;
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { emit currentChanged(); });
     connect(m_view, &QTableView::doubleClicked, this, [this] { emit activated(); });
 }
@@ -139,15 +158,11 @@ void StaffList::showFilter(bool on)
 
 TextGrid::TextGrid(const QStringList &captions, QWidget *owner) : QWidget(owner)
 {
-    m_model = new QStandardItemModel(0, int(captions.size()), this);
-    m_model->setHorizontalHeaderLabels(captions);
-    m_proxy = proxyOver(this, m_model);
-    m_view = gridView(this, m_proxy);
-    m_filter = filterEdit(this, m_proxy);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_filter);
-    layout->addWidget(m_view);
+    const GridParts parts = buildGrid(this, captions);
+    m_model = parts.model;
+    m_proxy = parts.proxy;
+    m_view = parts.view;
+    m_filter = parts.filter;
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { emit currentChanged(currentRow()); });
 }

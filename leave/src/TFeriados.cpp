@@ -1,5 +1,6 @@
 #include "TFeriados.h"
 
+#include "LeaveFormParts.h"
 #include "StaffList.h"
 
 #include "HeaderDataSet.h"
@@ -129,10 +130,7 @@ TFeriados::~TFeriados()
 
 QAction *TFeriados::toolAction(const QString &text) const
 {
-    for (QAction *a : m_tools)
-        if (a->text() == text)
-            return a;
-    return nullptr;
+    return actionWithText(m_tools, text);
 }
 
 bool TFeriados::mCargaArray()

@@ -1,6 +1,7 @@
 #include "TFormpermisoshora2.h"
 
 #include "LeaveBlocks.h"
+#include "LeaveFormParts.h"
 #include "LeaveWriter.h"
 #include "StaffList.h"
 
@@ -33,14 +34,6 @@ const QString kHelpTopic = QStringLiteral("Permisos y Licencia por Hora");
 const QString kDateText = QStringLiteral("dd/MM/yyyy");
 const QStringList kNotOffered = {QStringLiteral("V"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("S"),
                                  QStringLiteral("R")};
-
-QDateEdit *dateField(QWidget *owner)
-{
-    auto *d = new QDateEdit(owner);
-    d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
 
 QLineEdit *readOnly(QWidget *owner)
 {
@@ -79,8 +72,8 @@ TFormpermisoshora2::TFormpermisoshora2(QWidget *owner) : QDialog(owner), oSqlopc
 
     auto *rangeBox = new QGroupBox(this);
     auto *rangeRow = new QHBoxLayout(rangeBox);
-    m_rangeStart = dateField(rangeBox);
-    m_rangeEnd = dateField(rangeBox);
+    m_rangeStart = leaveDateField(rangeBox);
+    m_rangeEnd = leaveDateField(rangeBox);
     m_filter = new QCheckBox(QStringLiteral("Activar Filtro"), rangeBox);
     rangeRow->addWidget(new QLabel(QStringLiteral("Fecha Inicio:"), rangeBox));
     rangeRow->addWidget(m_rangeStart);
@@ -149,7 +142,7 @@ TFormpermisoshora2::TFormpermisoshora2(QWidget *owner) : QDialog(owner), oSqlopc
 
     m_entryPanel = new QGroupBox(QStringLiteral("Datos Permiso"), this);
     auto *entry = new QFormLayout(m_entryPanel);
-    m_fecha = dateField(m_entryPanel);
+    m_fecha = leaveDateField(m_entryPanel);
     m_start = new QTimeEdit(m_entryPanel);
     m_end = new QTimeEdit(m_entryPanel);
     for (QTimeEdit *t : {m_start, m_end})
@@ -203,15 +196,8 @@ TFormpermisoshora2::TFormpermisoshora2(QWidget *owner) : QDialog(owner), oSqlopc
     m_rangeStart->setDate(QDate(today.year(), today.month(), 1));
     m_rangeEnd->setDate(EOM(today));
     resetEntry();
-    const auto staff = m_store.visibleStaff(true);
-    if (!staff || staff->isEmpty()) {
-        msgInfo(QStringLiteral("No Hay Datos de Personal a su Cargo "), QStringLiteral("Agregue Uno "));
-        return;
-    }
-    m_staff->setRows(*staff);
-    m_authorisers->setRows(*staff);
-    m_staff->selectFirst();
-    mSelectArray();
+    if (showVisibleStaff(m_store.visibleStaff(true), m_staff, m_authorisers))
+        mSelectArray();
 }
 
 TFormpermisoshora2::~TFormpermisoshora2()
@@ -221,10 +207,7 @@ TFormpermisoshora2::~TFormpermisoshora2()
 
 QAction *TFormpermisoshora2::toolAction(const QString &text) const
 {
-    for (QAction *a : m_tools)
-        if (a->text() == text)
-            return a;
-    return nullptr;
+    return actionWithText(m_tools, text);
 }
 
 bool TFormpermisoshora2::eventFilter(QObject *watched, QEvent *event)

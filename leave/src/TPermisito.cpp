@@ -1,6 +1,7 @@
 #include "TPermisito.h"
 
 #include "LeaveChecks.h"
+#include "LeaveFormParts.h"
 #include "LeaveWriter.h"
 #include "StaffList.h"
 
@@ -233,10 +234,7 @@ TPermisito::~TPermisito()
 
 QAction *TPermisito::toolAction(const QString &text) const
 {
-    for (QAction *a : m_tools)
-        if (a->text() == text)
-            return a;
-    return nullptr;
+    return actionWithText(m_tools, text);
 }
 
 bool TPermisito::eventFilter(QObject *watched, QEvent *event)

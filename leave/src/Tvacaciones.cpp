@@ -1,6 +1,7 @@
 #include "Tvacaciones.h"
 
 #include "LeaveChecks.h"
+#include "LeaveFormParts.h"
 #include "LeaveWriter.h"
 #include "StaffList.h"
 
@@ -29,14 +30,6 @@ namespace velmor {
 namespace {
 const QString kHelpTopic = QStringLiteral("Registro Vacaciones");
 const QString kDateText = QStringLiteral("dd/MM/yyyy");
-
-QDateEdit *dateField(QWidget *owner)
-{
-    auto *d = new QDateEdit(owner);
-    d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
 
 bool mayAdd()
 {
@@ -70,8 +63,8 @@ Tvacaciones::Tvacaciones(QWidget *owner) : QDialog(owner), oSqlopciones(this)
 
     auto *period = new QGroupBox(QStringLiteral("Periodo a Evaluar"), this);
     auto *periodRow = new QHBoxLayout(period);
-    m_periodStart = dateField(period);
-    m_periodEnd = dateField(period);
+    m_periodStart = leaveDateField(period);
+    m_periodEnd = leaveDateField(period);
     m_periodStart->installEventFilter(this);
     connect(m_periodStart, &QDateEdit::editingFinished, this, &Tvacaciones::fechainiExit);
     m_filter = new QCheckBox(QStringLiteral("Activar Filtro"), period);
@@ -117,7 +110,7 @@ Tvacaciones::Tvacaciones(QWidget *owner) : QDialog(owner), oSqlopciones(this)
     auto *entry = new QFormLayout(m_entryPanel);
     m_numberOfDays = new QLineEdit(m_entryPanel);
     m_numberOfDays->setReadOnly(true);
-    m_start = dateField(m_entryPanel);
+    m_start = leaveDateField(m_entryPanel);
     m_authoriser = new QLineEdit(m_entryPanel);
     m_authoriser->setMaxLength(60);
     m_authoriser->installEventFilter(this);
@@ -148,15 +141,8 @@ Tvacaciones::Tvacaciones(QWidget *owner) : QDialog(owner), oSqlopciones(this)
     m_periodEnd->setEnabled(false);
     setEntry(false);
     m_punchPanel->hide();
-    const auto staff = m_store.visibleStaff();
-    if (!staff || staff->isEmpty()) {
-        msgInfo(QStringLiteral("No Hay Datos de Personal a su Cargo "), QStringLiteral("Agregue Uno "));
-        return;
-    }
-    m_staff->setRows(*staff);
-    m_authorisers->setRows(*staff);
-    m_staff->selectFirst();
-    mSelectArray();
+    if (showVisibleStaff(m_store.visibleStaff(), m_staff, m_authorisers))
+        mSelectArray();
 }
 
 Tvacaciones::~Tvacaciones()
@@ -166,10 +152,7 @@ Tvacaciones::~Tvacaciones()
 
 QAction *Tvacaciones::toolAction(const QString &text) const
 {
-    for (QAction *a : m_tools)
-        if (a->text() == text)
-            return a;
-    return nullptr;
+    return actionWithText(m_tools, text);
 }
 
 bool Tvacaciones::eventFilter(QObject *watched, QEvent *event)

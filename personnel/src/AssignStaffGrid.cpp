@@ -1,5 +1,7 @@
 #include "AssignStaffGrid.h"
 
+#include "ui/MessageService.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +14,16 @@
 #include <QVBoxLayout>
 
 namespace velmor {
+
+QTableView *codeGrid(QWidget *parent, QStandardItemModel *model)
+{
+    auto *view = new QTableView(parent);
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    return view;
+}
 
 namespace {
 constexpr int kRowRole = Qt::UserRole + 1;
@@ -154,6 +166,16 @@ AssignStaffGrid::Target AssignStaffGrid::target(QList<int> *rows) const
         return Target::NoCurrent;
     rows->append(*c);
     return multiple() ? Target::OneMarked : Target::One;
+}
+
+AssignStaffGrid::Target AssignStaffGrid::assignmentTarget(QList<int> *rows) const
+{
+    const Target t = target(rows);
+    if (t == Target::NoCurrent) {
+        msgInfo(QStringLiteral("Debes seleccionar un personal"), QStringLiteral("Aviso"));
+        return Target::None;
+    }
+    return t;
 }
 
 } // namespace velmor

@@ -20,6 +20,9 @@ class QTableView;
 
 namespace velmor {
 
+// A read-only grid of single whole rows over `model`: the code lists beside the staff.
+QTableView *codeGrid(QWidget *parent, QStandardItemModel *model);
+
 class AssignStaffGrid : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +55,9 @@ public:
     // current row (simple selection, or one marked row); nothing with no marked row.
     enum class Target { None, NoCurrent, One, OneMarked, Many };
     Target target(QList<int> *rows) const;
+    // The target as an assignment takes it: None as well when no row is current, after
+    // telling the operator to choose one.
+    Target assignmentTarget(QList<int> *rows) const;
 
 signals:
     void currentChanged(int row);

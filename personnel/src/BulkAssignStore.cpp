@@ -31,16 +31,20 @@ std::optional<QList<AssignStaffRow>> BulkAssignStore::staff(const StaffVisibilit
     return out;
 }
 
-std::optional<QList<QStringList>> BulkAssignStore::schedules()
+std::optional<QList<QStringList>> BulkAssignStore::textRows(const QString &sql, int columns)
 {
-    const Rows rows = m_db.QuerySELECT(
-        QStringLiteral("SELECT codhorario, ingreso1, salida1, ingreso3, salida3, thorario FROM horario"));
+    const Rows rows = m_db.QuerySELECT(sql);
     if (m_db.lastFailed())
         return std::nullopt;
     QList<QStringList> out;
     for (const QVariantList &r : rows)
-        out << texts(r, 6);
+        out << texts(r, columns);
     return out;
+}
+
+std::optional<QList<QStringList>> BulkAssignStore::schedules()
+{
+    return textRows(QStringLiteral("SELECT codhorario, ingreso1, salida1, ingreso3, salida3, thorario FROM horario"), 6);
 }
 
 std::optional<ScheduleOutline> BulkAssignStore::schedule(const QString &code)
@@ -65,24 +69,12 @@ std::optional<ScheduleOutline> BulkAssignStore::schedule(const QString &code)
 
 std::optional<QList<QStringList>> BulkAssignStore::options()
 {
-    const Rows rows = m_db.QuerySELECT(QStringLiteral("SELECT gpopcion, gpdesopc1 FROM gpopcion"));
-    if (m_db.lastFailed())
-        return std::nullopt;
-    QList<QStringList> out;
-    for (const QVariantList &r : rows)
-        out << texts(r, 2);
-    return out;
+    return textRows(QStringLiteral("SELECT gpopcion, gpdesopc1 FROM gpopcion"), 2);
 }
 
 std::optional<QList<QStringList>> BulkAssignStore::groups()
 {
-    const Rows rows = m_db.QuerySELECT(QStringLiteral("SELECT gpgrupo, gpdesgrup FROM gpgrupo"));
-    if (m_db.lastFailed())
-        return std::nullopt;
-    QList<QStringList> out;
-    for (const QVariantList &r : rows)
-        out << texts(r, 2);
-    return out;
+    return textRows(QStringLiteral("SELECT gpgrupo, gpdesgrup FROM gpgrupo"), 2);
 }
 
 std::optional<QList<Membership>> BulkAssignStore::memberships(const QString &codperson)

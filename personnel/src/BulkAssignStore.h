@@ -53,6 +53,8 @@ public:
     bool removeMembership(const QString &codperson, const Membership &membership);
 
 private:
+    // The first `columns` values of each row of `sql` as texts; nothing when it failed.
+    std::optional<QList<QStringList>> textRows(const QString &sql, int columns);
     bool moveOne(const AssignStaffRow &employee, const QString &opcion, const QString &grupo);
 
     TModulo &m_db;

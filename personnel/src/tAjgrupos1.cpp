@@ -22,16 +22,6 @@ namespace {
 const QString kHelpTopic = QStringLiteral("Asignacion Grupos y Opciones");
 const QString kConfirm = QStringLiteral(" Confirme para Asignarlos");
 
-QTableView *codeGrid(QWidget *parent, QStandardItemModel *model)
-{
-    auto *view = new QTableView(parent);
-    view->setModel(model);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    return view;
-}
-
 void fill(QStandardItemModel *model, const QList<QStringList> &rows)
 {
     model->removeRows(0, model->rowCount());
@@ -213,13 +203,9 @@ void tAjgrupos1::asignar(Change change)
     if (globals().NNIVELACCESO <= 2)
         return;
     QList<int> rows;
-    const AssignStaffGrid::Target target = staff->target(&rows);
+    const AssignStaffGrid::Target target = staff->assignmentTarget(&rows);
     if (target == AssignStaffGrid::Target::None)
         return;
-    if (target == AssignStaffGrid::Target::NoCurrent) {
-        msgInfo(QStringLiteral("Debes seleccionar un personal"), QStringLiteral("Aviso"));
-        return;
-    }
     const QString option = change == Change::Group ? QString() : chosen(opciones, opcionesModel);
     const QString group = change == Change::Option ? QString() : chosen(grupos, gruposModel);
     if ((change != Change::Group && option.isEmpty()) || (change != Change::Option && group.isEmpty()))

@@ -66,11 +66,7 @@ tAjhorario::tAjhorario(QWidget *owner) : QDialog(owner)
     horariosModel = new QStandardItemModel(0, 5, this);
     horariosModel->setHorizontalHeaderLabels({QStringLiteral("Cod"), QStringLiteral("Ingr"), QStringLiteral("S/Ref"),
                                               QStringLiteral("I/Ref"), QStringLiteral("Sal.")});
-    horarios = new QTableView(first);
-    horarios->setModel(horariosModel);
-    horarios->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    horarios->setSelectionBehavior(QAbstractItemView::SelectRows);
-    horarios->setSelectionMode(QAbstractItemView::SingleSelection);
+    horarios = codeGrid(first, horariosModel);
     connect(horarios->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
         if (i.isValid())
             showSchedule(horariosModel->item(i.row(), 0)->text());
@@ -196,13 +192,9 @@ void tAjhorario::asignar()
     if (globals().NNIVELACCESO <= 2)
         return;
     QList<int> rows;
-    const AssignStaffGrid::Target target = staff->target(&rows);
+    const AssignStaffGrid::Target target = staff->assignmentTarget(&rows);
     if (target == AssignStaffGrid::Target::None)
         return;
-    if (target == AssignStaffGrid::Target::NoCurrent) {
-        msgInfo(QStringLiteral("Debes seleccionar un personal"), QStringLiteral("Aviso"));
-        return;
-    }
     const int at = scheduleRow();
     if (at < 0)
         return;

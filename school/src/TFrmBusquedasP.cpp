@@ -141,10 +141,7 @@ void TFrmBusquedasP::mAgregar()
     const QModelIndex current = m_grid ? m_grid->currentIndex() : QModelIndex();
     if (!current.isValid()) {
         msgStop(QStringLiteral("Error al momento de seleccionar"));
-        g.CBUSQUEDAS.clear();
-        if (cTabla == QLatin1String("ESCUELA"))
-            g.CESCUELA.clear();
-        reject();
+        mCancelar();
         return;
     }
     const QString code = m_proxy->index(current.row(), 0).data().toString();

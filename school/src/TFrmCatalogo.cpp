@@ -1,6 +1,7 @@
 #include "TFrmCatalogo.h"
 
 #include "CatalogueListing.h"
+#include "FormClosing.h"
 #include "ProgramReportContext.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
@@ -20,7 +21,6 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -300,15 +300,8 @@ void TFrmCatalogo::save()
             return;
         if (!mValidaCodigo(code))
             return;
-        WAITON(QStringLiteral("Guardando"));
-        const bool ok = m_store.insertCode(m_def, code, description);
-        WAITOFF();
-        if (!ok) {
-            fail(m_def.texts.saveFailure, m_def.texts.saveFailureTitle);
+        if (!insertListed(code, description))
             return;
-        }
-        appendRow({code, description});
-        selectListRow(m_rows.size() - 1);
     } else {
         const int row = currentRow();
         if (row < 0)
@@ -326,6 +319,20 @@ void TFrmCatalogo::save()
     }
     lnuevo = false;
     setEntryEnabled(false);
+}
+
+bool TFrmCatalogo::insertListed(const QString &code, const QString &description)
+{
+    WAITON(QStringLiteral("Guardando"));
+    const bool ok = m_store.insertCode(m_def, code, description);
+    WAITOFF();
+    if (!ok) {
+        fail(m_def.texts.saveFailure, m_def.texts.saveFailureTitle);
+        return false;
+    }
+    appendRow({code, description});
+    selectListRow(m_rows.size() - 1);
+    return true;
 }
 
 QString TFrmCatalogo::chosenCode() const
@@ -411,10 +418,7 @@ void TFrmCatalogo::fail(const QString &text, const QString &title)
     if (!text.isEmpty())
         msgStop(text, title);
     m_closing = true;
-    if (isVisible())
-        reject();
-    else
-        QTimer::singleShot(0, this, [this] { reject(); });
+    rejectNowOrSoon(this);
 }
 
 void TFrmCatalogo::done(int result)

@@ -76,6 +76,9 @@ protected:
     void appendRow(const CodeRow &row);
     void replaceRow(int row, const CodeRow &value);
     void selectListRow(int row);
+    // Stores a new code and lists it as the current row; false when the store failed (the
+    // form is closing then).
+    bool insertListed(const QString &code, const QString &description);
     // Shows the failure and closes the form.
     void fail(const QString &text, const QString &title = QStringLiteral("Importante"));
     void done(int result) override;

@@ -185,15 +185,8 @@ void TFrmCiclo::save()
         }
         if (!msgYesNo(QStringLiteral("Desea Agregar el Codigo de Ciclo ") + code, QStringLiteral("Aviso")))
             return;
-        WAITON(QStringLiteral("Guardando"));
-        const bool ok = m_store.insertCode(m_def, code, description);
-        WAITOFF();
-        if (!ok) {
-            fail(m_def.texts.saveFailure, m_def.texts.saveFailureTitle);
+        if (!insertListed(code, description))
             return;
-        }
-        appendRow({code, description});
-        selectListRow(m_rows.size() - 1);
     } else {
         const int row = currentRow();
         if (row < 0)

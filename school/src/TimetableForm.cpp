@@ -1,5 +1,6 @@
 #include "TimetableForm.h"
 
+#include "FormClosing.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
 #include "dialogs/WaitWindow.h"
@@ -19,7 +20,6 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -443,10 +443,7 @@ void TimetableForm::fail(const QString &text, const QString &title)
     if (!text.isEmpty())
         msgStop(text, title);
     m_closing = true;
-    if (isVisible())
-        reject();
-    else
-        QTimer::singleShot(0, this, [this] { reject(); });
+    rejectNowOrSoon(this);
 }
 
 void TimetableForm::done(int result)

@@ -5,6 +5,7 @@
 #include "ReportPrinter.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
+#include "TerminalOpsForm.h"
 #include "TerminalOpsStore.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,22 +47,9 @@ constexpr int kQnSlots = 12;   // fingerprints 0-9, password 10, card 11
 
 QTableView *gridView(QWidget *parent, QSortFilterProxyModel *proxy)
 {
-    auto *view = new QTableView(parent);
-    view->setModel(proxy);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QTableView *view = rowGrid(parent, proxy);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->horizontalHeader()->setStretchLastSection(true);
     return view;
-}
-
-QSortFilterProxyModel *filterProxy(QObject *parent, QStandardItemModel *source)
-{
-    auto *proxy = new QSortFilterProxyModel(parent);
-    proxy->setSourceModel(source);
-    proxy->setFilterKeyColumn(-1);
-    proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    return proxy;
 }
 
 void appendRow(QStandardItemModel *model, const QStringList &values, bool found)
@@ -215,8 +202,7 @@ void TChequeousuarios::mCargar()
         return;
     }
     m_terminals->addItem(m_register.isEmpty() ? kIngrese : kSeleccione);
-    for (const TerminalRow &t : m_register)
-        m_terminals->addItem(terminalEntry(t));
+    addTerminalEntries(m_terminals, m_register);
     if (m_staff.isEmpty()) {
         msgInfo(QStringLiteral("No hay Data Disponible"));
         QMetaObject::invokeMethod(this, &TChequeousuarios::mSalir, Qt::QueuedConnection);
@@ -238,23 +224,12 @@ void TChequeousuarios::showGrids()
 
 std::optional<TerminalRow> TChequeousuarios::chosen() const
 {
-    const QString number = terminalNumberOf(m_terminals->currentText());
-    for (const TerminalRow &t : m_register)
-        if (t.zfnumero == number)
-            return t;
-    return std::nullopt;
+    return terminalOfEntry(m_register, m_terminals->currentText());
 }
 
 void TChequeousuarios::closeConnection()
 {
-    if (m_zk && m_zk->isConnected()) {
-        m_zk->CANCELOPERATION();
-        m_zk->DISCONNECT();
-    }
-    if (m_qn && m_qn->isConnected())
-        m_qn->DISCONNECT();
-    m_zk.reset();
-    m_qn.reset();
+    closeTerminalLinks(m_zk, m_qn, true);
     lConectado = false;
     m_terminals->setEnabled(true);
 }
@@ -280,26 +255,16 @@ void TChequeousuarios::mConectar()
         msgInfo(QStringLiteral("ERROR: No encuentra Dispositivo(s) "), QStringLiteral("Agregue uno "));
         return;
     }
-    const bool qn = t->zfcom.trimmed().toUpper() == QLatin1String("QN");
-    if (qn) {
-        m_qn = std::make_unique<TONDRASIL>();
-        if (m_qn->CONNECTNET(t->zfnumero.toInt(), t->zfip.trimmed(), 5005, 500, 0, 0) != 1) {
-            m_qn.reset();
-            msgInfo(QStringLiteral("Fallo de Conexion "));
-            return;
-        }
-    } else {
-        m_zk = std::make_unique<TCZKEM>();
-        if (!m_zk->CONNECT_NET(t->zfip.trimmed(), 4370)) {
-            m_zk.reset();
-            msgInfo(QStringLiteral("Fallo de Conexion "));
-            return;
-        }
-        if (!m_zk->ISTFTMACHINE(t->zfnumero.toInt())) {
-            closeConnection();
-            msgInfo(QStringLiteral("Equipo no Compatible con el Sistema"));
-            return;
-        }
+    switch (openTerminalLink(*t, m_zk, m_qn, true)) {
+    case LinkOpening::Failed:
+        msgInfo(QStringLiteral("Fallo de Conexion "));
+        return;
+    case LinkOpening::NotTft:
+        closeConnection();
+        msgInfo(QStringLiteral("Equipo no Compatible con el Sistema"));
+        return;
+    case LinkOpening::Open:
+        break;
     }
     m_current = t;
     lConectado = true;
@@ -310,30 +275,14 @@ void TChequeousuarios::mConectar()
 
 void TChequeousuarios::mVerificar()
 {
-    if (!lConectado || !m_current) {
-        msgInfo(QStringLiteral("Dispositivo Desconectado "));
+    if (!readyForTerminalWork(lConectado && m_current, lproceso))
         return;
-    }
-    if (lproceso) {
-        msgInfo(QStringLiteral("Espere Finalize el Proceso"));
-        return;
-    }
     lproceso = true;
     const TerminalRow t = *m_current;
     m_label->setText(QStringLiteral("Extrayendo informacion de Equipo ") + t.zfmodelo.trimmed());
     // The terminal answers one link at a time: the controller takes it over.
     closeConnection();
-    ControllerBlock block;
-    const ProgramVariables &g = globals();
-    block.version = g.CVERSION;
-    block.title1 = g.CDESTITULO1;
-    block.title2 = g.CDESTITULO2;
-    block.title3 = g.CDESTITULO3;
-    block.background = g.CFONDOVELMOR;
-    block.family = t.zfcom.trimmed().toUpper();
-    block.number = t.zfnumero;
-    block.ip = t.zfip.trimmed();
-    block.name = t.zfnombre.trimmed().toUpper();
+    const ControllerBlock block = controllerBlockFor(t, t.zfnombre.trimmed().toUpper());
     WAITON(QStringLiteral("Verificando ") + t.zfnombre.trimmed());
     const ControllerResult result = runController(QStringLiteral("TARJ"), block, m_options);
     WAITOFF();
@@ -420,14 +369,8 @@ void TChequeousuarios::mAnular()
 {
     if (!mayDelete())
         return;
-    if (!lConectado || !m_current) {
-        msgInfo(QStringLiteral("Dispositivo Desconectado "));
+    if (!readyForTerminalWork(lConectado && m_current, lproceso))
         return;
-    }
-    if (lproceso) {
-        msgInfo(QStringLiteral("Espere Finalize el Proceso"));
-        return;
-    }
     if (m_users.isEmpty()) {
         msgInfo(QStringLiteral("No hay datos para Eliminar"));
         return;

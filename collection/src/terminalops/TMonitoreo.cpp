@@ -1,6 +1,7 @@
 #include "TMonitoreo.h"
 
 #include "TCZKEM.h"
+#include "TerminalOpsForm.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
@@ -93,21 +93,9 @@ TMonitoreo::TMonitoreo(QWidget *owner) : QDialog(owner), m_modulo(this)
     m_rows = new QStandardItemModel(0, 6, this);
     m_rows->setHorizontalHeaderLabels({QStringLiteral("Fecha "), QStringLiteral("Hora"), QStringLiteral("Codigo"),
                                        QStringLiteral("Dni "), QStringLiteral("Nombre"), QStringLiteral("Tipo ")});
-    m_proxy = new QSortFilterProxyModel(this);
-    m_proxy->setSourceModel(m_rows);
-    m_proxy->setFilterKeyColumn(-1);
-    m_proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    m_view = new QTableView(this);
-    m_view->setModel(m_proxy);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->horizontalHeader()->setStretchLastSection(true);
-    connect(m_filter, &QCheckBox::toggled, this, [this](bool on) {
-        m_filterEdit->setVisible(on);
-        if (!on)
-            m_filterEdit->clear();
-    });
-    connect(m_filterEdit, &QLineEdit::textChanged, m_proxy, &QSortFilterProxyModel::setFilterFixedString);
+    m_proxy = filterProxy(this, m_rows);
+    m_view = rowGrid(this, m_proxy);
+    bindFilterToggle(m_filter, m_filterEdit, m_proxy);
     auto *status = new QStatusBar(this);
     status->showMessage(QStringLiteral("Sistema de Monitoreo en Linea de Marcaciones.....  No genera almacenamiento"));
     status->setSizeGripEnabled(false);
@@ -142,8 +130,7 @@ void TMonitoreo::mCargarRelojes()
         QMetaObject::invokeMethod(this, &TMonitoreo::mSalir, Qt::QueuedConnection);
         return;
     }
-    for (const TerminalRow &t : m_register)
-        m_terminals->addItem(terminalEntry(t));
+    addTerminalEntries(m_terminals, m_register);
     if (m_terminals->count() > 0)
         m_terminals->setCurrentIndex(0);
 }
@@ -200,10 +187,7 @@ void TMonitoreo::extendedPunch(const QString &enrollNumber, int verifyMethod, in
 
 void TMonitoreo::addRow(const QStringList &row)
 {
-    QList<QStandardItem *> items;
-    for (const QString &v : row)
-        items.append(new QStandardItem(v));
-    m_rows->appendRow(items);
+    appendTextRow(m_rows, row);
     m_view->scrollToBottom();
 }
 

@@ -2,6 +2,7 @@
 
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
+#include "TerminalOpsForm.h"
 #include "TerminalOpsStore.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
@@ -130,17 +131,12 @@ void TSincRelojPc::mCargarRelojes()
         return;
     }
     m_terminals->addItem(kSeleccione);
-    for (const TerminalRow &t : m_register)
-        m_terminals->addItem(terminalEntry(t));
+    addTerminalEntries(m_terminals, m_register);
 }
 
 std::optional<TerminalRow> TSincRelojPc::chosen() const
 {
-    const QString number = terminalNumberOf(m_terminals->currentText());
-    for (const TerminalRow &t : m_register)
-        if (t.zfnumero == number)
-            return t;
-    return std::nullopt;
+    return terminalOfEntry(m_register, m_terminals->currentText());
 }
 
 void TSincRelojPc::setConnected(bool connected)
@@ -152,17 +148,7 @@ void TSincRelojPc::setConnected(bool connected)
 
 bool TSincRelojPc::readClocks(const TerminalRow &t)
 {
-    ControllerBlock block;
-    const ProgramVariables &g = globals();
-    block.version = g.CVERSION;
-    block.title1 = g.CDESTITULO1;
-    block.title2 = g.CDESTITULO2;
-    block.title3 = g.CDESTITULO3;
-    block.background = g.CFONDOVELMOR;
-    block.family = t.zfcom.trimmed().toUpper();
-    block.number = t.zfnumero;
-    block.ip = t.zfip.trimmed();
-    block.name = t.zfnombre.trimmed().toUpper();
+    const ControllerBlock block = controllerBlockFor(t, t.zfnombre.trimmed().toUpper());
     WAITON(QStringLiteral("Verificando ") + t.zfnombre.trimmed());
     const ControllerResult result = runController(QStringLiteral("SINC"), block, m_options);
     WAITOFF();
@@ -185,14 +171,7 @@ bool TSincRelojPc::connectDirectly(const TerminalRow &t)
 {
     closeConnection();
     WAITON(QStringLiteral("Reconectando "));
-    bool connected = false;
-    if (t.zfcom.trimmed().toUpper() == QLatin1String("QN")) {
-        m_qn = std::make_unique<TONDRASIL>();
-        connected = m_qn->CONNECTNET(t.zfnumero.toInt(), t.zfip.trimmed(), 5005, 500, 0, 0) == 1;
-    } else {
-        m_zk = std::make_unique<TCZKEM>();
-        connected = m_zk->CONNECT_NET(t.zfip.trimmed(), 4370);
-    }
+    const bool connected = openTerminalLink(t, m_zk, m_qn, false) == LinkOpening::Open;
     WAITOFF();
     if (!connected)
         closeConnection();
@@ -251,12 +230,7 @@ void TSincRelojPc::mSincronizar()
 
 void TSincRelojPc::closeConnection()
 {
-    if (m_zk && m_zk->isConnected())
-        m_zk->DISCONNECT();
-    if (m_qn && m_qn->isConnected())
-        m_qn->DISCONNECT();
-    m_zk.reset();
-    m_qn.reset();
+    closeTerminalLinks(m_zk, m_qn, false);
 }
 
 void TSincRelojPc::mSalir()

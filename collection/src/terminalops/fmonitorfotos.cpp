@@ -1,5 +1,6 @@
 #include "fmonitorfotos.h"
 
+#include "TerminalOpsForm.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
@@ -13,7 +14,6 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,27 +95,15 @@ fmonitorfotos::fmonitorfotos(QWidget *owner) : QDialog(owner), m_modulo(this)
     m_rows = new QStandardItemModel(0, 6, this);
     m_rows->setHorizontalHeaderLabels({QStringLiteral("Codigo"), QStringLiteral("Nombre"), QStringLiteral("Dni"),
                                        QStringLiteral("Fecha "), QStringLiteral("Hora"), QStringLiteral("Marca")});
-    m_proxy = new QSortFilterProxyModel(this);
-    m_proxy->setSourceModel(m_rows);
-    m_proxy->setFilterKeyColumn(-1);
-    m_proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    m_view = new QTableView(this);
-    m_view->setModel(m_proxy);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_proxy = filterProxy(this, m_rows);
+    m_view = rowGrid(this, m_proxy);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->horizontalHeader()->setStretchLastSection(true);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())
                     mostrar(m_proxy->mapToSource(current).row());
             });
-    connect(m_filter, &QCheckBox::toggled, this, [this](bool on) {
-        m_filterEdit->setVisible(on);
-        if (!on)
-            m_filterEdit->clear();
-    });
-    connect(m_filterEdit, &QLineEdit::textChanged, m_proxy, &QSortFilterProxyModel::setFilterFixedString);
+    bindFilterToggle(m_filter, m_filterEdit, m_proxy);
 
     auto *monitor = new QGroupBox(QStringLiteral("Monitor"), this);
     auto *monitorLayout = new QVBoxLayout(monitor);
@@ -217,12 +205,8 @@ void fmonitorfotos::mProcesar()
     }
     m_rows->removeRows(0, m_rows->rowCount());
     m_current = -1;
-    for (const PhotoRow &p : m_list) {
-        QList<QStandardItem *> items;
-        for (const QString &v : {p.code, p.name, p.dni, p.date.toString(QStringLiteral("dd-MM-yyyy")), p.time, p.check})
-            items.append(new QStandardItem(v));
-        m_rows->appendRow(items);
-    }
+    for (const PhotoRow &p : m_list)
+        appendTextRow(m_rows, {p.code, p.name, p.dni, p.date.toString(QStringLiteral("dd-MM-yyyy")), p.time, p.check});
     m_validada->clear();
     m_photo->clear();
     m_employee->clear();

@@ -5,6 +5,7 @@
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
 #include "TerminalListing.h"
+#include "TerminalOpsForm.h"
 #include "TerminalOpsStore.h"
 #include "UserCheck.h"
 #include "app/ProgramVariables.h"
@@ -19,7 +20,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,16 +125,9 @@ tRegistrousuarios::tRegistrousuarios(QWidget *owner) : QDialog(owner), m_modulo(
                                         QStringLiteral("Tarjeta"), QStringLiteral("Rfi/Tarj."), QStringLiteral("Emp."),
                                         QStringLiteral("Grupo"), QStringLiteral("Est."), QStringLiteral("Cod/Eq."),
                                         QStringLiteral("Rfi/Eq.")});
-    m_proxy = new QSortFilterProxyModel(this);
-    m_proxy->setSourceModel(m_model);
-    m_proxy->setFilterKeyColumn(-1);
-    m_proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    m_view = new QTableView(this);
-    m_view->setModel(m_proxy);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_proxy = filterProxy(this, m_model);
+    m_view = rowGrid(this, m_proxy);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->horizontalHeader()->setStretchLastSection(true);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (current.isValid())
             currentChanged(m_proxy->mapToSource(current).row());
@@ -142,12 +135,7 @@ tRegistrousuarios::tRegistrousuarios(QWidget *owner) : QDialog(owner), m_modulo(
     connect(m_multiple, &QRadioButton::toggled, this, [this](bool on) {
         m_view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     });
-    connect(filter, &QCheckBox::toggled, this, [filterEdit](bool on) {
-        filterEdit->setVisible(on);
-        if (!on)
-            filterEdit->clear();
-    });
-    connect(filterEdit, &QLineEdit::textChanged, m_proxy, &QSortFilterProxyModel::setFilterFixedString);
+    bindFilterToggle(filter, filterEdit, m_proxy);
 
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Equipo"), this));
@@ -208,8 +196,7 @@ void tRegistrousuarios::mCargar()
         return;
     }
     m_terminals->addItem(m_register.isEmpty() ? kIngrese : kSeleccione);
-    for (const TerminalRow &t : m_register)
-        m_terminals->addItem(terminalEntry(t));
+    addTerminalEntries(m_terminals, m_register);
     connect(m_terminals, &QComboBox::currentIndexChanged, this, [this] {
         const std::optional<TerminalRow> t = chosen();
         m_nameMode->setText(!t ? QString()
@@ -227,12 +214,8 @@ void tRegistrousuarios::mCargar()
 void tRegistrousuarios::showRows()
 {
     m_model->removeRows(0, m_model->rowCount());
-    for (const CardRow &r : m_rows) {
-        QList<QStandardItem *> items;
-        for (const QString &v : cells(r))
-            items.append(new QStandardItem(v));
-        m_model->appendRow(items);
-    }
+    for (const CardRow &r : m_rows)
+        appendTextRow(m_model, cells(r));
 }
 
 void tRegistrousuarios::showRow(int row)
@@ -278,11 +261,7 @@ QList<int> tRegistrousuarios::chosenRows() const
 
 std::optional<TerminalRow> tRegistrousuarios::chosen() const
 {
-    const QString number = terminalNumberOf(m_terminals->currentText());
-    for (const TerminalRow &t : m_register)
-        if (t.zfnumero == number)
-            return t;
-    return std::nullopt;
+    return terminalOfEntry(m_register, m_terminals->currentText());
 }
 
 bool tRegistrousuarios::zk() const
@@ -298,26 +277,20 @@ bool tRegistrousuarios::nameByDni() const
 bool tRegistrousuarios::connectTerminal()
 {
     const TerminalRow &t = *m_current;
-    if (!zk()) {
-        m_qn = std::make_unique<TONDRASIL>();
-        if (m_qn->CONNECTNET(t.zfnumero.toInt(), t.zfip.trimmed(), 5005, 500, 0, 0) == 1)
-            return true;
-        m_qn.reset();
+    switch (openTerminalLink(t, m_zk, m_qn, true)) {
+    case LinkOpening::Failed:
         msgInfo(QStringLiteral("Fallo de Conexion "));
         return false;
-    }
-    m_zk = std::make_unique<TCZKEM>();
-    if (!m_zk->CONNECT_NET(t.zfip.trimmed(), 4370)) {
-        m_zk.reset();
-        msgInfo(QStringLiteral("Fallo de Conexion "));
-        return false;
-    }
-    if (!m_zk->ISTFTMACHINE(t.zfnumero.toInt())) {
+    case LinkOpening::NotTft:
         m_zk->DISCONNECT();
         m_zk.reset();
         msgInfo(QStringLiteral("Equipo no Compatible con el Sistema"));
         return false;
+    case LinkOpening::Open:
+        break;
     }
+    if (!zk())
+        return true;
     connect(m_zk.get(), &TCZKEM::OnHIDNum, this, [this](int card) { m_rfid->setText(QString::number(card)); });
     m_zk->REGEVENT(t.zfnumero.toInt(), 65535);
     return true;
@@ -325,14 +298,7 @@ bool tRegistrousuarios::connectTerminal()
 
 void tRegistrousuarios::closeConnection()
 {
-    if (m_zk && m_zk->isConnected()) {
-        m_zk->CANCELOPERATION();
-        m_zk->DISCONNECT();
-    }
-    if (m_qn && m_qn->isConnected())
-        m_qn->DISCONNECT();
-    m_zk.reset();
-    m_qn.reset();
+    closeTerminalLinks(m_zk, m_qn, true);
 }
 
 void tRegistrousuarios::lock(bool on)
@@ -385,17 +351,7 @@ void tRegistrousuarios::mLeerReloj()
     // The QW terminal answers one link at a time: the controller takes it over.
     if (m_qn)
         m_qn->DISCONNECT();
-    ControllerBlock block;
-    const ProgramVariables &g = globals();
-    block.version = g.CVERSION;
-    block.title1 = g.CDESTITULO1;
-    block.title2 = g.CDESTITULO2;
-    block.title3 = g.CDESTITULO3;
-    block.background = g.CFONDOVELMOR;
-    block.family = m_current->zfcom.trimmed().toUpper();
-    block.number = m_current->zfnumero;
-    block.ip = m_current->zfip.trimmed();
-    block.name = QStringLiteral("..");
+    const ControllerBlock block = controllerBlockFor(*m_current, QStringLiteral(".."));
     WAITON(QStringLiteral("Verificando .."));
     const ControllerResult result = runController(QStringLiteral("TARJ"), block, m_options);
     WAITOFF();
@@ -491,14 +447,8 @@ void tRegistrousuarios::mTransferir()
 {
     if (!mayEdit())
         return;
-    if (!lconectado || !m_current) {
-        msgInfo(QStringLiteral("Dispositivo Desconectado "));
+    if (!readyForTerminalWork(lconectado && m_current, lProceso))
         return;
-    }
-    if (lProceso) {
-        msgInfo(QStringLiteral("Espere Finalize el Proceso"));
-        return;
-    }
     const QList<int> rows = chosenRows();
     if (rows.isEmpty())
         return;

@@ -1,25 +1,12 @@
 #include "AbsenceStore.h"
 
+#include "ListingFilters.h"
 #include "db/TModulo.h"
 #include "time/Calendar.h"
 
 namespace velmor::reports {
 
 namespace {
-
-void addFilters(const ListingQuery &q, QString &sql, QVariantList &params)
-{
-    const struct {
-        const QString &code;
-        const char *column;
-    } filters[] = {{q.empresa, "p.gpempresa"}, {q.grupo, "p.gpgrupo"}, {q.opcion, "p.gpopcional"}};
-    for (const auto &f : filters) {
-        if (f.code.trimmed().isEmpty())
-            continue;
-        sql += QStringLiteral(" AND TRIM(%1) = ?").arg(QLatin1String(f.column));
-        params.append(f.code.trimmed());
-    }
-}
 
 QString text(const QVariant &v)
 {
@@ -59,7 +46,7 @@ QList<AbsenceEmployee> AbsenceStore::employees(const ListingQuery &q)
     QString sql = QStringLiteral("SELECT p.codperson, p.nomperson, p.dniperson, p.horario, p.gpempresa, p.gpgrupo, p.gpopcional"
                                  " FROM personal p WHERE p.activo = 'S'");
     QVariantList params;
-    addFilters(q, sql, params);
+    addOrganisationFilters(q, sql, params);
     sql += QStringLiteral(" ORDER BY p.codperson");
     QList<AbsenceEmployee> out;
     for (const QVariantList &r : m_db.QuerySELECT(sql, params))
@@ -75,7 +62,7 @@ QList<QVariantList> AbsenceStore::presenceRows(const ListingQuery &q)
         " FROM asiste a JOIN personal p ON p.codperson = a.codpersona"
         " WHERE a.fecha BETWEEN ? AND ? AND p.activo = 'S' AND TRIM(COALESCE(p.gpempresa, '')) <> ''");
     QVariantList params{q.start, q.end};
-    addFilters(q, sql, params);
+    addOrganisationFilters(q, sql, params);
     sql += QStringLiteral(" ORDER BY a.codpersona, a.fecha, a.hora DESC");
     QList<QVariantList> out;
     QString lastCode;

@@ -3,11 +3,13 @@
 #include "listing/ListingModel.h"
 #include "ui/MessageService.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QToolBar>
 
 #include <exception>
 
@@ -29,6 +31,15 @@ void addControlRow(TListadoBase &form, QLayout *controls)
 {
     if (auto *layout = qobject_cast<QVBoxLayout *>(form.layout()))
         layout->insertLayout(1, controls);
+}
+
+void addAdjustTool(TListadoBase &form, const std::function<void()> &adjust)
+{
+    auto *ajustar = new QAction(QStringLiteral(" Ajustar "), &form);
+    ajustar->setToolTip(QStringLiteral("Ajustar"));
+    QObject::connect(ajustar, &QAction::triggered, &form, adjust);
+    const QList<QAction *> actions = form.toolBar()->actions();
+    form.toolBar()->insertAction(actions.size() > 1 ? actions.at(1) : nullptr, ajustar);
 }
 
 QLabel *totalLabel(TListadoBase &form)

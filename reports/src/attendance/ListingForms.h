@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the attendance listing forms share: the grid model behind the form's
-// filter proxy, an extra row of controls under the filter bar, and a run of a listing's
+// filter proxy, an extra row of controls under the filter bar, the adjust tool, and a run of a listing's
 // load that turns a run-time error into the form's message.
 
 #include "listing/TListadoBase.h"
@@ -22,6 +22,8 @@ ListingModel *gridModel(TListadoBase &form);
 void refreshGrid(TListadoBase &form);
 // Puts `controls` under the filter bar of the form.
 void addControlRow(TListadoBase &form, QLayout *controls);
+// Puts the " Ajustar " tool, which runs `adjust`, after the first tool of the form.
+void addAdjustTool(TListadoBase &form, const std::function<void()> &adjust);
 // The label of the form's count field.
 QLabel *totalLabel(TListadoBase &form);
 // Runs `load`; a run-time error yields no rows and is shown as `message` in a stop box

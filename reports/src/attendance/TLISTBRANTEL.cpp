@@ -5,7 +5,6 @@
 #include "ListingForms.h"
 #include "ui/MessageService.h"
 
-#include <QAction>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +12,6 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTableView>
-#include <QToolBar>
 
 namespace velmor::reports {
 
@@ -56,11 +54,7 @@ void TLISTBRANTEL::showEvent(QShowEvent *event)
     if (m_toolsAdded)
         return;
     m_toolsAdded = true;
-    QAction *ajustar = new QAction(QStringLiteral(" Ajustar "), this);
-    ajustar->setToolTip(QStringLiteral("Ajustar"));
-    connect(ajustar, &QAction::triggered, this, &TLISTBRANTEL::fajustar);
-    const QList<QAction *> actions = toolBar()->actions();
-    toolBar()->insertAction(actions.size() > 1 ? actions.at(1) : nullptr, ajustar);
+    attendance::addAdjustTool(*this, [this] { fajustar(); });
 }
 
 QString TLISTBRANTEL::statusText() const

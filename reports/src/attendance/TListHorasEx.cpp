@@ -5,14 +5,12 @@
 #include "ListingForms.h"
 #include "ui/MessageService.h"
 
-#include <QAction>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTableView>
-#include <QToolBar>
 
 namespace velmor::reports {
 
@@ -54,11 +52,7 @@ void TListCondensado::showEvent(QShowEvent *event)
     if (m_toolsAdded)
         return;
     m_toolsAdded = true;
-    QAction *ajustar = new QAction(QStringLiteral(" Ajustar "), this);
-    ajustar->setToolTip(QStringLiteral("Ajustar"));
-    connect(ajustar, &QAction::triggered, this, &TListCondensado::fajustar);
-    const QList<QAction *> actions = toolBar()->actions();
-    toolBar()->insertAction(actions.size() > 1 ? actions.at(1) : nullptr, ajustar);
+    attendance::addAdjustTool(*this, [this] { fajustar(); });
 }
 
 void TListCondensado::mProcesar()

@@ -68,6 +68,15 @@ QList<ExportCell> cells1(std::initializer_list<int> fields1)
     return out;
 }
 
+// Each pair of consecutive punches as its two times and the time between them.
+QList<ExportCell> intervals1(std::initializer_list<int> punches1)
+{
+    QList<ExportCell> out;
+    for (auto b = punches1.begin() + 1; b < punches1.end(); ++b)
+        out << cell(*(b - 1)) << cell(*b) << elapsed(*(b - 1), *b);
+    return out;
+}
+
 const QString kProcesados = QStringLiteral("Primero procese los Datos");
 const QString kFinalizado = QStringLiteral("Proceso finalizado ");
 
@@ -286,8 +295,7 @@ ListingExport punchListingExport(bool modo1, int marcas)
         return e;
     }
     e.fileName = QStringLiteral("Listado de marcas de Ingreso con Intervalos.xls");
-    e.cells = cells1({1, 2, 3, 4, 5, 6, 7});
-    e.cells << elapsed(6, 7) << cell(7) << cell(8) << elapsed(7, 8) << cell(8) << cell(9) << elapsed(8, 9);
+    e.cells = cells1({1, 2, 3, 4, 5}) + intervals1({6, 7, 8, 9});
     if (marcas < 6) {
         e.headers = first + QStringList{"Salida Refrig.",        "Tiempro Transcurrido", "Salida Refrigerio",
                                         "Retorno de Refrigerio", "Tiempo en refrigerio", "Retorno Refrigerio",
@@ -297,11 +305,11 @@ ListingExport punchListingExport(bool modo1, int marcas)
                                         "Retorno de Refrig1", "Tiempo en refrig1",    "Retorno Refrig1",
                                         "Salida Refrig2",     "Tiempo Transcurrido",  "Salida Refrig2",
                                         "Retorno de Refrig2", "Tiempo en refrigerio", "Retorno Refrig2"};
-        e.cells << cell(9) << cell(20) << elapsed(9, 20) << cell(20) << cell(21) << elapsed(20, 21);
+        e.cells << intervals1({9, 20, 21});
         if (marcas >= 8) {
             e.headers << QStringList{"Salida de Refrig3",  "Tiempo Transcurrido",  "Salida Refrig3",
                                      "Retorno de Refrig3", "Tiempo en refrigerio", "Retorno Refrig3"};
-            e.cells << cell(21) << cell(22) << elapsed(21, 22) << cell(22) << cell(23) << elapsed(22, 23);
+            e.cells << intervals1({21, 22, 23});
         }
         e.headers << QStringList{"Salida de Trabajo", "Tiempo Transcurrido"};
     }

@@ -1,26 +1,12 @@
 #include "LeaveListingStore.h"
 
+#include "ListingFilters.h"
 #include "db/TModulo.h"
 #include "time/Calendar.h"
 
 namespace velmor::reports {
 
 namespace {
-
-// The organisation filters on the employee's row; an empty code filters nothing.
-void addFilters(const ListingQuery &q, QString &sql, QVariantList &params)
-{
-    const struct {
-        const QString &code;
-        const char *column;
-    } filters[] = {{q.empresa, "p.gpempresa"}, {q.grupo, "p.gpgrupo"}, {q.opcion, "p.gpopcional"}};
-    for (const auto &f : filters) {
-        if (f.code.trimmed().isEmpty())
-            continue;
-        sql += QStringLiteral(" AND TRIM(%1) = ?").arg(QLatin1String(f.column));
-        params.append(f.code.trimmed());
-    }
-}
 
 QString dayText(const QVariant &value)
 {
@@ -43,7 +29,7 @@ QList<QVariantList> LeaveListingStore::conceptRows(const ListingQuery &q, const 
         sql += QStringLiteral(" AND TRIM(a.estado) = ?");
         params.append(conceptCode.trimmed());
     }
-    addFilters(q, sql, params);
+    addOrganisationFilters(q, sql, params);
     sql += QStringLiteral(" ORDER BY a.codpersona, a.fecha");
     QList<QVariantList> rows;
     for (const QVariantList &r : m_db.QuerySELECT(sql, params))
@@ -60,7 +46,7 @@ QList<QVariantList> LeaveListingStore::incidenceRows(const ListingQuery &q)
         " FROM incidencia i JOIN personal p ON p.codperson = i.codpersona"
         " WHERE i.fecha BETWEEN ? AND ? AND TRIM(COALESCE(p.gpempresa, '')) <> ''");
     QVariantList params{q.start, q.end};
-    addFilters(q, sql, params);
+    addOrganisationFilters(q, sql, params);
     sql += QStringLiteral(" ORDER BY i.fecha, i.hora");
     QList<QVariantList> rows;
     for (const QVariantList &r : m_db.QuerySELECT(sql, params)) {

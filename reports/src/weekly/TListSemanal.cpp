@@ -25,15 +25,6 @@ ListingSettings weeklySettings()
     s.print.fields = letterFields(14);
     return s;
 }
-
-QDate dateOf(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    const QString t = v.toString();
-    const QDate iso = QDate::fromString(t.left(10), Qt::ISODate);
-    return iso.isValid() ? iso : QDate::fromString(t.left(8), QStringLiteral("yyyyMMdd"));
-}
 } // namespace
 
 TListSemanal::TListSemanal(const ReportContext &context, QWidget *parent)
@@ -68,7 +59,7 @@ QList<QVariantList> TListSemanal::runStatement(const ListingQuery &query, Progre
     dFechain = QDate();
     dFechaFin = QDate();
     for (const QVariantList &r : table->rows) {
-        const QDate d = dateOf(r.value(fecha));
+        const QDate d = workTableDate(r.value(fecha));
         if (!d.isValid())
             continue;
         hours.insert({d, r.value(codigo).toString().trimmed()}, r.value(horas).toString().trimmed());

@@ -202,4 +202,13 @@ TableReportInput programmeTable(const ProgrammeGrid &grid, const QString &titulo
     return in;
 }
 
+QDate workTableDate(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    const QString t = v.toString();
+    const QDate iso = QDate::fromString(t.left(10), Qt::ISODate);
+    return iso.isValid() ? iso : QDate::fromString(t.left(8), QStringLiteral("yyyyMMdd"));
+}
+
 } // namespace velmor::reports

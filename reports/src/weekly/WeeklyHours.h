@@ -15,6 +15,10 @@
 
 namespace velmor::reports {
 
+// The date of a work table value: a date as it stands, a text by its first ten characters
+// as yyyy-MM-dd or else its first eight as yyyyMMdd.
+QDate workTableDate(const QVariant &v);
+
 // --- weekly hours listing ---
 
 struct WeeklyEmployee {
