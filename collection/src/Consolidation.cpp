@@ -1,4 +1,5 @@
 #include "Consolidation.h"
+#include "PunchLines.h"
 
 #include "log/ErrorLog.h"
 
@@ -10,23 +11,10 @@
 
 namespace velmor {
 
-namespace {
-std::optional<int> secondsOfDay(const QString &time)
-{
-    const QString t = time.trimmed();
-    QTime parsed = QTime::fromString(t, QStringLiteral("HH:mm:ss"));
-    if (!parsed.isValid())
-        parsed = QTime::fromString(t, QStringLiteral("HH:mm"));
-    if (!parsed.isValid())
-        return std::nullopt;
-    return parsed.msecsSinceStartOfDay() / 1000;
-}
-} // namespace
-
 QString punchKey(const QString &date, const QString &time)
 {
-    const QDate d = QDate::fromString(date.left(10), Qt::ISODate);
-    const auto s = secondsOfDay(time);
+    const QDate d = isoDate(QStringView(date).left(10));
+    const auto s = secondsOfDay(QStringView(time).trimmed());
     if (!d.isValid() || !s)
         return QString();
     const qint64 ymd = qint64(d.year()) * 10000 + d.month() * 100 + d.day();
@@ -35,8 +23,8 @@ QString punchKey(const QString &date, const QString &time)
 
 std::optional<qint64> punchInstant(const QString &date, const QString &time)
 {
-    const QDate d = QDate::fromString(date.left(10), Qt::ISODate);
-    const auto s = secondsOfDay(time);
+    const QDate d = isoDate(QStringView(date).left(10));
+    const auto s = secondsOfDay(QStringView(time).trimmed());
     if (!d.isValid() || !s)
         return std::nullopt;
     return d.toJulianDay() * 86400 + *s;

@@ -45,7 +45,7 @@ private:
     // Taken punches written in one transaction where both tables keep them: every commit
     // is a disk flush. A refused transaction is rolled back and written again statement by
     // statement, row by row where a statement is refused.
-    static constexpr qsizetype kTransactionRows = 5000;
+    static constexpr qsizetype kTransactionRows = 20000;
 
     void flush(QList<TakenPunch> &pending, const QString &operatorCode, ConsolidationOutcome &outcome);
     bool writeTogether(const QList<TakenPunch> &pending, const QString &operatorCode);

@@ -60,14 +60,52 @@ std::optional<QString> employeeCode8(const QString &field)
     return code.rightJustified(8, QLatin1Char('0')).right(8);
 }
 
+namespace {
+// The number of the digits at [at, at + count), or -1 when one is not a digit. Logs of
+// many thousand lines are read, so the fields are checked by hand.
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+} // namespace
+
+QDate isoDate(QStringView text)
+{
+    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return QDate();
+    const int y = digitsAt(text, 0, 4), m = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+    if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
+        return QDate();
+    return QDate(y, m, d);
+}
+
+std::optional<int> secondsOfDay(QStringView text)
+{
+    if ((text.size() != 5 && text.size() != 8) || text[2] != QLatin1Char(':')
+        || (text.size() == 8 && text[5] != QLatin1Char(':')))
+        return std::nullopt;
+    const int h = digitsAt(text, 0, 2), m = digitsAt(text, 3, 2);
+    const int sec = text.size() == 8 ? digitsAt(text, 6, 2) : 0;
+    if (h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 59)
+        return std::nullopt;
+    return h * 3600 + m * 60 + sec;
+}
+
 bool isRealDate(const QString &text)
 {
-    return text.size() == 10 && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+    return isoDate(text).isValid();
 }
 
 bool isRealTime(const QString &text)
 {
-    return text.size() == 8 && QTime::fromString(text, QStringLiteral("HH:mm:ss")).isValid();
+    return text.size() == 8 && secondsOfDay(text).has_value();
 }
 
 std::optional<QString> terminalNumber3(const QString &text)

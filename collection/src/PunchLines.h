@@ -6,6 +6,7 @@
 
 #include "RawPunch.h"
 
+#include <QDate>
 #include <QStringList>
 
 #include <optional>
@@ -18,6 +19,10 @@ std::optional<QString> employeeCode8(const QString &field);
 // "YYYY-MM-DD" of a real day, "HH:MM:SS" of a real time.
 bool isRealDate(const QString &text);
 bool isRealTime(const QString &text);
+// The day of "YYYY-MM-DD"; an invalid date for anything else.
+QDate isoDate(QStringView text);
+// The seconds since midnight of "HH:MM:SS" or "HH:MM"; nothing for anything else.
+std::optional<int> secondsOfDay(QStringView text);
 
 // The terminal number as 3 digits ("1" -> "001"); nothing when it is not 1 to 3 digits.
 std::optional<QString> terminalNumber3(const QString &text);

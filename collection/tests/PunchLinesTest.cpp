@@ -158,3 +158,23 @@ TEST(PunchLinesTest, TerminalTestResults)
 }
 
 } // namespace
+
+TEST(PunchLines, DatesAndTimesAreCheckedFieldByField)
+{
+    const std::pair<const char *, bool> dates[] = {
+        {"2014-08-12", true}, {"2016-02-29", true}, {"2014-02-29", false}, {"2014-13-01", false},
+        {"2014-8-12", false}, {"2014/08/12", false}, {"2014-08-1x", false}, {"", false},
+    };
+    for (const auto &[text, ok] : dates)
+        EXPECT_EQ(isoDate(QString::fromLatin1(text)).isValid(), ok) << text;
+    EXPECT_EQ(isoDate(u"2014-08-12"), QDate(2014, 8, 12));
+
+    const std::pair<const char *, int> times[] = {
+        {"08:05:30", 8 * 3600 + 5 * 60 + 30}, {"23:59", 23 * 3600 + 59 * 60}, {"00:00:00", 0}, {"24:00:00", -1},
+        {"08:60:00", -1}, {"08:00:60", -1}, {"8:00:00", -1}, {"08-00-00", -1}, {"xx", -1}, {"08:0a", -1},
+    };
+    for (const auto &[text, seconds] : times)
+        EXPECT_EQ(secondsOfDay(QString::fromLatin1(text)).value_or(-1), seconds) << text;
+    EXPECT_TRUE(isRealTime("08:05:30"));
+    EXPECT_FALSE(isRealTime("08:05"));
+}
