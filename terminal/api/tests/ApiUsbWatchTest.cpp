@@ -1,6 +1,11 @@
 // The USB-removal watch of USB connections: a terminal on a pseudo-terminal found as a
 // USB serial device (a sysfs tree and a ports profile made by the test), device events
 // injected in place of the system's.
+//
+// The library's watcher lives as long as the process, so the source it opens once must not
+// borrow anything from one test: the injected events and what the backend saw are
+// process-wide, and each test starts them empty. The watcher's creation itself (first
+// connect, failed registration) is tested in a process of its own (ApiUsbWatchNoticeTest).
 
 #include "../../transport/tests/LinkTestSupport.h"
 #include "ApiTestSupport.h"
@@ -23,22 +28,32 @@ namespace {
 const std::string kTerminalDevice = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-4";
 const std::string kOtherDevice = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-5";
 
-// Events the test puts in; the descriptor polls readable while one waits.
+// What the tests hand to the watcher and what the backend was asked, for the whole process.
+struct InjectedWorld {
+    std::deque<DeviceEvent> events;
+    int sourcesOpened = 0;
+    std::vector<std::string> askedFor;
+};
+
+InjectedWorld &world()
+{
+    static InjectedWorld w;
+    return w;
+}
+
+// Events the test puts in; no descriptor, the exports take them between calls.
 class InjectedEvents : public velmor::usbwatch::DeviceEventSource {
 public:
-    explicit InjectedEvents(std::deque<DeviceEvent> &queue) : m_queue(queue) {}
     int descriptor() const override { return -1; }
     std::optional<DeviceEvent> nextEvent() override
     {
-        if (m_queue.empty())
+        std::deque<DeviceEvent> &queue = world().events;
+        if (queue.empty())
             return std::nullopt;
-        DeviceEvent e = m_queue.front();
-        m_queue.pop_front();
+        DeviceEvent e = queue.front();
+        queue.pop_front();
         return e;
     }
-
-private:
-    std::deque<DeviceEvent> &m_queue;
 };
 
 DeviceEvent removal(const std::string &sysPath, const std::string &devNode = "")
@@ -64,19 +79,22 @@ protected:
         profile.setString("Devices", "COM7:", folder.file("ttyACM0"));
         ASSERT_TRUE(profile.save());
 
+        world().events.clear();
+        world().askedFor.clear();
         ondrasil::UsbWatchBackend backend;
-        backend.openSource = [this](int *) {
-            ++sourcesOpened;
-            return std::make_unique<InjectedEvents>(events);
+        backend.openSource = [](int *) -> std::unique_ptr<velmor::usbwatch::DeviceEventSource> {
+            ++world().sourcesOpened;
+            return std::make_unique<InjectedEvents>();
         };
-        backend.deviceOf = [this](const std::string &devNode) -> std::optional<UsbDeviceIdentity> {
-            askedFor.push_back(devNode);
+        backend.deviceOf = [](const std::string &devNode) -> std::optional<UsbDeviceIdentity> {
+            world().askedFor.push_back(devNode);
             return UsbDeviceIdentity{kTerminalDevice, devNode};
         };
         ondrasil::setUsbWatchBackend(backend);
     }
     void TearDown() override
     {
+        world().events.clear();
         vemlink::setSysfsRoot("");
         vemlink::setPortProfilePath("");
     }
@@ -88,16 +106,14 @@ protected:
 
     linktest::TempFolder folder;
     qwterm::Emulator emulator;
-    std::deque<DeviceEvent> events;
-    int sourcesOpened = 0;
-    std::vector<std::string> askedFor;
+    std::deque<DeviceEvent> &events = world().events;
+    const std::vector<std::string> &askedFor = world().askedFor;
 };
 
 } // namespace
 
 TEST_F(UsbWatchFixture, OwnDeviceRemovalClosesTheLinkOtherDevicesDoNothing)
 {
-    EXPECT_FALSE(ondrasil::usbWatcherCreated());
     const int32_t handle = QW_ConnectUSB(1);
     ASSERT_EQ(handle, 1);
     EXPECT_TRUE(ondrasil::usbWatcherCreated());
@@ -117,7 +133,7 @@ TEST_F(UsbWatchFixture, OwnDeviceRemovalClosesTheLinkOtherDevicesDoNothing)
     EXPECT_EQ(status(), QW_NOT_CONNECTED);
     EXPECT_EQ(QW_ConnectUSB(1), 1) << "the freed slot is used again";
     EXPECT_EQ(status(), QW_OK);
-    EXPECT_EQ(sourcesOpened, 1) << "one watcher per process";
+    EXPECT_EQ(world().sourcesOpened, 1) << "one watcher per process";
     QW_DisConnect(1);
 }
 
@@ -139,22 +155,4 @@ TEST_F(UsbWatchFixture, RemovalsWithoutAWatchedLinkDoNothing)
     EXPECT_EQ(status(), QW_ERR_LINK);
     QW_DisConnect(network);
     QW_DisConnect(1);
-}
-
-TEST(UsbWatchWithoutEvents, NoticeOnceAndUsbLinksStillWork)
-{
-    ondrasil::UsbWatchBackend backend;
-    backend.openSource = [](int *error) -> std::unique_ptr<velmor::usbwatch::DeviceEventSource> {
-        *error = 13;
-        return nullptr;
-    };
-    ondrasil::setUsbWatchBackend(backend);
-    std::vector<std::string> notices;
-    ondrasil::setUsbWatchNotice([&](const std::string &text) { notices.push_back(text); });
-    vemlink::setSysfsRoot("/nonexistent");
-    EXPECT_EQ(QW_ConnectUSB(1), QW_ERR_LINK) << "no terminal attached";
-    EXPECT_EQ(QW_ConnectUSB(1), QW_ERR_LINK);
-    EXPECT_EQ(notices, std::vector<std::string>{"RegisterDeviceNotification failed, errcode:0000000D\r\n"});
-    EXPECT_EQ(ondrasil::usbWatchDescriptor(), -1);
-    vemlink::setSysfsRoot("");
 }
