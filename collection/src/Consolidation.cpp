@@ -70,7 +70,10 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
             continue;
         }
         known.insert(*at);
-        batch.append({raw, punchKey(raw.date, raw.time), employee});
+        RawPunch taken = raw;
+        if (m_threeDigitDevice)
+            taken.device = raw.device.trimmed().rightJustified(3, QLatin1Char('0'));
+        batch.append({taken, punchKey(raw.date, raw.time), employee});
         if (batch.size() >= kTransactionRows)
             flush(batch, operatorCode, outcome);
     }

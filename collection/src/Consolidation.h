@@ -38,6 +38,9 @@ public:
     void setTaken(Taken taken) { m_taken = std::move(taken); }
     // Rows per statement of the writes.
     void setBatchRows(int rows) { m_batchRows = rows > 0 ? rows : 1; }
+    // The older consolidation form writes the punch's terminal into asiste as 3 digits
+    // ("7" becomes "007").
+    void setThreeDigitDevice(bool on) { m_threeDigitDevice = on; }
 
     ConsolidationOutcome run(const QDate &from, const QDate &to, int windowSeconds, const QString &operatorCode);
 
@@ -56,6 +59,7 @@ private:
     Progress &m_progress;
     Taken m_taken;
     int m_batchRows = 500;
+    bool m_threeDigitDevice = false;
 };
 
 // The windows of the minute lists: entry k of 1..15 gives k minutes; of the list with the

@@ -82,13 +82,8 @@ void Tprocesarmarcas::procesar()
     setText(QStringLiteral("Ingresando Al Sistema la Importacion "));
     clearGrid();
     Consolidation consolidation(m_modulo, *this);
-    consolidation.setTaken([this](const RawPunch &p) {
-        if (!m_zeroList)
-            return addRow(p);
-        RawPunch shown = p; // this form shows the device in three digits
-        shown.device = p.device.trimmed().rightJustified(3, QLatin1Char('0'));
-        addRow(shown);
-    });
+    consolidation.setThreeDigitDevice(m_zeroList);
+    consolidation.setTaken([this](const RawPunch &p) { addRow(p); });
     m_outcome = consolidation.run(m_start->date(), m_end->date(), window, globals().COPERADOR.trimmed());
     WAITOFF();
     if (m_zeroList) {

@@ -317,6 +317,7 @@ TEST_F(CollectionFormsTest, ZeroMinuteFormHasItsMenuLabelAndThreeDigitDevice)
     EXPECT_EQ(boxes.count("ask"), 0);
     ASSERT_EQ(form.grid()->rowCount(), 1);
     EXPECT_EQ(form.grid()->text(0, 3), "005");
+    EXPECT_EQ(db->scalar("SELECT equipo FROM asiste WHERE codpersona='00000007'").toString(), "005");
     EXPECT_TRUE(boxes.has("Se han generado las Marcas de Asistencia , Se han Omitido las duplicadas "));
     EXPECT_EQ(form.stateLabel()->text(), "Data Procesada ");
     EXPECT_TRUE(form.memo()->toPlainText().contains("Proceso Finalizado"));
