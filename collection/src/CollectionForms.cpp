@@ -1,5 +1,6 @@
 #include "CollectionForms.h"
 
+#include "FingerprintAdministration.h"
 #include "Timportarreloji.h"
 #include "Timportarusb.h"
 #include "Tprocesarmarcas.h"
@@ -25,6 +26,7 @@ void registerCollectionForms()
     registerForm<TMonitoreo>("TMonitoreo");
     registerForm<TSincRelojPc>("TSincRelojPc");
     registerForm<fmonitorfotos>("fmonitorfotos");
+    formOpeners().add("fregistrarhuellas", [](QWidget *owner, const QString &) { openFingerprintAdministration(owner); });
 }
 
 } // namespace velmor

@@ -66,7 +66,7 @@ ExtractResult FingerprintTransfer::extract(const TerminalRow &terminal, const Tr
 
 bool FingerprintTransfer::connectZk(const TerminalRow &terminal, const QString &connectFailure, const QString &notTft)
 {
-    if (!m_zkem.CONNECT_NET(terminal.ip, kZkPort)) {
+    if (!m_zkem.CONNECT_NET(terminal.ip, kZkTerminalPort)) {
         msgStop(connectFailure, kImportant);
         return false;
     }
@@ -140,7 +140,7 @@ ExtractResult FingerprintTransfer::extractZk(const TerminalRow &terminal, const 
 ExtractResult FingerprintTransfer::extractQn(const TerminalRow &terminal, const TransferEmployee &employee)
 {
     ExtractResult result;
-    if (m_tqw.CONNECTNET(terminal.number(), terminal.ip, kQnPort, 500, 0, 0) != 1) {
+    if (m_tqw.CONNECTNET(terminal.number(), terminal.ip, kQnTerminalPort, 500, 0, 0) != 1) {
         msgStop(QStringLiteral("Fallo de Conexion "), kImportant);
         return result;
     }
@@ -232,7 +232,7 @@ void FingerprintTransfer::sendMany(const TerminalRow &terminal, const QList<Tran
         m_zkem.REFRESHDATA(machine);
         m_zkem.DISCONNECT();
     } else if (terminal.com == QLatin1String("QN")) {
-        if (m_tqw.CONNECTNET(machine, terminal.ip, kQnPort, 500, 0, 0) != 1) {
+        if (m_tqw.CONNECTNET(machine, terminal.ip, kQnTerminalPort, 500, 0, 0) != 1) {
             msgStop(connectFailure, kImportant);
             return;
         }

@@ -16,8 +16,8 @@ namespace velmor {
 class TCZKEM;
 class TONDRASIL;
 
-inline constexpr int kZkPort = 4370;
-inline constexpr int kQnPort = 5005;
+inline constexpr int kZkTerminalPort = 4370;
+inline constexpr int kQnTerminalPort = 5005;
 inline constexpr const char *kExtractLogName = "ExtraeHuellas.log";
 inline constexpr const char *kRegisterLogName = "RegistraUsuario.log";
 

@@ -31,7 +31,7 @@ bool ZkEnrolment::start()
     nCount = 0;
     if (m_target.cTipo != QLatin1String("ZK"))
         return false;
-    if (!m_zkem.isConnected() && !m_zkem.CONNECT_NET(m_target.cIp, kZkPort)) {
+    if (!m_zkem.isConnected() && !m_zkem.CONNECT_NET(m_target.cIp, kZkTerminalPort)) {
         msgStop(QStringLiteral("Fallo de Conexion "), QStringLiteral("Importante "));
         idlePictures();
         return false;

@@ -8,7 +8,7 @@ namespace velmor::test {
 
 void FingerprintFixture::prepareDatabase(TestDatabase &db)
 {
-    for (const char *t : {"personal", "hphuella", "zfreloj", "gpgrupo", "gpopcion", "horario"})
+    for (const char *t : {"personal", "hphuella", "zfreloj", "gpgrupo", "gpopcion", "horario", "csystem"})
         createTable(db, QString::fromLatin1(t));
 }
 
@@ -25,7 +25,7 @@ void FingerprintFixture::SetUp()
         ASSERT_FALSE(zkAddress[i].isEmpty());
         qwtest::usualTerminal(qn[i], 11 + i);
         qwterm::Emulator &e = qn[i];
-        qnAddress[i] = startOnLoopback([&e](const std::string &a) { return e.listenTcp(kQnPort, a) != 0; });
+        qnAddress[i] = startOnLoopback([&e](const std::string &a) { return e.listenTcp(kQnTerminalPort, a) != 0; });
         ASSERT_FALSE(qnAddress[i].isEmpty());
     }
     const QString silent = silentLoopbackAddress();

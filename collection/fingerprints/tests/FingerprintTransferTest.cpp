@@ -54,7 +54,7 @@ protected:
     void putQnTemplates(int terminal, int enrolNumber, const QList<int> &fingers)
     {
         TONDRASIL writer;
-        ASSERT_EQ(writer.CONNECTNET(11 + terminal, qnAddress[terminal], kQnPort, 500, 0, 0), 1);
+        ASSERT_EQ(writer.CONNECTNET(11 + terminal, qnAddress[terminal], kQnTerminalPort, 500, 0, 0), 1);
         for (int slot : fingers)
             ASSERT_EQ(writer.PUTENROLLDATAWITHSTRING(enrolNumber, slot, 0, qnTemplate(slot + 1)), 1);
         writer.SETUSERNAME(enrolNumber, QStringLiteral("QWNAME"));
@@ -65,7 +65,7 @@ protected:
     QString qnTemplateOn(int terminal, int enrolNumber, int slot)
     {
         TONDRASIL reader;
-        if (reader.CONNECTNET(11 + terminal, qnAddress[terminal], kQnPort, 500, 0, 0) != 1)
+        if (reader.CONNECTNET(11 + terminal, qnAddress[terminal], kQnTerminalPort, 500, 0, 0) != 1)
             return QStringLiteral("<no connection>");
         QString text;
         int privilege = 0;
