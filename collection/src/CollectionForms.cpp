@@ -1,6 +1,7 @@
 #include "CollectionForms.h"
 
 #include "FingerprintAdministration.h"
+#include "TManhuella.h"
 #include "Timportarreloji.h"
 #include "Timportarusb.h"
 #include "Tprocesarmarcas.h"
@@ -26,6 +27,7 @@ void registerCollectionForms()
     registerForm<TMonitoreo>("TMonitoreo");
     registerForm<TSincRelojPc>("TSincRelojPc");
     registerForm<fmonitorfotos>("fmonitorfotos");
+    registerForm<TManhuella>("TManhuella");
     formOpeners().add("fregistrarhuellas", [](QWidget *owner, const QString &) { openFingerprintAdministration(owner); });
 }
 

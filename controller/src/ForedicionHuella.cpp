@@ -41,7 +41,7 @@ const QString kExtractNote = QStringLiteral(
 
 } // namespace
 
-QString terminalItemText(const TerminalRow &row)
+QString terminalItemText(const FingerTerminal &row)
 {
     return row.numero + QString(3, QLatin1Char(' ')) + row.nombre + QString(20, QLatin1Char(' ')) + row.com;
 }
@@ -183,7 +183,7 @@ bool ForedicionHuella::mCargar()
     }
     m_rows = *rows;
     m_terminals->clear();
-    for (const TerminalRow &r : m_rows)
+    for (const FingerTerminal &r : m_rows)
         m_terminals->addItem(terminalItemText(r));
     return refreshState();
 }

@@ -85,7 +85,7 @@ private:
     TONDRASIL &m_tqw;
     std::unique_ptr<TModulo> m_modulo;
     std::unique_ptr<FingerprintStore> m_store;
-    QList<TerminalRow> m_rows;
+    QList<FingerTerminal> m_rows;
     QListWidget *m_terminals = nullptr;
     QLabel *m_selected = nullptr;
     QLabel *m_status = nullptr;
@@ -106,6 +106,6 @@ private:
 };
 
 // A terminal list item: number, three blanks, name, twenty blanks, family.
-QString terminalItemText(const TerminalRow &row);
+QString terminalItemText(const FingerTerminal &row);
 
 } // namespace velmor

@@ -12,7 +12,7 @@ QString text(const QVariant &v)
     return v.toString();
 }
 
-TerminalRow terminalOf(const QVariantList &r)
+FingerTerminal terminalOf(const QVariantList &r)
 {
     return {text(r.value(0)).trimmed(), text(r.value(1)).trimmed(), text(r.value(2)).trimmed(),
             text(r.value(3)).trimmed(), text(r.value(4)).trimmed()};
@@ -34,19 +34,19 @@ QString terminalUser(const QString &code)
     return user == QLatin1String("0") ? QString() : user;
 }
 
-std::optional<QList<TerminalRow>> FingerprintStore::terminals()
+std::optional<QList<FingerTerminal>> FingerprintStore::terminals()
 {
     const Rows rows =
         m_db.QuerySELECT(QStringLiteral("SELECT zfnumero, zfnombre, zftipo, zfip, zfcom FROM zfreloj ORDER BY zfnumero"));
     if (m_db.lastFailed())
         return std::nullopt;
-    QList<TerminalRow> out;
+    QList<FingerTerminal> out;
     for (const QVariantList &r : rows)
         out.append(terminalOf(r));
     return out;
 }
 
-std::optional<TerminalRow> FingerprintStore::terminal(int number, bool *ok)
+std::optional<FingerTerminal> FingerprintStore::terminal(int number, bool *ok)
 {
     const Rows rows = m_db.QuerySELECT(
         QStringLiteral("SELECT zfnumero, zfnombre, zftipo, zfip, zfcom FROM zfreloj WHERE zfnumero = ?"),

@@ -13,7 +13,7 @@ namespace velmor {
 class TModulo;
 class StaffVisibility;
 
-struct TerminalRow {
+struct FingerTerminal {
     QString numero; // three digits
     QString nombre;
     QString tipo;   // name mode: "F" sends the name, else the DNI
@@ -50,9 +50,9 @@ public:
     explicit FingerprintStore(TModulo &db) : m_db(db) {}
 
     // Every terminal of the register in number order; nothing when the statement failed.
-    std::optional<QList<TerminalRow>> terminals();
+    std::optional<QList<FingerTerminal>> terminals();
     // The terminal with that number; `ok` false when the statement failed.
-    std::optional<TerminalRow> terminal(int number, bool *ok = nullptr);
+    std::optional<FingerTerminal> terminal(int number, bool *ok = nullptr);
 
     // How many template rows the employee has; nothing when the statement failed.
     std::optional<int> fingerprintCount(const QString &code);

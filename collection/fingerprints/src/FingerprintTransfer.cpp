@@ -45,7 +45,7 @@ QString notStoredLine(const QString &user, const QString &dni, const QString &fa
         .arg(number);
 }
 
-QString userName(const TerminalRow &terminal, const TransferEmployee &e, const SendOptions &options)
+QString userName(const FingerTerminal &terminal, const TransferEmployee &e, const SendOptions &options)
 {
     if (options.nameByTerminalMode && terminal.tipo == QLatin1String("F"))
         return e.name.left(20);
@@ -54,7 +54,7 @@ QString userName(const TerminalRow &terminal, const TransferEmployee &e, const S
 
 } // namespace
 
-ExtractResult FingerprintTransfer::extract(const TerminalRow &terminal, const TransferEmployee &employee,
+ExtractResult FingerprintTransfer::extract(const FingerTerminal &terminal, const TransferEmployee &employee,
                                            bool hasPrints)
 {
     if (terminal.com == QLatin1String("ZK"))
@@ -64,7 +64,7 @@ ExtractResult FingerprintTransfer::extract(const TerminalRow &terminal, const Tr
     return {};
 }
 
-bool FingerprintTransfer::connectZk(const TerminalRow &terminal, const QString &connectFailure, const QString &notTft)
+bool FingerprintTransfer::connectZk(const FingerTerminal &terminal, const QString &connectFailure, const QString &notTft)
 {
     if (!m_zkem.CONNECT_NET(terminal.ip, kZkTerminalPort)) {
         msgStop(connectFailure, kImportant);
@@ -78,7 +78,7 @@ bool FingerprintTransfer::connectZk(const TerminalRow &terminal, const QString &
     return true;
 }
 
-ExtractResult FingerprintTransfer::extractZk(const TerminalRow &terminal, const TransferEmployee &employee,
+ExtractResult FingerprintTransfer::extractZk(const FingerTerminal &terminal, const TransferEmployee &employee,
                                              bool hasPrints)
 {
     ExtractResult result;
@@ -137,7 +137,7 @@ ExtractResult FingerprintTransfer::extractZk(const TerminalRow &terminal, const 
     return result;
 }
 
-ExtractResult FingerprintTransfer::extractQn(const TerminalRow &terminal, const TransferEmployee &employee)
+ExtractResult FingerprintTransfer::extractQn(const FingerTerminal &terminal, const TransferEmployee &employee)
 {
     ExtractResult result;
     if (m_tqw.CONNECTNET(terminal.number(), terminal.ip, kQnTerminalPort, 500, 0, 0) != 1) {
@@ -201,13 +201,13 @@ ExtractResult FingerprintTransfer::extractQn(const TerminalRow &terminal, const 
     return result;
 }
 
-void FingerprintTransfer::send(const TerminalRow &terminal, const TransferEmployee &employee,
+void FingerprintTransfer::send(const FingerTerminal &terminal, const TransferEmployee &employee,
                                const SendOptions &options, SendTally &tally)
 {
     sendMany(terminal, {employee}, options, tally);
 }
 
-void FingerprintTransfer::sendMany(const TerminalRow &terminal, const QList<TransferEmployee> &employees,
+void FingerprintTransfer::sendMany(const FingerTerminal &terminal, const QList<TransferEmployee> &employees,
                                    const SendOptions &options, SendTally &tally)
 {
     tally.log.clear();
@@ -249,7 +249,7 @@ void FingerprintTransfer::sendMany(const TerminalRow &terminal, const QList<Tran
     }
 }
 
-void FingerprintTransfer::sendZk(const TerminalRow &terminal, const TransferEmployee &employee,
+void FingerprintTransfer::sendZk(const FingerTerminal &terminal, const TransferEmployee &employee,
                                  const SendOptions &options, SendTally &tally)
 {
     const int machine = terminal.number();
@@ -280,7 +280,7 @@ void FingerprintTransfer::sendZk(const TerminalRow &terminal, const TransferEmpl
     }
 }
 
-void FingerprintTransfer::sendQn(const TerminalRow &terminal, const TransferEmployee &employee,
+void FingerprintTransfer::sendQn(const FingerTerminal &terminal, const TransferEmployee &employee,
                                  const SendOptions &options, SendTally &tally, bool &wrote)
 {
     const int machine = terminal.number();

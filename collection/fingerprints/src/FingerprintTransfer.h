@@ -71,13 +71,13 @@ public:
     }
 
     // ZK asks first; `hasPrints` chooses the question.
-    ExtractResult extract(const TerminalRow &terminal, const TransferEmployee &employee, bool hasPrints);
+    ExtractResult extract(const FingerTerminal &terminal, const TransferEmployee &employee, bool hasPrints);
     // Registers the employee with his stored templates; adds to the tally and replaces its
     // log with this terminal's lines.
-    void send(const TerminalRow &terminal, const TransferEmployee &employee, const SendOptions &options,
+    void send(const FingerTerminal &terminal, const TransferEmployee &employee, const SendOptions &options,
               SendTally &tally);
     // The same for several employees on one terminal in one session.
-    void sendMany(const TerminalRow &terminal, const QList<TransferEmployee> &employees, const SendOptions &options,
+    void sendMany(const FingerTerminal &terminal, const QList<TransferEmployee> &employees, const SendOptions &options,
                   SendTally &tally);
 
     // The closing box of a sending.
@@ -86,12 +86,12 @@ public:
     static bool writeLog(const QString &fileName, const QStringList &lines);
 
 private:
-    ExtractResult extractZk(const TerminalRow &terminal, const TransferEmployee &employee, bool hasPrints);
-    ExtractResult extractQn(const TerminalRow &terminal, const TransferEmployee &employee);
-    bool connectZk(const TerminalRow &terminal, const QString &connectFailure, const QString &notTft);
-    void sendZk(const TerminalRow &terminal, const TransferEmployee &employee, const SendOptions &options,
+    ExtractResult extractZk(const FingerTerminal &terminal, const TransferEmployee &employee, bool hasPrints);
+    ExtractResult extractQn(const FingerTerminal &terminal, const TransferEmployee &employee);
+    bool connectZk(const FingerTerminal &terminal, const QString &connectFailure, const QString &notTft);
+    void sendZk(const FingerTerminal &terminal, const TransferEmployee &employee, const SendOptions &options,
                 SendTally &tally);
-    void sendQn(const TerminalRow &terminal, const TransferEmployee &employee, const SendOptions &options,
+    void sendQn(const FingerTerminal &terminal, const TransferEmployee &employee, const SendOptions &options,
                 SendTally &tally, bool &wrote);
 
     TCZKEM &m_zkem;

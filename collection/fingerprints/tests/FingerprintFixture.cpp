@@ -51,9 +51,9 @@ void FingerprintFixture::TearDown()
     modulo.reset();
 }
 
-TerminalRow FingerprintFixture::terminalRow(int number)
+FingerTerminal FingerprintFixture::terminalRow(int number)
 {
-    return store->terminal(number).value_or(TerminalRow{});
+    return store->terminal(number).value_or(FingerTerminal{});
 }
 
 TransferEmployee FingerprintFixture::employee(int n)

@@ -35,7 +35,7 @@ protected:
     TCZKEM zkem;
     TONDRASIL tqw;
 
-    TerminalRow terminalRow(int number);
+    FingerTerminal terminalRow(int number);
     QString scalar(const QString &sql) { return db->scalar(sql).toString(); }
     int count(const QString &sql) { return db->scalar(sql).toInt(); }
     static TransferEmployee employee(int n);

@@ -82,7 +82,7 @@ TEST_F(FingerprintTransferTest, ZkTemplatesGoFromOneTerminalThroughTheDatabaseTo
     const TransferEmployee a = employee(1), b = employee(2);
     putZkUser(0, a, zkTemplate(1), 991);
     putZkUser(0, b, zkTemplate(2, 1400), 0);
-    const TerminalRow source = terminalRow(1);
+    const FingerTerminal source = terminalRow(1);
     for (const TransferEmployee &e : {a, b}) {
         const ExtractResult r = transfer().extract(source, e, false);
         EXPECT_TRUE(r.userFound);

@@ -17,7 +17,7 @@ class ZkEnrolmentTest : public FingerprintFixture {
 protected:
     EnrolmentTarget target(int number = 1)
     {
-        const TerminalRow t = terminalRow(number);
+        const FingerTerminal t = terminalRow(number);
         const TransferEmployee e = employee(1);
         return {t.number(), e.code, t.com, t.nombre, e.dni, t.ip};
     }
