@@ -70,7 +70,10 @@ TEnroladorHuella2::TEnroladorHuella2(TCZKEM &zkem, const EnrolmentTarget &target
     applyFormBackground(this);
 }
 
-TEnroladorHuella2::~TEnroladorHuella2() = default;
+TEnroladorHuella2::~TEnroladorHuella2()
+{
+    m_enrolment->stop();
+}
 
 void TEnroladorHuella2::setFinger(const QString &name)
 {
