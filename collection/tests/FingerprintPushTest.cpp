@@ -3,6 +3,11 @@
 
 #include "FingerprintFixture.h"
 #include "TManhuella.h"
+#include "TRegistrarHuella.h"
+#include "TCZKEM.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 #include "app/ProgramVariables.h"
 
 #include <QApplication>
@@ -139,4 +144,57 @@ TEST_F(FingerprintPushTest, MissingTerminalRowAndUnreachableTerminal)
     form.mRegistrar();
     EXPECT_TRUE(boxes.has("ERROR: No encuentra el Dispositivo 002   ALMACEN"));
     EXPECT_TRUE(boxes.has("Fallo de Conexion con el Reloj"));
+}
+
+TEST_F(FingerprintPushTest, TenFingerFormEnrolsOneFingerAndColoursTheHands)
+{
+    const TransferEmployee e = employee(3);
+    db->exec("INSERT INTO hphuella (codperson, dniperson, ndedo, hstring, zfcom) VALUES ('" + e.code + "','" + e.dni +
+             "','03','x','ZK')");
+    TRegistrarHuella form;
+    form.cUsuario = e.code;
+    form.cDni = e.dni;
+    form.nReloj = 4;
+    form.mDedo(0);
+    EXPECT_TRUE(boxes.has("Debe Conectar Primero "));
+    EXPECT_FALSE(form.mConectar());
+    EXPECT_TRUE(boxes.has("No se puede registrar, No hay Dispositivos"));
+
+    form.nReloj = 1;
+    ASSERT_TRUE(form.mConectar());
+    EXPECT_TRUE(form.connectionLabel()->text().startsWith("Equipo 1 : "));
+    EXPECT_TRUE(form.connectionLabel()->text().endsWith(" Conectado ............ "));
+    EXPECT_EQ(form.spotColour(3), "azul");
+    EXPECT_EQ(form.spotColour(0), "blanco");
+
+    bool ended = false, stored = false;
+    QObject::connect(&form, &TRegistrarHuella::fingerEnded, [&](int, bool s) {
+        ended = true;
+        stored = s;
+    });
+    form.mDedo(0);
+    EXPECT_TRUE(boxes.has("Enrolando Huella 303  Dedo Nº : 1"));
+    EXPECT_EQ(form.spotColour(0), "naranja");
+    QElapsedTimer clock;
+    clock.start();
+    while (!ended && clock.elapsed() < 5000) {
+        QApplication::processEvents();
+        QThread::msleep(2);
+    }
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(form.spotColour(0), "azul");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella WHERE codperson='" + e.code + "' AND ndedo='00' AND zfcom='ZK'"), 1);
+    zk[0].withStore([&](zk::ZkTerminalStore &s) {
+        const zk::UserEntry *u = s.userById("303");
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->name, e.dni.toStdString());
+    });
+
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.grab().save(QDir(folder).filePath("TRegistrarHuella.png")));
+    form.reject();
+    EXPECT_FALSE(form.zkem().isConnected());
 }

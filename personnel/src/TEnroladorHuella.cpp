@@ -113,6 +113,7 @@ void TEnroladorHuella::showEvent(QShowEvent *event)
 
 void TEnroladorHuella::mRegistrar()
 {
+    beforeRegistering();
     setFinger(QStringLiteral("Condedo"));
     setTerminal(QStringLiteral("fondoenrolarreloj0"));
     nCount = 0;
@@ -131,6 +132,9 @@ void TEnroladorHuella::mRegistrar()
             return;
         }
     }
+    QString serial;
+    m_zkem.GETSERIALNUMBER(nreloj, serial);
+    connectedTo(serial);
     m_message->setText(QStringLiteral("Procesando Datos y Obteniedo Huellas"));
     m_count->show();
     m_edit->hide();
@@ -151,6 +155,7 @@ void TEnroladorHuella::mRegistrar()
         m_zkem.ENABLEDEVICE(nreloj, true);
         m_count->setText(QString::number(templates));
     }
+    userChecked(exists, templates);
     m_created = false;
     if (exists && templates > 0) {
         if (msgYesNo(QStringLiteral("Desea actualizar alguna Huella?"), QStringLiteral("Si para Confirmar"))) {

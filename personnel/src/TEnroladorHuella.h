@@ -46,6 +46,10 @@ signals:
     void enrolmentEnded(bool stored);
 
 protected:
+    // Steps a variant of the form tells the operator about.
+    virtual void beforeRegistering() {}
+    virtual void connectedTo(const QString &) {}
+    virtual void userChecked(bool, int) {}
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
 

@@ -5,6 +5,7 @@
 #include "FingerprintFixture.h"
 #include "Foredicionpersonal.h"
 #include "TEnroladorHuella.h"
+#include "TEnrolzk.h"
 #include "app/ProgramVariables.h"
 
 #include <QApplication>
@@ -177,4 +178,16 @@ TEST_F(EmployeeTerminalPageTest, ReEnrollingAnExistingFingerNeedsTheDeleteLevelA
         EXPECT_EQ(u->name, "JUAN");
         EXPECT_EQ(u->card, 55u);
     });
+}
+
+TEST_F(EmployeeTerminalPageTest, EnrolzkTellsEachStepOfTheSameEnrolment)
+{
+    TEnrolzk form(zkem, target());
+    EXPECT_EQ(boxes.count("info"), 1);
+    EXPECT_TRUE(boxes.has("Entrando"));
+    EXPECT_TRUE(runEnrolment(form));
+    EXPECT_TRUE(boxes.has("EMU4370A000001"));
+    EXPECT_TRUE(boxes.has("Usuario 00000101 no registrado en el reloj"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella WHERE codperson='00000101' AND ndedo='15'"), 1);
+    screenshot(form);
 }
