@@ -1,6 +1,8 @@
 #include "CollectionForms.h"
 
 #include "TManFuncion2.h"
+#include "FingerprintAdministration.h"
+#include "TManhuella.h"
 #include "Timportarreloji.h"
 #include "Timportarusb.h"
 #include "Tprocesarmarcas.h"
@@ -29,6 +31,8 @@ void registerCollectionForms()
     registerForm<fmonitorfotos>("fmonitorfotos");
     registerForm<tRegistrousuarios>("tRegistrousuarios");
     registerForm<TManFuncion2>("TManFuncion2");
+    registerForm<TManhuella>("TManhuella");
+    formOpeners().add("fregistrarhuellas", [](QWidget *owner, const QString &) { openFingerprintAdministration(owner); });
 }
 
 } // namespace velmor

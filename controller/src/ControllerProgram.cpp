@@ -4,6 +4,7 @@
 #include "ResultFile.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
+#include "TPERSONAL1.h"
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
 #include "log/ErrorHandler.h"
@@ -51,6 +52,7 @@ ControllerProgram::ControllerProgram(const QString &argument)
     g.NNIVELACCESO = 4;
     g.AAYUDAS.clear(); // no help items in the controller's forms
     m_operation = runTerminalOperation;
+    m_fingerprintForms = openFingerprintForms;
 }
 
 bool ControllerProgram::needsOperator(const QString &argument)
@@ -120,6 +122,14 @@ void ControllerProgram::dispatch(ControllerForm &form)
     target.family = g.CTIPO;
     target.name = g.CNOMRELOJ;
     m_operation(request.verb, target, form);
+}
+
+void openFingerprintForms(const ProgramVariables &, ControllerForm &form)
+{
+    TPERSONAL1 list(*form.oZkem, *form.oTQW);
+    if (!list.mCargar())
+        return;
+    list.exec();
 }
 
 std::optional<ResultText> runTerminalOperation(const QString &verbName, const TerminalTarget &target,

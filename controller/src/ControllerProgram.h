@@ -86,6 +86,10 @@ private:
     bool m_done = false;
 };
 
+// The default fingerprint forms: the staff list "Registrar y Enrolar Huella Digital", until
+// it is closed.
+void openFingerprintForms(const ProgramVariables &values, ControllerForm &form);
+
 // The default operation: the four operations of ControllerOperations under a wait window,
 // writing "data.vel".
 std::optional<ResultText> runTerminalOperation(const QString &verbName, const TerminalTarget &target,

@@ -8,7 +8,11 @@
 #include "security/SecuritySettings.h"
 #include "ui/MessageService.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
+
+#include <csignal>
 
 #include <cstdio>
 
@@ -17,6 +21,10 @@
 #endif
 
 using namespace velmor;
+
+namespace {
+volatile std::sig_atomic_t g_terminate = 0;
+}
 
 int main(int argc, char **argv)
 {
@@ -52,6 +60,15 @@ int main(int argc, char **argv)
 
     ControllerProgram program(argument);
     program.setFinished([](int code) { QCoreApplication::exit(code); });
+    // Asked to end (the session closes): the open forms close as if the operator closed
+    // them, so their connections are released and the program ends normally.
+    std::signal(SIGTERM, [](int) { g_terminate = 1; });
+    QTimer terminateWatch;
+    terminateWatch.callOnTimeout([] {
+        if (g_terminate)
+            QApplication::closeAllWindows();
+    });
+    terminateWatch.start(100);
     program.start();
     return app.run();
 }

@@ -1,5 +1,9 @@
 #include "Foredicionpersonal.h"
 
+#include "EmployeeTerminalPage.h"
+#include "TCZKEM.h"
+#include "TONDRASIL.h"
+
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
 #include "operators/OperatorRights.h"
@@ -265,8 +269,18 @@ void Foredicionpersonal::buildPages()
     m_pages->addTab(work, QStringLiteral("Datos Laborales"));
 
     // The employee's terminal operations live on the fourth page, which stays disabled.
-    auto *terminals = new QWidget(m_pages);
-    m_pages->addTab(terminals, QStringLiteral("Registro y Enrolamiento de Huellas"));
+    oZkem = new TCZKEM(this);
+    oTQW = new TONDRASIL(this);
+    m_terminalPage = new EmployeeTerminalPage(*oZkem, *oTQW, m_modulo, [this] {
+        TransferEmployee e;
+        e.code = field(QStringLiteral("codperson"))->text().trimmed();
+        e.dni = field(QStringLiteral("dniperson"))->text().trimmed();
+        e.name = field(QStringLiteral("nomperson"))->text().trimmed();
+        e.card = field(QStringLiteral("rfnumero"))->text().trimmed();
+        e.enabled = m_activo->isChecked();
+        return e;
+    }, m_pages);
+    m_pages->addTab(m_terminalPage, QStringLiteral("Registro y Enrolamiento de Huellas"));
     m_pages->setTabEnabled(3, false);
 }
 

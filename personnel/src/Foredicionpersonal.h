@@ -24,6 +24,12 @@ class QTabWidget;
 class QToolBar;
 
 namespace velmor {
+class EmployeeTerminalPage;
+class TCZKEM;
+class TONDRASIL;
+}
+
+namespace velmor {
 
 class Foredicionpersonal : public QDialog {
     Q_OBJECT
@@ -57,6 +63,9 @@ public:
     QCheckBox *activo() const { return m_activo; }
     QLabel *photo() const { return m_photo; }
     QTabWidget *pages() const { return m_pages; }
+    EmployeeTerminalPage *terminalPage() const { return m_terminalPage; }
+    TCZKEM *oZkem = nullptr;
+    TONDRASIL *oTQW = nullptr;
     QPushButton *grabarButton() const { return m_grabarButton; }
     QToolBar *toolBar() const { return m_toolBar; }
     QButtonGroup *civilState() const { return m_civil; }
@@ -90,6 +99,7 @@ private:
     QLabel *m_photo = nullptr;
     QLabel *m_summary = nullptr;
     QTabWidget *m_pages = nullptr;
+    EmployeeTerminalPage *m_terminalPage = nullptr;
     QPushButton *m_grabarButton = nullptr;
     QToolBar *m_toolBar = nullptr;
     QButtonGroup *m_civil = nullptr, *m_sex = nullptr, *m_workerType = nullptr, *m_vacation = nullptr;

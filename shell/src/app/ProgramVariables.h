@@ -61,6 +61,8 @@ struct ProgramVariables {
     bool LAGREGAR = true;
     QString CACCION;
     QVariantList ADATA;
+    QString CCODPERSON;                    // employee of the fingerprint staff list's row
+    QString ODNI;                          // and his DNI
     bool LOPPENDIENTE = false;
     QString CCODIGO;
     QVariantList AARRAYHORARIO;

@@ -383,13 +383,9 @@ void MENUVELMOR::fregistrardriver()
 
 void MENUVELMOR::fregistrarhuellas()
 {
-    const ProgramVariables &g = globals();
-    const QStringList lines = {g.CVERSION, g.CDESTITULO1, g.CDESTITULO2, g.CDESTITULO3, g.CFONDOVELMOR,
-                               QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("  "),
-                               QStringLiteral("   "), g.COPERADOR};
-    const QString argument = QStringLiteral("HUEL") + ENCRY(lines.join(QStringLiteral("\r\n")));
-    QProcess::execute(QDir::current().filePath(QStringLiteral("velcontroler")), {argument});
-    QThread::msleep(100);
+    // The device-controller program holds the fingerprint forms; collection/ registers
+    // how it is started, with the command line built where that line is defined.
+    formOpeners().open(QStringLiteral("fregistrarhuellas"), this, QString());
 }
 
 void MENUVELMOR::fejecutar(int index)

@@ -494,8 +494,10 @@ void ZkTerminalServer::scheduleEnrolment(Session &s)
             queue(s, Packet{cmd::REG_EVENT, code, 0, std::move(data)}, delay);
     };
     if (!m_config.enrollSucceeds) {
-        send(event::FINGER, {});
-        send(event::FPFTR, {0});
+        for (int press = 0; press < std::max(1, m_config.failedPresses); ++press) {
+            send(event::FINGER, {});
+            send(event::FPFTR, {0});
+        }
         EnrollFingerEvent e;
         e.result = 6;
         send(event::ENROLLFINGER, buildEnrollFingerEvent(e));

@@ -36,6 +36,7 @@ struct ZkTerminalConfig {
     bool recordFrames = true;
     // Enrolment after STARTENROLL + STARTVERIFY: three good presses, or one bad press.
     bool enrollSucceeds = true;
+    int failedPresses = 1; // presses before a failed enrolment's result
     int pressDelayMs = 5;
 };
 

@@ -1,0 +1,31 @@
+#include "FingerprintAdministration.h"
+
+#include "app/ProgramVariables.h"
+
+namespace velmor {
+
+ControllerBlock fingerprintBlock()
+{
+    const ProgramVariables &g = globals();
+    ControllerBlock b;
+    b.version = g.CVERSION;
+    b.title1 = g.CDESTITULO1;
+    b.title2 = g.CDESTITULO2;
+    b.title3 = g.CDESTITULO3;
+    b.background = g.CFONDOVELMOR;
+    b.shortText = QStringLiteral(" ");
+    b.family = QStringLiteral(" ");
+    b.number = QStringLiteral(" ");
+    b.ip = QStringLiteral("  ");
+    b.name = QStringLiteral("   ");
+    b.operatorCode = g.COPERADOR;
+    return b;
+}
+
+void openFingerprintAdministration(QWidget *, const ControllerRunOptions &options)
+{
+    // runController refuses (and tells) a line that is too long or holds a line break.
+    runController(verb::HUEL, fingerprintBlock(), options);
+}
+
+} // namespace velmor

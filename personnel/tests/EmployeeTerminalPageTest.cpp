@@ -1,0 +1,193 @@
+// The employee form's terminal page and its remote enrolment form against emulated
+// terminals; the form creates the page disabled.
+
+#include "EmployeeTerminalPage.h"
+#include "FingerprintFixture.h"
+#include "Foredicionpersonal.h"
+#include "TEnroladorHuella.h"
+#include "TEnrolzk.h"
+#include "app/ProgramVariables.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QThread>
+
+using namespace velmor;
+using namespace velmor::test;
+
+namespace {
+
+void screenshot(QWidget &form)
+{
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(form.objectName() + ".png"))) << form.objectName().toStdString();
+}
+
+class EmployeeTerminalPageTest : public FingerprintFixture {
+protected:
+    void SetUp() override
+    {
+        FingerprintFixture::SetUp();
+        if (IsSkipped())
+            return;
+        globals().NNIVELACCESO = 4;
+        globals().CVERSION = QStringLiteral("Velmor 4.0");
+    }
+
+    bool runEnrolment(TEnroladorHuella &form)
+    {
+        bool done = false, stored = false;
+        QObject::connect(&form, &TEnroladorHuella::enrolmentEnded, [&](bool s) {
+            done = true;
+            stored = s;
+        });
+        form.mRegistrar();
+        QElapsedTimer clock;
+        clock.start();
+        while (form.waiting() && !done && clock.elapsed() < 5000) {
+            QApplication::processEvents();
+            QThread::msleep(2);
+        }
+        return stored;
+    }
+
+    EnrolmentTarget target()
+    {
+        const FingerTerminal t = terminalRow(1);
+        return {t.number(), employee(1).code, t.com, t.nombre, employee(1).dni, t.ip};
+    }
+};
+
+} // namespace
+
+TEST_F(EmployeeTerminalPageTest, TheEditFormsFourthPageIsTheTerminalPageAndStaysDisabled)
+{
+    Foredicionpersonal form;
+    ASSERT_EQ(form.pages()->count(), 4);
+    EXPECT_EQ(form.pages()->tabText(3), "Registro y Enrolamiento de Huellas");
+    EXPECT_EQ(form.pages()->widget(3), form.terminalPage());
+    EXPECT_FALSE(form.pages()->isTabEnabled(3));
+    EXPECT_NE(form.oZkem, nullptr);
+    EXPECT_NE(form.oTQW, nullptr);
+}
+
+TEST_F(EmployeeTerminalPageTest, SendingCarriesTheCardAndTheActiveFlag)
+{
+    TransferEmployee e = employee(1);
+    e.enabled = false;
+    db->exec(QStringLiteral("INSERT INTO hphuella (codperson, dniperson, ndedo, hstring, zfcom) VALUES"
+                            " ('%1','%2','15','%3','ZK'), ('%1','%2','2','%4','QN')")
+                 .arg(e.code, e.dni, zkTemplate(1), qnTemplate(1)));
+    EmployeeTerminalPage page(zkem, tqw, *modulo, [e] { return e; });
+    ASSERT_TRUE(page.mCargar());
+    EXPECT_EQ(page.processLabel()->text(), "Sin Ningun Proceso");
+    EXPECT_EQ(page.fingerprintState()->text(), "Tiene Huella(s)");
+    page.chooseTerminals({1, 12});
+    page.mEnviar();
+    EXPECT_TRUE(boxes.has("Desea Ingresar el Usuario " + e.name + " a los 2 relojes"));
+    EXPECT_TRUE(boxes.has("Se han trasladado con exito el Usuario y las Huellas"));
+    EXPECT_EQ(page.nCount, 2);
+    zk[0].withStore([&](zk::ZkTerminalStore &s) {
+        const zk::UserEntry *u = s.userById("101");
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->card, e.card.toUInt());
+    });
+    qn[1].withModel([](qwterm::TerminalModel &m) {
+        ASSERT_EQ(m.enrolments.count({101u, 2u}), 1u);
+        EXPECT_FALSE((m.enrolments[{101u, 2u}].enabled));
+    });
+    screenshot(page);
+}
+
+TEST_F(EmployeeTerminalPageTest, RemoteEnrolmentOfANewUserAndOfANextFinger)
+{
+    {
+        TEnroladorHuella form(zkem, target());
+        form.show();
+        EXPECT_EQ(form.messageLabel()->text(), "Se conecto con el Reloj PUERTA");
+        EXPECT_TRUE(runEnrolment(form));
+        EXPECT_EQ(form.nEstado, 0);
+        EXPECT_EQ(form.terminalPicture(), "fondoenrolarreloj");
+        screenshot(form);
+    }
+    EXPECT_FALSE(zkem.isConnected()) << "closing ends the connection";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella WHERE codperson='00000101' AND ndedo='15'"), 1);
+
+    // He now has finger 0 there: "No" to updating one enrols the next finger.
+    TEnroladorHuella form(zkem, target());
+    boxes.answer(false);
+    EXPECT_TRUE(runEnrolment(form));
+    EXPECT_TRUE(boxes.has("Desea actualizar alguna Huella?"));
+    EXPECT_EQ(form.nEstado, 1);
+    EXPECT_EQ(zk[0].withStore([](zk::ZkTerminalStore &s) {
+        const zk::UserEntry *u = s.userById("101");
+        return u && s.templateOf(u->sn, 1) != nullptr;
+    }), true);
+}
+
+TEST_F(EmployeeTerminalPageTest, ReEnrollingAnExistingFingerNeedsTheDeleteLevelAndConsent)
+{
+    zk[0].withStore([](zk::ZkTerminalStore &s) {
+        const auto sn = s.addUser("101", "JUAN", 55);
+        s.putTemplate({sn, 0, 1, zk::Bytes(100, 1)});
+    });
+    TEnroladorHuella form(zkem, target());
+    boxes.answer(true); // update a finger
+    runEnrolment(form);
+    EXPECT_TRUE(boxes.has("El Usuario 00000101 tiene 1 huellas"));
+    EXPECT_TRUE(boxes.has("Tiene que ingresar un numero valido!!"));
+    ASSERT_FALSE(form.countEdit()->isHidden());
+
+    form.countEdit()->setText("3");
+    emit form.countEdit()->textEdited("3");
+    EXPECT_TRUE(boxes.has("Tiene que ingresar un huella existente"));
+
+    const int deletes = zk[0].requestCount(zk::cmd::DEL_FPTMP);
+    globals().NNIVELACCESO = 3;
+    form.countEdit()->setText("1");
+    emit form.countEdit()->textEdited("1");
+    form.editFinished();
+    EXPECT_EQ(zk[0].requestCount(zk::cmd::DEL_FPTMP), deletes) << "no delete level";
+
+    globals().NNIVELACCESO = 4;
+    boxes.answer(true);
+    emit form.countEdit()->textEdited("1");
+    bool done = false;
+    QObject::connect(&form, &TEnroladorHuella::enrolmentEnded, [&] { done = true; });
+    form.editFinished();
+    EXPECT_TRUE(boxes.has("Desea eliminar y tomar nueva Muestra?"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 5000) {
+        QApplication::processEvents();
+        QThread::msleep(2);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_GT(zk[0].requestCount(zk::cmd::DEL_FPTMP), deletes);
+    zk[0].withStore([](zk::ZkTerminalStore &s) {
+        const zk::UserEntry *u = s.userById("101");
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->name, "JUAN");
+        EXPECT_EQ(u->card, 55u);
+    });
+}
+
+TEST_F(EmployeeTerminalPageTest, EnrolzkTellsEachStepOfTheSameEnrolment)
+{
+    TEnrolzk form(zkem, target());
+    EXPECT_EQ(boxes.count("info"), 1);
+    EXPECT_TRUE(boxes.has("Entrando"));
+    EXPECT_TRUE(runEnrolment(form));
+    EXPECT_TRUE(boxes.has("EMU4370A000001"));
+    EXPECT_TRUE(boxes.has("Usuario 00000101 no registrado en el reloj"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella WHERE codperson='00000101' AND ndedo='15'"), 1);
+    screenshot(form);
+}
