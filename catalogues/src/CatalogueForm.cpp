@@ -123,13 +123,7 @@ CatalogueForm::CatalogueForm(const CodeCatalogue &catalogue, QWidget *owner) : Q
 
 void CatalogueForm::mCrearCabecera()
 {
-    MaintenanceActions a;
-    a.agregar = [this] { mAgregar(); };
-    a.editar = [this] { mEditar(); };
-    a.eliminar = [this] { mEliminar(); };
-    a.listar = [this] { mListar(); };
-    a.salir = [this] { mSalir(); };
-    a.ayuda = [this] { mAyuda(); };
+    MaintenanceActions a = maintenanceActionsOf(this);
     a.listMenu = m_catalogue.listMenu;
     a.listTool = m_catalogue.listTool;
     a.helpTopic = m_catalogue.helpTopic;

@@ -22,6 +22,21 @@ struct MaintenanceActions {
 
 void buildMaintenanceMenu(QMenuBar *menuBar, QToolBar *toolBar, int level, const MaintenanceActions &actions);
 
+// The actions bound to a maintenance form's own mAgregar, mEditar, mEliminar, mListar,
+// mSalir and mAyuda.
+template <class Form>
+MaintenanceActions maintenanceActionsOf(Form *form)
+{
+    MaintenanceActions a;
+    a.agregar = [form] { form->mAgregar(); };
+    a.editar = [form] { form->mEditar(); };
+    a.eliminar = [form] { form->mEliminar(); };
+    a.listar = [form] { form->mListar(); };
+    a.salir = [form] { form->mSalir(); };
+    a.ayuda = [form] { form->mAyuda(); };
+    return a;
+}
+
 // The forms' Arial fonts.
 QFont arialFont(int size, bool bold = false);
 

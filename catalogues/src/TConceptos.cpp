@@ -132,13 +132,7 @@ TConceptos::TConceptos(QWidget *owner) : QDialog(owner)
 
 void TConceptos::mCrearCabecera()
 {
-    MaintenanceActions a;
-    a.agregar = [this] { mAgregar(); };
-    a.editar = [this] { mEditar(); };
-    a.eliminar = [this] { mEliminar(); };
-    a.listar = [this] { mListar(); };
-    a.salir = [this] { mSalir(); };
-    a.ayuda = [this] { mAyuda(); };
+    MaintenanceActions a = maintenanceActionsOf(this);
     a.listMenu = QStringLiteral("Listado");
     a.listTool = QStringLiteral(" Lista ");
     a.helpTopic = QStringLiteral("Conceptos");

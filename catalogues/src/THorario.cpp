@@ -111,13 +111,7 @@ THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e
 
 void THorario::mCrearCabecera()
 {
-    MaintenanceActions a;
-    a.agregar = [this] { mAgregar(); };
-    a.editar = [this] { mEditar(); };
-    a.eliminar = [this] { mEliminar(); };
-    a.listar = [this] { mListar(); };
-    a.salir = [this] { mSalir(); };
-    a.ayuda = [this] { mAyuda(); };
+    MaintenanceActions a = maintenanceActionsOf(this);
     a.listMenu = QStringLiteral("Listado");
     a.listTool = QStringLiteral(" Lista ");
     a.helpTopic = QStringLiteral("Horarios");
