@@ -1,6 +1,7 @@
 #include "ForedicionHuella.h"
 
 #include "FingerprintPictures.h"
+#include "TerminalChoice.h"
 #include "TEnroladorHuella2.h"
 #include "TCZKEM.h"
 #include "ZkEnrolment.h"
@@ -204,14 +205,7 @@ bool ForedicionHuella::refreshState()
 
 void ForedicionHuella::chooseTerminals(const QList<int> &numbers)
 {
-    m_terminals->clearSelection();
-    for (int i = 0; i < m_terminals->count(); ++i) {
-        QListWidgetItem *item = m_terminals->item(i);
-        if (numbers.contains(item->text().left(3).toInt())) {
-            item->setSelected(true);
-            m_terminals->setCurrentItem(item, QItemSelectionModel::Select);
-        }
-    }
+    selectTerminals(m_terminals, numbers);
     itemChosen();
 }
 
@@ -227,17 +221,12 @@ void ForedicionHuella::itemChosen()
 
 QString ForedicionHuella::currentItemText() const
 {
-    const QListWidgetItem *item = m_terminals->currentItem();
-    return item ? item->text() : QString();
+    return currentTerminalText(m_terminals);
 }
 
 QList<int> ForedicionHuella::chosenNumbers() const
 {
-    QList<int> out;
-    for (int i = 0; i < m_terminals->count(); ++i)
-        if (m_terminals->item(i)->isSelected())
-            out << m_terminals->item(i)->text().left(3).toInt();
-    return out;
+    return selectedTerminalNumbers(m_terminals);
 }
 
 TransferEmployee ForedicionHuella::employee() const

@@ -1,6 +1,7 @@
 #include "EmployeeTerminalPage.h"
 
 #include "FingerprintPictures.h"
+#include "TerminalChoice.h"
 #include "TCZKEM.h"
 #include "TEnroladorHuella.h"
 #include "ZkEnrolment.h"
@@ -161,14 +162,7 @@ bool EmployeeTerminalPage::refreshState()
 
 void EmployeeTerminalPage::chooseTerminals(const QList<int> &numbers)
 {
-    m_terminals->clearSelection();
-    for (int i = 0; i < m_terminals->count(); ++i) {
-        QListWidgetItem *item = m_terminals->item(i);
-        if (numbers.contains(item->text().left(3).toInt())) {
-            item->setSelected(true);
-            m_terminals->setCurrentItem(item, QItemSelectionModel::Select);
-        }
-    }
+    selectTerminals(m_terminals, numbers);
     itemChosen();
 }
 
@@ -184,17 +178,12 @@ void EmployeeTerminalPage::itemChosen()
 
 QString EmployeeTerminalPage::currentItemText() const
 {
-    const QListWidgetItem *item = m_terminals->currentItem();
-    return item ? item->text() : QString();
+    return currentTerminalText(m_terminals);
 }
 
 QList<int> EmployeeTerminalPage::chosenNumbers() const
 {
-    QList<int> out;
-    for (int i = 0; i < m_terminals->count(); ++i)
-        if (m_terminals->item(i)->isSelected())
-            out << m_terminals->item(i)->text().left(3).toInt();
-    return out;
+    return selectedTerminalNumbers(m_terminals);
 }
 
 void EmployeeTerminalPage::mEnrolar()
