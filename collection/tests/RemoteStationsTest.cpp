@@ -20,6 +20,14 @@
 
 using namespace velmor;
 
+namespace velmor {
+void PrintTo(const TerminalGroup &g, std::ostream *os)
+{
+    *os << '{' << g.family.toStdString() << '|' << g.number.toStdString() << '|' << g.ip.toStdString() << '|'
+        << g.name.toStdString() << '|' << g.operatorCode.toStdString() << '}';
+}
+} // namespace velmor
+
 TEST(RemoteStations, LabelsOfTheStates)
 {
     struct Case {
@@ -54,6 +62,31 @@ TEST(RemoteStations, ListLinesAndTheOrderTheyMake)
     ASSERT_EQ(parsed->groups.size(), 3);
     EXPECT_EQ(parsed->groups[0], (TerminalGroup{"ZK", "001", "192.168.1.201", "PUERTA PRINCIPAL", "ADMIN"}));
     EXPECT_EQ(parsed->groups[1].ip, "10.0.0.2");
+}
+
+TEST(RemoteStations, AnOrderIsReadFieldByFieldWhateverItsFirstFamilyHolds)
+{
+    // A terminal registered but never tested has no family yet; its line still gives an
+    // order whose fields stay in their places.
+    struct Case {
+        const char *name;
+        QList<TerminalGroup> terminals;
+    };
+    const Case cases[] = {
+        {"first without a family",
+         {{"", "001", "10.0.0.1", "PUERTA", "ADMIN"}, {"QN", "002", "10.0.0.2", "PATIO", "ADMIN"}}},
+        {"second without a family",
+         {{"ZK", "001", "10.0.0.1", "PUERTA", "ADMIN"}, {"", "002", "10.0.0.2", "PATIO", "ADMIN"}}},
+        {"the only one without a family", {{"", "007", "10.0.0.7", "ALMACEN", "ADMIN"}}},
+    };
+    for (const Case &c : cases) {
+        QStringList list;
+        for (const TerminalGroup &t : c.terminals)
+            list << stationListLine(t.family, t.number, t.ip, t.name);
+        const auto parsed = parseStationOrder(downloadOrder(list.join("\r\n"), "ADMIN"));
+        ASSERT_TRUE(parsed) << c.name;
+        EXPECT_EQ(parsed->groups, c.terminals) << c.name;
+    }
 }
 
 TEST(RemoteStations, AStoppedStationShowsWaitingAfterItMissesAPoll)

@@ -9,6 +9,18 @@ namespace velmor {
 namespace {
 constexpr int kLineWidth = 120;
 constexpr int kGroupLines = 5;
+
+// The blanks the scramble pads a text with, and the line break after the last line, go;
+// the start stays as written: an order whose first terminal has no family begins with an
+// empty line.
+QString withoutTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    text.truncate(end);
+    return text;
+}
 } // namespace
 
 QList<TerminalGroup> terminalGroups(const QString &block)
@@ -31,7 +43,7 @@ std::optional<StationOrder> parseStationOrder(const QString &cparam)
         return std::nullopt;
     StationOrder order;
     order.verb = cparam.left(4).toUpper();
-    order.groups = terminalGroups(DECRY(cparam.mid(4).trimmed()).trimmed());
+    order.groups = terminalGroups(withoutTrailingBlanks(DECRY(cparam.mid(4).trimmed())));
     return order;
 }
 
