@@ -1,5 +1,6 @@
 #include "RemoteStations.h"
 
+#include "PunchDownload.h"
 #include "db/TModulo.h"
 #include "security/Scramble.h"
 
@@ -37,6 +38,18 @@ QString stationListLine(const QString &family, const QString &number, const QStr
     return family.left(2).leftJustified(2) + QString(3, QLatin1Char(' ')) + number.left(3).leftJustified(3) +
            QString(2, QLatin1Char(' ')) + ip.leftJustified(16, QLatin1Char(' '), true) + QString(5, QLatin1Char(' ')) +
            name.leftJustified(16, QLatin1Char(' '), true);
+}
+
+QStringList terminalChoices(const QList<QVariantList> &arelojes)
+{
+    QStringList lines;
+    for (const QVariantList &row : arelojes) {
+        if (row.value(2).toString().trimmed().isEmpty())
+            continue; // `zftipo`: no name mode
+        const TerminalEntry t = TerminalEntry::fromArelojes(row);
+        lines << stationListLine(t.family, t.number, t.ip, t.name);
+    }
+    return lines;
 }
 
 QList<TerminalGroup> orderGroups(const QString &terminalList, const QString &operatorCode)

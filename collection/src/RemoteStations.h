@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
@@ -35,6 +36,9 @@ QString procesoLabel(const QString &ctipfuncion, const QString &why = QString())
 // One terminal of a station's list: family, 3 blanks, number, 2 blanks, IP padded to 16,
 // 5 blanks, name padded or cut to 16.
 QString stationListLine(const QString &family, const QString &number, const QString &ip, const QString &name);
+// The terminals a station's list may hold ("Dispositivos de Marcacion"): one line per entry
+// of the program-wide terminal list that has a name mode, with the terminal's own family.
+QStringList terminalChoices(const QList<QVariantList> &arelojes);
 // The order of a station: one group per list line (columns 1-2, 6-8, 11-26, 32-56 and the
 // operator's code).
 QString downloadOrder(const QString &terminalList, const QString &operatorCode);

@@ -129,11 +129,7 @@ TManFuncion2::TManFuncion2(QWidget *owner) : QDialog(owner)
         if (m_leditar)
             m_equipos->setPlainText(chosen.join(QStringLiteral("\r\n")));
     });
-    for (const QVariantList &t : globals().ARELOJES)
-        if (t.size() > 7 && !t.value(7).toString().trimmed().isEmpty())
-            m_dispositivos->addItem(stationListLine(t.value(2).toString() == QLatin1String("Q") ? QStringLiteral("QN")
-                                                                                                 : QStringLiteral("ZK"),
-                                                    t.value(0).toString(), t.value(3).toString(), t.value(1).toString()));
+    m_dispositivos->addItems(terminalChoices(globals().ARELOJES));
 
     m_timer.setInterval(kRefreshMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {

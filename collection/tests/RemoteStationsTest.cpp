@@ -3,10 +3,13 @@
 
 #include "CollectionFixture.h"
 #include "OrderBlock.h"
+#include "PunchStore.h"
+#include "QtPrinting.h"
 #include "RemoteStations.h"
 #include "TManFuncion2.h"
 #include "app/ProgramVariables.h"
 #include "security/Scramble.h"
+#include "signin/WorkingData.h"
 
 #include <QApplication>
 #include <QDir>
@@ -219,6 +222,52 @@ TEST_F(RemoteStationPanelTest, EditsAStationsListAndRefreshesTheStates)
     form.show();
     QApplication::processEvents();
     EXPECT_TRUE(form.grab().save(QDir(folder).filePath("TManFuncion2.png")));
+}
+
+TEST_F(RemoteStationPanelTest, OffersTheTerminalsWithANameModeEachWithItsFamily)
+{
+    // Terminals as the register writes them, and one from an older installation that was
+    // never given a name mode.
+    struct Case {
+        TerminalRow row;
+        bool offered;
+    };
+    const Case cases[] = {
+        {{"001", "PUERTA", "T", "10.0.0.1", "ZK", "", "", "4370", "S"}, true},
+        {{"002", "PATIO", "F", "10.0.0.2", "QN", "", "", "5005", ""}, true},
+        {{"003", "COMEDOR", "T", "10.0.0.3", "QN", "", "", "5005", "S"}, true},
+        {{"004", "ALMACEN", " ", "10.0.0.4", "ZK", "", "", "4370", "S"}, false},
+    };
+    PunchStore terminals(*modulo);
+    QStringList expected;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(terminals.insertTerminal(c.row)) << c.row.zfnumero.toStdString();
+        if (c.offered)
+            expected << stationListLine(c.row.zfcom, c.row.zfnumero, c.row.zfip, c.row.zfnombre);
+    }
+    globals().ARELOJES = loadTerminals(*modulo);
+
+    TManFuncion2 form;
+    ASSERT_TRUE(form.loaded());
+    QStringList offered;
+    for (int i = 0; i < form.dispositivos()->count(); ++i)
+        offered << form.dispositivos()->item(i)->text();
+    EXPECT_EQ(offered, expected);
+
+    // The chosen terminals become the station's list, and its order keeps each family.
+    form.view()->selectRow(0);
+    form.editarSeleccionado();
+    for (int i = 0; i < form.dispositivos()->count(); ++i)
+        form.dispositivos()->item(i)->setSelected(true);
+    form.guardar();
+    form.descargarSeleccionado();
+    const auto ordered = orderOf("111");
+    ASSERT_TRUE(ordered);
+    QStringList families;
+    for (const TerminalGroup &g : ordered->groups)
+        families << g.number + " " + g.family;
+    EXPECT_EQ(families, (QStringList{"001 ZK", "002 QN", "003 QN"}));
+    globals().ARELOJES.clear();
 }
 
 TEST_F(RemoteStationPanelTest, ALoadFailureClosesTheForm)
