@@ -155,8 +155,18 @@ RemoteAgent::Outcome RemoteAgent::runGroup(const QString &verb, const TerminalGr
 {
     if (!kVerbs.contains(verb))
         return {};
-    if (!m_store.isRegisteredTerminal(group.number, group.ip)) {
+    const auto family = m_store.registeredFamily(group.number, group.ip);
+    if (!family) {
         const QString why = QStringLiteral("Equipo no registrado %1 %2").arg(group.number, group.ip);
+        refuse(QStringLiteral("Orden rechazada: ") + why);
+        return {false, why};
+    }
+    // The family picks the terminal object and its port: the wrong one reads another
+    // terminal, or nothing, under this terminal's number.
+    if (group.family.isEmpty() || group.family != *family) {
+        const QString why = QStringLiteral("%1: familia %2, registrado %3")
+                                .arg(group.number, group.family.isEmpty() ? QStringLiteral("(ninguna)") : group.family,
+                                     family->isEmpty() ? QStringLiteral("(ninguna)") : *family);
         refuse(QStringLiteral("Orden rechazada: ") + why);
         return {false, why};
     }

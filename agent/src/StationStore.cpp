@@ -71,11 +71,13 @@ bool StationStore::deregister(const QString &cDevice)
                           {cDevice});
 }
 
-bool StationStore::isRegisteredTerminal(const QString &number, const QString &ip)
+std::optional<QString> StationStore::registeredFamily(const QString &number, const QString &ip)
 {
-    const QVariant count = m_db.QueryVALUE(
-        QStringLiteral("SELECT COUNT(*) FROM zfreloj WHERE TRIM(zfnumero) = ? AND TRIM(zfip) = ?"), {number, ip});
-    return !m_db.lastFailed() && count.toInt() > 0;
+    const auto rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT zfcom FROM zfreloj WHERE TRIM(zfnumero) = ? AND TRIM(zfip) = ?"), {number, ip});
+    if (m_db.lastFailed() || rows.isEmpty())
+        return std::nullopt;
+    return rows.front().value(0).toString().trimmed();
 }
 
 bool StationStore::isOperator(const QString &code)

@@ -43,7 +43,9 @@ public:
     bool finishOrder(const QString &cDevice, const QString &ranOrder, const QString &state, const QString &why);
     bool deregister(const QString &cDevice);
 
-    bool isRegisteredTerminal(const QString &number, const QString &ip);
+    // The family (`zfcom`, trimmed) of the terminal registered with this number and
+    // address; nothing when there is none or the database failed.
+    std::optional<QString> registeredFamily(const QString &number, const QString &ip);
     bool isOperator(const QString &code);
 
     // INSERT IGNORE statements of at most 500 rows in one transaction; a retry of the same

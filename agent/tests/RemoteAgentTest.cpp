@@ -7,22 +7,31 @@
 #include "InstanceLock.h"
 #include "LoopbackTerminal.h"
 #include "OrderBlock.h"
+#include "PunchStore.h"
+#include "QtPrinting.h"
+#include "QwTestTerminal.h"
 #include "RemoteAgent.h"
 #include "RemoteStations.h"
 #include "SchemaTables.h"
 #include "StationStore.h"
 #include "TCZKEM.h"
+#include "TManFuncion2.h"
 #include "TONDRASIL.h"
+#include "app/ProgramVariables.h"
 #include "db/ConnectionFile.h"
 #include "db/TModulo.h"
 #include "security/SecuritySettings.h"
 #include "security/Scramble.h"
+#include "signin/WorkingData.h"
+#include "qwterm/Emulator.h"
 #include "zkwire/ZkCodes.h"
 #include "zkwire/ZkTerminalServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
+#include <QTableView>
 #include <QThread>
 #include <QProcess>
 #include <QSqlQuery>
@@ -61,9 +70,35 @@ protected:
             for (int i = 0; i < punches; ++i)
                 s.addPunch("15", {year, 1 + i / 28 % 12, 1 + i % 28, i % 24, i % 60, 0});
         });
-        db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero, zfnombre, zftipo, zfip) VALUES ('%1', 'T%1', 'Z', '%2')")
-                     .arg(number, address));
+        registerTerminal(number, address, QStringLiteral("ZK"));
         return address;
+    }
+    // A QW terminal answering as terminal `number` on its port, with `punches` punches of
+    // employee 42.
+    QString startQwTerminal(qwterm::Emulator &emulator, const QString &number, int punches)
+    {
+        qwtest::quickTimings();
+        qwtest::usualTerminal(emulator, number.toInt());
+        const QString address = test::startOnLoopback(
+            [&emulator](const std::string &a) { return emulator.listenTcp(kQnPort, a) != 0; });
+        emulator.withModel([punches](qwterm::TerminalModel &m) {
+            for (int i = 0; i < punches; ++i)
+                m.addAttendance(42, 1, 0, 2024, 3, 1 + i, 8, i, 0);
+        });
+        registerTerminal(number, address, QStringLiteral("QN"));
+        return address;
+    }
+    // The terminal as the register writes it.
+    void registerTerminal(const QString &number, const QString &address, const QString &family)
+    {
+        const QString none = QStringLiteral("");
+        const TerminalRow row{number, QStringLiteral("T") + number, QStringLiteral("F"), address, family, none, none,
+                              family == QLatin1String("QN") ? QStringLiteral("5005") : QStringLiteral("4370"), none};
+        ASSERT_TRUE(PunchStore(*modulo).insertTerminal(row));
+    }
+    int punchesOf(const QString &device) const
+    {
+        return db->scalar(QStringLiteral("SELECT COUNT(*) FROM fmarcas WHERE device = '%1'").arg(device)).toInt();
     }
     std::unique_ptr<RemoteAgent> agent(const QString &serial)
     {
@@ -218,6 +253,73 @@ TEST_F(RemoteAgentTest, FailuresAreShownAndNothingIsLostOrDuplicated)
     EXPECT_EQ(column("4001", "cparam"), " ");
     a->fCheckop();
     EXPECT_EQ(punches(), 200);
+}
+
+TEST_F(RemoteAgentTest, ThePanelsOrderForAQwAndAZkTerminalBringsThePunchesOfBoth)
+{
+    qwterm::Emulator qw;
+    ZkTerminalServer zk;
+    startQwTerminal(qw, QStringLiteral("012"), 4);
+    startTerminal(zk, QStringLiteral("001"), 3);
+    auto a = agent(QStringLiteral("6001"));
+    a->factivar();
+
+    // The operator gives the station both terminals and orders its download.
+    globals().ARELOJES = loadTerminals(*modulo);
+    {
+        TManFuncion2 panel;
+        ASSERT_TRUE(panel.loaded());
+        ASSERT_EQ(panel.dispositivos()->count(), 2);
+        panel.view()->selectRow(0);
+        panel.editarSeleccionado();
+        for (int i = 0; i < panel.dispositivos()->count(); ++i)
+            panel.dispositivos()->item(i)->setSelected(true);
+        panel.guardar();
+        panel.descargarSeleccionado();
+    }
+    globals().ARELOJES.clear();
+    ASSERT_NE(column("6001", "cparam").trimmed(), "");
+
+    a->fCheckop();
+    EXPECT_EQ(column("6001", "ctipfuncion"), stationstate::Finished) << column("6001", "desfuncion").toStdString();
+    EXPECT_EQ(punchesOf(QStringLiteral("012")), 4) << "the QW terminal on its own port";
+    EXPECT_EQ(punchesOf(QStringLiteral("001")), 3);
+}
+
+TEST_F(RemoteAgentTest, AnOrderWhoseFamilyIsNotTheTerminalsIsRefused)
+{
+    // A ZK terminal also answers at the QW terminal's address: an order that took the QW
+    // terminal for a ZK one would file that terminal's punches under number 012.
+    qwterm::Emulator qw;
+    ZkTerminalServer impostor, zk;
+    const QString qwIp = startQwTerminal(qw, QStringLiteral("012"), 4);
+    ASSERT_TRUE(impostor.start(4370, qwIp.toStdString()));
+    impostor.withStore([](ZkTerminalStore &s) { s.addPunch("15", {2024, 1, 1, 8, 0, 0}); });
+    const QString zkIp = startTerminal(zk, QStringLiteral("001"), 3);
+    auto a = agent(QStringLiteral("6101"));
+    a->factivar();
+
+    struct Case {
+        const char *name;
+        TerminalGroup group;
+    };
+    const Case cases[] = {
+        {"ZK order for a QW terminal", {"ZK", "012", qwIp, "T012", ""}},
+        {"QN order for a ZK terminal", {"QN", "001", zkIp, "T001", ""}},
+        {"an order without a family", {"", "001", zkIp, "T001", ""}},
+        {"lower case", {"zk", "001", zkIp, "T001", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        order("6101", buildStationOrder(QStringLiteral("DESC"), {c.group}));
+        a->fCheckop();
+        EXPECT_EQ(column("6101", "ctipfuncion"), stationstate::Failed);
+        EXPECT_TRUE(column("6101", "desfuncion").contains(QStringLiteral("familia"))) << column("6101", "desfuncion").toStdString();
+        EXPECT_EQ(column("6101", "cparam"), " ");
+        EXPECT_EQ(punches(), 0);
+    }
+    EXPECT_TRUE(impostor.frames().empty()) << "nothing was contacted";
+    EXPECT_TRUE(zk.frames().empty());
 }
 
 namespace {
