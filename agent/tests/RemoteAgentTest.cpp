@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QThread>
 #include <QProcess>
@@ -320,6 +321,42 @@ TEST_F(RemoteAgentTest, AnOrderWhoseFamilyIsNotTheTerminalsIsRefused)
     }
     EXPECT_TRUE(impostor.frames().empty()) << "nothing was contacted";
     EXPECT_TRUE(zk.frames().empty());
+}
+
+TEST_F(RemoteAgentTest, AStoppedAgentsStationWaitsUntilTheAgentIsBack)
+{
+    auto a = agent(QStringLiteral("7001"));
+    a->factivar();
+    a->timer().stop(); // its polls come from the simulated clock below
+
+    // Ten minutes of the panel's 3-second ticks. The agent polls every 30 s, except from
+    // minute 2 to minute 6, when it is stopped.
+    const QDateTime start = QDateTime::currentDateTime();
+    QDateTime now = start;
+    TManFuncion2 panel;
+    ASSERT_TRUE(panel.loaded());
+    panel.setClock([&now] { return now; });
+    panel.view()->selectRow(0);
+    constexpr int stopAt = 120, backAt = 360, end = 600;
+    // A stopped agent misses the poll after the panel's last reset: its station shows
+    // waiting once the panel's margin (45 s) and one check (12 s) have passed, and from
+    // then on, until the agent polls again.
+    constexpr int waitingBy = stopAt + 60;
+    QStringList wrong;
+    for (int t = 3; t <= end; t += 3) {
+        now = start.addSecs(t);
+        const bool alive = t < stopAt || t >= backAt;
+        if (alive && t % 30 == 0)
+            a->fCheckop();
+        panel.tick();
+        const QString shown = panel.grid()->item(0, 1)->text();
+        if (t >= stopAt && t < waitingBy)
+            continue; // it may still count as live
+        const QString expected = alive ? QStringLiteral("Activado ") : QStringLiteral("En espera");
+        if (shown != expected)
+            wrong << QStringLiteral("%1 s: %2").arg(t).arg(shown);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
 }
 
 namespace {

@@ -110,13 +110,13 @@ bool StationLiveness::resetDue(const RemoteStation &station, const QDateTime &no
     if (station.ctipfuncion.trimmed() != stationstate::Idle)
         return false;
     const auto last = m_resets.constFind(station.desmachine);
-    if (last != m_resets.constEnd()) {
-        if (last->msecsTo(now) < m_windowMs)
-            return false; // its agent has not had its poll yet
-        if (station.codfuncion.trimmed() != QLatin1String("1")) {
-            m_resets.remove(station.desmachine); // it missed its poll: stopped
-            return false;
-        }
+    if (last != m_resets.constEnd() && last->msecsTo(now) < m_windowMs)
+        return false; // its agent has not had its poll yet
+    if (station.codfuncion.trimmed() != QLatin1String("1")) {
+        // It missed its poll, or nobody has said it lives: stopped, and shown so until its
+        // agent sets it back. Another reset would only count it as live again.
+        m_resets.remove(station.desmachine);
+        return false;
     }
     m_resets.insert(station.desmachine, now);
     return true;

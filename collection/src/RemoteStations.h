@@ -63,7 +63,9 @@ private:
 class StationLiveness {
 public:
     explicit StationLiveness(int windowMs = 45000) : m_windowMs(windowMs) {}
-    // True when `station` is due for a new reset at `now` (and notes it).
+    // True when `station` is due for a new reset at `now` (and notes it): an idle station
+    // that says it lives, once its agent has had its poll since the last reset. A station
+    // that does not say so is left as it is.
     bool resetDue(const RemoteStation &station, const QDateTime &now);
     // The "Estado" label: a station this panel reset within the window still counts as
     // live until its agent has had its poll.

@@ -132,16 +132,7 @@ TManFuncion2::TManFuncion2(QWidget *owner) : QDialog(owner)
     m_dispositivos->addItems(terminalChoices(globals().ARELOJES));
 
     m_timer.setInterval(kRefreshMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (++m_nrevisar > kTicksPerCheck) {
-            m_nrevisar = 0;
-            const int row = selectedRow();
-            if (row >= 0 && row < m_stations.size() &&
-                m_liveness.resetDue(m_stations[row], QDateTime::currentDateTime()))
-                m_store.resetLiveness(m_stations[row].desmachine);
-        }
-        refresh();
-    });
+    connect(&m_timer, &QTimer::timeout, this, &TManFuncion2::tick);
 
     m_loaded = reload();
     if (!m_loaded) {
@@ -161,7 +152,7 @@ bool TManFuncion2::reload()
     const int keep = selectedRow();
     m_stations = *stations;
     m_grid->setRowCount(0);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_clock();
     for (const RemoteStation &s : m_stations) {
         QList<QStandardItem *> items;
         for (const QString &text : {s.name, m_liveness.estado(s, now), procesoLabel(s.ctipfuncion, s.why), s.cparam,
@@ -179,6 +170,17 @@ bool TManFuncion2::reload()
 void TManFuncion2::refresh()
 {
     reload();
+}
+
+void TManFuncion2::tick()
+{
+    if (++m_nrevisar > kTicksPerCheck) {
+        m_nrevisar = 0;
+        const int row = selectedRow();
+        if (row >= 0 && row < m_stations.size() && m_liveness.resetDue(m_stations[row], m_clock()))
+            m_store.resetLiveness(m_stations[row].desmachine);
+    }
+    refresh();
 }
 
 int TManFuncion2::selectedRow() const

@@ -7,7 +7,10 @@
 #include "db/TModulo.h"
 
 #include <QDialog>
+#include <QDateTime>
 #include <QTimer>
+
+#include <functional>
 
 class QLineEdit;
 class QListWidget;
@@ -33,8 +36,13 @@ public:
     // A double-click on the memo: the chosen terminals replace the station's list.
     void reemplazarDispositivos();
     void selectRow(int row);
-    // One refresh of the grid (what each timer tick does).
+    // One refresh of the grid.
     void refresh();
+    // What each timer tick does: every fourth one the selected station's liveness is
+    // checked again, then the grid is refreshed.
+    void tick();
+    // The clock the liveness checks read.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     void setRefreshInterval(int ms) { m_timer.setInterval(ms); }
     void setLivenessWindow(int ms) { m_liveness = StationLiveness(ms); }
@@ -66,6 +74,7 @@ private:
     QListWidget *m_dispositivos = nullptr;
     QStatusBar *m_statusBar = nullptr;
     QTimer m_timer;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     int m_nrevisar = 0;
     bool m_leditar = false;
     bool m_loaded = false;
