@@ -3,6 +3,7 @@
 // out the orders the remote-station panel leaves there, bringing the punches of the
 // terminals it reaches into `fmarcas`. It never waits on an operator.
 
+#include "AgentSettings.h"
 #include "StationIdentity.h"
 #include "StationStore.h"
 
@@ -17,12 +18,6 @@ namespace velmor {
 class ControllerOperations;
 class TModulo;
 struct TerminalGroup;
-
-struct AgentSettings {
-    int pollMs = 30000;    // between two polls of the command table
-    int settleMs = 2000;   // after a download, before its punches are stored
-    QString folder = QStringLiteral("."); // where "averi.txt", "aver.txt" and "data.vel" go
-};
 
 class RemoteAgent : public QObject {
     Q_OBJECT

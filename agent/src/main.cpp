@@ -15,27 +15,10 @@
 #include "ui/MessageService.h"
 
 #include <QDir>
-#include <QSettings>
 
 #include <cstdio>
 
 using namespace velmor;
-
-namespace {
-
-// Intervals of velnremote.ini ([agente] sondeo= ms between polls, espera= ms after a
-// download); the Part's 30 s and 2 s otherwise.
-AgentSettings agentSettings()
-{
-    AgentSettings settings;
-    const QSettings ini(QDir::current().filePath(QStringLiteral("velnremote.ini")), QSettings::IniFormat);
-    settings.pollMs = ini.value(QStringLiteral("agente/sondeo"), settings.pollMs).toInt();
-    settings.settleMs = ini.value(QStringLiteral("agente/espera"), settings.settleMs).toInt();
-    settings.folder = QDir::currentPath();
-    return settings;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -67,7 +50,8 @@ int main(int argc, char **argv)
     TONDRASIL tqw;
     NoProgress progress;
     ControllerOperations operations(zkem, tqw, progress);
-    RemoteAgent agent(db, operations, stationIdentity(QDir::currentPath()), agentSettings());
+    RemoteAgent agent(db, operations, stationIdentity(QDir::currentPath()),
+                      readAgentSettings(QDir::currentPath()));
     AgentWindow window;
     if (qEnvironmentVariableIsEmpty("VELNREMOTE_NO_WINDOW"))
         window.show();

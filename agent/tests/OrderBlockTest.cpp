@@ -1,12 +1,17 @@
-// Orders of the remote-station panel and the station's identity, without a database.
+// Orders of the remote-station panel, the station's identity and the agent's settings,
+// without a database.
 
+#include "AgentSettings.h"
 #include "AgentWindow.h"
 #include "OrderBlock.h"
+#include "RecordingMessages.h"
 #include "StationIdentity.h"
+#include "TestWorkDir.h"
 #include "security/Scramble.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -97,4 +102,43 @@ TEST(AgentWindow, ShownDisabledWithItsCaptionAndButtons)
     window.show();
     QApplication::processEvents();
     EXPECT_TRUE(window.grab().save(QDir(folder).filePath("AgentWindow.png")));
+}
+
+TEST(AgentSettings, AnIntervalThatIsNotAPositiveNumberFallsBackToItsDefaultAndIsLogged)
+{
+    struct Case {
+        const char *name;
+        const char *ini; // nullptr: no file
+        int pollMs;
+        int settleMs;
+        QStringList logged;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, 30000, 2000, {}},
+        {"nothing said", "[estacion]\nserie=1\n", 30000, 2000, {}},
+        {"both given", "[agente]\nsondeo=45000\nespera=500\n", 45000, 500, {}},
+        {"letters", "[agente]\nsondeo=abc\n", 30000, 2000, {"sondeo=abc"}},
+        {"negative", "[agente]\nsondeo=-1\nespera=-5\n", 30000, 2000, {"sondeo=-1", "espera=-5"}},
+        {"zero", "[agente]\nsondeo=0\nespera=0\n", 30000, 2000, {"sondeo=0", "espera=0"}},
+        {"a fraction", "[agente]\nsondeo=1.5\n", 30000, 2000, {"sondeo=1.5"}},
+        {"empty", "[agente]\nsondeo=\nespera=x\n", 30000, 2000, {"sondeo=", "espera=x"}},
+        {"blanks around", "[agente]\nsondeo= 40000 \n", 40000, 2000, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestWorkDir dir;
+        test::RecordingMessages log;
+        if (c.ini) {
+            QFile file(dir.file("velnremote.ini"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.ini);
+        }
+        const AgentSettings settings = readAgentSettings(dir.path());
+        EXPECT_EQ(settings.pollMs, c.pollMs);
+        EXPECT_EQ(settings.settleMs, c.settleMs);
+        EXPECT_EQ(settings.folder, dir.path());
+        ASSERT_EQ(log.boxes().size(), c.logged.size());
+        for (int i = 0; i < c.logged.size(); ++i)
+            EXPECT_TRUE(log.boxes()[i].text.contains(c.logged[i])) << log.boxes()[i].text.toStdString();
+    }
 }

@@ -380,7 +380,7 @@ void preparePc(AgentPc &pc, const QString &root, const QString &serial)
         QFile::copy(root + "/" + file, pc.folder + "/" + file);
     QFile ini(pc.folder + "/velnremote.ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[estacion]\nserie=%1\nnombre=PC-%1\n[agente]\nsondeo=100\nespera=0\n").arg(serial).toLatin1());
+    ini.write(QStringLiteral("[estacion]\nserie=%1\nnombre=PC-%1\n[agente]\nsondeo=100\nespera=1\n").arg(serial).toLatin1());
 }
 
 void startAgent(AgentPc &pc)
