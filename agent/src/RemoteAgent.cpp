@@ -2,15 +2,14 @@
 
 #include "ControllerOperations.h"
 #include "OrderBlock.h"
+#include "PunchLines.h"
 #include "ResultFile.h"
 #include "app/ProgramVariables.h"
 #include "ui/MessageService.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QThread>
-#include <QTime>
 
 namespace velmor {
 
@@ -26,20 +25,17 @@ void writeText(const QString &path, const QByteArray &bytes)
         file.write(bytes);
 }
 
-// The punch lines of a download text: from its second line on, code in columns 1-8, date
-// 12-21, time 25-32. A failure text has none.
-QList<PunchRow> punchRows(const QString &text, const QString &device)
+// The punches of a download text, from its second line on, read and checked as the main
+// program's download reads them: a line whose code is not digits (a user number too wide
+// for its 8 columns comes as "********"), or whose date or time is not real, is none. A
+// failure text has none.
+QList<RawPunch> punchRows(const QString &text, const QString &device)
 {
-    QList<PunchRow> rows;
+    QList<RawPunch> rows;
     const QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString &line = lines[i];
-        const PunchRow row{line.mid(0, 8).trimmed(), line.mid(11, 10), line.mid(24, 8), device};
-        if (row.code.isEmpty() || !QDate::fromString(row.date, QStringLiteral("yyyy-MM-dd")).isValid() ||
-            !QTime::fromString(row.time, QStringLiteral("hh:mm:ss")).isValid())
-            continue;
-        rows.append(row);
-    }
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (const auto punch = downloadLine(lines[i], device))
+            rows.append(*punch);
     return rows;
 }
 

@@ -65,7 +65,7 @@ private:
     bool m_registered = false;
     bool m_running = false;
     QTimer m_timer;
-    QList<PunchRow> m_pending;
+    QList<RawPunch> m_pending;
     std::optional<Finish> m_finish;
 };
 

@@ -89,7 +89,7 @@ bool StationStore::isOperator(const QString &code)
     return OperatorStore(m_db).exists(code);
 }
 
-bool StationStore::insertPunches(const QList<PunchRow> &rows, QString *lastStatement)
+bool StationStore::insertPunches(const QList<RawPunch> &rows, QString *lastStatement)
 {
     if (rows.isEmpty())
         return true;
@@ -102,7 +102,7 @@ bool StationStore::insertPunches(const QList<PunchRow> &rows, QString *lastState
         QVariantList values;
         values.reserve(n * 4);
         for (qsizetype i = 0; i < n; ++i) {
-            const PunchRow &r = rows[start + i];
+            const RawPunch &r = rows[start + i];
             statement += i ? QStringLiteral(",(?,?,?,?)") : QStringLiteral("(?,?,?,?)");
             values << r.code << r.date << r.time << r.device;
         }
@@ -113,7 +113,7 @@ bool StationStore::insertPunches(const QList<PunchRow> &rows, QString *lastState
         if (lastStatement) {
             QString shown = head;
             for (qsizetype i = 0; i < n; ++i) {
-                const PunchRow &r = rows[start + i];
+                const RawPunch &r = rows[start + i];
                 shown += QStringLiteral("%1('%2','%3','%4','%5')")
                              .arg(i ? QStringLiteral(",") : QString(), r.code, r.date, r.time, r.device);
             }

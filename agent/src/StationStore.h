@@ -3,6 +3,7 @@
 // operators an order may name, and the punches it brings into `fmarcas`.
 
 #include "OrderBlock.h"
+#include "RawPunch.h"
 
 #include <QList>
 #include <QString>
@@ -17,13 +18,6 @@ struct StationRow {
     QString codfuncion;
     QString cingreso;
     QString cparam;
-};
-
-struct PunchRow {
-    QString code; // codperson
-    QString date; // yyyy-mm-dd
-    QString time; // hh:mm:ss
-    QString device;
 };
 
 inline constexpr int kPunchStatementRows = 500;
@@ -50,7 +44,7 @@ public:
 
     // INSERT IGNORE statements of at most 500 rows in one transaction; a retry of the same
     // rows duplicates nothing. `lastStatement` gets the text of the last one.
-    bool insertPunches(const QList<PunchRow> &rows, QString *lastStatement = nullptr);
+    bool insertPunches(const QList<RawPunch> &rows, QString *lastStatement = nullptr);
 
 private:
     TModulo &m_db;

@@ -7,11 +7,13 @@
 #include "InstanceLock.h"
 #include "LoopbackTerminal.h"
 #include "OrderBlock.h"
+#include "PunchLines.h"
 #include "PunchStore.h"
 #include "QtPrinting.h"
 #include "QwTestTerminal.h"
 #include "RemoteAgent.h"
 #include "RemoteStations.h"
+#include "ResultFile.h"
 #include "SchemaTables.h"
 #include "StationStore.h"
 #include "TCZKEM.h"
@@ -357,6 +359,36 @@ TEST_F(RemoteAgentTest, AStoppedAgentsStationWaitsUntilTheAgentIsBack)
             wrong << QStringLiteral("%1 s: %2").arg(t).arg(shown);
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(RemoteAgentTest, EachPunchsEmployeeCodeIsCheckedAsTheMainDownloadChecksIt)
+{
+    qwterm::Emulator qw;
+    const QString ip = startQwTerminal(qw, QStringLiteral("012"), 3);
+    // A user number too wide for the 8 columns of its line.
+    qw.withModel([](qwterm::TerminalModel &m) { m.addAttendance(123456789, 1, 0, 2024, 3, 20, 9, 0, 0); });
+    auto a = agent(QStringLiteral("8001"));
+    a->factivar();
+    order("8001", buildStationOrder(QStringLiteral("DESC"), {{"QN", "012", ip, "T012", ""}}));
+    a->fCheckop();
+
+    // The punches the main download takes from the text the agent read.
+    QFile averi(dir.file("averi.txt"));
+    ASSERT_TRUE(averi.open(QIODevice::ReadOnly));
+    const QStringList lines = decodeResultText(averi.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_TRUE(lines.join(QString()).contains(QStringLiteral("********")));
+    QStringList taken;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (const auto punch = downloadLine(lines[i], QStringLiteral("012")))
+            taken << punch->code + ' ' + punch->date + ' ' + punch->time;
+    EXPECT_EQ(taken.size(), 3);
+
+    QSqlQuery stored(db->connection());
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT CONCAT(codperson,' ',fecha,' ',hora) FROM fmarcas ORDER BY fecha, hora")));
+    QStringList rows;
+    while (stored.next())
+        rows << stored.value(0).toString();
+    EXPECT_EQ(rows, taken);
 }
 
 namespace {
