@@ -1,8 +1,8 @@
 #pragma once
-// The punch lines the collection reads: the download lines of "data.vel" and the three
-// layouts of terminal log files (USB stick and web page). Every field is checked: a line
-// whose code is not digits, whose date is not a real date or whose time is not a real
-// time gives no punch.
+// The punch lines of a download (the main program's "data.vel", the text the remote agent
+// reads) and the three layouts of terminal log files (USB stick and web page), one reader
+// for the main program and the agent. Every field is checked: a line whose code is not
+// digits, whose date is not a real date or whose time is not a real time gives no punch.
 
 #include "RawPunch.h"
 
