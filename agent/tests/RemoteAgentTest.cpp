@@ -12,6 +12,7 @@
 #include "QtPrinting.h"
 #include "QwTestTerminal.h"
 #include "RemoteAgent.h"
+#include "RemoteStationPanelSteps.h"
 #include "RemoteStations.h"
 #include "ResultFile.h"
 #include "SchemaTables.h"
@@ -273,12 +274,7 @@ TEST_F(RemoteAgentTest, ThePanelsOrderForAQwAndAZkTerminalBringsThePunchesOfBoth
         TManFuncion2 panel;
         ASSERT_TRUE(panel.loaded());
         ASSERT_EQ(panel.dispositivos()->count(), 2);
-        panel.view()->selectRow(0);
-        panel.editarSeleccionado();
-        for (int i = 0; i < panel.dispositivos()->count(); ++i)
-            panel.dispositivos()->item(i)->setSelected(true);
-        panel.guardar();
-        panel.descargarSeleccionado();
+        test::orderEveryOfferedTerminal(panel, 0);
     }
     globals().ARELOJES.clear();
     ASSERT_NE(column("6001", "cparam").trimmed(), "");

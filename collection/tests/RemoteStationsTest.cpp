@@ -5,6 +5,7 @@
 #include "OrderBlock.h"
 #include "PunchStore.h"
 #include "QtPrinting.h"
+#include "RemoteStationPanelSteps.h"
 #include "RemoteStations.h"
 #include "TManFuncion2.h"
 #include "app/ProgramVariables.h"
@@ -255,12 +256,7 @@ TEST_F(RemoteStationPanelTest, OffersTheTerminalsWithANameModeEachWithItsFamily)
     EXPECT_EQ(offered, expected);
 
     // The chosen terminals become the station's list, and its order keeps each family.
-    form.view()->selectRow(0);
-    form.editarSeleccionado();
-    for (int i = 0; i < form.dispositivos()->count(); ++i)
-        form.dispositivos()->item(i)->setSelected(true);
-    form.guardar();
-    form.descargarSeleccionado();
+    test::orderEveryOfferedTerminal(form, 0);
     const auto ordered = orderOf("111");
     ASSERT_TRUE(ordered);
     QStringList families;
