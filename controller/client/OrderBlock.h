@@ -35,7 +35,9 @@ struct StationOrder {
     QList<TerminalGroup> groups;
 };
 
-// Nothing for an empty or blank `cparam` (no order).
+// Nothing for an empty or blank `cparam` (no order). The block is read as written: only
+// the blanks at its end go, so an empty first line (a terminal without a family) keeps
+// every field in its place.
 std::optional<StationOrder> parseStationOrder(const QString &cparam);
 // The block's groups: lines cut to 120 characters and trimmed; a group starts at lines
 // 1, 6, 11, ... while its start lies within the block (missing lines read empty).
