@@ -203,6 +203,21 @@ std::optional<QDate> LeaveStore::firstVacationNote(const QString &employee, cons
     return valueDate(rows.first().value(0));
 }
 
+std::optional<QList<QDate>> LeaveStore::vacationNoteDays(const QString &employee, const QDate &first,
+                                                         const QDate &last)
+{
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT fecha FROM incidencia WHERE codpersona = ? AND fecha >= ? AND fecha <= ?"
+                       " AND hora = ? AND tipo = 'X' ORDER BY fecha"),
+        {employee, sqlDate(first), sqlDate(last), kLeaveHour});
+    if (m_db.lastFailed())
+        return std::nullopt;
+    QList<QDate> out;
+    for (const QVariantList &r : rows)
+        out.append(valueDate(r.value(0)));
+    return out;
+}
+
 bool LeaveStore::deleteLeaveDays(const QString &employee, const QList<QDate> &dates)
 {
     if (dates.isEmpty())

@@ -229,17 +229,51 @@ TEST_F(LeaveForms, EditarMovesTheWholeVacationAndARefusedMoveKeepsIt)
     EXPECT_EQ(text("SELECT CONCAT(fecha,' ',descripcio) FROM incidencia"), "2014-06-03 GERENTE");
 }
 
-TEST_F(LeaveForms, AVacationPastTheYearEndIsAnnulledWhole)
+TEST_F(LeaveForms, AVacationPastTheYearEndIsAnnulledAndEditedWholeFromEitherYear)
 {
+    // 15 days from 20 December 2014: 12 in the 2014 period, 3 in the 2015 period.
+    for (const int year : {2014, 2015}) {
+        SCOPED_TRACE(year);
+        db->exec("DELETE FROM asiste");
+        db->exec("DELETE FROM incidencia");
+        Tvacaciones form;
+        yearOf(form, "00000001", 2014);
+        addVacation(form, QDate(2014, 12, 20), "JEFE");
+        ASSERT_EQ(count("SELECT COUNT(*) FROM asiste WHERE estado = 'V'"), 15);
+
+        yearOf(form, "00000001", year);
+        EXPECT_EQ(form.vacationDays()->rowCount(), year == 2014 ? 12 : 3);
+        form.mEditarVaca();
+        EXPECT_EQ(form.start()->date(), QDate(2014, 12, 20));
+        EXPECT_EQ(form.authoriser()->text(), "JEFE");
+        form.start()->setDate(QDate(2014, 12, 22));
+        form.authoriser()->setText("GERENTE");
+        form.mGuardar();
+        EXPECT_EQ(text("SELECT CONCAT(MIN(fecha),' ',MAX(fecha),' ',COUNT(*)) FROM asiste WHERE estado = 'V'"),
+                  "2014-12-22 2015-01-05 15");
+        EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(fecha,' ',descripcio)) FROM incidencia"), "2014-12-22 GERENTE");
+
+        boxes.clear();
+        yearOf(form, "00000001", year);
+        form.mAnularVaca();
+        EXPECT_EQ(asks("Esta seguro de Eliminar las Vacaciones de este periodo"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM incidencia"), 0);
+    }
+
+    // Two vacations back to back across the year end stay apart: each begins at its note.
+    db->exec("INSERT INTO personal (codperson, nomperson, dniperson, activo, gpempresa, gpgrupo, gpopcional,"
+             " horario, seguro) VALUES ('00000004','SEGUIDO, PEDRO','44444444','S','EMP01','GRU01','OPC01','01','30')");
     Tvacaciones form;
-    yearOf(form, "00000001", 2014);
-    addVacation(form, QDate(2014, 12, 20), "JEFE");
-    ASSERT_EQ(count("SELECT COUNT(*) FROM asiste WHERE estado = 'V'"), 15);
-    EXPECT_EQ(form.vacationDays()->rowCount(), 12); // the days of this year's period
+    yearOf(form, "00000004", 2014);
+    addVacation(form, QDate(2014, 12, 2), "JEFE"); // to 31 December
+    yearOf(form, "00000004", 2015);
+    addVacation(form, QDate(2015, 1, 1), "GERENTE");
+    ASSERT_EQ(count("SELECT COUNT(*) FROM asiste WHERE estado = 'V'"), 60);
     form.mAnularVaca();
-    EXPECT_EQ(asks("Esta seguro de Eliminar las Vacaciones de este periodo"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM incidencia"), 0);
+    EXPECT_EQ(text("SELECT CONCAT(MIN(fecha),' ',MAX(fecha),' ',COUNT(*)) FROM asiste WHERE estado = 'V'"),
+              "2014-12-02 2014-12-31 30");
+    EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(fecha,' ',descripcio)) FROM incidencia"), "2014-12-02 JEFE");
 }
 
 TEST_F(LeaveForms, VacationActionsFollowTheRights)
