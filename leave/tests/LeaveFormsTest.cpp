@@ -21,11 +21,13 @@
 #include "ui/Progress.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimeEdit>
@@ -453,6 +455,39 @@ TEST_F(DayPermissions, AnUnknownAuthoriserOpensTheLookup)
     EXPECT_EQ(boxes.count("info"), 2);
     EXPECT_EQ(boxes.boxes().first().title, "Advertencia");
     EXPECT_EQ(boxes.boxes().first().text, "Codigo de autorizado no valido");
+}
+
+TEST_F(DayPermissions, TheAuthoriserIsCheckedWheneverTheFieldIsLeft)
+{
+    struct Case {
+        const char *typed; // nullptr: the field is left untouched
+        bool refused;
+    };
+    for (const Case c : {Case{nullptr, true}, Case{"00000002", false}, Case{"99999999", true}}) {
+        SCOPED_TRACE(c.typed ? c.typed : "untouched");
+        boxes.clear();
+        TPermisito form;
+        int lookups = 0;
+        form.lookup = [&] {
+            ++lookups;
+            return QString();
+        };
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QCoreApplication::processEvents();
+        monthOf(form, "00000001", QDate(2014, 3, 1));
+        form.mNuevoPermiso();
+        form.authoriser()->setFocus(Qt::MouseFocusReason);
+        for (const char *k = c.typed; k && *k; ++k) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QLatin1Char(*k)));
+            QCoreApplication::sendEvent(form.authoriser(), &press);
+        }
+        ASSERT_EQ(form.authoriser()->text(), QString::fromLatin1(c.typed));
+        form.start()->setFocus(Qt::MouseFocusReason); // a click on another field
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxes.has("Codigo de autorizado no valido"), c.refused);
+        EXPECT_EQ(lookups, c.refused ? 1 : 0);
+    }
 }
 
 TEST_F(DayPermissions, WritesFollowTheRights)
