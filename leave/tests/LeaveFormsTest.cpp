@@ -847,4 +847,32 @@ TEST_F(VacationListingForm, EachSpecialItemPrintsItsOwnTemplate)
     EXPECT_TRUE(reports::test::pdfText(presenter.runs.last().pdf).contains("VACACIONES REGISTRADAS POR EMPLEADO"));
 }
 
+TEST_F(VacationListingForm, AFailedPrintSaysSoAndClosesTheFormAlsoForASpecialReport)
+{
+    for (const bool special : {false, true}) {
+        SCOPED_TRACE(special);
+        boxes.clear();
+        reports::ReportContext faulty = context;
+        for (reports::ReportRow &r : special ? faulty.ADATAREPS : faulty.ADATAREP)
+            if (r.code == QLatin1String(special ? "RELVACA001" : "LVACA001"))
+                r.templateText = QStringLiteral("<report><nada/></report>");
+        tlistvacaciones form(faulty);
+        form.setProgress(&progress);
+        form.show();
+        form.fechaIni()->setDate(QDate(2014, 3, 1));
+        form.fechaFin()->setDate(QDate(2014, 3, 31));
+        form.mProcesar();
+        ASSERT_EQ(form.core().rows().size(), 1);
+        if (special)
+            form.mReporteEspecializado(1);
+        else
+            form.mImprimir();
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.boxes().first().kind, "stop");
+        EXPECT_EQ(boxes.boxes().first().title, "Importante");
+        EXPECT_EQ(boxes.boxes().first().text, "Error al Listar las Vacaciones");
+        EXPECT_FALSE(form.isVisible());
+    }
+}
+
 } // namespace
