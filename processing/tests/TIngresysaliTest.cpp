@@ -6,6 +6,7 @@
 #include "ReviewSession.h"
 #include "ReviewStore.h"
 #include "TIngresysali.h"
+#include "Tprocesoespecial.h"
 
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
@@ -17,6 +18,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimeEdit>
@@ -491,6 +493,85 @@ TEST_F(ReviewForm, AReviewLongerThanOneStatementIsWrittenWhole)
     EXPECT_EQ(table("SELECT COUNT(*), MIN(fecha), MAX(fecha) FROM bpdata WHERE codigo = '00000001'"),
               QStringList{"730|2013-01-01|2014-12-31"});
     EXPECT_EQ(value("00000001", "2014-09-09", "marca4"), "17:00");
+}
+
+// The generators for trusted staff over the review's own rows: one day of Ana's schedule.
+class ReviewAndGenerators : public ReviewForm {
+protected:
+    void generate(const QDate &day, bool keepLate)
+    {
+        Tprocesoespecial generator;
+        ASSERT_TRUE(generator.finicia());
+        generator.oFechaInicio->setDate(day);
+        generator.oFechaFinal->setDate(day);
+        generator.oAsignado->setChecked(true);
+        generator.oFeriados->setChecked(true);
+        (keepLate ? generator.oSoloTardanzas : generator.oReemplazar)->setChecked(true);
+        generator.oMinTardanza->setCurrentText("5");
+        generator.oVariacion->setCurrentText("1");
+        generator.selectEmployees({"00000001"});
+        generator.fseleccionar();
+        boxes.clear();
+        generator.fconsolida();
+        ASSERT_TRUE(boxes.has("El proceso ha finalizado "));
+    }
+    int rows(const QString &where) const
+    {
+        return db->scalar("SELECT COUNT(*) FROM asiste WHERE codpersona = '00000001' AND " + where).toInt();
+    }
+};
+
+TEST_F(ReviewAndGenerators, APunchRestoredInTheReviewIsActiveForTheGenerators)
+{
+    TIngresysali form(ana());
+    form.show();
+    const int entry = punchRow(form, kMonday, "08:05:00");
+    form.punchView()->selectRow(entry);
+    form.fanulamarca();
+    form.fcambia(entry);
+    form.fconsolida();
+    ASSERT_TRUE(boxes.has("El proceso ha finalizado "));
+    EXPECT_EQ(table("SELECT control, acceso FROM asiste WHERE fecha = '2014-09-08' AND hora = '08:05:00'"),
+              QStringList{"|"});
+
+    generate(kMonday, false);
+    EXPECT_EQ(rows("fecha = '2014-09-08' AND hora = '08:05:00' AND control <> 'XX'"), 1);
+}
+
+TEST_F(ReviewAndGenerators, APunchTypedInTheReviewIsARealPunchForTheGenerators)
+{
+    // Saturday 13 September, a working day without punches: an entry twenty minutes late
+    // and an exit three minutes after the scheduled one, typed in the review.
+    const QDate saturday = kMonday.addDays(5);
+    TIngresysali form(ana());
+    form.show();
+    form.finsertar();
+    for (const QTime &t : {QTime(8, 20), QTime(12, 3)}) {
+        form.fechaMarca()->setDate(saturday);
+        form.horaMarca()->setTime(t);
+        form.fProcesamarca();
+    }
+    form.fconsolida();
+    ASSERT_EQ(rows("fecha = '2014-09-13' AND control = 'OK'"), 2);
+
+    generate(saturday, true);
+    // The late entry is kept and no entry generated; the exit at 12:00 is generated beside
+    // the typed one; every generated punch carries its key and its operator.
+    EXPECT_EQ(rows("fecha = '2014-09-13' AND hora = '08:20:00' AND control = ''"), 1);
+    EXPECT_EQ(rows("fecha = '2014-09-13' AND hora < '08:20:00'"), 0);
+    const char *near12 = "fecha = '2014-09-13' AND hora BETWEEN '11:59:00' AND '12:01:00'";
+    EXPECT_EQ(rows(near12), 1);
+    EXPECT_EQ(rows("fecha = '2014-09-13' AND hora = '12:03:00' AND control = 'OK'"), 1);
+    EXPECT_EQ(rows("fecha = '2014-09-13' AND hora > '12:03:00'"), 2);
+    const QString generated = QStringLiteral("fecha = '2014-09-13' AND hora NOT IN ('08:20:00', '12:03:00')");
+    EXPECT_EQ(rows(generated + " AND apellidos = 'ADMIN' AND control = 'OK'"), 3);
+    EXPECT_EQ(rows(generated + " AND CAST(archivo AS UNSIGNED) = CAST(DATE_FORMAT(fecha, '%Y%m%d') AS UNSIGNED)"
+                               " * 86400 + TIME_TO_SEC(hora)"),
+              3);
+
+    // A second run over the same day adds nothing.
+    generate(saturday, true);
+    EXPECT_EQ(rows("fecha = '2014-09-13'"), 5);
 }
 
 } // namespace
