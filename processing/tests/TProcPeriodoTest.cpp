@@ -95,6 +95,28 @@ TEST_F(TProcPeriodoTest, TheGeneratorsWorkFileJoinsWhenAsked)
     EXPECT_EQ(boxes.count("ask"), 0);
 }
 
+TEST_F(TProcPeriodoTest, TheConsolidatedExtractionProcessesTheStoredPunchesOnly)
+{
+    WorkPunch p;
+    p.codpersona = "00000001";
+    p.fecha = QDate(2014, 9, 12);
+    p.hora = "08:01:00";
+    p.tipo = "01";
+    p.control = "OK";
+    ASSERT_TRUE(PunchWorkFile::save({p}));
+    TProcPeriodo form("Velmor 1.0");
+    ASSERT_TRUE(form.mCargaInicial());
+    week(form);
+    form.oGrupo->setCurrentIndex(1); // Oficina: Ana
+    form.oConsolidado->setChecked(true);
+    form.mProcesar();
+    EXPECT_EQ(boxes.count("ask"), 0);
+    EXPECT_EQ(boxes.boxes().last().text, "Proceso Finalizado");
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo = '00000001'").toInt(), 7);
+    EXPECT_EQ(value("00000001", "2014-09-09", "marca1"), "08:05");
+    EXPECT_EQ(value("00000001", "2014-09-12", "marca1"), "");
+}
+
 TEST_F(TProcPeriodoTest, AFailedWriteStoresNoDay)
 {
     db->exec("CREATE TRIGGER bpdata_fails BEFORE INSERT ON bpdata FOR EACH ROW"
