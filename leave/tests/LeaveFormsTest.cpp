@@ -764,6 +764,15 @@ protected:
         rows << "('00000002','2014-03-11','N','EMP01')";
         db->exec(QStringLiteral("INSERT INTO bpdata (codigo, fecha, vacacion, empresa) VALUES %1").arg(rows.join(",")));
     }
+    // The form shown and run over March 2014.
+    void processMarch(tlistvacaciones &form)
+    {
+        form.setProgress(&progress);
+        form.show();
+        form.fechaIni()->setDate(QDate(2014, 3, 1));
+        form.fechaFin()->setDate(QDate(2014, 3, 31));
+        form.mProcesar();
+    }
     reports::ReportContext context;
     RecordingPresenter presenter;
     NoProgress progress;
@@ -772,11 +781,7 @@ protected:
 TEST_F(VacationListingForm, OneLinePerEmployeePrintedThroughItsTemplate)
 {
     tlistvacaciones form(context);
-    form.setProgress(&progress);
-    form.show();
-    form.fechaIni()->setDate(QDate(2014, 3, 1));
-    form.fechaFin()->setDate(QDate(2014, 3, 31));
-    form.mProcesar();
+    processMarch(form);
     ASSERT_EQ(form.core().rows().size(), 1);
     EXPECT_EQ(form.core().rows().first(), (QVariantList{"00000001", "O'BRIEN PEREZ, ANA", "11111111",
                                                         "Desde el 03/03/2014 Hasta el 22/03/2014", "   6", QString()}));
@@ -857,11 +862,7 @@ TEST_F(VacationListingForm, AFailedPrintSaysSoAndClosesTheFormAlsoForASpecialRep
             if (r.code == QLatin1String(special ? "RELVACA001" : "LVACA001"))
                 r.templateText = QStringLiteral("<report><nada/></report>");
         tlistvacaciones form(faulty);
-        form.setProgress(&progress);
-        form.show();
-        form.fechaIni()->setDate(QDate(2014, 3, 1));
-        form.fechaFin()->setDate(QDate(2014, 3, 31));
-        form.mProcesar();
+        processMarch(form);
         ASSERT_EQ(form.core().rows().size(), 1);
         if (special)
             form.mReporteEspecializado(1);
