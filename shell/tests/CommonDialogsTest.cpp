@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -27,6 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -121,6 +124,80 @@ TEST(WaitWindowTest, ProgressThroughTheWaitWindowOpensAndClosesIt)
     EXPECT_EQ(waitWindow(), nullptr);
     EXPECT_TRUE(form.isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The three kinds of message, each asked through the message service.
+struct BoxKind {
+    const char *kind;
+    std::function<void()> show;
+};
+
+const QList<BoxKind> &boxKinds()
+{
+    static const QList<BoxKind> kinds = {
+        {"ask", [] { msgYesNo("Esta seguro de Agregar una nueva Empresa", "Confirme "); }},
+        {"info", [] { msgInfo("Proceso De Descarga Terminado"); }},
+        {"stop", [] { msgStop("Codigo de Concepto ya Existe"); }},
+    };
+    return kinds;
+}
+
+TEST(WaitWindowTest, EveryBoxIsShownWithTheWaitWindowAsideAndItComesBackAfter)
+{
+    QDialog form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    RecordingMessages boxes;
+    WAITON("Guardando");
+    for (const BoxKind &k : boxKinds()) {
+        SCOPED_TRACE(k.kind);
+        boxes.clear();
+        k.show();
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.boxes().first().kind, k.kind);
+        EXPECT_FALSE(boxes.boxes().first().underWaitWindow);
+        ASSERT_NE(waitWindow(), nullptr);
+        EXPECT_TRUE(waitWindow()->isVisible()) << "the wait goes on after the box";
+        EXPECT_EQ(waitWindow()->text(), QStringLiteral("Guardando"));
+        EXPECT_FALSE(form.isEnabled());
+    }
+    WAITOFF();
+}
+
+TEST(WaitWindowTest, ARealBoxIsNeverCoveredByTheWaitWindow)
+{
+    QDialog form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    ASSERT_TRUE(boxesInForce());
+    WAITON("Verificando PUERTA");
+    for (const BoxKind &k : boxKinds()) {
+        SCOPED_TRACE(k.kind);
+        QString shown;
+        bool waitVisible = true;
+        // Answers the box as soon as it is up, noting what was on screen.
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->text();
+            waitVisible = waitWindow() && waitWindow()->isVisible();
+            box->done(QMessageBox::No);
+            answer.stop();
+        });
+        answer.start();
+        k.show();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_FALSE(waitVisible) << shown.toStdString();
+        ASSERT_NE(waitWindow(), nullptr);
+        EXPECT_TRUE(waitWindow()->isVisible());
+    }
+    WAITOFF();
+    EXPECT_EQ(boxOverlay(), nullptr);
 }
 
 TEST(HelpViewer, ShowsATopicOfTheHelpDatabaseAndClosesAtOnceWithoutIt)
