@@ -9,6 +9,7 @@
 #include "RecordingMessages.h"
 
 #include "app/ProgramVariables.h"
+#include "app/QtTranslations.h"
 #include "dialogs/TEdit.h"
 #include "dialogs/TFrmBusquedas.h"
 #include "dialogs/Tcheckayuda.h"
@@ -16,6 +17,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +30,7 @@
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -198,6 +203,40 @@ TEST(WaitWindowTest, ARealBoxIsNeverCoveredByTheWaitWindow)
     }
     WAITOFF();
     EXPECT_EQ(boxOverlay(), nullptr);
+}
+
+TEST(QtTexts, StandardButtonsAndDialogsSpeakSpanishOnceTheTranslationsAreLoaded)
+{
+    {
+        QMessageBox english(QMessageBox::Question, "Confirme ", "Esta seguro?", QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(english.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes")) << "Qt's own texts until then";
+    }
+    ASSERT_TRUE(loadSpanishTranslations(*QCoreApplication::instance()));
+    QMessageBox box(QMessageBox::Question, "Confirme ", "Esta seguro?", QMessageBox::Yes | QMessageBox::No);
+    QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    struct Case {
+        QAbstractButton *button;
+        const char *text;
+    };
+    for (const Case &c : {Case{box.button(QMessageBox::Yes), "&Sí"}, Case{box.button(QMessageBox::No), "&No"},
+                          Case{buttons.button(QDialogButtonBox::Save), "Guardar"},
+                          Case{buttons.button(QDialogButtonBox::Cancel), "Cancelar"},
+                          Case{buttons.button(QDialogButtonBox::Open), "Abrir"}}) {
+        ASSERT_NE(c.button, nullptr);
+        EXPECT_EQ(c.button->text(), QString::fromUtf8(c.text));
+    }
+    // Qt's own file dialog, as the import forms open it.
+    QFileDialog files(nullptr, QString(), QDir::tempPath());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList labels;
+    for (const QLabel *l : files.findChildren<QLabel *>())
+        labels << l->text();
+    for (const char *label : {"Ver en:", "&Nombre de fichero:", "Ficheros de tipo:"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(label))) << label << " in " << labels.join('|').toStdString();
+    for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
 }
 
 TEST(HelpViewer, ShowsATopicOfTheHelpDatabaseAndClosesAtOnceWithoutIt)
