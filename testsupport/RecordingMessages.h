@@ -2,10 +2,12 @@
 // A message service for tests: records every box and answers questions from a queue
 // (yes when the queue is empty), so no test ever waits on a modal box.
 
+#include "dialogs/WaitWindow.h"
 #include "ui/MessageService.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace velmor::test {
 
@@ -13,6 +15,7 @@ struct RecordedMessage {
     QString kind; // "stop", "info" or "ask"
     QString title;
     QString text;
+    bool underWaitWindow = false; // a wait window was on screen over the box
 };
 
 class RecordingMessages : public MessageService {
@@ -20,11 +23,11 @@ public:
     RecordingMessages() { setMessageService(this); }
     ~RecordingMessages() override { setMessageService(nullptr); }
 
-    void stop(const QString &title, const QString &text) override { m_boxes.append({"stop", title, text}); }
-    void info(const QString &title, const QString &text) override { m_boxes.append({"info", title, text}); }
+    void stop(const QString &title, const QString &text) override { record("stop", title, text); }
+    void info(const QString &title, const QString &text) override { record("info", title, text); }
     bool ask(const QString &title, const QString &text) override
     {
-        m_boxes.append({"ask", title, text});
+        record("ask", title, text);
         return m_answers.isEmpty() ? true : m_answers.takeFirst();
     }
 
@@ -45,8 +48,22 @@ public:
         return false;
     }
     void clear() { m_boxes.clear(); }
+    // The texts of the boxes that were shown under a wait window.
+    QStringList underWaitWindow() const
+    {
+        QStringList out;
+        for (const auto &b : m_boxes)
+            if (b.underWaitWindow)
+                out << b.text;
+        return out;
+    }
 
 private:
+    void record(const char *kind, const QString &title, const QString &text)
+    {
+        const WaitWindow *wait = waitWindow();
+        m_boxes.append({QString::fromLatin1(kind), title, text, wait && wait->isVisible()});
+    }
     QList<RecordedMessage> m_boxes;
     QList<bool> m_answers;
 };

@@ -9,6 +9,7 @@
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
 #include "app/ProgramProfile.h"
+#include "app/QtTranslations.h"
 #include "db/TModulo.h"
 #include "log/ErrorHandler.h"
 #include "security/SecuritySettings.h"
@@ -23,6 +24,7 @@ using namespace velmor;
 int main(int argc, char **argv)
 {
     VelmorApplication app(argc, argv);
+    loadSpanishTranslations(app);
     QCoreApplication::setApplicationName(QStringLiteral("velnremote"));
     setCurrentProgram(ProgramKind::Agent);
     const QStringList args = app.arguments();

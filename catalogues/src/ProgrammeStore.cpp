@@ -1,5 +1,6 @@
 #include "ProgrammeStore.h"
 
+#include "db/BoundValue.h"
 #include "db/TModulo.h"
 #include "log/ErrorLog.h"
 #include "ui/Progress.h"
@@ -28,12 +29,6 @@ QString workerType(const QString &tipotrab)
            : t == QLatin1String("E") ? QStringLiteral("Empleado")
            : t == QLatin1String("O") ? QStringLiteral("Obrero")
                                      : QString();
-}
-
-// A value for a NOT NULL column: an empty text, never NULL.
-QString text(const QString &value)
-{
-    return value.isNull() ? QStringLiteral("") : value;
 }
 
 // The columns of tareos that have no default and must be named by every insert.
@@ -125,10 +120,10 @@ bool ProgrammeStore::upsert(const QList<WorkRow> &rows)
     params.reserve(rows.size() * columns.size());
     for (const WorkRow &r : rows) {
         tuples << tuple;
-        params << r.codperson.trimmed() << r.day.fecha.toString(kDateFormat) << text(r.day.ing) << text(r.day.ref1)
-               << text(r.day.ref2) << text(r.day.sal) << text({}) << text({}) << text(r.day.horas) << text(r.day.code);
+        params << r.codperson.trimmed() << r.day.fecha.toString(kDateFormat) << r.day.ing << r.day.ref1 << r.day.ref2
+               << r.day.sal << QString() << QString() << r.day.horas << r.day.code;
         for (int i = 0; i < required.size(); ++i)
-            params << text({});
+            params << QString();
     }
     // Run on the connection itself: a refused row fails only its statement and leaves the
     // transaction open, where the database object would reconnect and lose it.
@@ -141,7 +136,7 @@ bool ProgrammeStore::upsert(const QList<WorkRow> &rows)
     bool ok = query.prepare(statement);
     if (ok) {
         for (const QVariant &v : std::as_const(params))
-            query.addBindValue(v);
+            query.addBindValue(boundValue(v));
         ok = query.exec();
     }
     if (!ok && m_refusal.message.isEmpty() && rows.size() == 1)

@@ -211,6 +211,40 @@ TEST_F(CollectionFormsTest, ThePortIsShownAndStoredOnlyForAWebServiceTerminal)
     EXPECT_EQ(stored(), "|");
 }
 
+TEST_F(CollectionFormsTest, ATerminalIsRegisteredWithAndWithoutWebService)
+{
+    struct Case {
+        const char *number, *name;
+        bool qn, web;
+        const char *stored; // zfcom|zkpuerto|modo
+    };
+    const Case cases[] = {{"001", "PUERTA", true, false, "QN||"},
+                          {"002", "COMEDOR", false, false, "ZK||"},
+                          {"003", "ALMACEN", false, true, "ZK|4370|S"},
+                          {"004", "TALLER", true, true, "QN|5005|S"}};
+    Trelojes form;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        form.agregar();
+        EXPECT_EQ(form.codigo()->text(), c.number);
+        form.descripcion()->setText(c.name);
+        const QStringList ip{"192", "168", "1", c.number};
+        for (int i = 0; i < 4; ++i)
+            form.ipField(i)->setText(ip.at(i));
+        (c.qn ? form.familyQn() : form.familyZk())->setChecked(true);
+        form.webService()->setChecked(c.web);
+        form.grabar();
+        EXPECT_EQ(boxes.count("stop"), 0) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().last().text.toStdString());
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT CONCAT(zfcom,'|',zkpuerto,'|',modo) FROM zfreloj WHERE zfnumero='%1'")
+                                 .arg(QLatin1String(c.number)))
+                      .toString(),
+                  c.stored);
+        EXPECT_EQ(form.message()->text(), QStringLiteral("Falta Testear Reloj ") + c.name);
+    }
+    EXPECT_EQ(form.grid()->rowCount(), 4);
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 #include "ControllerProgram.h"
 #include "InstanceLock.h"
 #include "app/ProgramProfile.h"
+#include "app/QtTranslations.h"
 #include "log/ErrorHandler.h"
 #include "security/SecuritySettings.h"
 #include "ui/MessageService.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
     VelmorApplication app(argc, argv);
+    loadSpanishTranslations(app);
     QCoreApplication::setApplicationName(QStringLiteral("velcontroler"));
     setCurrentProgram(ProgramKind::Controller);
     const QStringList args = app.arguments();

@@ -22,8 +22,6 @@ QVariantList sqlValues(QVariantList values)
     for (QVariant &v : values) {
         if (v.typeId() == QMetaType::QDate)
             v = sqlDate(v.toDate());
-        else if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            v = QString(QLatin1String(""));
     }
     return values;
 }

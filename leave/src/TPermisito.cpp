@@ -49,7 +49,7 @@ QDateEdit *dateField(QWidget *owner)
 
 Continuation askWithButtons(QWidget *owner, const QString &text)
 {
-    if (!dynamic_cast<BoxMessageService *>(&messages()))
+    if (!boxesInForce())
         return messages().ask(QStringLiteral("Confirmacion de permiso"), text) ? Continuation::Ampliar
                                                                                : Continuation::Nuevo;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmacion de permiso"), text, QMessageBox::NoButton,
@@ -58,6 +58,7 @@ Continuation askWithButtons(QWidget *owner, const QString &text)
     QPushButton *ampliar = box.addButton(QStringLiteral("Ampliar"), QMessageBox::YesRole);
     QPushButton *nuevo = box.addButton(QStringLiteral("Nuevo"), QMessageBox::NoRole);
     box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    const OverlayAside aside;
     box.exec();
     if (box.clickedButton() == ampliar)
         return Continuation::Ampliar;

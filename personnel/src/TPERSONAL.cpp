@@ -136,6 +136,8 @@ TPERSONAL::TPERSONAL(QWidget *owner) : QDialog(owner), m_context(reports::progra
     m_proxy->setSourceModel(m_model);
     m_grid = new QTableView(this);
     m_grid->setModel(m_proxy);
+    // The list keeps the store's order, by name, until the operator sorts by a column.
+    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_grid->setSortingEnabled(true);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

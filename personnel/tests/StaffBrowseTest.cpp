@@ -87,6 +87,23 @@ TEST_F(StaffBrowseTest, FingerprintRowsAndNamesakesListEachEmployeeOnce)
     EXPECT_EQ(form.staffModel()->rows().at(0).value(staff::Ingreso1), "--:-- ");
 }
 
+TEST_F(StaffBrowseTest, TheGridListsByNameAndStartsOnTheFirstName)
+{
+    // Neither the codes' order nor its reverse.
+    addEmployee("00000001", "BRAVO, ANA");
+    addEmployee("00000002", "ZEVALLOS, RAUL");
+    addEmployee("00000003", "MORALES, LUIS");
+    TPERSONAL form;
+    form.show();
+    const QAbstractItemModel *shown = form.grid()->model();
+    QStringList rows;
+    for (int r = 0; r < shown->rowCount(); ++r)
+        rows << shown->index(r, 1).data().toString().trimmed() + " " + shown->index(r, 0).data().toString();
+    EXPECT_EQ(rows, (QStringList{"BRAVO, ANA 00000001", "MORALES, LUIS 00000003", "ZEVALLOS, RAUL 00000002"}));
+    ASSERT_TRUE(form.grid()->currentIndex().isValid());
+    EXPECT_EQ(form.grid()->currentIndex().row(), 0);
+}
+
 TEST_F(StaffBrowseTest, OnlyActiveStaffUnlessUnchecked)
 {
     addEmployee("00000001", "ANA", "EMP01", "GRU01", "OPC01", "N");

@@ -167,7 +167,11 @@ void evaluate(DayRow &row, const ReviewTables &t, const QList<ReviewPunch> &punc
     }
     row[bp::remunerab] = QStringLiteral("S");
     if (const Concept *c = t.concepts.find(row[bp::estado])) {
-        row[bp::observaci] += c->abbreviation.trimmed();
+        // The day's rows have named their concepts already (FEVALUACION): the working day's
+        // own concept is added only when none of them carried it.
+        const QString abbreviation = c->abbreviation.trimmed();
+        if (!row[bp::observaci].contains(abbreviation))
+            row[bp::observaci] += abbreviation;
         if (codeKey(c->type) == QLatin1String("S"))
             row[bp::remunerab] = QStringLiteral("N");
         const QString flag = motiveFlag(c->motive);

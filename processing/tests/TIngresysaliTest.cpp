@@ -358,6 +358,8 @@ TEST_F(ReviewForm, EditsAreConsolidatedIntoThePunchesNotesAndDays)
         EXPECT_TRUE(value("00000001", o.day, "observaci").startsWith(QLatin1String(o.text))) << o.day;
     EXPECT_EQ(value("00000001", "2014-09-08", "observaci"), "");
     EXPECT_EQ(value("00000001", "2014-09-13", "vacacion"), "S");
+    // The vacation's abbreviation once, as the period processing writes it.
+    EXPECT_EQ(value("00000001", "2014-09-13", "observaci"), "VAC");
     EXPECT_EQ(value("00000001", "2014-09-11", "marca4"), "16:30");
     EXPECT_EQ(value("00000001", "2014-09-11", "permiso"), "S");
     EXPECT_EQ(value("00000001", "2014-09-08", "marca1"), "08:05");
@@ -378,6 +380,7 @@ TEST_F(ReviewForm, EditsAreConsolidatedIntoThePunchesNotesAndDays)
               untouched);
     EXPECT_EQ(value("00000001", "2014-09-13", "falta"), "");
     EXPECT_EQ(value("00000001", "2014-09-13", "vacacion"), "S");
+    EXPECT_EQ(value("00000001", "2014-09-13", "observaci"), "VAC");
 }
 
 TEST_F(ReviewForm, AFailedConsolidationLeavesTheTablesAsTheyWere)

@@ -26,12 +26,6 @@ void setOk(bool *ok, bool value)
         *ok = value;
 }
 
-// A text bound as a value: never NULL, the columns are NOT NULL.
-QString bound(const QString &s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
 // The slot columns of hspperson in the order the statements bind them.
 QStringList slotColumns()
 {
@@ -48,7 +42,7 @@ QVariantList slotValues(const DaySlots &lessonSlots)
     for (const Slot &raw : lessonSlots) {
         const Slot s = raw.isEmpty() ? Slot{} : raw.withoutPlaceholders();
         for (const QString &v : {clock(s.start), clock(s.end), s.materia, s.escuela, s.ciclo, s.seccion})
-            out << bound(v);
+            out << v;
     }
     return out;
 }
@@ -80,14 +74,14 @@ QList<CodeRow> SchoolStore::catalogueByDescription(CatalogueKind kind, bool *ok)
 bool SchoolStore::insertCode(const CatalogueDefinition &def, const QString &code, const QString &description)
 {
     m_db.QueryDATA(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(def.table, def.codeColumn, def.descColumn),
-                   {bound(code), bound(description)});
+                   {code, description});
     return !m_db.lastFailed();
 }
 
 bool SchoolStore::updateDescription(const CatalogueDefinition &def, const QString &code, const QString &description)
 {
     m_db.QueryDATA(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(def.table, def.descColumn, def.codeColumn),
-                   {bound(description), code});
+                   {description, code});
     return !m_db.lastFailed();
 }
 
@@ -95,7 +89,7 @@ bool SchoolStore::updateCodeAndDescription(const CatalogueDefinition &def, const
                                            const QString &code, const QString &description)
 {
     m_db.QueryDATA(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %2 = ?").arg(def.table, def.codeColumn, def.descColumn),
-                   {bound(code), bound(description), oldCode});
+                   {code, description, oldCode});
     return !m_db.lastFailed();
 }
 
@@ -201,8 +195,8 @@ bool SchoolStore::insertDay(const QString &person, const QString &cdia, const Pe
     QStringList marks;
     for (int i = 0; i < cols.size() + 7; ++i)
         marks.append(QStringLiteral("?"));
-    QVariantList values{person, sqlDate(period.finicio), sqlDate(period.ffinal), cdia, bound(operador), period.cdperio,
-                        bound(dayTotal(lessonSlots))};
+    QVariantList values{person, sqlDate(period.finicio), sqlDate(period.ffinal), cdia, operador, period.cdperio,
+                        dayTotal(lessonSlots)};
     values += slotValues(lessonSlots);
     m_db.QueryDATA(QStringLiteral("INSERT INTO hspperson (codperson, finicio, ffinal, cdia, cdope1, cdperio, horas, %1)"
                                   " VALUES (%2)")
@@ -217,7 +211,7 @@ bool SchoolStore::updateDay(const QString &person, const QString &cdia, const Pe
     QStringList sets;
     for (const QString &c : slotColumns())
         sets.append(c + QStringLiteral(" = ?"));
-    QVariantList values{sqlDate(period.finicio), sqlDate(period.ffinal), bound(operador), bound(dayTotal(lessonSlots))};
+    QVariantList values{sqlDate(period.finicio), sqlDate(period.ffinal), operador, dayTotal(lessonSlots)};
     values += slotValues(lessonSlots);
     values << person << cdia << period.cdperio;
     m_db.QueryDATA(QStringLiteral("UPDATE hspperson SET finicio = ?, ffinal = ?, cdope1 = ?, horas = ?, %1"

@@ -6,7 +6,7 @@ VELMOR_LOCAL="$VELMOR_ROOT/.local"
 VELMOR_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6sql6-odbc libqt6sql6-sqlite
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6sql6-odbc libqt6sql6-sqlite qt6-translations-l10n
   mariadb-server mariadb-client libmariadb-dev
   unixodbc unixodbc-dev odbc-mariadb
   libxlsxwriter-dev libfreetype-dev fonts-dejavu-core libudev-dev libsodium-dev libfprint-2-dev libglib2.0-dev

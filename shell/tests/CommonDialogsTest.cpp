@@ -9,6 +9,7 @@
 #include "RecordingMessages.h"
 
 #include "app/ProgramVariables.h"
+#include "app/QtTranslations.h"
 #include "dialogs/TEdit.h"
 #include "dialogs/TFrmBusquedas.h"
 #include "dialogs/Tcheckayuda.h"
@@ -16,17 +17,24 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -121,6 +129,114 @@ TEST(WaitWindowTest, ProgressThroughTheWaitWindowOpensAndClosesIt)
     EXPECT_EQ(waitWindow(), nullptr);
     EXPECT_TRUE(form.isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The three kinds of message, each asked through the message service.
+struct BoxKind {
+    const char *kind;
+    std::function<void()> show;
+};
+
+const QList<BoxKind> &boxKinds()
+{
+    static const QList<BoxKind> kinds = {
+        {"ask", [] { msgYesNo("Esta seguro de Agregar una nueva Empresa", "Confirme "); }},
+        {"info", [] { msgInfo("Proceso De Descarga Terminado"); }},
+        {"stop", [] { msgStop("Codigo de Concepto ya Existe"); }},
+    };
+    return kinds;
+}
+
+TEST(WaitWindowTest, EveryBoxIsShownWithTheWaitWindowAsideAndItComesBackAfter)
+{
+    QDialog form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    RecordingMessages boxes;
+    WAITON("Guardando");
+    for (const BoxKind &k : boxKinds()) {
+        SCOPED_TRACE(k.kind);
+        boxes.clear();
+        k.show();
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.boxes().first().kind, k.kind);
+        EXPECT_FALSE(boxes.boxes().first().underWaitWindow);
+        ASSERT_NE(waitWindow(), nullptr);
+        EXPECT_TRUE(waitWindow()->isVisible()) << "the wait goes on after the box";
+        EXPECT_EQ(waitWindow()->text(), QStringLiteral("Guardando"));
+        EXPECT_FALSE(form.isEnabled());
+    }
+    WAITOFF();
+}
+
+TEST(WaitWindowTest, ARealBoxIsNeverCoveredByTheWaitWindow)
+{
+    QDialog form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    ASSERT_TRUE(boxesInForce());
+    WAITON("Verificando PUERTA");
+    for (const BoxKind &k : boxKinds()) {
+        SCOPED_TRACE(k.kind);
+        QString shown;
+        bool waitVisible = true;
+        // Answers the box as soon as it is up, noting what was on screen.
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->text();
+            waitVisible = waitWindow() && waitWindow()->isVisible();
+            box->done(QMessageBox::No);
+            answer.stop();
+        });
+        answer.start();
+        k.show();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_FALSE(waitVisible) << shown.toStdString();
+        ASSERT_NE(waitWindow(), nullptr);
+        EXPECT_TRUE(waitWindow()->isVisible());
+    }
+    WAITOFF();
+    EXPECT_EQ(boxOverlay(), nullptr);
+}
+
+TEST(QtTexts, StandardButtonsAndDialogsSpeakSpanishOnceTheTranslationsAreLoaded)
+{
+    {
+        QMessageBox english(QMessageBox::Question, "Confirme ", "Esta seguro?", QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(english.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes")) << "Qt's own texts until then";
+    }
+    ASSERT_TRUE(loadSpanishTranslations(*QCoreApplication::instance()));
+    QMessageBox box(QMessageBox::Question, "Confirme ", "Esta seguro?", QMessageBox::Yes | QMessageBox::No);
+    QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    struct Case {
+        QAbstractButton *button;
+        const char *text;
+    };
+    for (const Case &c : {Case{box.button(QMessageBox::Yes), "&Sí"}, Case{box.button(QMessageBox::No), "&No"},
+                          Case{buttons.button(QDialogButtonBox::Save), "Guardar"},
+                          Case{buttons.button(QDialogButtonBox::Cancel), "Cancelar"},
+                          Case{buttons.button(QDialogButtonBox::Open), "Abrir"}}) {
+        ASSERT_NE(c.button, nullptr);
+        EXPECT_EQ(c.button->text(), QString::fromUtf8(c.text));
+    }
+    // Qt's own file dialog, as the import forms open it.
+    QFileDialog files(nullptr, QString(), QDir::tempPath());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList labels;
+    for (const QLabel *l : files.findChildren<QLabel *>())
+        labels << l->text();
+    for (const char *label : {"Ver en:", "&Nombre de fichero:", "Ficheros de tipo:"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(label))) << label << " in " << labels.join('|').toStdString();
+    for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
 }
 
 TEST(HelpViewer, ShowsATopicOfTheHelpDatabaseAndClosesAtOnceWithoutIt)

@@ -2,6 +2,7 @@
 
 #include "TForm1.h"
 #include "app/ProgramProfile.h"
+#include "app/QtTranslations.h"
 #include "log/ErrorHandler.h"
 #include "security/SecuritySettings.h"
 #include "ui/MessageService.h"
@@ -11,6 +12,7 @@ using namespace velmor;
 int main(int argc, char **argv)
 {
     VelmorApplication app(argc, argv);
+    loadSpanishTranslations(app);
     QApplication::setApplicationName(QStringLiteral("vorevu"));
     setCurrentProgram(ProgramKind::Support);
     QString why;

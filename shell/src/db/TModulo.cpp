@@ -1,6 +1,7 @@
 #include "TModulo.h"
 
 #include "ArrayInsert.h"
+#include "BoundValue.h"
 #include "ConnectionFile.h"
 #include "app/ProgramProfile.h"
 
@@ -155,7 +156,7 @@ bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList
         ok = prepared || query.prepare(statement);
         if (ok) {
             for (const QVariant &v : params)
-                query.addBindValue(v);
+                query.addBindValue(boundValue(v));
             ok = query.exec();
         }
     }

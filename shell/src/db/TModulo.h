@@ -39,7 +39,8 @@ public:
     std::unique_ptr<ErrorLog> oError;
 
     bool fConectar();
-    // Values in `params` are bound in order to the statement's '?' placeholders.
+    // Values in `params` are bound in order to the statement's '?' placeholders (an unset
+    // text as the empty text, see BoundValue.h).
     Rows QuerySELECT(const QString &statement, const QVariantList &params = {});
     bool QueryDATA(const QString &statement, const QVariantList &params = {});
     QVariant QueryVALUE(const QString &statement, const QVariantList &params = {});

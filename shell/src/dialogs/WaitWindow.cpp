@@ -50,6 +50,24 @@ WaitWindow::WaitWindow(const QString &text, QWidget *owner)
     setText(text);
 }
 
+WaitWindow::~WaitWindow()
+{
+    if (boxOverlay() == this)
+        setBoxOverlay(nullptr);
+}
+
+void WaitWindow::stepAside()
+{
+    hide();
+}
+
+void WaitWindow::stepBack()
+{
+    show();
+    raise();
+    repaint();
+}
+
 QString WaitWindow::text() const
 {
     return m_text->text();
@@ -119,12 +137,15 @@ void WAITON(const QString &text)
         g_busy = true;
     }
     g_window = new WaitWindow(text, active);
+    setBoxOverlay(g_window);
     g_window->show();
     g_window->repaint();
 }
 
 void WAITOFF()
 {
+    if (boxOverlay() == g_window.data())
+        setBoxOverlay(nullptr);
     if (g_window)
         g_window->close();
     g_window = nullptr;

@@ -1,8 +1,10 @@
 #pragma once
 // The wait window shown around long operations: a small borderless window over the
 // active form, which stays disabled meanwhile, with the text and a progress bar that
-// long work advances through the progress interface.
+// long work advances through the progress interface. It stays above every window, so it
+// steps aside while a message box is shown.
 
+#include "ui/MessageService.h"
 #include "ui/Progress.h"
 
 #include <QPointer>
@@ -13,10 +15,11 @@ class QProgressBar;
 
 namespace velmor {
 
-class WaitWindow : public QWidget, public Progress {
+class WaitWindow : public QWidget, public Progress, public BoxOverlay {
     Q_OBJECT
 public:
     explicit WaitWindow(const QString &text, QWidget *owner);
+    ~WaitWindow() override;
 
     QString text() const;
     QProgressBar *bar() const { return m_bar; }
@@ -27,6 +30,10 @@ public:
     void advance(int done) override;
     void setText(const QString &text) override;
     void end() override;
+
+    // BoxOverlay: hidden while a box is shown.
+    void stepAside() override;
+    void stepBack() override;
 
 private:
     void fitToText();

@@ -3,6 +3,7 @@
 #include "MENUVELMOR.h"
 #include "app/ProgramProfile.h"
 #include "app/ProgramVariables.h"
+#include "app/QtTranslations.h"
 #include "dialogs/FormBackground.h"
 #include "dialogs/Tcheckayuda.h"
 #include "log/ErrorHandler.h"
@@ -48,6 +49,7 @@ void VelmorProgram::restart()
 int MAIN(int &argc, char **argv, void (*registerForms)())
 {
     VelmorApplication app(argc, argv);
+    loadSpanishTranslations(app);
     QApplication::setApplicationName(QStringLiteral("velmorpro"));
     QApplication::setQuitOnLastWindowClosed(false);
     setCurrentProgram(ProgramKind::Main);

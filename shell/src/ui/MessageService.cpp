@@ -11,22 +11,81 @@ namespace velmor {
 
 namespace {
 MessageService *g_service = nullptr;
+BoxOverlay *g_overlay = nullptr;
+int g_asideDepth = 0; // boxes open now (a box may ask another one)
 
 BoxMessageService &boxes()
 {
     static BoxMessageService service;
     return service;
 }
+
+MessageService &installed()
+{
+    return g_service ? *g_service : boxes();
+}
+
+// Every message, whatever service takes it, is shown with the overlay aside.
+class AboveOverlays final : public MessageService {
+public:
+    void stop(const QString &title, const QString &text) override
+    {
+        OverlayAside aside;
+        installed().stop(title, text);
+    }
+    void info(const QString &title, const QString &text) override
+    {
+        OverlayAside aside;
+        installed().info(title, text);
+    }
+    bool ask(const QString &title, const QString &text) override
+    {
+        OverlayAside aside;
+        return installed().ask(title, text);
+    }
+};
 } // namespace
 
 MessageService &messages()
 {
-    return g_service ? *g_service : boxes();
+    static AboveOverlays front;
+    return front;
 }
 
 void setMessageService(MessageService *service)
 {
     g_service = service;
+}
+
+bool boxesInForce()
+{
+    return g_service == nullptr;
+}
+
+void setBoxOverlay(BoxOverlay *overlay)
+{
+    g_overlay = overlay;
+}
+
+BoxOverlay *boxOverlay()
+{
+    return g_overlay;
+}
+
+OverlayAside::OverlayAside()
+{
+    if (g_asideDepth++ == 0 && g_overlay) {
+        m_overlay = g_overlay;
+        m_overlay->stepAside();
+    }
+}
+
+OverlayAside::~OverlayAside()
+{
+    --g_asideDepth;
+    // Back only when it is still the open one: the box's answer may have closed it.
+    if (m_overlay && m_overlay == g_overlay)
+        m_overlay->stepBack();
 }
 
 void msgStop(const QString &text, const QString &title) { messages().stop(title, text); }

@@ -16,10 +16,38 @@ public:
     virtual bool ask(const QString &title, const QString &text) = 0;
 };
 
-// The service in force; boxes unless another one was installed.
+// What every message goes through: it makes any overlay step aside, then hands the
+// message to the service in force (boxes unless another one was installed).
 MessageService &messages();
 // Installs a service (not owned); nullptr restores the boxes.
 void setMessageService(MessageService *service);
+// Whether the message goes to real boxes (no other service installed).
+bool boxesInForce();
+
+// A window that stays above every other (the wait window) and so would hide a box shown
+// while it is open: it steps aside for as long as a box is shown and comes back after it.
+class BoxOverlay {
+public:
+    virtual ~BoxOverlay() = default;
+    virtual void stepAside() = 0;
+    virtual void stepBack() = 0;
+};
+// The overlay open now (not owned), nullptr for none.
+void setBoxOverlay(BoxOverlay *overlay);
+BoxOverlay *boxOverlay();
+
+// While one lives the overlay is aside; a box of its own (not one of the service's) is
+// shown inside one.
+class OverlayAside {
+public:
+    OverlayAside();
+    ~OverlayAside();
+    OverlayAside(const OverlayAside &) = delete;
+    OverlayAside &operator=(const OverlayAside &) = delete;
+
+private:
+    BoxOverlay *m_overlay = nullptr;
+};
 
 // Shorthands with the system's usual titles.
 void msgStop(const QString &text, const QString &title = QStringLiteral("Importante"));
