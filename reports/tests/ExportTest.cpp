@@ -93,6 +93,33 @@ TEST(HtmlExport, EveryHeaderStandsOverItsDataCell)
     EXPECT_EQ(listingExport(ExportKind::ListadoPersonal).layout.cellOpener, "<TH><p align='left'>");
 }
 
+// A character beyond U+FFFF is one reference: readers show two references of its UTF-16
+// halves as two replacement characters.
+TEST(HtmlExport, EveryCharacterIsOneReferenceWhateverItsPlane)
+{
+    const ListingExport e = listingExport(ExportKind::Incidencias);
+    struct Case {
+        QString text;
+        QByteArray cell;
+    };
+    const Case cases[] = {
+        {QString::fromUtf8("PE\u00D1A"), "PE\xD1" "A"},                      // Latin-1 stays a byte
+        {QString::fromUtf8("\u20AC 5"), "&#8364; 5"},                        // beyond Latin-1
+        {QString::fromUtf8("ANA \U0001F600"), "ANA &#128512;"},              // an emoji
+        {QString::fromUtf8("\U0002000B\U0002A6D6"), "&#131083;&#173782;"},  // CJK Extension B
+        {QString(QChar(0xD83D)) + QStringLiteral("x"), "&#65533;x"},         // half a character alone
+        {QStringLiteral("a<b>&\"c"), "a&lt;b&gt;&amp;&quot;c"},
+    };
+    for (const Case &c : cases) {
+        QVariantList row(8, QString());
+        row[5] = c.text;
+        const QByteArray text = htmlExportText(e.layout, e.headers, exportRows(e, {row}));
+        const QByteArray opener = e.layout.cellOpener.toLatin1();
+        EXPECT_TRUE(text.contains(opener + c.cell + opener)) << c.cell.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains("&#55")) << "no surrogate half: " << text.toStdString();
+    }
+}
+
 class ExportFileTest : public velmor::test::DatabaseSuite<ExportFileTest> {
 public:
     static constexpr const char *kPrefix = "exports";

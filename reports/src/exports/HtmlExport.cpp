@@ -10,31 +10,37 @@
 
 namespace velmor::reports {
 
-namespace {
-
-using Kind = ExportCell::Kind;
-
-// HTML text in the file's code page (Latin-1 here): markup characters escaped, anything
-// beyond the code page as a character reference.
-QByteArray escaped(const QString &text)
+QByteArray htmlEscaped(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default:
-            if (c.unicode() > 0xFF)
-                out += "&#" + QByteArray::number(c.unicode()) + ';';
-            else
-                out += static_cast<char>(c.unicode());
+    const auto reference = [&out](char32_t code) { out += "&#" + QByteArray::number(static_cast<uint>(code)) + ';'; };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        switch (u) {
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        case '"': out += "&quot;"; continue;
+        default: break;
+        }
+        if (u <= 0xFF) {
+            out += static_cast<char>(u);
+        } else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            reference(QChar::surrogateToUcs4(u, text.at(i + 1).unicode()));
+            ++i;
+        } else if (QChar::isSurrogate(u)) {
+            reference(QChar::ReplacementCharacter); // half a character: nothing a reader could show
+        } else {
+            reference(u);
         }
     }
     return out;
 }
+
+namespace {
+
+using Kind = ExportCell::Kind;
 
 QString textOf(const QVariant &v)
 {
@@ -100,7 +106,7 @@ QByteArray htmlExportText(const HtmlExportLayout &layout, const QStringList &hea
     const QByteArray opener = layout.cellOpener.toLatin1();
     QByteArray out;
     const QByteArray font = "<FONT SIZE=" + QByteArray::number(layout.fontSize) + '>';
-    const QByteArray status = escaped(layout.statusText);
+    const QByteArray status = htmlEscaped(layout.statusText);
     if (layout.opening == HtmlExportLayout::Opening::Inline) {
         out += font + " <HTML><BODY>" + (layout.statusAfterBody ? status : QByteArray()) + "<TABLE>"
                + (layout.statusAfterBody ? QByteArray() : status);
@@ -109,14 +115,14 @@ QByteArray htmlExportText(const HtmlExportLayout &layout, const QStringList &hea
                + "<TABLE>" + (layout.statusAfterBody ? QByteArray() : status) + lb;
     }
     if (!layout.titleRow.isEmpty())
-        out += "<TR>" + escaped(layout.titleRow) + "<TR>" + lb;
+        out += "<TR>" + htmlEscaped(layout.titleRow) + "<TR>" + lb;
     out += "<TR>";
     for (const QString &h : headers)
-        out += opener + escaped(h);
+        out += opener + htmlEscaped(h);
     out += opener + "<TR>" + lb;
     for (const QStringList &row : rows) {
         for (const QString &c : row)
-            out += opener + escaped(c);
+            out += opener + htmlEscaped(c);
         if (layout.rowsEndWithOpener)
             out += opener;
         out += "<TR>" + lb;

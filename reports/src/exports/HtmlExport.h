@@ -31,6 +31,11 @@ struct HtmlExportLayout {
 // A line break of these files: line feed, then carriage return.
 inline constexpr const char *kExportLineBreak = "\n\r";
 
+// A text as these files hold it: the markup characters as entities, the file's code page
+// (Latin-1) as bytes, every other character as one numeric reference (a character beyond
+// U+FFFF too, never its two UTF-16 halves).
+QByteArray htmlEscaped(const QString &text);
+
 // The file's text. Every header, title and cell text is escaped as HTML; characters the
 // file's code page cannot hold are written as character references.
 QByteArray htmlExportText(const HtmlExportLayout &layout, const QStringList &headers, const QList<QStringList> &rows);
