@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include "app/ProgramVariables.h"
 #include <QStandardItemModel>
 
@@ -182,3 +183,66 @@ TEST_F(ExportFileTest, TheKardexWorkbookHoldsTheCalendar)
 }
 
 } // namespace
+
+namespace {
+
+// The kardex export of one week whose Monday holds `monday`.
+QString exportKardexWeek(const QString &folder, const QString &monday, QString *opened)
+{
+    TKardexPers22 form;
+    setDesktopOpener([opened](const QString &path) {
+        *opened = path;
+        return true;
+    });
+    globals().CEXPORT = folder;
+    form.oSemana()->appendRow({new QStandardItem(""), new QStandardItem("")});
+    form.oSemana()->setData(form.oSemana()->index(0, 1), monday, Qt::UserRole + 1);
+    const QString path = form.mPExportar();
+    setDesktopOpener(nullptr);
+    globals().CEXPORT.clear();
+    return path;
+}
+
+} // namespace
+
+// Every write into the workbook is checked: a cell the sheet cannot hold whole is a
+// failure the operator is told of, never a workbook with the cell cut or missing.
+TEST_F(ExportFileTest, ACellTheWorkbookCannotHoldFailsTheExport)
+{
+    const QString folder = dir.file("export");
+    const QString day = QStringLiteral("03/03/2014\r\nHor: 08:00 - 17:00\r\nEnt: 08:02 Sal: 17:05\r\nObs: ");
+    struct Case {
+        const char *name;
+        QString note;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a note of the longest cell", QString(32000, QLatin1Char('x')), true},
+        {"40,000 characters", QString(40000, QLatin1Char('x')), false},
+        {"a NUL character", QStringLiteral("ANA") + QChar(0) + QStringLiteral("MARIA"), false},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        QString opened;
+        const QString path = exportKardexWeek(folder, day + c.note + QStringLiteral("\r\nHor: 08:00 - 17:00"), &opened);
+        const QString file = QDir(folder).filePath("Resumen Laboral.xlsx");
+        EXPECT_EQ(!path.isEmpty(), c.written) << c.name;
+        EXPECT_EQ(QFile::exists(file), c.written) << c.name;
+        EXPECT_EQ(boxes.has("Error al exportar kardex"), !c.written) << c.name;
+        EXPECT_EQ(opened.isEmpty(), !c.written) << c.name;
+    }
+}
+
+TEST(Workbook, TheReasonNamesTheCellItCouldNotWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("libro.xlsx");
+    QString why;
+    EXPECT_FALSE(writeWorkbook(path, "T", {"A", "B"}, {{"1", "2"}, {"3", QString(40000, 'x')}}, &why));
+    EXPECT_TRUE(why.contains("B4")) << why.toStdString(); // title, headers, two rows
+    EXPECT_FALSE(writeWorkbook(path, "T", {"A", QStringLiteral("B") + QChar(0)}, {}, &why));
+    EXPECT_TRUE(why.contains("B2")) << why.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(writeWorkbook(path, "T", {"A"}, {{"1"}}, &why));
+    EXPECT_TRUE(QFile::exists(path));
+}
