@@ -34,7 +34,7 @@ struct TableCounts {
     int records = 0;  // records read, deleted ones left out
     int deleted = 0;  // deleted records skipped
     int inserted = 0;
-    int updated = 0;  // existing rows whose values changed
+    int updated = 0;  // existing rows whose values changed (both as the server counted them)
     int failed = 0;   // rows the server refused
 };
 
@@ -68,8 +68,13 @@ QStringList legacyFiles();
 // of digits and letters. Empty when there is none.
 QString legacyPhotoFile(const QString &imageFolder, const QString &code, const QString &dni);
 
+// What the operator is told at the end: "Proceso de Actualizacion Terminada", then a line
+// per migrated table with its records read and the rows the server inserted, changed and
+// refused, and the photos stored.
+QString migrationSummary(const MigrationReport &report);
+
 // The step of the schema form: asks for the folder, migrates it with the form's database
-// object and bars, and says when it is done.
+// object and bars, and says when it is done and what was written.
 void runLegacyMigration(TModulo &db, Progress &files, Progress &records, QWidget *parent);
 // The folder dialog (tests answer it).
 void setLegacyFolderChooser(std::function<QString(QWidget *parent)> chooser);
