@@ -3,6 +3,7 @@
 
 #include "DatabaseSuite.h"
 #include "QtPrinting.h"
+#include "attendance/AttendanceRows.h"
 #include "exports/HtmlExport.h"
 #include "exports/Workbook.h"
 #include "kardex/TKardexPers22.h"
@@ -28,18 +29,20 @@ QByteArray golden(const char *name)
     return f.readAll();
 }
 
+// A row of the condensed summaries as the listing builds it from a processed day.
 QVariantList condensedRow()
 {
-    QVariantList row;
-    for (int i = 1; i <= 28; ++i)
-        row << QStringLiteral("F%1").arg(i);
-    row[3] = "160:00";
-    row[4] = "  2:30";
-    row[5] = "162:30";
-    row[6] = "176:00";
-    row[25] = "EMP01 ";
-    row[26] = " GRU01";
-    return row;
+    namespace day = attendance::day;
+    QVariantList d(day::ColumnCount, QString());
+    const QList<std::pair<int, QVariant>> values = {
+        {day::dia, "Lun"},       {day::fecha, QDate(2014, 3, 3)}, {day::dni, "40506070"},   {day::nombre, "ANA"},
+        {day::entrada, "08:00"}, {day::marca1, "08:10"},          {day::codperson, "00000001"},
+        {day::horas, "07:50"},   {day::horalab, "08:00"},         {day::hed25, "00:30"},    {day::tar1, "00:10"},
+        {day::empresa, "EMP01"}, {day::grupo, "GRU01"},           {day::ho, "01"},          {day::laborado, "S"},
+        {day::sueldo, 1500},     {day::horario, "01"}};
+    for (const auto &[column, value] : values)
+        d[column] = value;
+    return attendance::condensedRows({d}).first();
 }
 
 TEST(HtmlExport, TheFilesEqualTheirGoldenBytes)
@@ -51,10 +54,8 @@ TEST(HtmlExport, TheFilesEqualTheirGoldenBytes)
                                                    {21, "18:00"}};
     for (const auto &[field, text] : values)
         punches[field - 1] = text;
-    QVariantList planilla = condensedRow();
-    planilla[20] = "01:30";
-    planilla[21] = "00:05";
-    planilla[22] = "";
+    punches[16 - 1] = "01:15";
+    const QVariantList planilla = condensedRow();
     struct Case {
         const char *file;
         ListingExport e;

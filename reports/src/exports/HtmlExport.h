@@ -42,10 +42,19 @@ QByteArray htmlExportText(const HtmlExportLayout &layout, const QStringList &hea
 
 // How an exported cell is taken from a grid row (fields counted from 0, "A" = 0).
 struct ExportCell {
-    enum class Kind { Field, Wrapped, Minutes, Trimmed, Part, Elapsed };
+    enum class Kind {
+        Field,
+        Wrapped,   // one blank, the trimmed value, one blank
+        Minutes,   // "hh:mm" as minutes, five wide
+        Trimmed,
+        Part,
+        Elapsed,   // "(" + the time from this field to the other + ")"
+        LateCount, // "1" on a late day (lateness in this field, entry time in the other), else "0"
+        Blank,     // a header over a value the grid does not hold
+    };
     Kind kind = Kind::Field;
     int field = 0;
-    int second = 0; // Part: the length; Elapsed: the other field
+    int second = 0; // Part: the length; Elapsed, LateCount: the other field
     int from = 0;   // Part: the first character (0-based)
 };
 QString exportCellText(const ExportCell &cell, const QVariantList &row);
@@ -70,6 +79,7 @@ enum class ExportKind {
     MarcasErroneas,
     ResumenCondensado,
     ResumenPlanilla,
+    PlanillaObservados, // the payroll export of the observed-staff summary's grid
     MarcasObservadas,
     Conceptos,
     MarcasDispositivos,
