@@ -402,6 +402,47 @@ std::function<QString(QWidget *)> &folderChooser()
 
 } // namespace
 
+LegacyTableReader::LegacyTableReader(const QString &path, const QString &file) : m_older(std::make_unique<DbfTable>())
+{
+    const QList<LegacyTable> &tables = legacyTables();
+    for (int t = 0; t < tables.size(); ++t)
+        if (tables.at(t).file.compare(file, Qt::CaseInsensitive) == 0)
+            m_table = t;
+    if (m_table < 0)
+        throw MigrationError(QStringLiteral("%1: no es una tabla de la instalacion anterior").arg(file).toStdString());
+    QString why;
+    if (!m_older->open(path, DbfTable::OpenMode::ReadOnly, &why))
+        throw MigrationError(why.toStdString());
+}
+
+LegacyTableReader::~LegacyTableReader() = default;
+
+QString LegacyTableReader::table() const
+{
+    return legacyTables().at(m_table).table;
+}
+
+quint32 LegacyTableReader::recordCount() const
+{
+    return m_older->recordCount();
+}
+
+std::optional<QVariantList> LegacyTableReader::row(quint32 index) const
+{
+    const LegacyTable &table = legacyTables().at(m_table);
+    if (m_older->isDeleted(index))
+        return std::nullopt;
+    const QVariantList values = m_older->readRecord(index);
+    if (values.isEmpty())
+        throw MigrationError(QStringLiteral("%1: registro %2 ilegible").arg(table.file).arg(index + 1).toStdString());
+    const OlderRecord record(table.file, m_older->fields(), values);
+    QVariantList row;
+    row.reserve(table.columns.size());
+    for (const Column &c : table.columns)
+        row.append(c.source(record));
+    return row;
+}
+
 const TableCounts *MigrationReport::of(const QString &table) const
 {
     for (const TableCounts &t : tables)
@@ -450,10 +491,7 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
         const LegacyTable &table = tables.at(t);
         const QString path = findFile(dir, table.file);
         if (!path.isEmpty()) {
-            DbfTable older;
-            QString why;
-            if (!older.open(path, DbfTable::OpenMode::ReadOnly, &why))
-                throw MigrationError(why.toStdString());
+            const LegacyTableReader older(path, table.file);
             TableCounts counts;
             counts.table = table.table;
             TableWriter writer(m_db, table, counts);
@@ -463,18 +501,12 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
             records.begin(table.table, static_cast<int>(total));
             QList<Row> pending;
             for (quint32 i = 0; i < total; ++i) {
-                if (older.isDeleted(i)) {
+                std::optional<Row> read = older.row(i);
+                if (!read) {
                     ++counts.deleted;
                     continue;
                 }
-                const QVariantList values = older.readRecord(i);
-                if (values.isEmpty())
-                    throw MigrationError(QStringLiteral("%1: registro %2 ilegible").arg(table.file).arg(i + 1).toStdString());
-                const OlderRecord record(table.file, older.fields(), values);
-                Row row;
-                row.reserve(width);
-                for (const Column &c : table.columns)
-                    row.append(c.source(record));
+                Row &row = *read;
                 if (table.mode == Mode::InsertOnly && table.table == QLatin1String("fmarcas"))
                     row[1] = dniOfCode.value(row.at(0).toString().trimmed().toUpper(), QStringLiteral(""));
                 ++counts.records;

@@ -12,11 +12,14 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QWidget;
 
 namespace velmor {
+class DbfTable;
 class Progress;
 class TModulo;
 }
@@ -58,6 +61,24 @@ public:
 private:
     TModulo &m_db;
     int m_batch = 1000;
+};
+
+// An older file read as the migration reads it: each record that is not deleted as the
+// row of the columns its database table receives, in their order. Throws MigrationError
+// when the file cannot be read or lacks a field.
+class LegacyTableReader {
+public:
+    // `file`: one of legacyFiles().
+    LegacyTableReader(const QString &path, const QString &file);
+    ~LegacyTableReader();
+    QString table() const;
+    quint32 recordCount() const;
+    // Nothing for a deleted record.
+    std::optional<QVariantList> row(quint32 index) const;
+
+private:
+    int m_table = -1; // in the migration's own list of the older tables
+    std::unique_ptr<DbfTable> m_older;
 };
 
 // The older files, in the order they are migrated.
