@@ -7,6 +7,7 @@
 // template, the status block, the clock and an option, and says goodbye.
 
 #include "FuzzTarget.h"
+#include "ZkSession.h"
 #include "zkwire/ZkClient.h"
 #include "zkwire/ZkCodes.h"
 #include "zkwire/ZkFrame.h"
@@ -110,19 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::thread terminal(serve, fd, std::vector<std::uint8_t>(data, data + size));
     ZkClient client;
     client.settings().transport = Transport::Udp;
-    client.settings().replyTimeoutMs = 100;
-    client.settings().connectTimeoutMs = 1000;
     client.settings().udpChunkSize = 1024;
-    if (client.connect("127.0.0.1", port)) {
-        client.readDataSet(DataSet::Users);
-        client.readDataSet(DataSet::Attendance);
-        client.readTemplate(1, 0);
-        client.readStatusBlock();
-        client.getTime();
-        client.readOption("~SerialNumber");
-        client.processEvents(0);
-        client.disconnect();
-    }
+    velmor::fuzz::runZkSession(client, port);
     terminal.join();
     ::close(fd);
     return 0;
