@@ -5,6 +5,7 @@
 #include "ControllerCommand.h"
 #include "FuzzSecurity.h"
 #include "GLogDatagram.h"
+#include "OrderBlock.h"
 #include "ResultFile.h"
 #include "db/ConnectionFile.h"
 #include "dbase/DbfTable.h"
@@ -289,6 +290,52 @@ void reports(const QString &sourceRoot)
         seed("reportexpression", ("expression-" + std::to_string(++n)).c_str(), QByteArray(e));
 }
 
+void stationOrders()
+{
+    const QList<TerminalGroup> groups = {{"ZK", "001", "192.168.1.201", "PUERTA", "ADMIN"},
+                                         {"QN", "002", "192.168.1.202", "COMEDOR", "ADMIN"}};
+    seed("stationorder", "two-groups", QByteArray(1, '\0') + buildStationOrder(QStringLiteral("DESC"), groups).toLatin1());
+    seed("stationorder", "block", QByteArray(1, '\1') + QByteArray("ZK\r\n001\r\n192.168.1.201\r\nPUERTA\r\nADMIN\r\n"));
+}
+
+// An older table file of the migration; `choice` is its place among the older files.
+void legacyTable(const QString &work, const char *name, char choice, const QList<DbfField> &fields,
+                 const QList<QVariantList> &rows)
+{
+    const QString path = work + "/" + name;
+    DbfTable::create(path, fields);
+    {
+        DbfTable table;
+        table.open(path, DbfTable::OpenMode::ReadWrite);
+        for (const QVariantList &r : rows)
+            table.appendRecord(r);
+    }
+    seed("legacytables", name, QByteArray(1, choice) + fileBytes(path));
+}
+
+DbfField field(const char *name, char type, int length, int decimals = 0)
+{
+    DbfField f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.length = length;
+    f.decimals = decimals;
+    return f;
+}
+
+void legacyTables(const QString &work)
+{
+    legacyTable(work, "fmarcas.dbf", 3,
+                {field("CODPERSON", 'C', 8), field("HORA", 'C', 8), field("DEVICE", 'C', 3), field("FECHA", 'D', 8)},
+                {{"00000001", "08:01:00", "001", QDate(2014, 3, 3)}, {"00000002", "08:05:00", "001", QDate()}});
+    legacyTable(work, "feriado.dbf", 6, {field("TIPO", 'C', 30), field("FECHA", 'D', 8)},
+                {{QString::fromUtf8("AÑO NUEVO"), QDate(2014, 1, 1)}});
+    legacyTable(work, "gpempres.dbf", 8,
+                {field("GPEMPRESA", 'C', 5), field("GPERUC", 'C', 11), field("GPDIRECCIO", 'C', 50),
+                 field("GPRAZONSOC", 'C', 50), field("GPDAT1", 'C', 40), field("GPDAT2", 'C', 40), field("GPDAT3", 'C', 40)},
+                {{"E0001", "20123456789", "Av. Lima 1", "EMPRESA SA", "uno", "dos", "tres"}});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -313,6 +360,8 @@ int main(int argc, char **argv)
     controllerFiles(work);
     shellFiles(work);
     reports(source);
+    stationOrders();
+    legacyTables(work);
     QDir(work).removeRecursively();
     return 0;
 }

@@ -5,6 +5,7 @@
 // status block, the clock and an option, and says goodbye.
 
 #include "FuzzTarget.h"
+#include "ZkSession.h"
 #include "zkwire/ZkClient.h"
 #include "zkwire/ZkCodes.h"
 #include "zkwire/ZkFrame.h"
@@ -103,19 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     std::thread terminal(serve, listening, std::vector<std::uint8_t>(data, data + size));
     ZkClient client;
-    client.settings().replyTimeoutMs = 100;
-    client.settings().connectTimeoutMs = 1000;
     client.settings().chunkSize = 1024;
-    if (client.connect("127.0.0.1", port)) {
-        client.readDataSet(DataSet::Users);
-        client.readDataSet(DataSet::Attendance);
-        client.readTemplate(1, 0);
-        client.readStatusBlock();
-        client.getTime();
-        client.readOption("~SerialNumber");
-        client.processEvents(0);
-        client.disconnect();
-    }
+    velmor::fuzz::runZkSession(client, port);
     terminal.join();
     return 0;
 }

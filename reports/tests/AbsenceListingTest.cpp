@@ -6,6 +6,8 @@
 #include "RecordingPresenter.h"
 #include "DatabaseSuite.h"
 #include "SchemaTables.h"
+#include "ExportFiles.h"
+#include "app/ProgramVariables.h"
 #include "absences/AbsenceRules.h"
 #include "absences/Tfaltas.h"
 
@@ -198,6 +200,25 @@ TEST_F(AbsenceListing, OnlyTheDetailTakesAPeriodLongerThanAMonth)
     boxes.clear();
     form.fprocesadetalle();
     EXPECT_TRUE(boxes.has("Ingrese de Manera Correcta el Rango de fechas"));
+}
+
+TEST_F(AbsenceListing, TheAbsenceExportRunsThroughTheForm)
+{
+    velmor::globals().CEXPORT = dir.file("export");
+    Tfaltas form(ctx);
+    period(form, QDate(2024, 3, 9), QDate(2024, 3, 13));
+    form.fprocesa();
+    EXPECT_FALSE(velmor::reports::test::offersExport(form.toolBar()));
+    const auto t = velmor::reports::test::readExport(form.fexportar());
+    ASSERT_EQ(t.rows.size(), form.core().rows().size());
+    ASSERT_FALSE(t.rows.isEmpty());
+    const QVariantList &first = form.core().rows().first();
+    const QStringList headers = {"Dia", "Fecha", "Codigo", "Nombres", "Dni", "Obs.", "HO"};
+    EXPECT_EQ(t.headers, headers);
+    for (int i = 0; i < headers.size(); ++i)
+        EXPECT_EQ(t.row(0).value(headers[i]), first.value(i).toString()) << headers[i].toStdString();
+    EXPECT_TRUE(boxes.has("Proceso Realizado "));
+    velmor::globals().CEXPORT.clear();
 }
 
 } // namespace

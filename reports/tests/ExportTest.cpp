@@ -3,6 +3,7 @@
 
 #include "DatabaseSuite.h"
 #include "QtPrinting.h"
+#include "attendance/AttendanceRows.h"
 #include "exports/HtmlExport.h"
 #include "exports/Workbook.h"
 #include "kardex/TKardexPers22.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include "app/ProgramVariables.h"
 #include <QStandardItemModel>
 
@@ -27,18 +29,20 @@ QByteArray golden(const char *name)
     return f.readAll();
 }
 
+// A row of the condensed summaries as the listing builds it from a processed day.
 QVariantList condensedRow()
 {
-    QVariantList row;
-    for (int i = 1; i <= 28; ++i)
-        row << QStringLiteral("F%1").arg(i);
-    row[3] = "160:00";
-    row[4] = "  2:30";
-    row[5] = "162:30";
-    row[6] = "176:00";
-    row[25] = "EMP01 ";
-    row[26] = " GRU01";
-    return row;
+    namespace day = attendance::day;
+    QVariantList d(day::ColumnCount, QString());
+    const QList<std::pair<int, QVariant>> values = {
+        {day::dia, "Lun"},       {day::fecha, QDate(2014, 3, 3)}, {day::dni, "40506070"},   {day::nombre, "ANA"},
+        {day::entrada, "08:00"}, {day::marca1, "08:10"},          {day::codperson, "00000001"},
+        {day::horas, "07:50"},   {day::horalab, "08:00"},         {day::hed25, "00:30"},    {day::tar1, "00:10"},
+        {day::empresa, "EMP01"}, {day::grupo, "GRU01"},           {day::ho, "01"},          {day::laborado, "S"},
+        {day::sueldo, 1500},     {day::horario, "01"}};
+    for (const auto &[column, value] : values)
+        d[column] = value;
+    return attendance::condensedRows({d}).first();
 }
 
 TEST(HtmlExport, TheFilesEqualTheirGoldenBytes)
@@ -50,10 +54,8 @@ TEST(HtmlExport, TheFilesEqualTheirGoldenBytes)
                                                    {21, "18:00"}};
     for (const auto &[field, text] : values)
         punches[field - 1] = text;
-    QVariantList planilla = condensedRow();
-    planilla[20] = "01:30";
-    planilla[21] = "00:05";
-    planilla[22] = "";
+    punches[16 - 1] = "01:15";
+    const QVariantList planilla = condensedRow();
     struct Case {
         const char *file;
         ListingExport e;
@@ -91,6 +93,33 @@ TEST(HtmlExport, EveryHeaderStandsOverItsDataCell)
     EXPECT_EQ(punchListingExport(true, 8).headers.size(), 21);
     EXPECT_EQ(punchListingExport(false, 8).headers.size(), 28);
     EXPECT_EQ(listingExport(ExportKind::ListadoPersonal).layout.cellOpener, "<TH><p align='left'>");
+}
+
+// A character beyond U+FFFF is one reference: readers show two references of its UTF-16
+// halves as two replacement characters.
+TEST(HtmlExport, EveryCharacterIsOneReferenceWhateverItsPlane)
+{
+    const ListingExport e = listingExport(ExportKind::Incidencias);
+    struct Case {
+        QString text;
+        QByteArray cell;
+    };
+    const Case cases[] = {
+        {QString::fromUtf8("PE\u00D1A"), "PE\xD1" "A"},                      // Latin-1 stays a byte
+        {QString::fromUtf8("\u20AC 5"), "&#8364; 5"},                        // beyond Latin-1
+        {QString::fromUtf8("ANA \U0001F600"), "ANA &#128512;"},              // an emoji
+        {QString::fromUtf8("\U0002000B\U0002A6D6"), "&#131083;&#173782;"},  // CJK Extension B
+        {QString(QChar(0xD83D)) + QStringLiteral("x"), "&#65533;x"},         // half a character alone
+        {QStringLiteral("a<b>&\"c"), "a&lt;b&gt;&amp;&quot;c"},
+    };
+    for (const Case &c : cases) {
+        QVariantList row(8, QString());
+        row[5] = c.text;
+        const QByteArray text = htmlExportText(e.layout, e.headers, exportRows(e, {row}));
+        const QByteArray opener = e.layout.cellOpener.toLatin1();
+        EXPECT_TRUE(text.contains(opener + c.cell + opener)) << c.cell.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains("&#55")) << "no surrogate half: " << text.toStdString();
+    }
 }
 
 class ExportFileTest : public velmor::test::DatabaseSuite<ExportFileTest> {
@@ -155,3 +184,66 @@ TEST_F(ExportFileTest, TheKardexWorkbookHoldsTheCalendar)
 }
 
 } // namespace
+
+namespace {
+
+// The kardex export of one week whose Monday holds `monday`.
+QString exportKardexWeek(const QString &folder, const QString &monday, QString *opened)
+{
+    TKardexPers22 form;
+    setDesktopOpener([opened](const QString &path) {
+        *opened = path;
+        return true;
+    });
+    globals().CEXPORT = folder;
+    form.oSemana()->appendRow({new QStandardItem(""), new QStandardItem("")});
+    form.oSemana()->setData(form.oSemana()->index(0, 1), monday, Qt::UserRole + 1);
+    const QString path = form.mPExportar();
+    setDesktopOpener(nullptr);
+    globals().CEXPORT.clear();
+    return path;
+}
+
+} // namespace
+
+// Every write into the workbook is checked: a cell the sheet cannot hold whole is a
+// failure the operator is told of, never a workbook with the cell cut or missing.
+TEST_F(ExportFileTest, ACellTheWorkbookCannotHoldFailsTheExport)
+{
+    const QString folder = dir.file("export");
+    const QString day = QStringLiteral("03/03/2014\r\nHor: 08:00 - 17:00\r\nEnt: 08:02 Sal: 17:05\r\nObs: ");
+    struct Case {
+        const char *name;
+        QString note;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a note of the longest cell", QString(32000, QLatin1Char('x')), true},
+        {"40,000 characters", QString(40000, QLatin1Char('x')), false},
+        {"a NUL character", QStringLiteral("ANA") + QChar(0) + QStringLiteral("MARIA"), false},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        QString opened;
+        const QString path = exportKardexWeek(folder, day + c.note + QStringLiteral("\r\nHor: 08:00 - 17:00"), &opened);
+        const QString file = QDir(folder).filePath("Resumen Laboral.xlsx");
+        EXPECT_EQ(!path.isEmpty(), c.written) << c.name;
+        EXPECT_EQ(QFile::exists(file), c.written) << c.name;
+        EXPECT_EQ(boxes.has("Error al exportar kardex"), !c.written) << c.name;
+        EXPECT_EQ(opened.isEmpty(), !c.written) << c.name;
+    }
+}
+
+TEST(Workbook, TheReasonNamesTheCellItCouldNotWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("libro.xlsx");
+    QString why;
+    EXPECT_FALSE(writeWorkbook(path, "T", {"A", "B"}, {{"1", "2"}, {"3", QString(40000, 'x')}}, &why));
+    EXPECT_TRUE(why.contains("B4")) << why.toStdString(); // title, headers, two rows
+    EXPECT_FALSE(writeWorkbook(path, "T", {"A", QStringLiteral("B") + QChar(0)}, {}, &why));
+    EXPECT_TRUE(why.contains("B2")) << why.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(writeWorkbook(path, "T", {"A"}, {{"1"}}, &why));
+    EXPECT_TRUE(QFile::exists(path));
+}

@@ -7,6 +7,8 @@
 #include "ListingPictures.h"
 #include "ReportRenderer.h"
 #include "SchemaTables.h"
+#include "ExportFiles.h"
+#include "app/ProgramVariables.h"
 #include "leavelists/TListIncidencias.h"
 #include "leavelists/tlistconceptos.h"
 
@@ -198,6 +200,34 @@ TEST_F(LeaveListings, IncidencesOfEmployeesWithACompanyInDateOrderWithTheirWeekd
     form.mProcesar();
     EXPECT_TRUE(form.core().rows().isEmpty());
     EXPECT_TRUE(boxes.has("No hay datos de Incidencias en ese Periodo"));
+}
+
+// Each export through its form's own method, over the rows the listing loaded; no
+// toolbar item offers it.
+TEST_F(LeaveListings, TheLeaveExportsRunThroughTheirForms)
+{
+    using Cells = QMap<QString, QString>;
+    velmor::globals().CEXPORT = dir.file("export");
+    tlistconceptos conceptos(ctx);
+    period(conceptos, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    conceptos.mProcesar();
+    EXPECT_FALSE(velmor::reports::test::offersExport(conceptos.toolBar()));
+    const auto vacaciones = velmor::reports::test::readExport(conceptos.fexportar());
+    EXPECT_EQ(vacaciones.row(0), (Cells{{"Codigo", "00000001"}, {"Nombre", "ANA TORRES"}, {"DNI", "11111111"},
+                                        {"Fecha", "04/03/2024"}, {"Detalle", "Vacaciones"}, {"Empresa", "E0001"},
+                                        {"Grupo", "G0001"}, {"Opcion ", "O0001"}}));
+    EXPECT_TRUE(boxes.has("Proceso Realizado "));
+
+    TListIncidencias incidencias(ctx);
+    period(incidencias, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    incidencias.mProcesar();
+    EXPECT_FALSE(velmor::reports::test::offersExport(incidencias.toolBar()));
+    const auto listed = velmor::reports::test::readExport(incidencias.fexportar());
+    EXPECT_EQ(listed.row(0), (Cells{{"Dia", "VIE"}, {"Fecha", "01/03/2024"}, {"Hora", "10:00"}, {"Codigo", "00000002"},
+                                    {"DNI", "22222222"}, {"Nombre", "LUIS PAZ"}, {"Incidencia", "Olvido su tarjeta"},
+                                    {"Operador", "ADMIN"}}));
+    EXPECT_TRUE(listed.text.contains("<TABLE><TR>Reporte de Incidencias en el Personal <TR>"));
+    velmor::globals().CEXPORT.clear();
 }
 
 } // namespace

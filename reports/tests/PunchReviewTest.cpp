@@ -6,6 +6,8 @@
 #include "DatabaseSuite.h"
 #include "ListingPictures.h"
 #include "SchemaTables.h"
+#include "ExportFiles.h"
+#include "app/ProgramVariables.h"
 #include "punchreview/PunchReview.h"
 #include "punchreview/TMarcas.h"
 
@@ -157,6 +159,21 @@ TEST_F(PunchReview, AnInactiveRowIsNotOfferedAndAnEmptyRegisterFindsNothing)
     form.mProcesar();
     EXPECT_TRUE(form.core().rows().isEmpty()); // the text's first characters match no terminal
     EXPECT_TRUE(form.printRows("LMARC002").isEmpty());
+}
+
+TEST_F(PunchReview, ThePunchExportRunsThroughTheForm)
+{
+    velmor::globals().CEXPORT = dir.file("export");
+    TMarcas form(ctx);
+    show(form);
+    form.mProcesar();
+    EXPECT_FALSE(velmor::reports::test::offersExport(form.toolBar()));
+    const auto t = velmor::reports::test::readExport(form.fexportar());
+    EXPECT_EQ(t.row(0), (QMap<QString, QString>{{"Dia", "Dom"}, {"Fecha", "03/03/2024"}, {"Hora", "08:00:00"},
+                                                {"Codigo", "00000001"}, {"Nombre", "ANA TORRES"},
+                                                {"Dispositivo", "PUERTA"}, {"DNI", "11111111"}, {"Modo", "0"}}));
+    EXPECT_EQ(t.rows.size(), form.core().rows().size());
+    velmor::globals().CEXPORT.clear();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "LegacyMigration.h"
 
+#include "db/ArrayInsert.h"
 #include "db/TModulo.h"
 #include "dbase/DbfTable.h"
 #include "ui/MessageService.h"
@@ -14,6 +15,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 
 namespace velmor::schema {
 
@@ -185,6 +187,23 @@ QString placeholders(int n)
 
 using Row = QVariantList;
 
+// What one statement did, in the server's own numbers: the rows it inserted and the
+// existing rows it changed. The server compares keys its own way (cut to the column,
+// without case or accents, a bad date as the zero date), so the program never guesses.
+struct StatementCounts {
+    int inserted = 0;
+    int updated = 0;
+};
+
+// "Records: 3  Duplicates: 1  Warnings: 0": the rows a statement of many rows changed
+// through ON DUPLICATE KEY UPDATE; -1 when the server said nothing.
+int duplicatesOf(const QString &info)
+{
+    static const QRegularExpression duplicates(QStringLiteral("Duplicates:\\s*(\\d+)"));
+    const QRegularExpressionMatch m = duplicates.match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
 class TableWriter {
 public:
     TableWriter(TModulo &db, const LegacyTable &table, TableCounts &counts) : m_db(db), m_table(table), m_counts(counts)
@@ -194,41 +213,22 @@ public:
             names.append(c.name);
             if (!table.key.contains(c.name, Qt::CaseInsensitive))
                 updates.append(QStringLiteral("%1=VALUES(%1)").arg(c.name));
-            m_keyIndex.append(table.key.contains(c.name, Qt::CaseInsensitive));
         }
         m_head = QStringLiteral("%1 INTO %2 (%3) VALUES ")
                      .arg(table.mode == Mode::InsertOnly ? QStringLiteral("INSERT IGNORE") : QStringLiteral("INSERT"),
                           table.table, names.join(QLatin1Char(',')));
         if (table.mode != Mode::InsertOnly)
             m_tail = QStringLiteral(" ON DUPLICATE KEY UPDATE ") + updates.join(QLatin1Char(','));
-        // A table that starts empty holds only the keys this run writes, so they need not be
-        // asked of the server.
-        const Rows any = m_db.QuerySELECT(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table.table));
-        m_startedEmpty = !m_db.lastFailed() && any.isEmpty();
     }
 
-    // Queues a batch; every few batches go to the server in one transaction. Each row
-    // counts once (the later one of two with the same key wins, except for punches, where
-    // the first is kept as an existing one is).
+    // Queues a batch; every few batches go to the server in one transaction. Rows of one
+    // key go to the server as they are: the later one wins, except for punches, where the
+    // first is kept as an existing one is.
     void write(const QList<Row> &batch)
     {
-        QList<Row> rows;
-        QStringList keys;
-        QHash<QString, int> seen;
-        for (const Row &r : batch) {
-            const QString k = keyOf(r);
-            const auto it = seen.constFind(k);
-            if (it == seen.cend()) {
-                seen.insert(k, static_cast<int>(rows.size()));
-                rows.append(r);
-                keys.append(k);
-            } else if (m_table.mode != Mode::InsertOnly) {
-                rows[*it] = r;
-            }
-        }
-        if (rows.isEmpty())
+        if (batch.isEmpty())
             return;
-        m_group.append({rows, keys});
+        m_group.append(batch);
         if (m_group.size() >= kBatchesPerTransaction)
             flush();
     }
@@ -238,24 +238,24 @@ public:
     {
         if (m_group.isEmpty())
             return;
-        const QList<Pending> group = std::move(m_group);
+        const QList<QList<Row>> group = std::move(m_group);
         m_group.clear();
-        Counts c;
+        StatementCounts c;
         if (writeGroup(group, c)) {
             add(c);
             return;
         }
         // The server refused something: the transaction is gone. Each batch is written again
         // on its own, and a refused batch row by row, so only the bad rows are lost.
-        for (const Pending &p : group) {
-            Counts one;
-            if (writeGroup({p}, one)) {
+        for (const QList<Row> &batch : group) {
+            StatementCounts one;
+            if (writeGroup({batch}, one)) {
                 add(one);
                 continue;
             }
-            for (int i = 0; i < p.rows.size(); ++i) {
-                Counts row;
-                if (writeGroup({Pending{{p.rows.at(i)}, {p.keys.at(i)}}}, row))
+            for (const Row &r : batch) {
+                StatementCounts row;
+                if (writeGroup({{r}}, row))
                     add(row);
                 else
                     ++m_counts.failed;
@@ -266,111 +266,89 @@ public:
     // Affected rows of one statement for one row: 1 inserted, 2 changed, 0 unchanged.
     int writeOne(const Row &row)
     {
-        m_db.QueryDATA(m_head + placeholders(static_cast<int>(row.size())) + m_tail, row);
-        if (m_db.lastFailed()) {
+        const std::optional<StatementCounts> c = run({row});
+        if (!c) {
             ++m_counts.failed;
             return -1;
         }
-        const int affected = m_db.affectedRows();
-        if (affected == 1)
-            ++m_counts.inserted;
-        else if (affected >= 2)
-            ++m_counts.updated;
-        return affected;
+        add(*c);
+        return m_db.affectedRows();
     }
 
 private:
     static constexpr int kBatchesPerTransaction = 10;
-    struct Pending {
-        QList<Row> rows;
-        QStringList keys;
-    };
-    struct Counts {
-        int inserted = 0, updated = 0;
-        QStringList keys;
-    };
 
-    void add(const Counts &c)
+    void add(const StatementCounts &c)
     {
         m_counts.inserted += c.inserted;
         m_counts.updated += c.updated;
-        for (const QString &k : c.keys)
-            m_written.insert(k);
     }
 
-    QString keyOf(const Row &r) const
+    std::optional<int> rowCount()
     {
-        QString key;
-        for (int i = 0; i < r.size(); ++i)
-            if (m_keyIndex.at(i)) {
-                key += r.at(i).toString().trimmed().toUpper();
-                key += QChar(0x1f);
-            }
-        return key;
-    }
-
-    // The rows of the batch that already exist.
-    std::optional<int> existing(const Pending &p)
-    {
-        if (m_startedEmpty) {
-            int n = 0;
-            for (const QString &k : p.keys)
-                n += m_written.contains(k);
-            return n;
-        }
-        QStringList keyCols;
-        QList<int> keyAt;
-        for (int i = 0; i < m_table.columns.size(); ++i)
-            if (m_keyIndex.at(i)) {
-                keyCols.append(m_table.columns.at(i).name);
-                keyAt.append(i);
-            }
-        QStringList tuples;
-        QVariantList params;
-        for (const Row &r : p.rows) {
-            tuples.append(placeholders(static_cast<int>(keyAt.size())));
-            for (int i : keyAt)
-                params.append(r.at(i));
-        }
-        const QVariant n = m_db.QueryVALUE(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2) IN (%3)")
-                                               .arg(m_table.table, keyCols.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
-                                           params);
+        const QVariant n = m_db.QueryVALUE(QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_table.table));
         if (m_db.lastFailed())
             return std::nullopt;
         return n.toInt();
     }
 
-    bool writeGroup(const QList<Pending> &group, Counts &c)
+    // One statement for the rows; what it did, or nothing when the server refused it.
+    std::optional<StatementCounts> run(const QList<Row> &rows)
+    {
+        QStringList values;
+        QVariantList params;
+        for (const Row &r : rows) {
+            values.append(placeholders(static_cast<int>(r.size())));
+            params += r;
+        }
+        const QString statement = m_head + values.join(QLatin1Char(',')) + m_tail;
+        const bool many = rows.size() > 1 && m_table.mode != Mode::InsertOnly;
+        // A driver that cannot say how many rows were duplicates (ODBC) has the table's
+        // rows counted around the statement, inside the same transaction.
+        const bool counted = many && m_db.cModo.startsWith(QLatin1String("ODBC"), Qt::CaseInsensitive);
+        std::optional<int> before;
+        if (counted && !(before = rowCount()))
+            return std::nullopt;
+        m_db.QueryDATA(statement, params);
+        if (m_db.lastFailed())
+            return std::nullopt; // the connection is dropped, and the open transaction with it
+        const int affected = m_db.affectedRows();
+        StatementCounts c;
+        if (m_table.mode == Mode::InsertOnly) {
+            c.inserted = affected;
+        } else if (!many) {
+            c.inserted = affected == 1;
+            c.updated = affected >= 2;
+        } else {
+            int inserted = -1;
+            if (counted) {
+                const std::optional<int> after = rowCount();
+                if (!after)
+                    return std::nullopt;
+                inserted = *after - *before;
+            } else if (const int changed = duplicatesOf(lastStatementInfo(m_db.oDataSource())); changed >= 0) {
+                inserted = affected - 2 * changed;
+            }
+            if (inserted < 0)
+                return std::nullopt; // the server did not say what it did: the rows go again one by one
+            c.inserted = inserted;
+            c.updated = (affected - inserted) / 2;
+        }
+        return c;
+    }
+
+    bool writeGroup(const QList<QList<Row>> &group, StatementCounts &c)
     {
         if (!m_db.begin())
             return false;
-        for (const Pending &p : group) {
-            int present = 0;
-            if (m_table.mode != Mode::InsertOnly) {
-                const auto n = existing(p);
-                if (!n)
-                    return false;
-                present = *n;
+        for (const QList<Row> &batch : group) {
+            const std::optional<StatementCounts> one = run(batch);
+            if (!one) {
+                m_db.rollback();
+                return false;
             }
-            QStringList values;
-            QVariantList params;
-            params.reserve(p.rows.size() * m_keyIndex.size());
-            for (const Row &r : p.rows) {
-                values.append(placeholders(static_cast<int>(r.size())));
-                params += r;
-            }
-            m_db.QueryDATA(m_head + values.join(QLatin1Char(',')) + m_tail, params);
-            if (m_db.lastFailed())
-                return false; // the connection is dropped, and the open transaction with it
-            const int affected = m_db.affectedRows();
-            if (m_table.mode == Mode::InsertOnly) {
-                c.inserted += affected;
-            } else {
-                const int inserted = static_cast<int>(p.rows.size()) - present;
-                c.inserted += inserted;
-                c.updated += (affected - inserted) / 2;
-            }
-            c.keys += p.keys;
+            c.inserted += one->inserted;
+            c.updated += one->updated;
         }
         return m_db.commit();
     }
@@ -379,10 +357,7 @@ private:
     const LegacyTable &m_table;
     TableCounts &m_counts;
     QString m_head, m_tail;
-    QList<bool> m_keyIndex;
-    bool m_startedEmpty = false;
-    QSet<QString> m_written; // keys this run wrote into a table that started empty
-    QList<Pending> m_group;
+    QList<QList<Row>> m_group;
 };
 
 bool isPlainCode(const QString &s)
@@ -426,6 +401,47 @@ std::function<QString(QWidget *)> &folderChooser()
 }
 
 } // namespace
+
+LegacyTableReader::LegacyTableReader(const QString &path, const QString &file) : m_older(std::make_unique<DbfTable>())
+{
+    const QList<LegacyTable> &tables = legacyTables();
+    for (int t = 0; t < tables.size(); ++t)
+        if (tables.at(t).file.compare(file, Qt::CaseInsensitive) == 0)
+            m_table = t;
+    if (m_table < 0)
+        throw MigrationError(QStringLiteral("%1: no es una tabla de la instalacion anterior").arg(file).toStdString());
+    QString why;
+    if (!m_older->open(path, DbfTable::OpenMode::ReadOnly, &why))
+        throw MigrationError(why.toStdString());
+}
+
+LegacyTableReader::~LegacyTableReader() = default;
+
+QString LegacyTableReader::table() const
+{
+    return legacyTables().at(m_table).table;
+}
+
+quint32 LegacyTableReader::recordCount() const
+{
+    return m_older->recordCount();
+}
+
+std::optional<QVariantList> LegacyTableReader::row(quint32 index) const
+{
+    const LegacyTable &table = legacyTables().at(m_table);
+    if (m_older->isDeleted(index))
+        return std::nullopt;
+    const QVariantList values = m_older->readRecord(index);
+    if (values.isEmpty())
+        throw MigrationError(QStringLiteral("%1: registro %2 ilegible").arg(table.file).arg(index + 1).toStdString());
+    const OlderRecord record(table.file, m_older->fields(), values);
+    QVariantList row;
+    row.reserve(table.columns.size());
+    for (const Column &c : table.columns)
+        row.append(c.source(record));
+    return row;
+}
 
 const TableCounts *MigrationReport::of(const QString &table) const
 {
@@ -475,10 +491,7 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
         const LegacyTable &table = tables.at(t);
         const QString path = findFile(dir, table.file);
         if (!path.isEmpty()) {
-            DbfTable older;
-            QString why;
-            if (!older.open(path, DbfTable::OpenMode::ReadOnly, &why))
-                throw MigrationError(why.toStdString());
+            const LegacyTableReader older(path, table.file);
             TableCounts counts;
             counts.table = table.table;
             TableWriter writer(m_db, table, counts);
@@ -488,18 +501,12 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
             records.begin(table.table, static_cast<int>(total));
             QList<Row> pending;
             for (quint32 i = 0; i < total; ++i) {
-                if (older.isDeleted(i)) {
+                std::optional<Row> read = older.row(i);
+                if (!read) {
                     ++counts.deleted;
                     continue;
                 }
-                const QVariantList values = older.readRecord(i);
-                if (values.isEmpty())
-                    throw MigrationError(QStringLiteral("%1: registro %2 ilegible").arg(table.file).arg(i + 1).toStdString());
-                const OlderRecord record(table.file, older.fields(), values);
-                Row row;
-                row.reserve(width);
-                for (const Column &c : table.columns)
-                    row.append(c.source(record));
+                Row &row = *read;
                 if (table.mode == Mode::InsertOnly && table.table == QLatin1String("fmarcas"))
                     row[1] = dniOfCode.value(row.at(0).toString().trimmed().toUpper(), QStringLiteral(""));
                 ++counts.records;
@@ -538,6 +545,24 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
     return report;
 }
 
+QString migrationSummary(const MigrationReport &report)
+{
+    QStringList lines{QStringLiteral("Proceso de Actualizacion Terminada")};
+    for (const TableCounts &t : report.tables) {
+        QString line = QStringLiteral("%1: %2 leidos, %3 insertados, %4 actualizados")
+                           .arg(t.table)
+                           .arg(t.records)
+                           .arg(t.inserted)
+                           .arg(t.updated);
+        if (t.failed > 0)
+            line += QStringLiteral(", %1 rechazados").arg(t.failed);
+        lines.append(line);
+    }
+    if (!report.tables.isEmpty())
+        lines.append(QStringLiteral("fotos: %1 guardadas").arg(report.photos));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 void setLegacyFolderChooser(std::function<QString(QWidget *parent)> chooser)
 {
     folderChooser() = chooser ? std::move(chooser) : std::function<QString(QWidget *)>(chooseFolder);
@@ -550,8 +575,8 @@ void runLegacyMigration(TModulo &db, Progress &files, Progress &records, QWidget
         msgInfo(QStringLiteral("No ha seleccionado ninguna carpeta para actualizar "), QStringLiteral("Aviso"));
         return;
     }
-    LegacyMigration(db).migrate(folder, files, records);
-    msgInfo(QStringLiteral("Proceso de Actualizacion Terminada"), QStringLiteral("Aviso"));
+    const MigrationReport report = LegacyMigration(db).migrate(folder, files, records);
+    msgInfo(migrationSummary(report), QStringLiteral("Aviso"));
 }
 
 } // namespace velmor::schema

@@ -12,11 +12,14 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QWidget;
 
 namespace velmor {
+class DbfTable;
 class Progress;
 class TModulo;
 }
@@ -34,7 +37,7 @@ struct TableCounts {
     int records = 0;  // records read, deleted ones left out
     int deleted = 0;  // deleted records skipped
     int inserted = 0;
-    int updated = 0;  // existing rows whose values changed
+    int updated = 0;  // existing rows whose values changed (both as the server counted them)
     int failed = 0;   // rows the server refused
 };
 
@@ -60,6 +63,24 @@ private:
     int m_batch = 1000;
 };
 
+// An older file read as the migration reads it: each record that is not deleted as the
+// row of the columns its database table receives, in their order. Throws MigrationError
+// when the file cannot be read or lacks a field.
+class LegacyTableReader {
+public:
+    // `file`: one of legacyFiles().
+    LegacyTableReader(const QString &path, const QString &file);
+    ~LegacyTableReader();
+    QString table() const;
+    quint32 recordCount() const;
+    // Nothing for a deleted record.
+    std::optional<QVariantList> row(quint32 index) const;
+
+private:
+    int m_table = -1; // in the migration's own list of the older tables
+    std::unique_ptr<DbfTable> m_older;
+};
+
 // The older files, in the order they are migrated.
 QStringList legacyFiles();
 
@@ -68,8 +89,13 @@ QStringList legacyFiles();
 // of digits and letters. Empty when there is none.
 QString legacyPhotoFile(const QString &imageFolder, const QString &code, const QString &dni);
 
+// What the operator is told at the end: "Proceso de Actualizacion Terminada", then a line
+// per migrated table with its records read and the rows the server inserted, changed and
+// refused, and the photos stored.
+QString migrationSummary(const MigrationReport &report);
+
 // The step of the schema form: asks for the folder, migrates it with the form's database
-// object and bars, and says when it is done.
+// object and bars, and says when it is done and what was written.
 void runLegacyMigration(TModulo &db, Progress &files, Progress &records, QWidget *parent);
 // The folder dialog (tests answer it).
 void setLegacyFolderChooser(std::function<QString(QWidget *parent)> chooser);

@@ -310,6 +310,44 @@ TEST_F(LegacyMigrationTest, AFolderWithOnlyTheCompaniesMigratesOnlyThem)
     EXPECT_EQ(count("SELECT COUNT(*) FROM personal"), 0);
 }
 
+// The counts are what the server did. Its keys are cut to the column width and compared
+// without case or accents, so older records the program would take for several keys may
+// be one row of the table.
+TEST_F(LegacyMigrationTest, TheCountsAreTheRowsTheServerInsertedAndChanged)
+{
+    const char *const fields = "GPGRUPO:C7,GPDESGRUP:C100,GPDESGRUP1:C25,GPDESGRUP2:C25";
+    struct Case {
+        const char *name;
+        QList<QVariantList> records;
+        bool tableHoldsAnotherRow;
+        int inserted, updated, rows;
+        const char *stored; // gpdesgrup of the group G0009
+    };
+    const Case cases[] = {
+        {"three records of one key to the server, same values",
+         {{"G0009", "UNO", "", ""}, {"G00091", "UNO", "", ""}, {"g0009", "UNO", "", ""}}, true, 1, 0, 2, "UNO"},
+        {"the same into an empty table", {{"G0009", "UNO", "", ""}, {"G00091", "UNO", "", ""}}, false, 1, 0, 1, "UNO"},
+        {"one key, the later values win", {{"G0009", "UNO", "", ""}, {"G000912", "DOS", "", ""}}, true, 1, 1, 2, "DOS"},
+        {"accents and case",
+         {{QString::fromUtf8("GÁ009"), "UNO", "", ""}, {"ga009", "DOS", "", ""}, {"G0009", "TRES", "", ""}}, true, 2, 1, 3,
+         "TRES"},
+    };
+    for (const Case &c : cases) {
+        db->exec("DELETE FROM gpgrupo");
+        if (c.tableHoldsAnotherRow)
+            db->exec("INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES ('G0001', 'OTRO')");
+        QFile::remove(older.filePath("gpgrupo.dbf"));
+        writeTable(older, {"gpgrupo.dbf", fields, c.records, {}});
+        const MigrationReport report = migrate();
+        ASSERT_NE(report.of("gpgrupo"), nullptr) << c.name;
+        EXPECT_EQ(report.of("gpgrupo")->records, c.records.size()) << c.name;
+        EXPECT_EQ(report.of("gpgrupo")->inserted, c.inserted) << c.name;
+        EXPECT_EQ(report.of("gpgrupo")->updated, c.updated) << c.name;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM gpgrupo"), c.rows) << c.name;
+        EXPECT_EQ(text("SELECT gpdesgrup FROM gpgrupo WHERE gpgrupo = 'G0009'"), c.stored) << c.name;
+    }
+}
+
 TEST_F(LegacyMigrationTest, AMissingFieldEndsTheRunAndTheFormStepSaysWhatHappened)
 {
     writeTable(older, {"feriado.dbf", "TIPO:C30", {{"SIN FECHA"}}, {}});
@@ -324,7 +362,9 @@ TEST_F(LegacyMigrationTest, AMissingFieldEndsTheRunAndTheFormStepSaysWhatHappene
     const QString folder = older.path();
     setLegacyFolderChooser([folder](QWidget *) { return folder; });
     runLegacyMigration(*modulo, none, none, nullptr);
-    EXPECT_TRUE(boxes.has("Proceso de Actualizacion Terminada"));
+    EXPECT_EQ(boxes.boxes().last().text, "Proceso de Actualizacion Terminada\r\n"
+                                          "gpopcion: 1 leidos, 1 insertados, 0 actualizados\r\n"
+                                          "fotos: 0 guardadas");
     EXPECT_EQ(count("SELECT COUNT(*) FROM gpopcion WHERE gpopcion = 'O0002'"), 1);
     setLegacyFolderChooser(nullptr);
 }

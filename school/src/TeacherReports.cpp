@@ -1,11 +1,10 @@
 #include "TeacherReports.h"
 
 #include "dbase/DbfTable.h"
+#include "exports/Workbook.h"
 #include "time/Calendar.h"
 #include "time/TimeText.h"
 #include "worktables/WorkTables.h"
-
-#include <xlsxwriter.h>
 
 #include <QFile>
 
@@ -162,29 +161,21 @@ bool writeSummaryTable(const QList<QVariantList> &rows, QString *error)
 
 bool writeSummaryWorkbook(const QString &path, const QString &title, const QList<QVariantList> &rows)
 {
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *book = workbook_new(file.constData());
-    if (!book)
-        return false;
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format *bold = workbook_add_format(book);
-    format_set_bold(bold);
-    worksheet_write_string(sheet, 0, 0, title.toUtf8().constData(), bold);
     const QStringList heads = {QStringLiteral("CODIGO"),     QStringLiteral("DNI"),    QStringLiteral("NOMBRE"),
                                QStringLiteral("TARDANZA"),   QStringLiteral("F/H"),    QStringLiteral("A/H"),
                                QStringLiteral("TOT/H/DESC"), QStringLiteral("FALTAS"), QStringLiteral("TOT/H/DESC")};
     // The columns of the printed summary, by field.
     const int columns[] = {0, 1, 2, 5, 7, 6, 8, 9, 10};
-    for (int c = 0; c < heads.size(); ++c)
-        worksheet_write_string(sheet, 2, static_cast<lxw_col_t>(c), heads.at(c).toUtf8().constData(), bold);
-    lxw_row_t at = 3;
+    QList<QStringList> cells;
+    cells.reserve(rows.size());
     for (const QVariantList &r : rows) {
-        for (int c = 0; c < heads.size(); ++c)
-            worksheet_write_string(sheet, at, static_cast<lxw_col_t>(c), r.value(columns[c]).toString().toUtf8().constData(),
-                                   nullptr);
-        ++at;
+        QStringList line;
+        for (int c : columns)
+            line.append(r.value(c).toString());
+        cells.append(line);
     }
-    return workbook_close(book) == LXW_NO_ERROR;
+    // The title, an empty row, then the headers from the third row on.
+    return reports::writeWorkbook(path, title, heads, cells, nullptr, 2);
 }
 
 reports::ReportDataSet teacherHeader(const reports::ReportContext &c, const StaffRow &t, const QString &titulo,

@@ -1,6 +1,6 @@
 #include "ReportDesigner.h"
 
-#include "ReportEngine.h"
+#include "EngineMessages.h"
 #include "ReportError.h"
 
 #include <QDialogButtonBox>
@@ -24,15 +24,15 @@ constexpr int kInsertRole = Qt::UserRole + 1;
 constexpr int kPauseMs = 400;
 } // namespace
 
-ReportDesigner::ReportDesigner(ReportEngine &engine, QWidget *parent)
-    : QDialog(parent), m_engine(engine), m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
+ReportDesigner::ReportDesigner(DesignSource source, QWidget *parent)
+    : QDialog(parent), m_source(std::move(source)), m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
-    setWindowTitle(engine.title().isEmpty() ? tr("Diseño de reporte") : tr("Diseño - ") + engine.title());
+    setWindowTitle(m_source.title.isEmpty() ? tr("Diseño de reporte") : tr("Diseño - ") + m_source.title);
     resize(1200, 760);
 
     m_fields = new QTreeWidget(this);
     m_fields->setHeaderLabel(tr("Datos"));
-    for (const ReportDataSet &d : engine.dataSets()) {
+    for (const ReportDataSet &d : m_source.dataSets) {
         auto *set = new QTreeWidgetItem(m_fields, {d.name});
         for (const QString &f : d.fields) {
             auto *item = new QTreeWidgetItem(set, {f});
@@ -41,7 +41,7 @@ ReportDesigner::ReportDesigner(ReportEngine &engine, QWidget *parent)
         }
     }
     auto *functions = new QTreeWidgetItem(m_fields, {tr("Funciones")});
-    for (const ReportFunction &f : engine.functions()) {
+    for (const ReportFunction &f : m_source.functions) {
         auto *item = new QTreeWidgetItem(functions, {f.prototype});
         item->setToolTip(0, f.category + QLatin1String(": ") + f.description);
         item->setData(0, kInsertRole, QStringLiteral("[%1()]").arg(f.name()));
@@ -63,7 +63,7 @@ ReportDesigner::ReportDesigner(ReportEngine &engine, QWidget *parent)
     m_editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     try {
-        m_editor->setPlainText(engine.templateText());
+        m_editor->setPlainText(readTemplateFile(m_source.fileName));
     } catch (const ReportError &) {
         m_editor->setPlainText(QStringLiteral("<report>\n  <data dataset=\"oDataSet\">\n    <detail height=\"5\"/>\n  </data>\n</report>\n"));
     }
@@ -115,7 +115,7 @@ int ReportDesigner::pageCount() const
 void ReportDesigner::relayout()
 {
     try {
-        m_report = m_engine.renderText(m_editor->toPlainText());
+        m_report = renderTemplate(m_editor->toPlainText(), m_source.dataSets, m_source.functions);
         m_printer->setPageLayout(m_report->pageLayout());
         m_problem.clear();
         m_status->setText(tr("%n página(s)", nullptr, pageCount()));
@@ -147,7 +147,7 @@ void ReportDesigner::insertFromTree(QTreeWidgetItem *item)
 
 bool ReportDesigner::saveTemplate(const QString &path)
 {
-    QFile file(path.isEmpty() ? m_engine.fileName() : path);
+    QFile file(path.isEmpty() ? m_source.fileName : path);
     if (file.fileName().isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const QByteArray bytes = m_editor->toPlainText().toUtf8();

@@ -19,12 +19,18 @@ class QTreeWidgetItem;
 
 namespace velmor::reports {
 
-class ReportEngine;
+// What a design session works on.
+struct DesignSource {
+    QString title;
+    QString fileName; // the template file, read when the designer opens and written by Guardar
+    QList<ReportDataSet> dataSets;
+    QList<ReportFunction> functions;
+};
 
 class ReportDesigner : public QDialog {
     Q_OBJECT
 public:
-    explicit ReportDesigner(ReportEngine &engine, QWidget *parent = nullptr);
+    explicit ReportDesigner(DesignSource source, QWidget *parent = nullptr);
     ~ReportDesigner() override;
 
     QPlainTextEdit *editor() const { return m_editor; }
@@ -44,7 +50,7 @@ private:
     void relayout();
     void saveAs();
 
-    ReportEngine &m_engine;
+    DesignSource m_source;
     std::unique_ptr<QPrinter> m_printer;
     QPlainTextEdit *m_editor = nullptr;
     QTreeWidget *m_fields = nullptr;

@@ -4,7 +4,6 @@
 #include "ReportError.h"
 #include "ReportPreview.h"
 
-#include <QFile>
 
 namespace velmor::reports {
 
@@ -19,7 +18,7 @@ public:
     }
     void design(ReportEngine &engine) override
     {
-        ReportDesigner dialog(engine, engine.owner());
+        ReportDesigner dialog(engine.designSource(), engine.owner());
         dialog.exec();
     }
 };
@@ -31,25 +30,6 @@ ReportPresenter *&installed()
 }
 
 } // namespace
-
-static std::function<void(const QString &)> &messageHandler()
-{
-    static std::function<void(const QString &)> handler;
-    return handler;
-}
-
-void setEngineMessageHandler(std::function<void(const QString &text)> handler)
-{
-    messageHandler() = std::move(handler);
-}
-
-void engineMessage(const QString &text)
-{
-    if (messageHandler())
-        messageHandler()(text);
-    else
-        qWarning("%s", qPrintable(text));
-}
 
 ReportPresenter &reportPresenter()
 {
@@ -98,15 +78,17 @@ const ReportDataSet *ReportEngine::dataSet(const QString &name) const
 
 QString ReportEngine::templateText() const
 {
-    QFile file(m_fileName);
-    if (m_fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("the template file \"%1\" cannot be read").arg(m_fileName));
-    return QString::fromUtf8(file.readAll());
+    return readTemplateFile(m_fileName);
 }
 
 RenderedReport ReportEngine::renderText(const QString &text) const
 {
-    return ReportRenderer(ReportTemplate::parse(text), m_dataSets, m_functions).run();
+    return renderTemplate(text, m_dataSets, m_functions);
+}
+
+DesignSource ReportEngine::designSource() const
+{
+    return {m_title, m_fileName, m_dataSets, m_functions};
 }
 
 RenderedReport ReportEngine::render() const

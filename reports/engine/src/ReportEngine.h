@@ -1,8 +1,11 @@
 #pragma once
 // The report object a form creates for one run: it takes the template file, the named
 // array data sets, the template functions, the preview title and button set, and shows
-// the report in a modal preview (print, save as PDF) or opens the designer.
+// the report in a modal preview (print, save as PDF) or opens the designer. It stands on
+// top of the engine: the renderer, the preview and the designer know nothing of it.
 
+#include "EngineMessages.h"
+#include "PreviewButtons.h"
 #include "ReportDataSet.h"
 #include "ReportFunction.h"
 #include "ReportRenderer.h"
@@ -15,19 +18,9 @@ class QWidget;
 
 namespace velmor::reports {
 
-// Buttons of the preview, as bits of the button set the forms pass (121 by default).
-namespace PreviewButton {
-inline constexpr int Print = 1;
-inline constexpr int Open = 2;   // not offered: a preview is never loaded from a file
-inline constexpr int Save = 4;   // save as PDF
-inline constexpr int Export = 8; // save as PDF
-inline constexpr int Zoom = 16;
-inline constexpr int Find = 32;  // not offered
-inline constexpr int Outline = 64; // not offered
-inline constexpr int PageSetup = 128;
-} // namespace PreviewButton
 
 class ReportEngine;
+struct DesignSource;
 
 // Shows what the engine produced. The program uses dialogs; tests install a presenter
 // that records the run instead of waiting on a modal window.
@@ -37,11 +30,6 @@ public:
     virtual void preview(ReportEngine &engine, const RenderedReport &report) = 0;
     virtual void design(ReportEngine &engine) = 0;
 };
-
-// Faults the preview and the designer report to the operator (a file that cannot be
-// written). The program routes them to its message service; by default they are logged.
-void setEngineMessageHandler(std::function<void(const QString &text)> handler);
-void engineMessage(const QString &text);
 
 // The presenter in force; the dialogs unless another one was installed (not owned).
 ReportPresenter &reportPresenter();
@@ -76,6 +64,8 @@ public:
     RenderedReport render() const;
     RenderedReport renderText(const QString &templateText) const;
     QString templateText() const; // the template file's text; throws ReportError when unreadable
+    // What the designer works on: the title, the template file, the data sets and functions.
+    DesignSource designSource() const;
 
     // Runs the template and shows the preview; throws ReportError on a faulty template.
     void showReport();

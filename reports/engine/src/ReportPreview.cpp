@@ -1,6 +1,6 @@
 #include "ReportPreview.h"
 
-#include "ReportEngine.h"
+#include "EngineMessages.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -2,6 +2,7 @@
 // The modal preview of a laid-out report: pages, zoom, print and save as PDF, with the
 // buttons the button set allows.
 
+#include "PreviewButtons.h"
 #include "ReportRenderer.h"
 
 #include <QPrintPreviewDialog>

@@ -343,6 +343,12 @@ RenderedReport ReportRenderer::run()
     return out;
 }
 
+RenderedReport renderTemplate(const QString &templateText, const QList<ReportDataSet> &dataSets,
+                              const QList<ReportFunction> &functions)
+{
+    return ReportRenderer(ReportTemplate::parse(templateText), dataSets, functions).run();
+}
+
 void paintPage(QPainter &painter, const RenderedReport &report, int page, double sx, double sy)
 {
     if (page < 0 || page >= static_cast<int>(report.pages.size()))

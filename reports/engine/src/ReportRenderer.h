@@ -51,6 +51,10 @@ private:
     const QList<ReportFunction> &m_functions;
 };
 
+// Parses a template text and runs it over the data sets; throws ReportError.
+RenderedReport renderTemplate(const QString &templateText, const QList<ReportDataSet> &dataSets,
+                              const QList<ReportFunction> &functions);
+
 // Paints one page with the painter's origin at the printable area; `dotsPerMm` of the device.
 void paintPage(QPainter &painter, const RenderedReport &report, int page, double dotsPerMmX, double dotsPerMmY);
 // Paints every page on a printer or PDF writer whose page layout is already set.

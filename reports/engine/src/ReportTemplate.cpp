@@ -2,6 +2,7 @@
 
 #include "ReportError.h"
 
+#include <QFile>
 #include <QXmlStreamReader>
 #include <functional>
 #include <map>
@@ -498,6 +499,14 @@ QSizeF ReportTemplate::printableSize() const
 std::shared_ptr<ReportTemplate> ReportTemplate::parse(const QString &text)
 {
     return TemplateParser(text).run();
+}
+
+QString readTemplateFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("the template file \"%1\" cannot be read").arg(fileName));
+    return QString::fromUtf8(file.readAll());
 }
 
 } // namespace velmor::reports

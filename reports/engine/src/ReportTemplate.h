@@ -93,4 +93,7 @@ struct ReportTemplate {
     static std::shared_ptr<ReportTemplate> parse(const QString &text);
 };
 
+// The text of a template file; throws ReportError when it cannot be read.
+QString readTemplateFile(const QString &fileName);
+
 } // namespace velmor::reports

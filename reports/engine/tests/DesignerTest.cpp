@@ -28,7 +28,7 @@ TEST(Designer, ListsTheFieldsAndLaysOutTheEditedTextLive)
     engine.registerFunction(QStringLiteral("function fcTminuto(cMinutos:Double):String"), QStringLiteral("Formato"),
                             QStringLiteral("Convierte de minutos a hora 22"), [](const QVariantList &) { return QVariant(); });
 
-    ReportDesigner designer(engine);
+    ReportDesigner designer(engine.designSource());
     designer.show();
     EXPECT_TRUE(designer.problem().isEmpty()) << designer.problem().toStdString();
     const int pagesBefore = designer.pageCount();

@@ -2,6 +2,7 @@
 
 #include "AbsenceStore.h"
 #include "ui/MessageService.h"
+#include "exports/HtmlExport.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -181,6 +182,11 @@ QList<PrintChoice> Tfaltas::printChoices() const
     for (PrintChoice &c : choices)
         c.how.previewTitle = QStringLiteral("Reporte de ") + cTipo;
     return choices;
+}
+
+QString Tfaltas::fexportar()
+{
+    return exportGrid(listingExport(ExportKind::Faltas));
 }
 
 } // namespace velmor::reports

@@ -14,6 +14,8 @@ class Tfaltas : public TListadoBase {
     Q_OBJECT
 public:
     explicit Tfaltas(const ReportContext &context, QWidget *parent = nullptr);
+    // The spreadsheet export of the grid; no toolbar item invokes it.
+    QString fexportar();
 
     void fprocesa();        // " Faltas "
     void fprocesadetalle(); // " Faltas/Detalle "

@@ -4,6 +4,7 @@
 #include "AttendanceRows.h"
 #include "ListingForms.h"
 #include "ui/MessageService.h"
+#include "exports/HtmlExport.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -106,6 +107,16 @@ void TLISTBRANTEL::beforePrint(const PrintChoice &)
 void TLISTBRANTEL::fajustar()
 {
     grid()->resize(static_cast<int>(1101.0 * width() / 1124.0), static_cast<int>(501.0 * height() / 651.0));
+}
+
+QString TLISTBRANTEL::fexportar()
+{
+    return exportGrid(listingExport(ExportKind::MarcasObservadas));
+}
+
+QString TLISTBRANTEL::fplanicarep()
+{
+    return exportGrid(listingExport(ExportKind::PlanillaObservados, statusText()));
 }
 
 } // namespace velmor::reports

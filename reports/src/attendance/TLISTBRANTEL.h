@@ -20,6 +20,10 @@ public:
     void mProcesar() override;
     void fajustar();
     QString statusText() const;
+    // The spreadsheet exports of the grid: the observed staff, and the payroll sheet with
+    // what the grid holds of it; no toolbar item invokes them.
+    QString fexportar();
+    QString fplanicarep();
 
     // The earliest and the latest day read by the last Procesar.
     QDate dfechaini, dfechafin;

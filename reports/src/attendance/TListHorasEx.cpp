@@ -4,6 +4,7 @@
 #include "AttendanceRows.h"
 #include "ListingForms.h"
 #include "ui/MessageService.h"
+#include "exports/HtmlExport.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -83,6 +84,16 @@ QList<QVariantList> TListCondensado::runStatement(const ListingQuery &query, Pro
 void TListCondensado::fajustar()
 {
     grid()->resize(static_cast<int>(1101.0 * width() / 1124.0), static_cast<int>(501.0 * height() / 651.0));
+}
+
+QString TListCondensado::fexportar()
+{
+    return exportGrid(listingExport(ExportKind::ResumenCondensado, settings().statusText));
+}
+
+QString TListCondensado::fplanicarep()
+{
+    return exportGrid(listingExport(ExportKind::ResumenPlanilla, settings().statusText));
 }
 
 ListingSettings TListHorasEx::listingSettings()

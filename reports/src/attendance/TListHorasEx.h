@@ -17,6 +17,12 @@ public:
     void mProcesar() override;
     // Ajustar: the grid takes the form's size scaled from 1124 x 651 to 1101 x 501.
     void fajustar();
+    // The spreadsheet exports of the grid: the condensed summary and its payroll variant,
+    // one line per day; no toolbar item invokes them, only these entry points.
+    QString fexportar();
+    QString fplanicarep();
+    QString fexportare() { return fexportar(); }
+    QString fplanicare() { return fplanicarep(); }
 
     QDate dfechaini, dfechafin;
     bool lproceso = false;

@@ -5,6 +5,7 @@
 #include "ListingForms.h"
 #include "ReportCatalogue.h"
 #include "ui/MessageService.h"
+#include "exports/HtmlExport.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -199,6 +200,12 @@ void TListIngreso::mImprimir1(const QString &caption, bool special)
 void TListIngreso::majustardata()
 {
     msgInfo(QStringLiteral("Ingresando a Modo de ajuste de datos del Periodo "), QStringLiteral("Aviso "));
+}
+
+QString TListIngreso::mExportar()
+{
+    const int marcas = m_marcas[2]->isChecked() ? 8 : m_marcas[1]->isChecked() ? 6 : 4;
+    return exportGrid(punchListingExport(m_modos[0]->isChecked(), marcas));
 }
 
 } // namespace velmor::reports

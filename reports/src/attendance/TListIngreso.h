@@ -24,6 +24,11 @@ public:
     void mImprimir1(const QString &caption, bool special);
     // Double-click on a row.
     void majustardata();
+    // The spreadsheet export of the grid, its file and columns by the hidden "Modo" and
+    // the "Marcas" choices; no toolbar item invokes it.
+    QString mExportar();
+    QRadioButton *modo1() const { return m_modos[0]; }
+    QRadioButton *modo2() const { return m_modos[1]; }
 
     QRadioButton *marcas4() const { return m_marcas[0]; }
     QRadioButton *marcas6() const { return m_marcas[1]; }

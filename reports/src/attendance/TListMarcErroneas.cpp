@@ -3,6 +3,7 @@
 #include "AttendanceListingStore.h"
 #include "AttendanceRows.h"
 #include "ListingForms.h"
+#include "exports/HtmlExport.h"
 
 namespace velmor::reports {
 
@@ -43,6 +44,11 @@ QList<QVariantList> TListMarcErroneas::runStatement(const ListingQuery &query, P
     return attendance::trappedLoad(
         [&] { return attendance::incompleteRows(attendance::AttendanceListingStore(oSqlopciones).incompleteDays(query)); },
         QStringLiteral("Error de conexion con la base de datos"), m_failed);
+}
+
+QString TListMarcErroneas::fexportar()
+{
+    return exportGrid(listingExport(ExportKind::MarcasErroneas));
 }
 
 } // namespace velmor::reports

@@ -10,6 +10,8 @@ class TListMarcErroneas : public TListadoBase {
     Q_OBJECT
 public:
     explicit TListMarcErroneas(const ReportContext &context, QWidget *parent = nullptr);
+    // The spreadsheet export of the grid; no toolbar item invokes it.
+    QString fexportar();
     static ListingSettings listingSettings();
 
     void mProcesar() override;

@@ -3,6 +3,7 @@
 #include "AttendanceListingStore.h"
 #include "AttendanceRows.h"
 #include "ReportCatalogue.h"
+#include "exports/HtmlExport.h"
 
 namespace velmor::reports {
 
@@ -61,6 +62,11 @@ void TListTardanza::beforePrint(const PrintChoice &choice)
 QList<QVariantList> TListTardanza::runStatement(const ListingQuery &query, Progress &)
 {
     return attendance::latenessRows(attendance::AttendanceListingStore(oSqlopciones).latenessDays(query));
+}
+
+QString TListTardanza::fexportar()
+{
+    return exportGrid(listingExport(ExportKind::Tardanzas));
 }
 
 } // namespace velmor::reports

@@ -11,6 +11,8 @@ class TListTardanza : public TListadoBase {
     Q_OBJECT
 public:
     explicit TListTardanza(const ReportContext &context, QWidget *parent = nullptr);
+    // The spreadsheet export of the grid; no toolbar item invokes it.
+    QString fexportar();
     static ListingSettings listingSettings();
 
     // Two "LTARD" rows: LTARD001 (fimprimir) and LTARD002 (fimprimir1) under their

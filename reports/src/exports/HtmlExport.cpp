@@ -1,40 +1,48 @@
 #include "HtmlExport.h"
 
 #include "app/ProgramVariables.h"
+#include "attendance/AttendanceRows.h"
 #include "time/TimeText.h"
 #include "ui/MessageService.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 namespace velmor::reports {
 
-namespace {
-
-using Kind = ExportCell::Kind;
-
-// HTML text in the file's code page (Latin-1 here): markup characters escaped, anything
-// beyond the code page as a character reference.
-QByteArray escaped(const QString &text)
+QByteArray htmlEscaped(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default:
-            if (c.unicode() > 0xFF)
-                out += "&#" + QByteArray::number(c.unicode()) + ';';
-            else
-                out += static_cast<char>(c.unicode());
+    const auto reference = [&out](char32_t code) { out += "&#" + QByteArray::number(static_cast<uint>(code)) + ';'; };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        switch (u) {
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        case '"': out += "&quot;"; continue;
+        default: break;
+        }
+        if (u <= 0xFF) {
+            out += static_cast<char>(u);
+        } else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            reference(QChar::surrogateToUcs4(u, text.at(i + 1).unicode()));
+            ++i;
+        } else if (QChar::isSurrogate(u)) {
+            reference(QChar::ReplacementCharacter); // half a character: nothing a reader could show
+        } else {
+            reference(u);
         }
     }
     return out;
 }
+
+namespace {
+
+using Kind = ExportCell::Kind;
 
 QString textOf(const QVariant &v)
 {
@@ -80,16 +88,75 @@ QList<ExportCell> intervals1(std::initializer_list<int> punches1)
 const QString kProcesados = QStringLiteral("Primero procese los Datos");
 const QString kFinalizado = QStringLiteral("Proceso finalizado ");
 
-QStringList condensedHeaders(bool planilla)
+// The condensed summaries' export: one line per grid row, that is per employee and day,
+// each header over the day's own value of the 79 fields. The day holds no special or
+// night hours apart from its worked hours, so "Espec " and "Horas Nocturnas" stay empty.
+struct CondensedColumn {
+    const char *header;
+    const char *planillaHeader; // nullptr: the same header
+    const char *field;          // nullptr: no value of the day
+    Kind kind;
+    Kind planillaKind;
+};
+
+const CondensedColumn kCondensed[] = {
+    {"Codigo", nullptr, "cCodperson", Kind::Field, Kind::Field},
+    {"DNI", nullptr, "cDni", Kind::Field, Kind::Field},
+    {"Nombre", nullptr, "cNombre", Kind::Field, Kind::Field},
+    {"Horas Laboradas", "Horas Diurnas", "cHoras", Kind::Wrapped, Kind::Minutes},
+    {"Espec ", "Horas Nocturnas", nullptr, Kind::Blank, Kind::Blank},
+    {"Total Horas", nullptr, "cHoras", Kind::Wrapped, Kind::Minutes},
+    {"Total Horas Programadas", nullptr, "cHoralab", Kind::Wrapped, Kind::Minutes},
+    {"Dias en el Periodo ", nullptr, "dfecha", Kind::Field, Kind::Field},
+    {"Dias Trabajados", nullptr, "claborado", Kind::Field, Kind::Field},
+    {"Descansos", nullptr, "cDescanso", Kind::Field, Kind::Field},
+    {"Faltas ", nullptr, "cfalta", Kind::Field, Kind::Field},
+    {"Permisos", nullptr, "cpermiso", Kind::Field, Kind::Field},
+    {"Descanso Medico", nullptr, "cdesmedi", Kind::Field, Kind::Field},
+    {"Pre y Post Natal", nullptr, "cnatal", Kind::Field, Kind::Field},
+    {"Licencia Sin Goce de Haber", nullptr, "cpersingoce", Kind::Field, Kind::Field},
+    {"Suspensiones", nullptr, "csuspen", Kind::Field, Kind::Field},
+    {"Vacaciones", nullptr, "cvacacion", Kind::Field, Kind::Field},
+    {"Dias a Remunerar", nullptr, "cremunera", Kind::Field, Kind::Field},
+    {"Dias Comision", nullptr, "ccomision", Kind::Field, Kind::Field},
+    {"Feriados", nullptr, "cFeriado", Kind::Field, Kind::Field},
+    {"Horas al 25%", nullptr, "cH25E", Kind::Field, Kind::Minutes},
+    {"Horas al 35%", nullptr, "cH35E", Kind::Field, Kind::Minutes},
+    {"Horas al 100%", nullptr, "cH100E", Kind::Field, Kind::Minutes},
+    {"Nro.Tardanzas", nullptr, "cTardanza", Kind::LateCount, Kind::LateCount},
+    {"Tardanza Acumulada", "Min.Tardanza", "cTardanza", Kind::Field, Kind::Minutes},
+    {"Empresa", nullptr, "cEmpresa", Kind::Wrapped, Kind::Field},
+    {"Grupo", nullptr, "cGrupo", Kind::Wrapped, Kind::Field},
+    {"Horario", nullptr, "cHor", Kind::Field, Kind::Field},
+};
+
+void condensedColumns(ListingExport &e, bool planilla)
 {
-    QStringList h = {"Codigo", "DNI", "Nombre", planilla ? "Horas Diurnas" : "Horas Laboradas",
-                     planilla ? "Horas Nocturnas" : "Espec ", "Total Horas", "Total Horas Programadas",
-                     "Dias en el Periodo ", "Dias Trabajados", "Descansos", "Faltas ", "Permisos", "Descanso Medico",
-                     "Pre y Post Natal", "Licencia Sin Goce de Haber", "Suspensiones", "Vacaciones",
-                     "Dias a Remunerar", "Dias Comision", "Feriados", "Horas al 25%", "Horas al 35%", "Horas al 100%",
-                     "Nro.Tardanzas", planilla ? "Min.Tardanza" : "Tardanza Acumulada", "Empresa", "Grupo",
-                     "Horario"};
-    return h;
+    const QStringList &fields = attendance::condensedFields();
+    const int entrada = static_cast<int>(fields.indexOf(QStringLiteral("cEntrada")));
+    for (const CondensedColumn &c : kCondensed) {
+        e.headers.append(QString::fromLatin1(planilla && c.planillaHeader ? c.planillaHeader : c.header));
+        ExportCell cell;
+        cell.kind = planilla ? c.planillaKind : c.kind;
+        cell.field = c.field ? static_cast<int>(fields.indexOf(QString::fromLatin1(c.field))) : -1;
+        cell.second = entrada;
+        e.cells.append(cell);
+    }
+}
+
+// The same headers over the observed-staff grid (one row per employee): his code, DNI
+// and name, his absences and lateness counted, his company and group.
+void observedPlanillaColumns(ListingExport &e)
+{
+    const QHash<QString, int> columnOf = {{"Codigo", 0},         {"DNI", 1},     {"Nombre", 2}, {"Faltas ", 10},
+                                          {"Nro.Tardanzas", 11}, {"Empresa", 15}, {"Grupo", 16}};
+    ListingExport condensed;
+    condensedColumns(condensed, true);
+    for (const QString &h : condensed.headers) {
+        e.headers.append(h);
+        const auto it = columnOf.constFind(h);
+        e.cells.append(it == columnOf.cend() ? ExportCell{Kind::Blank, -1, 0, 0} : ExportCell{Kind::Trimmed, *it, 0, 0});
+    }
 }
 
 } // namespace
@@ -100,7 +167,7 @@ QByteArray htmlExportText(const HtmlExportLayout &layout, const QStringList &hea
     const QByteArray opener = layout.cellOpener.toLatin1();
     QByteArray out;
     const QByteArray font = "<FONT SIZE=" + QByteArray::number(layout.fontSize) + '>';
-    const QByteArray status = escaped(layout.statusText);
+    const QByteArray status = htmlEscaped(layout.statusText);
     if (layout.opening == HtmlExportLayout::Opening::Inline) {
         out += font + " <HTML><BODY>" + (layout.statusAfterBody ? status : QByteArray()) + "<TABLE>"
                + (layout.statusAfterBody ? QByteArray() : status);
@@ -109,14 +176,14 @@ QByteArray htmlExportText(const HtmlExportLayout &layout, const QStringList &hea
                + "<TABLE>" + (layout.statusAfterBody ? QByteArray() : status) + lb;
     }
     if (!layout.titleRow.isEmpty())
-        out += "<TR>" + escaped(layout.titleRow) + "<TR>" + lb;
+        out += "<TR>" + htmlEscaped(layout.titleRow) + "<TR>" + lb;
     out += "<TR>";
     for (const QString &h : headers)
-        out += opener + escaped(h);
+        out += opener + htmlEscaped(h);
     out += opener + "<TR>" + lb;
     for (const QStringList &row : rows) {
         for (const QString &c : row)
-            out += opener + escaped(c);
+            out += opener + htmlEscaped(c);
         if (layout.rowsEndWithOpener)
             out += opener;
         out += "<TR>" + lb;
@@ -133,6 +200,9 @@ QString exportCellText(const ExportCell &c, const QVariantList &row)
     case Kind::Minutes: return minutesOf(value);
     case Kind::Trimmed: return value.trimmed();
     case Kind::Part: return value.mid(c.from, c.second);
+    case Kind::LateCount:
+        return attendance::isLateDay(value, textOf(row.value(c.second))) ? QStringLiteral("1") : QStringLiteral("0");
+    case Kind::Blank: return QString();
     case Kind::Elapsed:
         return QLatin1Char('(')
                + FCALCULAHORAS({value, textOf(row.value(c.second)), QStringLiteral("00:00"), QStringLiteral("00:00")})
@@ -184,10 +254,7 @@ ListingExport listingExport(ExportKind kind, const QString &statusText)
         e.layout.fontSize = 8;
         e.layout.statusText = statusText;
         e.waitText = QStringLiteral(" Exportando");
-        e.headers = condensedHeaders(false);
-        e.cells = fieldRange(0, 27);
-        for (int f : {3, 4, 5, 6, 25, 26})
-            e.cells[f].kind = Kind::Wrapped;
+        condensedColumns(e, false);
         e.emptyText = QStringLiteral("Primero procese los datos");
         break;
     case ExportKind::ResumenPlanilla:
@@ -196,11 +263,14 @@ ListingExport listingExport(ExportKind kind, const QString &statusText)
         e.layout.statusText = statusText;
         e.layout.statusAfterBody = true;
         e.waitText.clear();
-        e.headers = condensedHeaders(true);
-        e.cells = fieldRange(0, 27);
-        for (int f : {3, 4, 5, 6, 20, 21, 22})
-            e.cells[f].kind = Kind::Minutes;
+        condensedColumns(e, true);
         e.emptyText.clear();
+        break;
+    case ExportKind::PlanillaObservados:
+        e = listingExport(ExportKind::ResumenPlanilla, statusText);
+        e.headers.clear();
+        e.cells.clear();
+        observedPlanillaColumns(e);
         break;
     case ExportKind::MarcasObservadas:
         e.fileName = QStringLiteral("Resumen de Marcaciones Observadas.xls");
@@ -313,8 +383,9 @@ ListingExport punchListingExport(bool modo1, int marcas)
         }
         e.headers << QStringList{"Salida de Trabajo", "Tiempo Transcurrido"};
     }
+    // "Total Horas Extras" stands over the day's overtime (field 16), as in "Modo 1".
     e.headers << QStringList{"Total Horas Trabajadas", "Total Horas Extras"};
-    e.cells << cell(12) << cell(15);
+    e.cells << cell(12) << cell(16);
     return e;
 }
 

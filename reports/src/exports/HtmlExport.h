@@ -31,16 +31,30 @@ struct HtmlExportLayout {
 // A line break of these files: line feed, then carriage return.
 inline constexpr const char *kExportLineBreak = "\n\r";
 
+// A text as these files hold it: the markup characters as entities, the file's code page
+// (Latin-1) as bytes, every other character as one numeric reference (a character beyond
+// U+FFFF too, never its two UTF-16 halves).
+QByteArray htmlEscaped(const QString &text);
+
 // The file's text. Every header, title and cell text is escaped as HTML; characters the
 // file's code page cannot hold are written as character references.
 QByteArray htmlExportText(const HtmlExportLayout &layout, const QStringList &headers, const QList<QStringList> &rows);
 
 // How an exported cell is taken from a grid row (fields counted from 0, "A" = 0).
 struct ExportCell {
-    enum class Kind { Field, Wrapped, Minutes, Trimmed, Part, Elapsed };
+    enum class Kind {
+        Field,
+        Wrapped,   // one blank, the trimmed value, one blank
+        Minutes,   // "hh:mm" as minutes, five wide
+        Trimmed,
+        Part,
+        Elapsed,   // "(" + the time from this field to the other + ")"
+        LateCount, // "1" on a late day (lateness in this field, entry time in the other), else "0"
+        Blank,     // a header over a value the grid does not hold
+    };
     Kind kind = Kind::Field;
     int field = 0;
-    int second = 0; // Part: the length; Elapsed: the other field
+    int second = 0; // Part: the length; Elapsed, LateCount: the other field
     int from = 0;   // Part: the first character (0-based)
 };
 QString exportCellText(const ExportCell &cell, const QVariantList &row);
@@ -65,6 +79,7 @@ enum class ExportKind {
     MarcasErroneas,
     ResumenCondensado,
     ResumenPlanilla,
+    PlanillaObservados, // the payroll export of the observed-staff summary's grid
     MarcasObservadas,
     Conceptos,
     MarcasDispositivos,

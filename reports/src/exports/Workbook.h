@@ -10,10 +10,13 @@
 
 namespace velmor::reports {
 
-// Writes one sheet: the title in the first row (when given), the headers in bold, then
-// the rows. Numbers stay texts, as the grids show them. False, with the reason, on a fault.
+// Writes one sheet: the title in the first row (when given), the headers in bold (in the
+// next row, or in row `headerRow` counted from 0), then the rows. Numbers stay texts, as
+// the grids show them. Every write is checked: a cell the sheet cannot hold whole (a NUL
+// character, more than 32,767 characters) fails the whole file, which is then removed;
+// false, with the reason, on any fault.
 bool writeWorkbook(const QString &path, const QString &title, const QStringList &headers,
-                   const QList<QStringList> &rows, QString *why = nullptr);
+                   const QList<QStringList> &rows, QString *why = nullptr, int headerRow = -1);
 
 // Opens a file with the desktop's default program; tests install their own opener.
 using DesktopOpener = std::function<bool(const QString &path)>;

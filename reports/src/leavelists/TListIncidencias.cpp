@@ -2,6 +2,7 @@
 
 #include "LeaveListingStore.h"
 #include "ui/MessageService.h"
+#include "exports/HtmlExport.h"
 
 namespace velmor::reports {
 
@@ -43,6 +44,11 @@ QList<QVariantList> TListIncidencias::runStatement(const ListingQuery &query, Pr
     if (rows.isEmpty())
         msgInfo(QStringLiteral("No hay datos de Incidencias en ese Periodo"));
     return rows;
+}
+
+QString TListIncidencias::fexportar()
+{
+    return exportGrid(listingExport(ExportKind::Incidencias));
 }
 
 } // namespace velmor::reports

@@ -10,6 +10,8 @@ class TListIncidencias : public TListadoBase {
     Q_OBJECT
 public:
     explicit TListIncidencias(const ReportContext &context, QWidget *parent = nullptr);
+    // The spreadsheet export of the grid; no toolbar item invokes it.
+    QString fexportar();
 
 protected:
     QList<QVariantList> runStatement(const ListingQuery &query, Progress &progress) override;

@@ -2,6 +2,7 @@
 
 #include "LeaveListingStore.h"
 #include "ui/MessageService.h"
+#include "exports/HtmlExport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -126,6 +127,11 @@ void tlistconceptos::showEvent(QShowEvent *event)
                 if (core().rows().isEmpty())
                     msgInfo(QStringLiteral("Primero procese los Datos"));
             });
+}
+
+QString tlistconceptos::fexportar()
+{
+    return exportGrid(listingExport(ExportKind::Conceptos));
 }
 
 } // namespace velmor::reports

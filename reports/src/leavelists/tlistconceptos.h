@@ -15,6 +15,8 @@ class tlistconceptos : public TListadoBase {
     Q_OBJECT
 public:
     explicit tlistconceptos(const ReportContext &context, QWidget *parent = nullptr);
+    // The spreadsheet export of the grid; no toolbar item invokes it.
+    QString fexportar();
 
     // " Imprimir ": with no rows "Primero procese los Datos", else the print.
     void fimprimir();

@@ -3,6 +3,7 @@
 #include "ListingModel.h"
 #include "ReportCatalogue.h"
 #include "dialogs/WaitWindow.h"
+#include "exports/HtmlExport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -351,6 +352,11 @@ void TListadoBase::done(int result)
     mCerrar();
     oSqlopciones.mDesconectar();
     QDialog::done(result);
+}
+
+QString TListadoBase::exportGrid(const ListingExport &e)
+{
+    return writeListingExport(e, m_core.rows(), exportFolder(), m_progress);
 }
 
 } // namespace velmor::reports

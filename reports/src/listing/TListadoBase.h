@@ -28,6 +28,7 @@ class QAction;
 namespace velmor::reports {
 
 class ListingModel;
+struct ListingExport;
 
 struct ListingSettings {
     QString windowCaption;       // after CVERSION + " - "
@@ -119,6 +120,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     // Captions of the grid's columns for listings whose columns follow their data.
     void setColumnCaptions(const QStringList &captions);
+    // The grid's rows written as the spreadsheet export `e` into the export folder, under
+    // the wait window: the file's path, or empty when nothing was written.
+    QString exportGrid(const ListingExport &e);
 
 private:
     void mcreateform();

@@ -4,6 +4,7 @@
 #include "ReportCatalogue.h"
 #include "ReportPrinter.h"
 #include "ui/MessageService.h"
+#include "exports/HtmlExport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -211,6 +212,11 @@ void TMarcas::mImprimirfr(const QString &caption)
     if (ReportPrinter(m_ctx, this).run(row, run, QStringLiteral("Error al imprimir"), QStringLiteral("Aviso"))
         == PrintOutcome::Failed)
         fsalir();
+}
+
+QString TMarcas::fexportar()
+{
+    return exportGrid(listingExport(ExportKind::MarcasDispositivos));
 }
 
 } // namespace velmor::reports

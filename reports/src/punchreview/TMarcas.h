@@ -16,6 +16,8 @@ class TMarcas : public TListadoBase {
     Q_OBJECT
 public:
     explicit TMarcas(const ReportContext &context, QWidget *parent = nullptr);
+    // The spreadsheet export of the grid; no toolbar item invokes it.
+    QString fexportar();
 
     QComboBox *terminalCombo() const { return m_terminals; }
     QLineEdit *validated() const { return m_validated; }

@@ -108,6 +108,13 @@ ArrayInsertResult failure(MYSQL_STMT *stmt)
 
 } // namespace
 
+QString lastStatementInfo(const QSqlDatabase &db)
+{
+    MYSQL *mysql = nativeHandle(db);
+    const char *info = mysql ? mysql_info(mysql) : nullptr;
+    return info ? QString::fromLatin1(info) : QString();
+}
+
 bool arrayBindingAvailable(const QSqlDatabase &db)
 {
     MYSQL *mysql = nativeHandle(db);

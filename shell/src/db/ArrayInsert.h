@@ -22,6 +22,11 @@ struct ArrayInsertResult {
 // Whether the open data source offers array binding.
 bool arrayBindingAvailable(const QSqlDatabase &db);
 
+// What the server said of the last statement run on the data source's connection: the
+// "Records: 3  Duplicates: 1  Warnings: 0" of a statement of many rows. Empty when it said
+// nothing (a statement of one row) or the source is not a MariaDB connection.
+QString lastStatementInfo(const QSqlDatabase &db);
+
 // Runs `statement` for each row of `values` (`columns` values a row, row after row).
 ArrayInsertResult runForEveryRow(QSqlDatabase db, const QString &statement, int columns, const QVariantList &values);
 
