@@ -51,6 +51,12 @@ struct TerminalRow {
     QString modo;
 };
 
+// A terminal of the QW family (zfcom "QN"); every other one is of the ZK family.
+inline bool isQnFamily(const TerminalRow &t)
+{
+    return t.zfcom.trimmed().toUpper() == QLatin1String("QN");
+}
+
 class PunchStore {
 public:
     explicit PunchStore(TModulo &modulo) : m_db(modulo) {}
