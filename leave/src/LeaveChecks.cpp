@@ -42,14 +42,19 @@ std::optional<int> vacationLength(const QString &seguro)
     return std::nullopt;
 }
 
-QList<QDate> vacationBlock(const QList<AsisteRow> &rows, const QDate &first)
+QList<QDate> vacationBlock(const QList<AsisteRow> &rows, const QDate &day, const QList<QDate> &noteDays)
 {
     QList<QDate> vacationDays;
     for (const AsisteRow &r : rows)
         if (isVacationDay(r.hora, r.estado))
             vacationDays.append(r.fecha);
-    QList<QDate> block;
-    for (QDate d = first; vacationDays.contains(d); d = d.addDays(1))
+    if (!vacationDays.contains(day))
+        return {};
+    QDate first = day;
+    while (!noteDays.contains(first) && vacationDays.contains(first.addDays(-1)))
+        first = first.addDays(-1);
+    QList<QDate> block{first};
+    for (QDate d = first.addDays(1); vacationDays.contains(d) && !noteDays.contains(d); d = d.addDays(1))
         block.append(d);
     return block;
 }

@@ -31,9 +31,10 @@ QList<QDate> daysFrom(const QDate &start, int n);
 VacationCheck checkVacation(const QList<AsisteRow> &rows, const QList<QDate> &ownDays);
 // The vacation's length: 15 or 30 days; nothing for any other `seguro`.
 std::optional<int> vacationLength(const QString &seguro);
-// The whole vacation that begins on `first`: its consecutive vacation days among `rows`
-// (which may run past the end of the year).
-QList<QDate> vacationBlock(const QList<AsisteRow> &rows, const QDate &first);
+// The whole vacation that holds `day`, also where it crosses 31 December: back over the
+// consecutive vacation days to its first day (the one with its note in `noteDays`, or the
+// start of the run), then forward up to the next day that begins a vacation of its own.
+QList<QDate> vacationBlock(const QList<AsisteRow> &rows, const QDate &day, const QList<QDate> &noteDays = {});
 
 // ---- Day permissions
 

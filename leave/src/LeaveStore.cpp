@@ -93,6 +93,15 @@ std::optional<QList<AsisteRow>> LeaveStore::rowsOf(const QString &employee, cons
 namespace velmor {
 
 namespace {
+QList<QDate> firstColumnDates(const Rows &rows)
+{
+    QList<QDate> out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows)
+        out.append(valueDate(r.value(0)));
+    return out;
+}
+
 QString datePlaceholders(const QList<QDate> &dates, QVariantList &params)
 {
     QStringList marks;
@@ -156,10 +165,7 @@ std::optional<QList<QDate>> LeaveStore::holidayDates()
     const Rows rows = m_db.QuerySELECT(QStringLiteral("SELECT fecha FROM feriado ORDER BY fecha"));
     if (m_db.lastFailed())
         return std::nullopt;
-    QList<QDate> out;
-    for (const QVariantList &r : rows)
-        out.append(valueDate(r.value(0)));
-    return out;
+    return firstColumnDates(rows);
 }
 
 std::optional<QHash<QString, ScheduleHours>> LeaveStore::schedules()
@@ -201,6 +207,18 @@ std::optional<QDate> LeaveStore::firstVacationNote(const QString &employee, cons
     if (text)
         *text = valueText(rows.first().value(1)).trimmed();
     return valueDate(rows.first().value(0));
+}
+
+std::optional<QList<QDate>> LeaveStore::vacationNoteDays(const QString &employee, const QDate &first,
+                                                         const QDate &last)
+{
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT fecha FROM incidencia WHERE codpersona = ? AND fecha >= ? AND fecha <= ?"
+                       " AND hora = ? AND tipo = 'X' ORDER BY fecha"),
+        {employee, sqlDate(first), sqlDate(last), kLeaveHour});
+    if (m_db.lastFailed())
+        return std::nullopt;
+    return firstColumnDates(rows);
 }
 
 bool LeaveStore::deleteLeaveDays(const QString &employee, const QList<QDate> &dates)

@@ -64,6 +64,8 @@ public:
     // The day of the employee's first vacation note (`tipo` "X") in the range.
     std::optional<QDate> firstVacationNote(const QString &employee, const QDate &first, const QDate &last,
                                            QString *text = nullptr);
+    // The days of the employee's vacation notes in the range: the first days of his vacations.
+    std::optional<QList<QDate>> vacationNoteDays(const QString &employee, const QDate &first, const QDate &last);
 
     // Deletes: leave days of the dates, one hour permission, the leave notes of days.
     bool deleteLeaveDays(const QString &employee, const QList<QDate> &dates);

@@ -6,6 +6,7 @@
 #include "StaffList.h"
 
 #include "app/ProgramVariables.h"
+#include "dialogs/TEdit.h"
 #include "dialogs/TFrmBusquedas.h"
 #include "dialogs/WaitWindow.h"
 #include "time/Calendar.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -166,12 +168,11 @@ TPermisito::TPermisito(QWidget *owner) : QDialog(owner), oSqlopciones(this)
     extraRow->addWidget(m_extraDate);
     extraRow->addWidget(arrow);
     extraRow->addWidget(m_extraDates, 1);
-    m_authoriser = new QLineEdit(m_dataPanel);
+    // The program-wide edit: Enter moves on, and leaving the field checks it, also when
+    // nothing was typed into it.
+    m_authoriser = new TEdit(m_dataPanel);
     m_authoriser->setMaxLength(40);
-    connect(m_authoriser, &QLineEdit::editingFinished, this, [this] {
-        if (m_authoriser->isEnabled() && m_authoriser->isModified())
-            moeAutorizado();
-    });
+    m_authoriser->installEventFilter(this);
     m_guardar = new QPushButton(QStringLiteral("Guardar"), m_dataPanel);
     connect(m_guardar, &QPushButton::clicked, this, &TPermisito::mGuardar);
     auto label = [&](const QString &text, QWidget *field) {
@@ -239,6 +240,15 @@ QAction *TPermisito::toolAction(const QString &text) const
 
 bool TPermisito::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_authoriser && event->type() == QEvent::FocusOut && m_authoriser->isEnabled() && !m_checking) {
+        // Switching to another window or opening a menu does not leave the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_checking = true;
+            moeAutorizado();
+            m_checking = false;
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress)
         if (auto *label = qobject_cast<QLabel *>(watched); label && m_labels.contains(label) && label->buddy())
             label->buddy()->setFocus();

@@ -98,6 +98,7 @@ private:
     QDateEdit *m_extraDate = nullptr;
     QLineEdit *m_extraDates = nullptr;
     QLineEdit *m_authoriser = nullptr;
+    bool m_checking = false; // the authoriser check is running
     QLineEdit *m_total = nullptr;
     QCheckBox *m_disable = nullptr;
     QCheckBox *m_filter = nullptr;

@@ -245,11 +245,14 @@ void Tvacaciones::mNuevoVaca()
     setEntry(true);
 }
 
-// The stored vacation that begins on `first`, whole, also its days after 31 December.
-QList<QDate> Tvacaciones::storedVacation(const QDate &first)
+// The stored vacation that holds `day`, whole, also its days in the other year's period.
+QList<QDate> Tvacaciones::storedVacation(const QDate &day)
 {
-    const auto rows = m_store.rowsOf(m_employee.code, first, first.addDays(31));
-    return rows ? vacationBlock(*rows, first) : QList<QDate>();
+    // A vacation has 30 days at most.
+    const QDate from = day.addDays(-31), until = day.addDays(31);
+    const auto rows = m_store.rowsOf(m_employee.code, from, until);
+    const auto notes = m_store.vacationNoteDays(m_employee.code, from, until);
+    return rows && notes ? vacationBlock(*rows, day, *notes) : QList<QDate>();
 }
 
 void Tvacaciones::mEditarVaca()
@@ -264,15 +267,15 @@ void Tvacaciones::mEditarVaca()
         msgStop(QStringLiteral("No tiene asignado Periodo Vacacional"));
         return;
     }
-    const auto text = m_store.noteText(m_employee.code, m_listed.first());
     m_changing = storedVacation(m_listed.first());
-    if (!text || m_changing.isEmpty()) {
+    const auto text = m_changing.isEmpty() ? std::nullopt : m_store.noteText(m_employee.code, m_changing.first());
+    if (!text) {
         msgStop(QStringLiteral("Error al Editar Vacaciones"));
         return;
     }
     lnuevo = false;
-    m_start->setDate(m_listed.first());
-    oNuevoAutorizado = m_store.hasNote(m_employee.code, m_listed.first()).value_or(false);
+    m_start->setDate(m_changing.first());
+    oNuevoAutorizado = m_store.hasNote(m_employee.code, m_changing.first()).value_or(false);
     m_authoriser->setText(*text);
     m_numberOfDays->setText(m_employee.length);
     setEntry(true);

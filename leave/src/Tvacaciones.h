@@ -58,7 +58,7 @@ protected:
 
 private:
     void setEntry(bool open);
-    QList<QDate> storedVacation(const QDate &first);
+    QList<QDate> storedVacation(const QDate &day);
 
     TModulo oSqlopciones;
     LeaveStore m_store{oSqlopciones};

@@ -25,6 +25,7 @@ reports::ListingSettings vacationSettings()
     s.helpCaption = QStringLiteral("Ayuda Lista Vacaciones");
     s.specialPrefix = QString::fromLatin1(kVacationSpecialPrefix);
     s.specialByPosition = true;
+    s.specialTrapped = true; // a failed special print says "Error al Listar las Vacaciones" too
     s.columns = {QStringLiteral("Codigo"), QStringLiteral("Nombres"), QStringLiteral("Dni"), QStringLiteral("Fechas"),
                  QStringLiteral("Total dias"), QString()};
     s.hiddenColumns = {5};

@@ -21,11 +21,13 @@
 #include "ui/Progress.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimeEdit>
@@ -229,17 +231,51 @@ TEST_F(LeaveForms, EditarMovesTheWholeVacationAndARefusedMoveKeepsIt)
     EXPECT_EQ(text("SELECT CONCAT(fecha,' ',descripcio) FROM incidencia"), "2014-06-03 GERENTE");
 }
 
-TEST_F(LeaveForms, AVacationPastTheYearEndIsAnnulledWhole)
+TEST_F(LeaveForms, AVacationPastTheYearEndIsAnnulledAndEditedWholeFromEitherYear)
 {
+    // 15 days from 20 December 2014: 12 in the 2014 period, 3 in the 2015 period.
+    for (const int year : {2014, 2015}) {
+        SCOPED_TRACE(year);
+        db->exec("DELETE FROM asiste");
+        db->exec("DELETE FROM incidencia");
+        Tvacaciones form;
+        yearOf(form, "00000001", 2014);
+        addVacation(form, QDate(2014, 12, 20), "JEFE");
+        ASSERT_EQ(count("SELECT COUNT(*) FROM asiste WHERE estado = 'V'"), 15);
+
+        yearOf(form, "00000001", year);
+        EXPECT_EQ(form.vacationDays()->rowCount(), year == 2014 ? 12 : 3);
+        form.mEditarVaca();
+        EXPECT_EQ(form.start()->date(), QDate(2014, 12, 20));
+        EXPECT_EQ(form.authoriser()->text(), "JEFE");
+        form.start()->setDate(QDate(2014, 12, 22));
+        form.authoriser()->setText("GERENTE");
+        form.mGuardar();
+        EXPECT_EQ(text("SELECT CONCAT(MIN(fecha),' ',MAX(fecha),' ',COUNT(*)) FROM asiste WHERE estado = 'V'"),
+                  "2014-12-22 2015-01-05 15");
+        EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(fecha,' ',descripcio)) FROM incidencia"), "2014-12-22 GERENTE");
+
+        boxes.clear();
+        yearOf(form, "00000001", year);
+        form.mAnularVaca();
+        EXPECT_EQ(asks("Esta seguro de Eliminar las Vacaciones de este periodo"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM incidencia"), 0);
+    }
+
+    // Two vacations back to back across the year end stay apart: each begins at its note.
+    db->exec("INSERT INTO personal (codperson, nomperson, dniperson, activo, gpempresa, gpgrupo, gpopcional,"
+             " horario, seguro) VALUES ('00000004','SEGUIDO, PEDRO','44444444','S','EMP01','GRU01','OPC01','01','30')");
     Tvacaciones form;
-    yearOf(form, "00000001", 2014);
-    addVacation(form, QDate(2014, 12, 20), "JEFE");
-    ASSERT_EQ(count("SELECT COUNT(*) FROM asiste WHERE estado = 'V'"), 15);
-    EXPECT_EQ(form.vacationDays()->rowCount(), 12); // the days of this year's period
+    yearOf(form, "00000004", 2014);
+    addVacation(form, QDate(2014, 12, 2), "JEFE"); // to 31 December
+    yearOf(form, "00000004", 2015);
+    addVacation(form, QDate(2015, 1, 1), "GERENTE");
+    ASSERT_EQ(count("SELECT COUNT(*) FROM asiste WHERE estado = 'V'"), 60);
     form.mAnularVaca();
-    EXPECT_EQ(asks("Esta seguro de Eliminar las Vacaciones de este periodo"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM incidencia"), 0);
+    EXPECT_EQ(text("SELECT CONCAT(MIN(fecha),' ',MAX(fecha),' ',COUNT(*)) FROM asiste WHERE estado = 'V'"),
+              "2014-12-02 2014-12-31 30");
+    EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(fecha,' ',descripcio)) FROM incidencia"), "2014-12-02 JEFE");
 }
 
 TEST_F(LeaveForms, VacationActionsFollowTheRights)
@@ -419,6 +455,39 @@ TEST_F(DayPermissions, AnUnknownAuthoriserOpensTheLookup)
     EXPECT_EQ(boxes.count("info"), 2);
     EXPECT_EQ(boxes.boxes().first().title, "Advertencia");
     EXPECT_EQ(boxes.boxes().first().text, "Codigo de autorizado no valido");
+}
+
+TEST_F(DayPermissions, TheAuthoriserIsCheckedWheneverTheFieldIsLeft)
+{
+    struct Case {
+        const char *typed; // nullptr: the field is left untouched
+        bool refused;
+    };
+    for (const Case c : {Case{nullptr, true}, Case{"00000002", false}, Case{"99999999", true}}) {
+        SCOPED_TRACE(c.typed ? c.typed : "untouched");
+        boxes.clear();
+        TPermisito form;
+        int lookups = 0;
+        form.lookup = [&] {
+            ++lookups;
+            return QString();
+        };
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QCoreApplication::processEvents();
+        monthOf(form, "00000001", QDate(2014, 3, 1));
+        form.mNuevoPermiso();
+        form.authoriser()->setFocus(Qt::MouseFocusReason);
+        for (const char *k = c.typed; k && *k; ++k) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QLatin1Char(*k)));
+            QCoreApplication::sendEvent(form.authoriser(), &press);
+        }
+        ASSERT_EQ(form.authoriser()->text(), QString::fromLatin1(c.typed));
+        form.start()->setFocus(Qt::MouseFocusReason); // a click on another field
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxes.has("Codigo de autorizado no valido"), c.refused);
+        EXPECT_EQ(lookups, c.refused ? 1 : 0);
+    }
 }
 
 TEST_F(DayPermissions, WritesFollowTheRights)
@@ -695,6 +764,15 @@ protected:
         rows << "('00000002','2014-03-11','N','EMP01')";
         db->exec(QStringLiteral("INSERT INTO bpdata (codigo, fecha, vacacion, empresa) VALUES %1").arg(rows.join(",")));
     }
+    // The form shown and run over March 2014.
+    void processMarch(tlistvacaciones &form)
+    {
+        form.setProgress(&progress);
+        form.show();
+        form.fechaIni()->setDate(QDate(2014, 3, 1));
+        form.fechaFin()->setDate(QDate(2014, 3, 31));
+        form.mProcesar();
+    }
     reports::ReportContext context;
     RecordingPresenter presenter;
     NoProgress progress;
@@ -703,11 +781,7 @@ protected:
 TEST_F(VacationListingForm, OneLinePerEmployeePrintedThroughItsTemplate)
 {
     tlistvacaciones form(context);
-    form.setProgress(&progress);
-    form.show();
-    form.fechaIni()->setDate(QDate(2014, 3, 1));
-    form.fechaFin()->setDate(QDate(2014, 3, 31));
-    form.mProcesar();
+    processMarch(form);
     ASSERT_EQ(form.core().rows().size(), 1);
     EXPECT_EQ(form.core().rows().first(), (QVariantList{"00000001", "O'BRIEN PEREZ, ANA", "11111111",
                                                         "Desde el 03/03/2014 Hasta el 22/03/2014", "   6", QString()}));
@@ -776,6 +850,30 @@ TEST_F(VacationListingForm, EachSpecialItemPrintsItsOwnTemplate)
     form.mReporteEspecializado(1);
     ASSERT_EQ(presenter.runs.size(), 2);
     EXPECT_TRUE(reports::test::pdfText(presenter.runs.last().pdf).contains("VACACIONES REGISTRADAS POR EMPLEADO"));
+}
+
+TEST_F(VacationListingForm, AFailedPrintSaysSoAndClosesTheFormAlsoForASpecialReport)
+{
+    for (const bool special : {false, true}) {
+        SCOPED_TRACE(special);
+        boxes.clear();
+        reports::ReportContext faulty = context;
+        for (reports::ReportRow &r : special ? faulty.ADATAREPS : faulty.ADATAREP)
+            if (r.code == QLatin1String(special ? "RELVACA001" : "LVACA001"))
+                r.templateText = QStringLiteral("<report><nada/></report>");
+        tlistvacaciones form(faulty);
+        processMarch(form);
+        ASSERT_EQ(form.core().rows().size(), 1);
+        if (special)
+            form.mReporteEspecializado(1);
+        else
+            form.mImprimir();
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.boxes().first().kind, "stop");
+        EXPECT_EQ(boxes.boxes().first().title, "Importante");
+        EXPECT_EQ(boxes.boxes().first().text, "Error al Listar las Vacaciones");
+        EXPECT_FALSE(form.isVisible());
+    }
 }
 
 } // namespace

@@ -562,14 +562,24 @@ void TVacacion::mAjustar()
                            + r.dfechaf.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
+QList<QVariantList> TVacacion::listedRows() const
+{
+    QList<QVariantList> rows;
+    rows.reserve(m_proxy->rowCount());
+    for (int r = 0; r < m_proxy->rowCount(); ++r)
+        rows.append(m_model->rows().at(m_proxy->mapToSource(m_proxy->index(r, 0)).row()));
+    return rows;
+}
+
 void TVacacion::mListado()
 {
-    if (m_model->rows().isEmpty())
+    const QList<QVariantList> rows = listedRows();
+    if (rows.isEmpty())
         return;
     const QStringList headers = {"Nro",        "Codigo",       "Nombre",    "DNI",      "Opcion",      "Grupo",
                                  "Referencia", "D/Referencia ", "Horario  ", "F/Ingreso", "FNacimiento"};
     reports::TGeneradorReport printer;
-    printer.mGeneraReport(staffTableRows(m_model->rows()), {QVariant(headers)},
+    printer.mGeneraReport(staffTableRows(rows), {QVariant(headers)},
                           {QStringLiteral("Reporte de Datos Personal "), QStringLiteral("... "), QStringLiteral(" ... ")},
                           QVariant(), {}, QStringLiteral("Listado de Personal"),
                           {45, 130, 600, 130, 250, 300, 300, 300, 350, 150, 150}, {}, {}, m_target);
@@ -577,9 +587,10 @@ void TVacacion::mListado()
 
 QString TVacacion::mExportar()
 {
-    if (m_model->rows().isEmpty())
+    const QList<QVariantList> rows = listedRows();
+    if (rows.isEmpty())
         return QString();
-    return reports::writeListingExport(reports::listingExport(reports::ExportKind::ListadoPersonal), m_model->rows(),
+    return reports::writeListingExport(reports::listingExport(reports::ExportKind::ListadoPersonal), rows,
                                        reports::exportFolder());
 }
 

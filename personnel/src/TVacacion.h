@@ -79,6 +79,8 @@ private:
     void paintCard(QPagedPaintDevice &device, const QVariantList &card, const QString &picture);
     void showPanels();
     int currentSourceRow() const;
+    // The staff rows the grid shows, through its filter bar and in its order.
+    QList<QVariantList> listedRows() const;
 
     TModulo m_modulo;
     PersonnelStore m_store{m_modulo};

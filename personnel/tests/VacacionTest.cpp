@@ -227,4 +227,44 @@ TEST_F(VacacionFormTest, TheCardTheListAndTheExport)
     screenshot(form, "TVacacion");
 }
 
+TEST_F(VacacionFormTest, TheListAndTheExportHoldTheStaffTheFilterBarShows)
+{
+    addEmployee("00000001", "ANA TORRES");
+    addEmployee("00000002", "BETO RUIZ");
+    addEmployee("00000003", "CARLA BETANCOURT");
+    TVacacion form;
+    form.show();
+    form.filtro()->setChecked(true);
+    form.filterEdit()->setText("beta");
+    ASSERT_EQ(form.grid()->model()->rowCount(), 1);
+    {
+        QPdfWriter pdf(dir.file("filtrada.pdf"));
+        pdf.setResolution(300);
+        form.setPrintTarget(&pdf);
+        form.mListado();
+    }
+    const QString list = reports::test::pdfText(dir.file("filtrada.pdf"));
+    EXPECT_TRUE(list.contains("CARLA BETANCOURT")) << list.toStdString();
+    for (const char *hidden : {"ANA TORRES", "BETO RUIZ"})
+        EXPECT_FALSE(list.contains(QLatin1String(hidden))) << hidden;
+    globals().CEXPORT = dir.file("export");
+    const QString path = form.mExportar();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray html = f.readAll();
+    EXPECT_TRUE(html.contains("CARLA BETANCOURT"));
+    EXPECT_FALSE(html.contains("ANA TORRES"));
+    EXPECT_FALSE(html.contains("BETO RUIZ"));
+
+    // The rows go in the order the grid shows them.
+    form.filterEdit()->clear();
+    form.grid()->sortByColumn(1, Qt::DescendingOrder);
+    const QByteArray sorted = [&] {
+        QFile all(form.mExportar());
+        return all.open(QIODevice::ReadOnly) ? all.readAll() : QByteArray();
+    }();
+    EXPECT_LT(sorted.indexOf("CARLA BETANCOURT"), sorted.indexOf("BETO RUIZ"));
+    EXPECT_LT(sorted.indexOf("BETO RUIZ"), sorted.indexOf("ANA TORRES"));
+}
+
 } // namespace

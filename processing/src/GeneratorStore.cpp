@@ -67,8 +67,7 @@ std::optional<QList<WorkPunch>> GeneratorStore::storedPunches(const QStringList 
     return out;
 }
 
-bool GeneratorStore::consolidate(const QList<WorkPunch> &rows, bool deleteAnnulled,
-                                 const std::optional<QString> &operatorCode)
+bool GeneratorStore::consolidate(const QList<WorkPunch> &rows, bool deleteAnnulled)
 {
     QList<const WorkPunch *> upserts;
     QList<const WorkPunch *> deletes;
@@ -92,27 +91,22 @@ bool GeneratorStore::consolidate(const QList<WorkPunch> &rows, bool deleteAnnull
         if (m_db.lastFailed())
             return failed();
     }
-    const bool stamp = operatorCode.has_value();
     const QString columns = QStringLiteral("codpersona,nombre,tipo,estado,codsoc,aempresa,agrupo,control,hora,"
-                                           "archivo,cmodif,acceso,fecha,incidencia")
-        + (stamp ? QStringLiteral(",apellidos") : QString());
-    const QString one = stamp ? QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                              : QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    QString update = QStringLiteral(" ON DUPLICATE KEY UPDATE nombre=VALUES(nombre),tipo=VALUES(tipo),"
-                                    "estado=VALUES(estado),codsoc=VALUES(codsoc),aempresa=VALUES(aempresa),"
-                                    "agrupo=VALUES(agrupo),control=VALUES(control),archivo=VALUES(archivo),"
-                                    "cmodif=VALUES(cmodif),acceso=VALUES(acceso),incidencia=VALUES(incidencia)");
-    if (stamp)
-        update += QStringLiteral(",apellidos=VALUES(apellidos)");
+                                           "archivo,cmodif,acceso,fecha,incidencia,apellidos");
+    const QString one = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QString update = QStringLiteral(" ON DUPLICATE KEY UPDATE nombre=VALUES(nombre),tipo=VALUES(tipo),"
+                                          "estado=VALUES(estado),codsoc=VALUES(codsoc),aempresa=VALUES(aempresa),"
+                                          "agrupo=VALUES(agrupo),control=VALUES(control),archivo=VALUES(archivo),"
+                                          "cmodif=VALUES(cmodif),acceso=VALUES(acceso),incidencia=VALUES(incidencia),"
+                                          "apellidos=VALUES(apellidos)");
     for (qsizetype at = 0; at < upserts.size(); at += kRowsPerStatement) {
         const qsizetype count = qMin<qsizetype>(kRowsPerStatement, upserts.size() - at);
         QVariantList params;
         for (qsizetype i = at; i < at + count; ++i) {
             const WorkPunch &r = *upserts.at(i);
             params << r.codpersona << r.nombre << r.tipo << r.estado << r.codsoc << r.aempresa << r.agrupo
-                   << r.control << r.hora << r.archivo << r.cmodif << r.acceso << sqlDate(r.fecha) << r.incidencia;
-            if (stamp)
-                params << operatorCode->left(8);
+                   << r.control << r.hora << r.archivo << r.cmodif << r.acceso << sqlDate(r.fecha) << r.incidencia
+                   << r.apellidos.left(8);
         }
         m_db.QueryDATA(QStringLiteral("INSERT INTO asiste (") + columns + QStringLiteral(") VALUES ")
                            + placeholders(one, count) + update,

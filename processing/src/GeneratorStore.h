@@ -34,9 +34,10 @@ public:
                                                   const QDate &last);
     // Writes every row marked "S" in one transaction: inserted or, on the same employee,
     // date and time, updated; a row of access "A" deletes the stored one instead when
-    // `deleteAnnulled`. `operatorCode`, when given, goes into apellidos. False, with
-    // nothing written, when a statement fails.
-    bool consolidate(const QList<WorkPunch> &rows, bool deleteAnnulled, const std::optional<QString> &operatorCode);
+    // `deleteAnnulled`. Each row keeps its own apellidos: the stored rows theirs, the
+    // generated ones the code of the operator who generated them. False, with nothing
+    // written, when a statement fails.
+    bool consolidate(const QList<WorkPunch> &rows, bool deleteAnnulled);
 
 private:
     TModulo &m_db;

@@ -1,5 +1,7 @@
 #include "PunchGenerator.h"
 
+#include "ReviewSession.h"
+
 #include "time/Calendar.h"
 
 #include <QRandomGenerator>
@@ -84,7 +86,7 @@ WorkPunch *PunchGenerator::lateEntry(const QDate &day, int first, int second, in
     WorkPunch *entry = nullptr;
     for (WorkPunch &row : rows) {
         const int at = punchSeconds(row.hora);
-        if (row.fecha != day || at <= cut || row.control.trimmed() == QLatin1String("OK"))
+        if (row.fecha != day || at <= cut || row.isGenerated())
             continue;
         if (!entry || at < punchSeconds(entry->hora))
             entry = &row;
@@ -103,8 +105,7 @@ bool PunchGenerator::alreadyGenerated(const Slot &slot, const QList<WorkPunch> &
 {
     const qint64 at = moment(slot.date, slot.seconds);
     for (const WorkPunch &row : rows)
-        if (row.control.trimmed() == QLatin1String("OK") && row.hasTime()
-            && qAbs(momentOf(row) - at) <= kMaxVariation * 60)
+        if (row.isGenerated() && qAbs(momentOf(row) - at) <= kMaxVariation * 60)
             return true;
     return false;
 }
@@ -129,7 +130,8 @@ WorkPunch PunchGenerator::punchAt(const GeneratorEmployee &employee, const Slot 
     p.acceso = QStringLiteral(" ");
     p.tipo = schedule;
     p.codpersona = employee.code;
-    p.apellidos = QString(8, QLatin1Char(' '));
+    p.apellidos = m_options.stamp.trimmed().left(8);
+    p.archivo = QString::number(ReviewSession::punchKey(p.fecha, p.hora));
     p.aempresa = employee.company;
     p.agrupo = employee.group;
     p.control = QStringLiteral("OK");

@@ -38,6 +38,14 @@ struct WorkPunch {
 
     bool isLeaveDay() const { return hora.trimmed().compare(QLatin1String("xx"), Qt::CaseInsensitive) == 0; }
     bool hasTime() const { return hora.size() >= 5 && hora.at(2) == QLatin1Char(':'); }
+    // A punch the generators made: active "OK", a time with seconds and, in apellidos, the
+    // code of the operator who generated it. A punch typed in the punch review carries no
+    // code there, and a terminal's punch no "OK": both are real punches.
+    bool isGenerated() const
+    {
+        return control.trimmed() == QLatin1String("OK") && hora.trimmed().size() == 8 && hasTime()
+            && !apellidos.trimmed().isEmpty();
+    }
 };
 
 struct GeneratorEmployee {
@@ -59,6 +67,7 @@ struct GeneratorOptions {
     std::array<bool, 7> weekdays{};   // "Domingo" .. "Sabado", by weekdayIndex
     bool onlyWithAttendance = false;  // "Marcar Solo Si Hay Asistencia"
     bool notWithSpecial = false;      // "No Marcar Si Hay Marcas especiales "
+    QString stamp; // the signed-in operator's code, which marks the punches generated
 };
 
 // The largest "Variacion Ajuste"; a rerun recognises its own earlier punches within it.

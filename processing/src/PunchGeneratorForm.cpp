@@ -174,6 +174,7 @@ GeneratorOptions PunchGeneratorForm::options() const
     for (int i = 0; i < 7; ++i)
         o.weekdays[i] = oDias[i]->isChecked();
     o.onlyWithAttendance = oSoloAsistencia->isChecked();
+    o.stamp = globals().COPERADOR;
     o.notWithSpecial = oNoEspeciales->isChecked();
     return o;
 }
@@ -307,9 +308,7 @@ void PunchGeneratorForm::fconsolida()
                                           "individual  ? "))
         || !confirmConsolidation(int(rows->size())))
         return;
-    const bool stamp = stampsOperator();
-    const bool ok = GeneratorStore(oModulo).consolidate(
-        *rows, stamp, stamp ? std::optional<QString>(globals().COPERADOR) : std::nullopt);
+    const bool ok = GeneratorStore(oModulo).consolidate(*rows, deletesAnnulled());
     if (!ok) {
         msgStop(QStringLiteral("El proceso no pudo completarse: no se grabo ninguna marca; el Archivo de Proceso"
                                " se conserva "));

@@ -73,8 +73,8 @@ protected:
     virtual bool confirmGeneration() { return true; }
     // The questions before consolidating, after the two both forms ask.
     virtual bool confirmConsolidation(int rows) = 0;
-    // How consolidation writes: annulled rows deleted, and the operator stamped.
-    virtual bool stampsOperator() const = 0;
+    // Whether consolidation deletes the stored row of a work row annulled in `acceso`.
+    virtual bool deletesAnnulled() const = 0;
 
     void setEmployees(const QList<GeneratorEmployee> &employees, const QList<QStringList> &rows);
     void showEvent(QShowEvent *event) override;

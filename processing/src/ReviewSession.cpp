@@ -47,6 +47,11 @@ bool isActiveRow(const AsisteRow &r)
     return codeKey(r.control) != kAnnulled;
 }
 
+QString rowKey(const AsisteRow &r)
+{
+    return r.fecha.toString(Qt::ISODate) + r.hora.trimmed();
+}
+
 } // namespace
 
 QString FAGREGASEGUNDOS(const QString &time, double seconds)
@@ -74,6 +79,7 @@ ReviewSession::ReviewSession(const ReviewPreset &preset, ReviewTables tables, QL
     for (AsisteRow &r : m_punches) {
         r.cmodif = QStringLiteral(" ");
         r.archivo = QString::number(punchKey(r.fecha, r.hora));
+        m_loadedControl.insert(rowKey(r), r.control);
     }
     sortPunches();
     rebuild();
@@ -213,7 +219,20 @@ void ReviewSession::toggle(int row)
     if (row < 0 || row >= m_punches.size())
         return;
     AsisteRow &r = m_punches[row];
-    r.control = isActiveRow(r) ? kAnnulled : QStringLiteral("OK");
+    if (isActiveRow(r)) {
+        r.control = kAnnulled;
+    } else {
+        // Active again everywhere: the generators' consolidation deletes a row whose
+        // `acceso` still says annulled, and the note it had is kept.
+        r.control = m_loadedControl.value(rowKey(r), QStringLiteral("OK"));
+        if (codeKey(r.acceso) == QLatin1String("A"))
+            r.acceso = QStringLiteral(" ");
+        const int note = findNote(r.fecha, r.hora);
+        if (note >= 0 && m_notes[note].tipo == QLatin1String("A")) {
+            m_notes[note].tipo = QStringLiteral("X");
+            m_notes[note].changed = true;
+        }
+    }
     rebuild();
 }
 
@@ -324,10 +343,15 @@ ReviewSession::Generation ReviewSession::generate(const GenerationRequest &q, co
     return schedule ? Generation::Done : Generation::GivenTimes;
 }
 
+bool ReviewSession::offersPermutedRest(const DayRow &day)
+{
+    return day[bp::ho].trimmed().isEmpty() && day[bp::observaci].contains(QLatin1String("alta"));
+}
+
 bool ReviewSession::permutedRest(const QDate &day)
 {
     auto row = std::find_if(m_days.begin(), m_days.end(), [&](const DayRow &r) { return r.day == day; });
-    if (row == m_days.end() || !(*row)[bp::observaci].contains(QLatin1String("alta")))
+    if (row == m_days.end() || !offersPermutedRest(*row))
         return false;
     (*row)[bp::observaci] = QStringLiteral(" Desc. Perm. ");
     const QList<DayRow> keep = m_days;

@@ -9,6 +9,7 @@
 #include "LeaveRows.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -64,7 +65,8 @@ public:
     // C2: a new punch (with its note when the text is not empty); false when refused.
     bool insertPunch(const QDate &date, const QString &time, int minimumMinutes, const QString &conceptCode = {},
                      const QString &note = {}, const QString &operatorCode = {});
-    // C3, C4, C5: annul, toggle, concept.
+    // C3, C4, C5: annul, toggle, concept. A restored punch is active again as it was loaded
+    // (its `control`, no annulment in `acceso`) and keeps its note.
     void annul(int row);
     void toggle(int row);
     void setConcept(int row, const QString &conceptCode);
@@ -79,7 +81,9 @@ public:
     // False (nothing generated) when the schedule is needed and missing.
     enum class Generation { Done, ScheduleMissing, GivenTimes };
     Generation generate(const GenerationRequest &request, const std::function<int(int limit)> &random);
-    // C10: an absence becomes a permuted rest; false when the day is no absence.
+    // C10: an absence of a day without schedule code (blank `ho`) becomes a permuted rest;
+    // false when the day is none.
+    static bool offersPermutedRest(const DayRow &day);
     bool permutedRest(const QDate &day);
 
     // Rows of the period with more than one company or group.
@@ -94,6 +98,7 @@ private:
     int findNote(const QDate &date, const QString &hora) const;
 
     ReviewPreset m_preset;
+    QHash<QString, QString> m_loadedControl; // by date and time: `control` of the rows as loaded
     ReviewTables m_tables;
     QList<AsisteRow> m_punches;
     QList<ReviewNote> m_notes;

@@ -40,6 +40,9 @@ QStringList reviewColumns()
     return c;
 }
 
+// The most '?' placeholders one prepared statement may hold on the server.
+constexpr qsizetype kMaxPlaceholders = 65535;
+
 QString text(const QString &v)
 {
     return v.isNull() ? QStringLiteral(" ") : v;
@@ -102,7 +105,9 @@ std::optional<ReviewLoad> ReviewStore::load(const ReviewPreset &p)
         QStringLiteral("SELECT cdia, ing1, sal1, ing2, sal2, ing3, sal3 FROM hspperson WHERE codperson = ?"
                        " AND finicio <= ? AND ffinal >= ?"),
         {who, sqlDate(p.dfechai), until});
-    if (!m_db.lastFailed() && !lessons.isEmpty()) {
+    if (m_db.lastFailed())
+        return std::nullopt;
+    if (!lessons.isEmpty()) {
         // The lessons stand for the roster of their days.
         for (const RosterDay &lesson : lessonRoster(who, lessons, p.dfechai, p.dfechaf)) {
             days.erase(std::remove_if(days.begin(), days.end(),
@@ -184,6 +189,16 @@ bool ReviewStore::writeNote(const ReviewPreset &p, const ReviewNote &n, const QS
 bool ReviewStore::writeDays(const QList<DayRow> &days, const QList<AsisteRow> &punches)
 {
     const QStringList columns = reviewColumns();
+    // A statement carries at most as many rows as the server's placeholders allow.
+    const qsizetype rowsPerStatement = kMaxPlaceholders / columns.size();
+    for (qsizetype at = 0; at < days.size(); at += rowsPerStatement)
+        if (!writeDayRows(columns, days.mid(at, rowsPerStatement), punches))
+            return false;
+    return true;
+}
+
+bool ReviewStore::writeDayRows(const QStringList &columns, const QList<DayRow> &days, const QList<AsisteRow> &punches)
+{
     QStringList updates, groups;
     for (const QString &c : columns)
         if (c != QLatin1String("codigo") && c != QLatin1String("fecha"))

@@ -34,6 +34,7 @@ private:
     bool writePunch(const AsisteRow &row);
     bool writeNote(const ReviewPreset &preset, const ReviewNote &note, const QString &operatorCode);
     bool writeDays(const QList<DayRow> &days, const QList<AsisteRow> &punches);
+    bool writeDayRows(const QStringList &columns, const QList<DayRow> &days, const QList<AsisteRow> &punches);
 
     TModulo &m_db;
 };

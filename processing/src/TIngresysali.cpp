@@ -159,7 +159,7 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     m_date = dateField(m_entryBox);
     m_date->setDate(preset.dfechai);
     connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        if (d < m_preset.dfechai || d > m_preset.dfechaf.addDays(1))
+        if (d < m_preset.dfechai || d > m_preset.dfechaf)
             msgInfo(QStringLiteral("No se puede trabajar fuera de los parametros de Fecha "), QStringLiteral("Aviso Velmor "));
     });
     m_time = timeField(m_entryBox, QStringLiteral("HH:mm:ss"), QTime(8, 0));
@@ -585,7 +585,7 @@ void TIngresysali::fopciones(int dayRow)
     if (!mayEdit() || dayRow < 0 || dayRow >= m_session->days().size())
         return;
     const QDate day = m_session->days()[dayRow].day;
-    if (!m_session->days()[dayRow][bp::observaci].contains(QLatin1String("alta")))
+    if (!ReviewSession::offersPermutedRest(m_session->days()[dayRow]))
         return;
     if (!msgYesNo(QStringLiteral("Desea Convertir el Estado de FALTA a DESCANSO PERMUTADO"),
                   QStringLiteral("Confirme para ejecutar")))

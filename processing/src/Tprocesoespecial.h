@@ -16,7 +16,7 @@ public:
 protected:
     void generate(const GeneratorEmployee &employee, PunchGenerator &generator, QList<WorkPunch> &rows) override;
     bool confirmConsolidation(int rows) override;
-    bool stampsOperator() const override { return true; }
+    bool deletesAnnulled() const override { return true; }
 
 private:
     ScheduleSet m_schedules;

@@ -28,7 +28,7 @@ protected:
     void generate(const GeneratorEmployee &employee, PunchGenerator &generator, QList<WorkPunch> &rows) override;
     bool confirmGeneration() override;
     bool confirmConsolidation(int) override { return true; }
-    bool stampsOperator() const override { return false; }
+    bool deletesAnnulled() const override { return false; }
     void mousePressEvent(QMouseEvent *event) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "ReviewSession.h"
 #include "ReviewStore.h"
 #include "TIngresysali.h"
+#include "Tprocesoespecial.h"
 
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
@@ -17,6 +18,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimeEdit>
@@ -161,19 +163,60 @@ TEST(ReviewSessionEdits, LessonsActAsTheRosterAndAnAbsenceBecomesAPermutedRest)
     EXPECT_TRUE(lessons[1].ing[0].isEmpty()); // Tuesday: no lesson
     EXPECT_EQ(lessons[6].ing[0], "08:00");   // any other day name is Sunday
 
-    ReviewSession s(ana(), officeTables(), {row(kMonday, "08:00:00"), row(kMonday, "17:00:00")}, {});
-    const QDate tuesday = kMonday.addDays(1);
-    ASSERT_EQ(s.days()[1][bp::observaci], " Falta ");
-    EXPECT_FALSE(s.permutedRest(kMonday));
-    EXPECT_TRUE(s.permutedRest(tuesday));
-    EXPECT_EQ(s.days()[1][bp::observaci], " Desc. Perm. ");
-    const auto leave = std::find_if(s.punches().begin(), s.punches().end(),
-                                    [&](const AsisteRow &r) { return r.fecha == tuesday; });
-    ASSERT_NE(leave, s.punches().end());
-    EXPECT_TRUE(isLeaveDay(leave->hora));
-    EXPECT_EQ(leave->estado, "A");
-    s.rebuild();
-    EXPECT_NE(s.days()[1][bp::falta], "S");
+    // A permuted rest is offered on an absence whose day has no schedule code: that of an
+    // employee without one.
+    for (const char *schedule : {"01", ""}) {
+        SCOPED_TRACE(schedule);
+        const bool offered = !*schedule;
+        ReviewPreset who = ana();
+        who.cHorario = QString::fromLatin1(schedule);
+        ReviewSession s(who, officeTables(), {row(kMonday, "08:00:00"), row(kMonday, "17:00:00")}, {});
+        const QDate tuesday = kMonday.addDays(1);
+        ASSERT_EQ(s.days()[1][bp::observaci], " Falta ");
+        EXPECT_EQ(s.days()[1][bp::ho], QString::fromLatin1(schedule));
+        EXPECT_EQ(ReviewSession::offersPermutedRest(s.days()[1]), offered);
+        EXPECT_FALSE(s.permutedRest(kMonday));
+        EXPECT_EQ(s.permutedRest(tuesday), offered);
+        EXPECT_EQ(s.days()[1][bp::observaci], offered ? " Desc. Perm. " : " Falta ");
+        const auto leave = std::find_if(s.punches().begin(), s.punches().end(),
+                                        [&](const AsisteRow &r) { return r.fecha == tuesday; });
+        ASSERT_EQ(leave != s.punches().end(), offered);
+        if (!offered)
+            continue;
+        EXPECT_TRUE(isLeaveDay(leave->hora));
+        EXPECT_EQ(leave->estado, "A");
+        s.rebuild();
+        EXPECT_NE(s.days()[1][bp::falta], "S");
+    }
+}
+
+TEST(ReviewSessionEdits, ARestoredPunchIsActiveAgainAsItWasLoaded)
+{
+    // A terminal's punch (no control) and one typed in an earlier review ("OK"), both with
+    // a note; each is annulled and restored.
+    AsisteRow typed = row(kMonday, "12:00:00");
+    typed.control = "OK";
+    ReviewNote note;
+    note.fecha = kMonday;
+    note.hora = "08:00:00";
+    note.tipo = "X";
+    note.descripcio = "LLEGO CON PERMISO";
+    ReviewSession s(ana(), officeTables(), {row(kMonday, "08:00:00"), typed}, {note});
+    for (const char *loaded : {"", "OK"}) {
+        SCOPED_TRACE(loaded);
+        const int at = *loaded ? 1 : 0;
+        s.annul(at);
+        EXPECT_EQ(s.punches()[at].control, "XX");
+        EXPECT_EQ(s.punches()[at].acceso, "A");
+        s.toggle(at);
+        EXPECT_EQ(s.punches()[at].control, QString::fromLatin1(loaded));
+        EXPECT_NE(codeKey(s.punches()[at].acceso), "A");
+        EXPECT_TRUE(s.markedForWriting(at));
+    }
+    EXPECT_EQ(s.notes().first().tipo, "X");
+    EXPECT_EQ(s.noteOf(0), "LLEGO CON PERMISO");
+    EXPECT_EQ(s.days().first()[bp::marca1], "08:00");
+    EXPECT_EQ(s.days().first()[bp::marca2], "12:00");
 }
 
 class ReviewForm : public test::PeriodFixture {
@@ -187,6 +230,7 @@ protected:
             test::createTable(*db, t);
         db->exec("DROP TRIGGER IF EXISTS bpdata_fails");
         db->exec("UPDATE gconceptos SET moticoncepto = codconcepto");
+        db->exec("INSERT INTO gconceptos VALUES ('H','Permiso por Horas','PHO','H','H')");
         // A duplicate punch to annul and a forgotten exit on Thursday.
         db->exec("INSERT INTO asiste (codpersona, fecha, hora, aempresa, agrupo, tipo, equipo, control) VALUES"
                  " ('00000001','2014-09-08','08:06:00','OLD01','GRU01','01','1','')");
@@ -214,8 +258,18 @@ protected:
         ADD_FAILURE() << time.toStdString();
         return -1;
     }
+    static void chooseConcept(TIngresysali &form, const QString &code)
+    {
+        const QAbstractItemModel *concepts = form.conceptList()->model();
+        for (int i = 0; i < concepts->rowCount(); ++i)
+            if (concepts->index(i, 0).data().toString() == code) {
+                form.conceptList()->selectRow(i);
+                return;
+            }
+        ADD_FAILURE() << code.toStdString();
+    }
     // Edits of the review: the duplicate annulled, the exit inserted with a note, a vacation
-    // day on Saturday, a permission conceptCode on Thursday's entry.
+    // day on Saturday, a permission on Thursday's entry and an hour permission on Tuesday's.
     void edit(TIngresysali &form)
     {
         form.punchView()->selectRow(punchRow(form, kMonday, "08:06:00"));
@@ -227,13 +281,21 @@ protected:
         form.fProcesamarca();
         form.incidencia()->clear();
         form.fespeciales();
-        form.conceptList()->selectRow(1); // "V"
+        chooseConcept(form, "V");
         form.fechaInicial()->setDate(kMonday.addDays(5));
         form.fechaFinal()->setDate(kMonday.addDays(5));
         form.fProcesabloque();
         form.conceptos()->setChecked(true);
-        form.conceptList()->selectRow(0); // "P"
+        chooseConcept(form, "P");
         form.fresalta(punchRow(form, kMonday.addDays(3), "08:00:00"));
+        chooseConcept(form, "H");
+        form.fresalta(punchRow(form, kMonday.addDays(1), "08:05:00"));
+    }
+    // The review's own columns of the stored days of Ana's week.
+    QStringList reviewedDays(const char *columns) const
+    {
+        return table(qPrintable(QStringLiteral("SELECT fecha, %1 FROM bpdata WHERE codigo = '00000001'"
+                                               " ORDER BY fecha").arg(QLatin1String(columns))));
     }
     QStringList table(const char *sql) const
     {
@@ -271,6 +333,30 @@ TEST_F(ReviewForm, EditsAreConsolidatedIntoThePunchesNotesAndDays)
     EXPECT_TRUE(boxes.has("El proceso ha finalizado "));
     EXPECT_EQ(boxes.count("stop"), 0);
 
+    // Every day of the week as the review evaluated it, read back before any processing:
+    // the edited days and the untouched ones, which a period processing would evaluate by
+    // rules of its own.
+    EXPECT_EQ(reviewedDays("marca1, marca2, marca3, marca4, horas, tardanza, horasextra, permiso, vacacion, feriado,"
+                           " descanso, falta, laborado, remunerab")
+                  .join('\n')
+                  .toStdString(),
+              (QStringList{"2014-09-08|08:05|12:00|13:00|17:00|07:55|00:05|00:00||||||S|S",
+                           "2014-09-09|08:05|12:00|13:00|17:00|07:55|00:05|00:00|S|||||S|S",
+                           "2014-09-10|xx||||00:00|00:00|00:00||S|||||S",
+                           "2014-09-11|08:00|12:00|13:00|16:30|07:30|00:00|00:00|S|||||S|S",
+                           "2014-09-12||||||00:00||||S|S|||S",
+                           "2014-09-13|xx||||00:00||||S|||||S",
+                           "2014-09-14||||||00:00|||||S|||S"})
+                  .join('\n')
+                  .toStdString());
+    struct Observation {
+        const char *day, *text;
+    };
+    for (const Observation o : {Observation{"2014-09-09", "PHO"}, Observation{"2014-09-10", "VAC"},
+                                Observation{"2014-09-11", "PER"}, Observation{"2014-09-12", "Fer Feriado Regional"},
+                                Observation{"2014-09-13", "VAC"}, Observation{"2014-09-14", " Descanso"}})
+        EXPECT_TRUE(value("00000001", o.day, "observaci").startsWith(QLatin1String(o.text))) << o.day;
+    EXPECT_EQ(value("00000001", "2014-09-08", "observaci"), "");
     EXPECT_EQ(value("00000001", "2014-09-13", "vacacion"), "S");
     EXPECT_EQ(value("00000001", "2014-09-11", "marca4"), "16:30");
     EXPECT_EQ(value("00000001", "2014-09-11", "permiso"), "S");
@@ -341,6 +427,151 @@ TEST_F(ReviewForm, AnEmptyPeriodAsksBeforeItOpens)
     form.show();
     EXPECT_TRUE(boxes.has("No Hay datos en el Periodo \n¿Desea Generar Fechas En El Periodo Seleccionado?"));
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ReviewForm, APunchDateOutsideThePeriodIsRefusedWithItsMessage)
+{
+    TIngresysali form(ana());
+    form.show();
+    struct Case {
+        QDate day;
+        bool outside;
+    };
+    for (const Case c : {Case{kMonday.addDays(-1), true}, Case{kMonday, false}, Case{kSunday, false},
+                         Case{kSunday.addDays(1), true}}) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        boxes.clear();
+        form.fechaMarca()->setDate(c.day);
+        EXPECT_EQ(boxes.has("No se puede trabajar fuera de los parametros de Fecha "), c.outside);
+    }
+}
+
+TEST_F(ReviewForm, AFailedLessonQueryIsALoadFailure)
+{
+    db->exec("DROP TABLE hspperson");
+    TIngresysali form(ana());
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.has("Error al cargar ingresos y salidas"));
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ReviewForm, APermutedRestIsOfferedOnAnAbsenceWithoutScheduleCode)
+{
+    // Tuesday 16 September, a working day without punches, after the fixture's week.
+    for (const char *schedule : {"01", ""}) {
+        SCOPED_TRACE(schedule);
+        boxes.clear();
+        ReviewPreset who = ana();
+        who.cHorario = QString::fromLatin1(schedule);
+        who.dfechaf = kSunday.addDays(2);
+        TIngresysali form(who);
+        form.show();
+        ASSERT_NE(form.session(), nullptr);
+        const int tuesday = int(form.session()->days().size()) - 1;
+        ASSERT_EQ(form.session()->days()[tuesday][bp::observaci], " Falta ");
+        form.fopciones(tuesday);
+        EXPECT_EQ(boxes.has("Desea Convertir el Estado de FALTA a DESCANSO PERMUTADO"), !*schedule);
+        EXPECT_EQ(form.session()->days()[tuesday][bp::observaci], *schedule ? " Falta " : " Desc. Perm. ");
+    }
+}
+
+TEST_F(ReviewForm, AReviewLongerThanOneStatementIsWrittenWhole)
+{
+    // Two years of days: more values than one statement of the server may carry.
+    ReviewPreset who = ana();
+    who.dfechai = QDate(2013, 1, 1);
+    who.dfechaf = QDate(2014, 12, 31);
+    TIngresysali form(who);
+    form.show();
+    ASSERT_NE(form.session(), nullptr);
+    ASSERT_EQ(form.session()->days().size(), 730);
+    boxes.clear();
+    form.fconsolida();
+    EXPECT_TRUE(boxes.has("El proceso ha finalizado "));
+    EXPECT_EQ(boxes.count("stop"), 0);
+    EXPECT_EQ(table("SELECT COUNT(*), MIN(fecha), MAX(fecha) FROM bpdata WHERE codigo = '00000001'"),
+              QStringList{"730|2013-01-01|2014-12-31"});
+    EXPECT_EQ(value("00000001", "2014-09-09", "marca4"), "17:00");
+}
+
+// The generators for trusted staff over the review's own rows: one day of Ana's schedule.
+class ReviewAndGenerators : public ReviewForm {
+protected:
+    void generate(const QDate &day, bool keepLate)
+    {
+        Tprocesoespecial generator;
+        ASSERT_TRUE(generator.finicia());
+        generator.oFechaInicio->setDate(day);
+        generator.oFechaFinal->setDate(day);
+        generator.oAsignado->setChecked(true);
+        generator.oFeriados->setChecked(true);
+        (keepLate ? generator.oSoloTardanzas : generator.oReemplazar)->setChecked(true);
+        generator.oMinTardanza->setCurrentText("5");
+        generator.oVariacion->setCurrentText("1");
+        generator.selectEmployees({"00000001"});
+        generator.fseleccionar();
+        boxes.clear();
+        generator.fconsolida();
+        ASSERT_TRUE(boxes.has("El proceso ha finalizado "));
+    }
+    int rows(const QString &where) const
+    {
+        return db->scalar("SELECT COUNT(*) FROM asiste WHERE codpersona = '00000001' AND " + where).toInt();
+    }
+};
+
+TEST_F(ReviewAndGenerators, APunchRestoredInTheReviewIsActiveForTheGenerators)
+{
+    TIngresysali form(ana());
+    form.show();
+    const int entry = punchRow(form, kMonday, "08:05:00");
+    form.punchView()->selectRow(entry);
+    form.fanulamarca();
+    form.fcambia(entry);
+    form.fconsolida();
+    ASSERT_TRUE(boxes.has("El proceso ha finalizado "));
+    EXPECT_EQ(table("SELECT control, acceso FROM asiste WHERE fecha = '2014-09-08' AND hora = '08:05:00'"),
+              QStringList{"|"});
+
+    generate(kMonday, false);
+    EXPECT_EQ(rows("fecha = '2014-09-08' AND hora = '08:05:00' AND control <> 'XX'"), 1);
+}
+
+TEST_F(ReviewAndGenerators, APunchTypedInTheReviewIsARealPunchForTheGenerators)
+{
+    // Saturday 13 September, a working day without punches: an entry twenty minutes late
+    // and an exit three minutes after the scheduled one, typed in the review.
+    const QDate saturday = kMonday.addDays(5);
+    TIngresysali form(ana());
+    form.show();
+    form.finsertar();
+    for (const QTime &t : {QTime(8, 20), QTime(12, 3)}) {
+        form.fechaMarca()->setDate(saturday);
+        form.horaMarca()->setTime(t);
+        form.fProcesamarca();
+    }
+    form.fconsolida();
+    ASSERT_EQ(rows("fecha = '2014-09-13' AND control = 'OK'"), 2);
+
+    generate(saturday, true);
+    // The late entry is kept and no entry generated; the exit at 12:00 is generated beside
+    // the typed one; every generated punch carries its key and its operator.
+    EXPECT_EQ(rows("fecha = '2014-09-13' AND hora = '08:20:00' AND control = ''"), 1);
+    EXPECT_EQ(rows("fecha = '2014-09-13' AND hora < '08:20:00'"), 0);
+    const char *near12 = "fecha = '2014-09-13' AND hora BETWEEN '11:59:00' AND '12:01:00'";
+    EXPECT_EQ(rows(near12), 1);
+    EXPECT_EQ(rows("fecha = '2014-09-13' AND hora = '12:03:00' AND control = 'OK'"), 1);
+    EXPECT_EQ(rows("fecha = '2014-09-13' AND hora > '12:03:00'"), 2);
+    const QString generated = QStringLiteral("fecha = '2014-09-13' AND hora NOT IN ('08:20:00', '12:03:00')");
+    EXPECT_EQ(rows(generated + " AND apellidos = 'ADMIN' AND control = 'OK'"), 3);
+    EXPECT_EQ(rows(generated + " AND CAST(archivo AS UNSIGNED) = CAST(DATE_FORMAT(fecha, '%Y%m%d') AS UNSIGNED)"
+                               " * 86400 + TIME_TO_SEC(hora)"),
+              3);
+
+    // A second run over the same day adds nothing.
+    generate(saturday, true);
+    EXPECT_EQ(rows("fecha = '2014-09-13'"), 5);
 }
 
 } // namespace

@@ -24,6 +24,18 @@ protected:
         db->exec("INSERT INTO zfreloj (zfnumero, zfnombre) VALUES ('1','Puerta'),('2','Almacen')");
     }
 
+    // A generated punch of Ana's in the work file, on the holiday of the week.
+    static WorkPunch holidayPunch(const QString &time)
+    {
+        WorkPunch p;
+        p.codpersona = "00000001";
+        p.fecha = QDate(2014, 9, 12);
+        p.hora = time;
+        p.tipo = "01";
+        p.control = "OK";
+        return p;
+    }
+
     void week(TProcPeriodo &form)
     {
         form.oFechai->setDate(QDate(2014, 9, 8));
@@ -64,15 +76,7 @@ TEST_F(TProcPeriodoTest, ProcessesTheSelectionByTheReviewRulesAndUpserts)
 
 TEST_F(TProcPeriodoTest, TheGeneratorsWorkFileJoinsWhenAsked)
 {
-    WorkPunch p;
-    p.codpersona = "00000001";
-    p.fecha = QDate(2014, 9, 12);
-    p.hora = "08:01:00";
-    p.tipo = "01";
-    p.control = "OK";
-    WorkPunch q = p;
-    q.hora = "17:02:00";
-    ASSERT_TRUE(PunchWorkFile::save({p, q}));
+    ASSERT_TRUE(PunchWorkFile::save({holidayPunch("08:01:00"), holidayPunch("17:02:00")}));
     TProcPeriodo form("Velmor 1.0");
     ASSERT_TRUE(form.mCargaInicial());
     week(form);
@@ -93,6 +97,22 @@ TEST_F(TProcPeriodoTest, TheGeneratorsWorkFileJoinsWhenAsked)
     form.oConsolidado->setChecked(true);
     form.mProcesar();
     EXPECT_EQ(boxes.count("ask"), 0);
+}
+
+TEST_F(TProcPeriodoTest, TheConsolidatedExtractionProcessesTheStoredPunchesOnly)
+{
+    ASSERT_TRUE(PunchWorkFile::save({holidayPunch("08:01:00")}));
+    TProcPeriodo form("Velmor 1.0");
+    ASSERT_TRUE(form.mCargaInicial());
+    week(form);
+    form.oGrupo->setCurrentIndex(1); // Oficina: Ana
+    form.oConsolidado->setChecked(true);
+    form.mProcesar();
+    EXPECT_EQ(boxes.count("ask"), 0);
+    EXPECT_EQ(boxes.boxes().last().text, "Proceso Finalizado");
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo = '00000001'").toInt(), 7);
+    EXPECT_EQ(value("00000001", "2014-09-09", "marca1"), "08:05");
+    EXPECT_EQ(value("00000001", "2014-09-12", "marca1"), "");
 }
 
 TEST_F(TProcPeriodoTest, AFailedWriteStoresNoDay)

@@ -214,7 +214,9 @@ TEST_F(TprocesoespecialTest, TheRosterFormGeneratesFromTheShiftProgramme)
     EXPECT_EQ(boxes.boxes().last().text, "El proceso ha finalizado ");
     EXPECT_EQ(count("codpersona='00000002' AND control='OK'"), 16);
     EXPECT_EQ(count("codpersona='00000002' AND fecha='2014-09-03'"), 1);
-    EXPECT_EQ(count("apellidos<>''"), 0);
+    // The generated punches carry their operator, which a later run knows them by.
+    EXPECT_EQ(count("apellidos='OPER01' AND control='OK'"), 16);
+    EXPECT_EQ(count("codpersona='00000002' AND apellidos=''"), 1); // the leave day
 }
 
 TEST_F(TprocesoespecialTest, TheRosterFormClosesWithoutAShiftProgramme)

@@ -310,11 +310,13 @@ void TListadoBase::printSpecial(const ReportRow *row)
     if (m_core.rows().isEmpty() || !row)
         return;
     ListingPrint how = m_settings.print;
-    how.errorText.clear(); // special prints run outside the form's error trap
+    if (!m_settings.specialTrapped)
+        how.errorText.clear(); // special prints run outside the form's error trap
     how.design = m_settings.specialDesign;
     PrintChoice choice{row->title, row, how};
     beforePrint(choice);
-    m_core.print(row, how, headerFor(*row), this);
+    if (m_core.print(row, how, headerFor(*row), this) == PrintOutcome::Failed)
+        fsalir();
 }
 
 void TListadoBase::mReporteEspecializado(int n)

@@ -41,6 +41,7 @@ struct ListingSettings {
     bool specialByTitle = false; // the special popup lists the rows' titles and prints by title
     bool specialDesign = false;  // a special item opens the designer instead of the preview
     bool specialByPosition = false; // item n prints the n-th special row (its own code)
+    bool specialTrapped = false; // special prints run in the form's error trap as the normal one
     QStringList columns;         // grid captions
     QList<int> hiddenColumns;
     int maxDays = 30;
