@@ -100,7 +100,8 @@ public:
     bool insertTerminal(const TerminalRow &row);
     bool updateTerminal(const TerminalRow &row);
     bool deleteTerminal(const QString &number);
-    bool updateTestResult(const QString &number, const QString &family, const QString &model);
+    // The serial is stored scrambled.
+    bool updateTestResult(const QString &number, const QString &family, const QString &model, const QString &serial);
     // The highest registered number, or nothing for an empty register.
     std::optional<int> highestTerminalNumber(bool *ok = nullptr);
 

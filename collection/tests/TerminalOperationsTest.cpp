@@ -14,6 +14,7 @@
 #include "QwTestTerminal.h"
 #include "qwterm/Emulator.h"
 #include "security/SecuritySettings.h"
+#include "security/Scramble.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -203,6 +204,8 @@ protected:
         if (!db)
             return;
         ASSERT_NO_FATAL_FAILURE(setUpControllerRun(dir, *db));
+        // The register keeps the serial scrambled with the folder's settings.
+        db->exec(QStringLiteral("UPDATE zfreloj SET zfserie='%1' WHERE zfnumero='001'").arg(ENCRY(QStringLiteral("EMU4370A000001"))));
     }
     void TearDown() override
     {
