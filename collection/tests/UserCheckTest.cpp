@@ -210,6 +210,13 @@ TEST_F(UserCheck, TheCheckShowsItsEndAndARemovalRereadsTheTerminalsCount)
         const char *end;
         const char *footer;
     } cases[] = {{true, "Proceso Terminado, el Reloj no tiene Usuarios", "0 Usrs "}, {false, "Proceso Terminado", "3 Usrs "}};
+    const auto connectAndCheck = [this](TChequeousuarios &form) {
+        form.setControllerOptions(options);
+        form.terminals()->setCurrentIndex(1);
+        form.mConectar();
+        ASSERT_TRUE(form.lConectado);
+        form.mVerificar();
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.end);
         if (c.empty)
@@ -224,26 +231,20 @@ TEST_F(UserCheck, TheCheckShowsItsEndAndARemovalRereadsTheTerminalsCount)
                 s.addUser("3", "PEDRO DIAZ", 100003);
             });
         TChequeousuarios form;
-        form.setControllerOptions(options);
-        form.terminals()->setCurrentIndex(1);
-        form.mConectar();
-        ASSERT_TRUE(form.lConectado);
-        form.mVerificar();
+        ASSERT_NO_FATAL_FAILURE(connectAndCheck(form));
         EXPECT_EQ(form.processLabel()->text(), QString::fromLatin1(c.end));
         EXPECT_EQ(form.footer()->text(), QString::fromLatin1(c.footer));
         EXPECT_TRUE(boxes.boxes().isEmpty());
     }
 
-    // Two users join the terminal after the check; the removal of one leaves four there.
+    // Five users are checked, a sixth joins the terminal afterwards: the removal of one
+    // leaves four in the grid and five on the terminal.
     server.withStore([](ZkTerminalStore &s) {
         s.addUser("7", "NUEVO UNO", 100007);
         s.addUser("8", "NUEVO DOS", 100008);
     });
     TChequeousuarios form;
-    form.setControllerOptions(options);
-    form.terminals()->setCurrentIndex(1);
-    form.mConectar();
-    form.mVerificar();
+    ASSERT_NO_FATAL_FAILURE(connectAndCheck(form));
     server.withStore([](ZkTerminalStore &s) { s.addUser("9", "NUEVO TRES", 100009); });
     form.mConectar();
     ASSERT_TRUE(form.lConectado);
