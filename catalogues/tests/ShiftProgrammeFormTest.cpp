@@ -8,7 +8,10 @@
 #include "RecordingPresenter.h"
 #include "Ttareos.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTableView>
 
@@ -98,6 +101,72 @@ TEST_F(ShiftProgrammeForm, WithdrawalRemovesExactlyThePeriod)
     EXPECT_EQ(count("SELECT COUNT(*) FROM tareos WHERE codperson = '00000001'"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tareos WHERE fecha = '2014-09-01'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tareos WHERE codperson = '00000002'"), 1);
+}
+
+// Days are chosen from the keyboard as from the mouse: Shift with the arrow keys or a Shift
+// click stretches the range from where it began, also after codes were typed into it.
+TEST_F(ShiftProgrammeForm, ARangeOfDaysIsChosenWithShiftAndTheArrowsOrTheMouse)
+{
+    enum Step { Down, Up, ShiftDown, ShiftUp, ShiftClick, TypeMT, TypeN };
+    const struct {
+        const char *name;
+        int start; // -1: where the grid puts the operator
+        QList<Step> steps;
+        QStringList codes; // of days 0 to 7 afterwards
+    } cases[] = {
+        {"down twice", 2, {ShiftDown, ShiftDown, TypeMT}, {"", "", "MT", "MT", "MT", "", "", ""}},
+        {"up twice", 6, {ShiftUp, ShiftUp, TypeMT}, {"", "", "", "", "MT", "MT", "MT", ""}},
+        {"an arrow alone moves", 2, {ShiftDown, Down, TypeMT}, {"", "", "", "", "MT", "", "", ""}},
+        {"typed then stretched", 2, {ShiftDown, TypeMT, ShiftDown, TypeN}, {"", "", "N", "N", "N", "", "", ""}},
+        {"back over the start", 4, {ShiftDown, ShiftUp, ShiftUp, TypeMT}, {"", "", "", "MT", "MT", "", "", ""}},
+        {"shift click", 1, {ShiftClick, TypeMT}, {"", "MT", "MT", "MT", "", "", "", ""}},
+        {"from the first day the grid offers", -1, {ShiftDown, ShiftDown, TypeMT}, {"MT", "MT", "MT", "", "", "", "", ""}},
+    };
+    // Key and mouse events as the window system delivers them to the focused grid.
+    const auto key = [](QWidget *to, int k, Qt::KeyboardModifiers mods, const QString &text = {}) {
+        QKeyEvent press(QEvent::KeyPress, k, mods, text);
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, mods, text);
+        QApplication::sendEvent(to, &release);
+    };
+    const auto shiftClick = [](QWidget *to, const QPoint &at) {
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, QPointF(at), QPointF(to->mapToGlobal(at)), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ShiftModifier);
+            QApplication::sendEvent(to, &e);
+        }
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ttareos form;
+        form.show();
+        ASSERT_GE(form.grid().size(), 8);
+        QTableView *days = form.dias;
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason); // tabbed into: the grid offers its first day
+        QApplication::sendEvent(days, &focusIn);
+        if (c.start >= 0)
+            days->setCurrentIndex(days->model()->index(c.start, 0));
+        for (Step step : c.steps) {
+            switch (step) {
+            case Down: key(days, Qt::Key_Down, Qt::NoModifier); break;
+            case Up: key(days, Qt::Key_Up, Qt::NoModifier); break;
+            case ShiftDown: key(days, Qt::Key_Down, Qt::ShiftModifier); break;
+            case ShiftUp: key(days, Qt::Key_Up, Qt::ShiftModifier); break;
+            case ShiftClick:
+                shiftClick(days->viewport(), days->visualRect(days->model()->index(c.start + 2, 1)).center());
+                break;
+            case TypeMT: // the capital typed with Shift held
+                key(days, Qt::Key_M, Qt::ShiftModifier, QStringLiteral("M"));
+                key(days, Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
+                break;
+            case TypeN: key(days, Qt::Key_N, Qt::NoModifier, QStringLiteral("n")); break;
+            }
+        }
+        QStringList codes;
+        for (int d = 0; d < 8; ++d)
+            codes << form.grid().at(d).code;
+        EXPECT_EQ(codes, c.codes);
+    }
 }
 
 TEST_F(ShiftProgrammeForm, TheGridIsTypedAppliedToThreeEmployeesAndConsolidated)

@@ -1,5 +1,8 @@
 #include "PunchStore.h"
 
+#include "TerminalRegister.h"
+#include "security/Scramble.h"
+
 #include <QDate>
 
 namespace velmor {
@@ -257,10 +260,11 @@ bool PunchStore::deleteTerminal(const QString &number)
     return !m_db.lastFailed();
 }
 
-bool PunchStore::updateTestResult(const QString &number, const QString &family, const QString &model)
+bool PunchStore::updateTestResult(const QString &number, const QString &family, const QString &model,
+                                  const QString &serial)
 {
-    m_db.QueryDATA(QStringLiteral("UPDATE zfreloj SET zfcom=?,zfmodelo=? WHERE zfnumero=?"),
-                   {family, model.left(12), number});
+    m_db.QueryDATA(QStringLiteral("UPDATE zfreloj SET zfcom=?,zfmodelo=?,zfserie=? WHERE zfnumero=?"),
+                   {family, model.left(kModelNameWidth), ENCRY(serial.left(kSerialWidth)), number});
     return !m_db.lastFailed();
 }
 

@@ -51,6 +51,12 @@ struct TerminalRow {
     QString modo;
 };
 
+// A terminal of the QW family (zfcom "QN"); every other one is of the ZK family.
+inline bool isQnFamily(const TerminalRow &t)
+{
+    return t.zfcom.trimmed().toUpper() == QLatin1String("QN");
+}
+
 class PunchStore {
 public:
     explicit PunchStore(TModulo &modulo) : m_db(modulo) {}
@@ -94,7 +100,8 @@ public:
     bool insertTerminal(const TerminalRow &row);
     bool updateTerminal(const TerminalRow &row);
     bool deleteTerminal(const QString &number);
-    bool updateTestResult(const QString &number, const QString &family, const QString &model);
+    // The serial is stored scrambled.
+    bool updateTestResult(const QString &number, const QString &family, const QString &model, const QString &serial);
     // The highest registered number, or nothing for an empty register.
     std::optional<int> highestTerminalNumber(bool *ok = nullptr);
 

@@ -81,7 +81,8 @@ TerminalTest readTerminalTest(const QString &resultText, const QString &family, 
     auto line = [&](int n) { return lines.value(n - 1).trimmed(); };
     if (family == QLatin1String("QN")) {
         // Line 1 is the product text, lines 2 to 4 the users, fingerprints and records.
-        t.model = first.left(kModelNameWidth);
+        // A terminal that gives no product text is known by its family.
+        t.model = first.isEmpty() ? family : first.left(kModelNameWidth);
         t.users = line(2);
         t.fingerprints = line(3);
         t.records = line(4);

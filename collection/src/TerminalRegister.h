@@ -28,6 +28,9 @@ const QnModel *qnModelOf(const QString &product);
 
 // The width of zfmodelo: a longer model name is kept cut.
 inline constexpr int kModelNameWidth = 12;
+// The longest serial number zfserie keeps scrambled (its 64 characters hold 16 and the 16
+// blanks of the scramble, two digits a byte).
+inline constexpr int kSerialWidth = 16;
 
 // The counters of a test ("data.vel" of verb RELO).
 struct TerminalTest {
@@ -41,7 +44,7 @@ struct TerminalTest {
 
 // `zkModel` is the model name a ZK terminal gave of itself (the result file of a ZK test
 // holds its serial number, not its model); without one the family stands for the model.
-// A QN terminal's model is the product text of its result file.
+// A QN terminal's model is the product text of its result file, the family when it is empty.
 TerminalTest readTerminalTest(const QString &resultText, const QString &family, const QString &zkModel = {});
 
 } // namespace velmor

@@ -408,7 +408,7 @@ void Trelojes::test()
     m_message->setText(QStringLiteral("Reloj ") + name + QStringLiteral(" Testeado Correctamente"));
     m_testDue = false;
     m_changedUntested = false;
-    if (!m_store.updateTestResult(row->zfnumero, family, t.model))
+    if (!m_store.updateTestResult(row->zfnumero, family, t.model, t.serial))
         msgStop(QStringLiteral("Error al Grabar Reloj"));
 }
 

@@ -559,3 +559,80 @@ TEST_F(QnDownloadTest, ATestOfAQnTerminalComputesItsCapacitiesFromItsModel)
 }
 
 } // namespace
+
+#include "security/Scramble.h"
+#include "terminalops/TChequeousuarios.h"
+#include "terminalops/TSincRelojPc.h"
+
+namespace {
+
+// What a test leaves in the register, and what the forms that read the register show of it:
+// the model in the user check's "Equipo ... Conectado", the serial and model in the clock form.
+void expectRegisterAndFormsHold(const test::TestDatabase &db, const ControllerRunOptions &options, const QString &number,
+                                const QString &model, const QString &serial)
+{
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT zfmodelo FROM zfreloj WHERE zfnumero='%1'").arg(number)).toString(), model);
+    EXPECT_EQ(DECRY(db.scalar(QStringLiteral("SELECT zfserie FROM zfreloj WHERE zfnumero='%1'").arg(number)).toString())
+                  .trimmed(),
+              serial);
+    TChequeousuarios check;
+    check.setControllerOptions(options);
+    check.terminals()->setCurrentIndex(1);
+    check.mConectar();
+    EXPECT_EQ(check.connectionLabel()->text(), QStringLiteral("Equipo ") + model + QStringLiteral(" Conectado"));
+    check.mConectar();
+    TSincRelojPc clock;
+    clock.setControllerOptions(options);
+    clock.terminals()->setCurrentIndex(1);
+    clock.mConectar();
+    EXPECT_EQ(clock.serial()->text(), serial);
+    EXPECT_EQ(clock.model()->text(), model);
+}
+
+// A ZK terminal's serial is the first line of its test; its model the name it gives of itself,
+// or the family when it gives none.
+TEST_F(PunchDownloadTest, ATestStoresTheSerialAndModelOfAZkTerminalForTheOtherForms)
+{
+    db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom) VALUES ('001','PUERTA','%1','ZK')")
+                 .arg(terminal.ip));
+    const struct {
+        const char *deviceName;
+        const char *model;
+    } cases[] = {{"ZEM560", "ZEM560"}, {"", "ZK"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.deviceName);
+        server.withConfig([&c](ZkTerminalConfig &config) { config.options["~DeviceName"] = c.deviceName; });
+        Trelojes form;
+        form.setControllerOptions(options);
+        form.test();
+        ASSERT_EQ(form.message()->text(), "Reloj PUERTA Testeado Correctamente");
+        expectRegisterAndFormsHold(*db, options, "001", c.model, "EMU4370A000001");
+    }
+}
+
+// A QN terminal's test gives its product text, which is both its serial and its model; a
+// terminal whose product text is empty is known by its family.
+TEST_F(QnDownloadTest, ATestStoresTheSerialAndModelOfAQnTerminalForTheOtherForms)
+{
+    db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom) VALUES ('012','COMEDOR','%1','QN')")
+                 .arg(terminal.ip));
+    const struct {
+        const char *product;
+        const char *model;
+        const char *serial;
+    } cases[] = {{"QW-3000", "QW-3000", "QW-3000"}, {"QW-3100 PLUS EDITION", "QW-3100 PLUS", "QW-3100 PLUS EDI"}, {"", "QN", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.product);
+        emulator.withModel([&c](qwterm::TerminalModel &m) {
+            m.productRecord.fill(0);
+            std::memcpy(m.productRecord.data() + 96, c.product, std::strlen(c.product));
+        });
+        Trelojes form;
+        form.setControllerOptions(options);
+        form.test();
+        ASSERT_EQ(form.message()->text(), "Reloj COMEDOR Testeado Correctamente");
+        expectRegisterAndFormsHold(*db, options, "012", c.model, c.serial);
+    }
+}
+
+} // namespace

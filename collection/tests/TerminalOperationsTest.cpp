@@ -7,12 +7,14 @@
 #include "TerminalOpsFixture.h"
 #include "terminalops/TAlarma.h"
 #include "terminalops/TMonitoreo.h"
+#include "zkwire/ZkCodes.h"
 #include "terminalops/TSincRelojPc.h"
 
 #include "app/ProgramVariables.h"
 #include "QwTestTerminal.h"
 #include "qwterm/Emulator.h"
 #include "security/SecuritySettings.h"
+#include "security/Scramble.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -159,12 +161,21 @@ TEST_F(TerminalOperations, TheMonitorShowsLivePunchesWithTheEmployeesName)
         EXPECT_FALSE(form.lconectado);
         EXPECT_FALSE(form.activeLabel()->isVisible());
     }
-    // No address: not possible with this model.
-    TMonitoreo form;
-    form.terminals()->setCurrentIndex(2);
-    form.mInicio();
-    EXPECT_TRUE(boxes.has(QStringLiteral("Opcion no es posible con este Modelo  ")));
-    EXPECT_FALSE(form.lconectado);
+    // A QW terminal (which sends no punches as they happen) and one without an address
+    // cannot be monitored: the form says so and opens no connection.
+    for (int index : {1, 2}) {
+        SCOPED_TRACE(index);
+        boxes.clear();
+        const int connects = server.requestCount(cmd::CONNECT);
+        TMonitoreo form;
+        form.terminals()->setCurrentIndex(index);
+        form.mInicio();
+        EXPECT_EQ(boxes.count("info"), 1);
+        EXPECT_TRUE(boxes.has(QStringLiteral("Opcion no es posible con este Modelo  ")));
+        EXPECT_FALSE(boxes.has(QStringLiteral("Fallo de Conexion")));
+        EXPECT_FALSE(form.lconectado);
+        EXPECT_EQ(server.requestCount(cmd::CONNECT), connects);
+    }
     EXPECT_EQ(count("SELECT COUNT(*) FROM asiste") + count("SELECT COUNT(*) FROM fmarcas"), 0);
 }
 
@@ -193,6 +204,8 @@ protected:
         if (!db)
             return;
         ASSERT_NO_FATAL_FAILURE(setUpControllerRun(dir, *db));
+        // The register keeps the serial scrambled with the folder's settings.
+        db->exec(QStringLiteral("UPDATE zfreloj SET zfserie='%1' WHERE zfnumero='001'").arg(ENCRY(QStringLiteral("EMU4370A000001"))));
     }
     void TearDown() override
     {

@@ -201,6 +201,61 @@ TEST_F(UserCheck, AFailedReadIsShownAsTheFailureAndKeepsTheGrids)
     EXPECT_TRUE(boxes.has(QStringLiteral("Fallo de Conexion ")));
 }
 
+// The check's end is shown however many users the terminal holds; a removal shows the
+// count the terminal itself gives afterwards, which takes in users the grid does not list.
+TEST_F(UserCheck, TheCheckShowsItsEndAndARemovalRereadsTheTerminalsCount)
+{
+    const struct {
+        bool empty;
+        const char *end;
+        const char *footer;
+    } cases[] = {{true, "Proceso Terminado, el Reloj no tiene Usuarios", "0 Usrs "}, {false, "Proceso Terminado", "3 Usrs "}};
+    const auto connectAndCheck = [this](TChequeousuarios &form) {
+        form.setControllerOptions(options);
+        form.terminals()->setCurrentIndex(1);
+        form.mConectar();
+        ASSERT_TRUE(form.lConectado);
+        form.mVerificar();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.end);
+        if (c.empty)
+            server.withStore([](ZkTerminalStore &s) {
+                while (!s.users.empty())
+                    s.removeUser(s.users.begin()->sn);
+            });
+        else
+            server.withStore([](ZkTerminalStore &s) {
+                s.addUser("1", "ANA TORRES", 100001);
+                s.addUser("2", "SIN FICHA", 100002);
+                s.addUser("3", "PEDRO DIAZ", 100003);
+            });
+        TChequeousuarios form;
+        ASSERT_NO_FATAL_FAILURE(connectAndCheck(form));
+        EXPECT_EQ(form.processLabel()->text(), QString::fromLatin1(c.end));
+        EXPECT_EQ(form.footer()->text(), QString::fromLatin1(c.footer));
+        EXPECT_TRUE(boxes.boxes().isEmpty());
+    }
+
+    // Five users are checked, a sixth joins the terminal afterwards: the removal of one
+    // leaves four in the grid and five on the terminal.
+    server.withStore([](ZkTerminalStore &s) {
+        s.addUser("7", "NUEVO UNO", 100007);
+        s.addUser("8", "NUEVO DOS", 100008);
+    });
+    TChequeousuarios form;
+    ASSERT_NO_FATAL_FAILURE(connectAndCheck(form));
+    server.withStore([](ZkTerminalStore &s) { s.addUser("9", "NUEVO TRES", 100009); });
+    form.mConectar();
+    ASSERT_TRUE(form.lConectado);
+    form.terminalView()->setCurrentIndex(form.terminalView()->model()->index(0, 0));
+    boxes.answer(true);
+    form.mAnular();
+    EXPECT_EQ(form.terminalGrid()->rowCount(), 4);
+    EXPECT_EQ(form.footer()->text(), QStringLiteral("5 Usrs "));
+    EXPECT_EQ(form.processLabel()->text(), QStringLiteral("Proceso Terminado"));
+}
+
 } // namespace
 
 namespace {

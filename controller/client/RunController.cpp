@@ -1,15 +1,20 @@
 #include "RunController.h"
 
 #include "ResultFile.h"
+#include "dialogs/WaitWindow.h"
 #include "ui/MessageService.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QThread>
+#include <QTimer>
 
 namespace velmor {
 
@@ -21,6 +26,67 @@ ControllerResult failed(const QString &text)
     msgStop(text, kTitle);
     return {};
 }
+
+// The open wait window says the controller is working: its bar runs as a busy indicator
+// and its text counts the seconds; both are put back when the controller has ended.
+class ControllerWorkingSign {
+public:
+    ControllerWorkingSign()
+        : m_window(waitWindow())
+    {
+        if (!m_window)
+            return;
+        m_text = m_window->text();
+        m_window->bar()->setRange(0, 0);
+        m_window->bar()->show();
+        m_window->setText(m_text);
+        m_clock.start();
+    }
+    ~ControllerWorkingSign()
+    {
+        if (!m_window)
+            return;
+        m_window->setText(m_text);
+        m_window->end();
+    }
+    void tick()
+    {
+        if (m_window)
+            m_window->setText(QStringLiteral("%1 (%2 s)").arg(m_text).arg(m_clock.elapsed() / 1000));
+    }
+
+private:
+    QPointer<WaitWindow> m_window;
+    QString m_text;
+    QElapsedTimer m_clock;
+};
+
+// Waits for the controller while the program's windows go on painting and its timers go
+// on running; the operator's clicks and keys are held back until it has ended, so no
+// second run starts from the same window meanwhile.
+void waitForController(QProcess &process)
+{
+    if (!QCoreApplication::instance()) {
+        process.waitForFinished(-1);
+        return;
+    }
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&] {
+        if (process.state() == QProcess::NotRunning)
+            loop.quit();
+    });
+    ControllerWorkingSign sign;
+    QTimer seconds;
+    QObject::connect(&seconds, &QTimer::timeout, &loop, [&] { sign.tick(); });
+    seconds.start(1000);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// One controller at a time from this program: a run asked for while another waits (from a
+// timer, say) is refused.
+bool g_controllerRunning = false;
 } // namespace
 
 QString controllerProgram()
@@ -39,6 +105,8 @@ QString controllerProgram()
 
 ControllerResult runController(const QString &verbName, const ControllerBlock &block, const ControllerRunOptions &options)
 {
+    if (g_controllerRunning)
+        return failed(QStringLiteral("El controlador de equipos ya esta en ejecucion"));
     QString why;
     const auto argument = buildControllerArgument(verbName, block, &why);
     if (!argument)
@@ -55,7 +123,9 @@ ControllerResult runController(const QString &verbName, const ControllerBlock &b
     if (!process.waitForStarted(-1))
         return failed(QStringLiteral("No se pudo iniciar el controlador de equipos ")
                       + QString::fromLatin1(kControllerProgramName));
-    process.waitForFinished(-1);
+    g_controllerRunning = true;
+    waitForController(process);
+    g_controllerRunning = false;
     QThread::msleep(static_cast<unsigned long>(std::max(options.pauseMs, 0)));
 
     if (!wantsResult)

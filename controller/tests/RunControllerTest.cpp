@@ -7,6 +7,7 @@
 #include "ResultFile.h"
 #include "RunController.h"
 #include "TestWorkDir.h"
+#include "dialogs/WaitWindow.h"
 #include "security/SecuritySettings.h"
 #include "zkwire/ZkCodes.h"
 #include "qwterm/Emulator.h"
@@ -17,6 +18,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -279,4 +282,51 @@ TEST_F(RunControllerTest, QwFamilyClockAndTest)
 
     ASSERT_TRUE(runController(verb::RELO, block(qw, QStringLiteral("QN")), options).ok);
     EXPECT_EQ(resultBytes(), QByteArray("QW-3000\r\n         3\r\n        12\r\n       450\x1A"));
+}
+
+TEST_F(RunControllerTest, TheWindowGoesOnWhileASlowTerminalIsRead)
+{
+    // The terminal answers the log request 2.5 s late: meanwhile the program's timers run,
+    // its wait window counts the seconds, and the result is read as with a quick terminal.
+    server.withStore([](ZkTerminalStore &s) { s.addPunch("15", {2024, 12, 31, 23, 59, 58}); });
+    server.addFault({FaultKind::Late, cmd::DATA_WRRQ, 2500});
+    QWidget form;
+    form.show();
+    WAITON(QStringLiteral("Descargando"));
+    int ticks = 0;
+    QStringList waitTexts;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (waitWindow())
+            waitTexts << waitWindow()->text();
+    });
+    timer.start(100);
+    const ControllerResult result = runController(verb::DESC, block(address), options);
+    timer.stop();
+    const QString textAfter = waitWindow() ? waitWindow()->text() : QString();
+    WAITOFF();
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.text, "\r\n00000015 - 2024-12-31 - 23:59:58 - 007");
+    EXPECT_GE(ticks, 15);
+    EXPECT_TRUE(waitTexts.contains(QStringLiteral("Descargando (2 s)"))) << waitTexts.join('|').toStdString();
+    EXPECT_EQ(textAfter, QStringLiteral("Descargando"));
+    EXPECT_TRUE(messages.boxes().isEmpty());
+}
+
+TEST_F(RunControllerTest, NoSecondRunWhileOneWaits)
+{
+    server.addFault({FaultKind::Late, cmd::DATA_WRRQ, 1500});
+    ControllerResult second;
+    bool tried = false;
+    QTimer::singleShot(500, [&] {
+        tried = true;
+        second = runController(verb::DESC, block(address), options);
+    });
+    const ControllerResult first = runController(verb::DESC, block(address), options);
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(first.ok);
+    EXPECT_FALSE(second.ok);
+    EXPECT_TRUE(messages.has(QStringLiteral("ya esta en ejecucion")));
+    EXPECT_EQ(server.requestCount(cmd::CONNECT), 1);
 }

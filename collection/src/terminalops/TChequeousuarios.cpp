@@ -42,6 +42,8 @@ namespace {
 const QString kSeleccione = QStringLiteral("[SELECCIONE UN RELOJ]");
 const QString kIngrese = QStringLiteral("[INGRESE UN DISPOSITIVO]");
 const QString kSinConexion = QStringLiteral("Sin Conexion, Seleccione un Reloj");
+const QString kFinished = QStringLiteral("Proceso Terminado");
+const QString kNotFinished = QStringLiteral("Proceso no Terminado");
 constexpr int kDeleteAll = 12; // every enrolment of a ZK user and the user
 constexpr int kQnSlots = 12;   // fingerprints 0-9, password 10, card 11
 
@@ -280,6 +282,7 @@ void TChequeousuarios::mVerificar()
     lproceso = true;
     const TerminalRow t = *m_current;
     m_label->setText(QStringLiteral("Extrayendo informacion de Equipo ") + t.zfmodelo.trimmed());
+    m_process->setText(QStringLiteral("Proceso de Verificación de Usuarios"));
     // The terminal answers one link at a time: the controller takes it over.
     closeConnection();
     const ControllerBlock block = controllerBlockFor(t, t.zfnombre.trimmed().toUpper());
@@ -290,9 +293,12 @@ void TChequeousuarios::mVerificar()
     m_conectar->setText(QStringLiteral("Conectarse"));
     m_label->setText(kSinConexion);
     lproceso = false;
-    if (!result.ok)
+    if (!result.ok) {
+        m_process->setText(kNotFinished);
         return;
+    }
     if (const std::optional<QString> failure = userListFailure(result.text)) {
+        m_process->setText(kNotFinished);
         msgStop(*failure, QStringLiteral("Aviso"));
         return;
     }
@@ -305,6 +311,7 @@ void TChequeousuarios::mVerificar()
     }
     m_users = checkUsers(m_staff, terminalUsers(result.text));
     showGrids();
+    m_process->setText(m_users.isEmpty() ? QStringLiteral("Proceso Terminado, el Reloj no tiene Usuarios") : kFinished);
 }
 
 QList<int> TChequeousuarios::chosenRows() const
@@ -365,6 +372,15 @@ bool TChequeousuarios::removeQn(const QString &user, const QHash<int, QList<int>
     return removed;
 }
 
+void TChequeousuarios::showTerminalUserCount()
+{
+    int count = 0;
+    const bool told = m_zk ? m_zk->GETDEVICESTATUS(m_current->zfnumero.toInt(), 2, count)
+                           : m_qn->GETDEVICESTATUS(2, count) == 1;
+    if (told)
+        m_footer->setText(QString::number(count) + QStringLiteral(" Usrs "));
+}
+
 void TChequeousuarios::mAnular()
 {
     if (!mayDelete())
@@ -416,13 +432,9 @@ void TChequeousuarios::mAnular()
     for (auto it = removedRows.crbegin(); it != removedRows.crend(); ++it)
         m_users.removeAt(*it);
     showGrids();
-    if (!zk && !several && !removedRows.isEmpty()) {
-        int count = 0;
-        if (m_qn->GETDEVICESTATUS(2, count) == 1)
-            m_footer->setText(QString::number(count) + QStringLiteral(" Usrs "));
-    }
+    showTerminalUserCount();
     lproceso = false;
-    m_process->setText(QStringLiteral("Proceso no Iniciado"));
+    m_process->setText(kFinished);
     if (!several) {
         msgInfo(log.first(), QStringLiteral("Aviso"));
         return;

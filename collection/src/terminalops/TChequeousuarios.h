@@ -51,6 +51,7 @@ public:
     QRadioButton *multiple() const { return m_multiple; }
     QLabel *footer() const { return m_footer; }
     QLabel *connectionLabel() const { return m_label; }
+    QLabel *processLabel() const { return m_process; }
     QMenu *listadoMenu() const { return m_listado; }
     QAction *conectarAction() const { return m_conectar; }
     bool lConectado = false;
@@ -70,6 +71,8 @@ private:
     // The enrolment slots each QW user holds (empty when the list cannot be read).
     QHash<int, QList<int>> heldQnSlots();
     bool removeQn(const QString &user, const QHash<int, QList<int>> &held);
+    // The footer takes the number of users the open terminal reports, when it tells.
+    void showTerminalUserCount();
 
     TModulo m_modulo;
     ControllerRunOptions m_options;

@@ -140,7 +140,8 @@ void TMonitoreo::mInicio()
     if (lconectado || m_terminals->currentIndex() < 0)
         return;
     const TerminalRow &t = m_register.at(m_terminals->currentIndex());
-    if (t.zfip.trimmed().isEmpty()) {
+    // Only the ZK family sends its punches as they happen.
+    if (t.zfip.trimmed().isEmpty() || isQnFamily(t)) {
         msgInfo(QStringLiteral("Opcion no es posible con este Modelo  "));
         return;
     }

@@ -6,6 +6,7 @@
 #include "TerminalOpsStore.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
+#include "security/Scramble.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 
@@ -193,7 +194,7 @@ void TSincRelojPc::mConectar()
     setConnected(false);
     for (QLineEdit *f : m_fields)
         f->clear();
-    m_serial->setText(t->zfserie.trimmed());
+    m_serial->setText(DECRY(t->zfserie.trimmed()).trimmed());
     m_model->setText(t->zfmodelo.trimmed());
     if (!readClocks(*t))
         return;
