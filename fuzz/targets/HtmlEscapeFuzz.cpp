@@ -38,8 +38,13 @@ QString readBack(const QByteArray &bytes)
             const uint code = entity.mid(1).toUInt(&ok);
             if (!ok || code <= 0xFF || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
                 std::abort(); // a reference only for what the code page cannot hold, never a UTF-16 half
-            const char32_t c32 = code;
-            out += QString::fromUcs4(&c32, 1);
+            // By hand: QString::fromUcs4 would take U+FEFF for a byte order mark and drop it.
+            if (QChar::requiresSurrogates(code)) {
+                out += QChar(QChar::highSurrogate(code));
+                out += QChar(QChar::lowSurrogate(code));
+            } else {
+                out += QChar(char16_t(code));
+            }
         } else {
             std::abort();
         }

@@ -1,6 +1,6 @@
 // The orders of the command table between the remote-station panel and the agents: the
-// `cparam` text read as the agent reads it; an order that reads is written again as the
-// panel writes it and must read back to the same groups.
+// `cparam` text read as the agent reads it; an order with a four-letter verb is written
+// again as the panel writes it and must read back to the same groups.
 
 #include "FuzzSecurity.h"
 #include "FuzzTarget.h"
@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     const std::optional<StationOrder> order = parseStationOrder(text);
-    if (!order)
-        return 0;
+    if (!order || order->verb.size() != 4)
+        return 0; // the panel writes four-letter verbs only; a shorter one takes block characters
+
     const std::optional<StationOrder> again = parseStationOrder(buildStationOrder(order->verb, order->groups));
     if (!again || again->groups != order->groups)
         std::abort(); // an order the panel writes must read back as it was

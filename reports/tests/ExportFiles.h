@@ -22,7 +22,10 @@ inline QString unescapedHtml(const QByteArray &bytes)
         const QRegularExpressionMatch m = it.next();
         out += text.mid(at, m.capturedStart() - at);
         const char32_t code = m.captured(1).toUInt();
-        out += QString::fromUcs4(&code, 1);
+        if (QChar::requiresSurrogates(code)) // not fromUcs4, which drops U+FEFF as a byte order mark
+            out += QString{QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
+        else
+            out += QChar(char16_t(code));
         at = m.capturedEnd();
     }
     out += text.mid(at);
