@@ -23,7 +23,10 @@ inline QString unescapedHtml(const QByteArray &bytes)
         out += text.mid(at, m.capturedStart() - at);
         const char32_t code = m.captured(1).toUInt();
         if (QChar::requiresSurrogates(code)) // not fromUcs4, which drops U+FEFF as a byte order mark
-            out += QString{QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
+        {
+            out += QChar(QChar::highSurrogate(code));
+            out += QChar(QChar::lowSurrogate(code));
+        }
         else
             out += QChar(char16_t(code));
         at = m.capturedEnd();

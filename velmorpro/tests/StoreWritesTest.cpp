@@ -81,7 +81,7 @@ QList<StoreWrite> storeWrites()
              PunchStore s(m);
              s.insertTerminal({});
              s.updateTerminal({});
-             s.updateTestResult({}, {}, {});
+             s.updateTestResult({}, {}, {}, {});
          }},
         {"PunchStore raw punches", [](TModulo &m) {
              PunchStore s(m);
@@ -189,8 +189,7 @@ QList<StoreWrite> storeWrites()
              WorkPunch p;
              p.fecha = kDay;
              p.cmodif = QStringLiteral("S");
-             s.consolidate({p}, false, QString());
-             s.consolidate({p}, false, std::nullopt);
+             s.consolidate({p}, false);
          }},
         {"ReviewStore", [](TModulo &m) {
              ReviewPreset preset;
