@@ -137,10 +137,10 @@ TEST(ReviewDays, TheReviewsOwnRules)
         {"incomplete punches", {punch(thu, "08:00:00"), punch(thu, "12:00:00"), punch(thu, "13:00:00")}, thu,
          {{bp::horas, "**:**"}, {bp::observaci, ""}, {bp::falta, QString()}}},
         {"a vacation day flags by the conceptCode's motive", {punch(thu, "xx", "V")}, thu,
-         {{bp::estado, "V"}, {bp::vacacion, "S"}, {bp::observaci, "VACVAC"}, {bp::remunerab, "S"}}},
+         {{bp::estado, "V"}, {bp::vacacion, "S"}, {bp::observaci, "VAC"}, {bp::remunerab, "S"}}},
         {"a suspension is not paid", {punch(thu, "xx", "S")}, thu, {{bp::suspension, "S"}, {bp::remunerab, "N"}}},
         {"texts are concatenated", {punch(fri, "xx", "P")}, fri,
-         {{bp::observaci, "Fer FERIADO REGIONALPERPER"}, {bp::permiso, "S"}, {bp::feriado, "S"}}},
+         {{bp::observaci, "Fer FERIADO REGIONALPER"}, {bp::permiso, "S"}, {bp::feriado, "S"}}},
     };
     for (const Case &c : cases) {
         const DayRow d = dayOf(week(c.punches), c.day);
