@@ -4,6 +4,15 @@ add_compile_options(-Wall -Wextra)
 if(VELMOR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Line tables are all a sanitizer report needs; full debug information made the test
+  # build several times larger and slower to link.
+  add_compile_options(-g1)
+endif()
+
+# lld links the large test executables several times faster than the default linker.
+find_program(VELMOR_LLD ld.lld)
+if(VELMOR_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # velmor_add_test(name SOURCES ... LIBS ... [PLAIN]): one GoogleTest executable registered
@@ -17,8 +26,10 @@ function(velmor_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} velmor_test_main GTest::gtest GTest::gmock)
   endif()
+  # Tests are listed when ctest starts, not after every link of the build.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

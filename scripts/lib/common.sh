@@ -4,7 +4,7 @@ VELMOR_LOCAL="$VELMOR_ROOT/.local"
 
 # Debian packages the build, the tests and the programs need.
 VELMOR_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6sql6-odbc libqt6sql6-sqlite qt6-translations-l10n
   mariadb-server mariadb-client libmariadb-dev
@@ -31,8 +31,6 @@ velmor_install_packages() {
 velmor_build() {
   local dir=$1 type=$2
   shift 2
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$VELMOR_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
-  fi
+  cmake -S "$VELMOR_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
 }
