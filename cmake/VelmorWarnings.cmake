@@ -1,4 +1,5 @@
 # Warnings for every target of the project, sanitizers for the test build.
+option(VELMOR_TEST_CASES "Register every GoogleTest case as its own CTest test" OFF)
 add_compile_options(-Wall -Wextra)
 
 if(VELMOR_SANITIZE)
@@ -17,7 +18,9 @@ endif()
 
 # velmor_add_test(name SOURCES ... LIBS ... [PLAIN]): one GoogleTest executable registered
 # with CTest. Suites run under a QApplication on the offscreen platform, except PLAIN ones
-# (the terminal libraries), which use GoogleTest's own main.
+# (the terminal libraries), which use GoogleTest's own main. A suite is one CTest test that
+# runs all its cases in one process, so its fixtures and its database are made once;
+# VELMOR_TEST_CASES=ON lists every case in CTest instead.
 function(velmor_add_test name)
   cmake_parse_arguments(T "PLAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -26,10 +29,13 @@ function(velmor_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} velmor_test_main GTest::gtest GTest::gmock)
   endif()
-  # Tests are listed when ctest starts, not after every link of the build.
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(VELMOR_TEST_CASES)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()
