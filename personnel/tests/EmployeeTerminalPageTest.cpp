@@ -133,6 +133,31 @@ TEST_F(EmployeeTerminalPageTest, RemoteEnrolmentOfANewUserAndOfANextFinger)
     }), true);
 }
 
+TEST_F(EmployeeTerminalPageTest, AnEnrolmentEventBeforeTheThirdPressOnlyEmptiesTheCountLabel)
+{
+    zk[0].withConfig([](zk::ZkTerminalConfig &c) { c.pressDelayMs = 500; });
+    TEnroladorHuella form(zkem, target());
+    form.show();
+    bool done = false;
+    QObject::connect(&form, &TEnroladorHuella::enrolmentEnded, [&] { done = true; });
+    form.mRegistrar();
+    ASSERT_TRUE(form.waiting());
+    EXPECT_EQ(form.countLabel()->text(), "0");
+    emit zkem.OnEnrollFingerEx(QStringLiteral("101"), 0, 0, 600);
+    EXPECT_EQ(form.countLabel()->text(), "");
+    EXPECT_TRUE(form.countEdit()->isHidden());
+    EXPECT_TRUE(form.waiting());
+    EXPECT_FALSE(done);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 10000) {
+        QApplication::processEvents();
+        QThread::msleep(2);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella WHERE codperson='00000101' AND ndedo='15'"), 1);
+}
+
 TEST_F(EmployeeTerminalPageTest, ReEnrollingAnExistingFingerNeedsTheDeleteLevelAndConsent)
 {
     zk[0].withStore([](zk::ZkTerminalStore &s) {
