@@ -79,6 +79,27 @@ TEST_F(EmployeeTerminalPageTest, TheEditFormsFourthPageIsTheTerminalPageAndStays
     EXPECT_NE(form.oTQW, nullptr);
 }
 
+TEST_F(EmployeeTerminalPageTest, TheTerminalPageIsLoadedWithTheForm)
+{
+    const TransferEmployee e = employee(2);
+    db->exec("INSERT INTO hphuella (codperson, dniperson, ndedo, hstring, zfcom) VALUES ('" + e.code + "','" + e.dni +
+             "','15','x','ZK')");
+    for (bool adding : {false, true}) {
+        // As the staff browse opens it for "Editar" and "Agregar".
+        globals().CACCION = adding ? "Agregar" : "Editar";
+        globals().ADATA = {e.code};
+        Foredicionpersonal form;
+        form.lagregar = adding;
+        form.mCargar();
+        EmployeeTerminalPage &page = *form.terminalPage();
+        ASSERT_EQ(page.terminals()->count(), 5) << adding;
+        EXPECT_EQ(page.terminals()->item(0)->text(), "001   PUERTA                    ZK");
+        EXPECT_EQ(page.processLabel()->text(), "Sin Ningun Proceso");
+        EXPECT_EQ(page.fingerprintState()->text(), adding ? "No tiene Huella(s)" : "Tiene Huella(s)") << adding;
+        EXPECT_FALSE(boxes.has("Error al consultar huellas"));
+    }
+}
+
 TEST_F(EmployeeTerminalPageTest, SendingCarriesTheCardAndTheActiveFlag)
 {
     TransferEmployee e = employee(1);
