@@ -2,6 +2,7 @@
 // of both families.
 
 #include "FingerprintFixture.h"
+#include "LoopbackTerminal.h"
 #include "TManhuella.h"
 #include "TRegistrarHuella.h"
 #include "TCZKEM.h"
@@ -195,6 +196,57 @@ TEST_F(FingerprintPushTest, TenFingerFormEnrolsOneFingerAndColoursTheHands)
     form.show();
     QApplication::processEvents();
     EXPECT_TRUE(form.grab().save(QDir(folder).filePath("TRegistrarHuella.png")));
+    form.reject();
+    EXPECT_FALSE(form.zkem().isConnected());
+}
+
+TEST_F(FingerprintPushTest, TenFingerFormEnrolsOnATerminalWithoutAColourScreen)
+{
+    // A terminal that names no platform, as `zkterm --no-platform` plays it.
+    zk::ZkTerminalConfig config;
+    config.options.erase("~Platform");
+    zk::ZkTerminalServer plain(config);
+    const QString address = startOnLoopback(plain);
+    ASSERT_FALSE(address.isEmpty());
+    db->exec("INSERT INTO zfreloj (zfnumero, zfnombre, zftipo, zfip, zfcom) VALUES ('003','SIN COLOR','F','" + address +
+             "','ZK')");
+    const TransferEmployee e = employee(3);
+    TRegistrarHuella form;
+    form.cUsuario = e.code;
+    form.cDni = e.dni;
+    form.nReloj = 3;
+    ASSERT_TRUE(form.mConectar());
+    bool ended = false, stored = false;
+    QObject::connect(&form, &TRegistrarHuella::fingerEnded, [&](int, bool s) {
+        ended = true;
+        stored = s;
+    });
+    form.mDedo(2);
+    EXPECT_FALSE(boxes.has("Equipo no Compatible con el Sistema"));
+    ASSERT_TRUE(boxes.has("Enrolando Huella "));
+    EXPECT_EQ(boxes.boxes().last().title, "Por Favor Espere");
+    EXPECT_EQ(form.spotColour(2), "naranja");
+    QElapsedTimer clock;
+    clock.start();
+    while (!ended && clock.elapsed() < 5000) {
+        QApplication::processEvents();
+        QThread::msleep(2);
+    }
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(form.spotColour(2), "azul");
+    EXPECT_EQ(plain.requestCount(zk::cmd::STARTENROLL), 1);
+    // The terminal made the user with the finger; the form wrote no user of its own.
+    EXPECT_EQ(plain.requestCount(zk::cmd::USER_WRQ), 0);
+    const zk::Bytes onTerminal = plain.withStore([](zk::ZkTerminalStore &s) {
+        const zk::UserEntry *u = s.userById("303");
+        const zk::TemplateEntry *t = u ? s.templateOf(u->sn, 2) : nullptr;
+        return t ? t->data : zk::Bytes{};
+    });
+    ASSERT_FALSE(onTerminal.empty());
+    const QByteArray text = QByteArray::fromBase64(
+        db->scalar("SELECT hstring FROM hphuella WHERE codperson='" + e.code + "' AND ndedo='02' AND zfcom='ZK'")
+            .toByteArray());
+    EXPECT_EQ(zk::Bytes(text.begin(), text.end()), onTerminal);
     form.reject();
     EXPECT_FALSE(form.zkem().isConnected());
 }
