@@ -3,6 +3,7 @@
 
 #include "FingerprintFixture.h"
 #include "LoopbackTerminal.h"
+#include "CollectionForms.h"
 #include "TManhuella.h"
 #include "TRegistrarHuella.h"
 #include "TCZKEM.h"
@@ -18,6 +19,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
+#include <QTimer>
+#include "mainwindow/FormOpeners.h"
+
+#include <functional>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -40,6 +45,27 @@ protected:
         }
     }
 };
+
+// Opens the registered form `formClass` as the program would, hands the modal form to
+// `check` once it is up, and closes it.
+template <class Form>
+bool openRegistered(const QString &formClass, const std::function<void(Form &)> &check)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *form = qobject_cast<Form *>(QApplication::activeModalWidget())) {
+            poll.stop();
+            seen = true;
+            check(*form);
+            form->reject();
+        }
+    });
+    poll.start();
+    const bool opened = formOpeners().open(formClass, nullptr, QString());
+    return opened && seen;
+}
 
 QByteArray fileText(const char *name)
 {
@@ -249,4 +275,24 @@ TEST_F(FingerprintPushTest, TenFingerFormEnrolsOnATerminalWithoutAColourScreen)
     EXPECT_EQ(zk::Bytes(text.begin(), text.end()), onTerminal);
     form.reject();
     EXPECT_FALSE(form.zkem().isConnected());
+}
+
+TEST_F(FingerprintPushTest, TenFingerFormIsRegisteredForTheHandedOverEmployeeAndTerminal)
+{
+    registerCollectionForms();
+    const TransferEmployee e = employee(3);
+    ProgramVariables &g = globals();
+    g.ADATA = {e.code, e.name, e.dni}; // the chosen staff row
+    g.CRELOJ = QStringLiteral("001");
+    const bool ok = openRegistered<TRegistrarHuella>("TRegistrarHuella", [&](TRegistrarHuella &form) {
+        EXPECT_EQ(form.windowTitle(), "Registrar  Huella");
+        EXPECT_EQ(form.cUsuario, e.code);
+        EXPECT_EQ(form.nusuario, 303);
+        EXPECT_EQ(form.cDni, e.dni);
+        EXPECT_EQ(form.nReloj, 1);
+        EXPECT_TRUE(form.lconectado);
+        EXPECT_TRUE(form.connectionLabel()->text().startsWith("Equipo 1 : "));
+    });
+    EXPECT_TRUE(ok);
+    g.ADATA.clear();
 }

@@ -4,6 +4,7 @@
 #include "EmployeeTerminalPage.h"
 #include "FingerprintFixture.h"
 #include "Foredicionpersonal.h"
+#include "PersonnelForms.h"
 #include "TEnroladorHuella.h"
 #include "TEnrolzk.h"
 #include "app/ProgramVariables.h"
@@ -16,6 +17,10 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
+#include "mainwindow/FormOpeners.h"
+
+#include <functional>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -29,6 +34,27 @@ void screenshot(QWidget &form)
     form.show();
     QApplication::processEvents();
     EXPECT_TRUE(form.grab().save(QDir(folder).filePath(form.objectName() + ".png"))) << form.objectName().toStdString();
+}
+
+// Opens the registered form `formClass` as the program would, hands the modal form to
+// `check` once it is up, and closes it.
+template <class Form>
+bool openRegistered(const QString &formClass, const std::function<void(Form &)> &check)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *form = qobject_cast<Form *>(QApplication::activeModalWidget())) {
+            poll.stop();
+            seen = true;
+            check(*form);
+            form->reject();
+        }
+    });
+    poll.start();
+    const bool opened = formOpeners().open(formClass, nullptr, QString());
+    return opened && seen;
 }
 
 class EmployeeTerminalPageTest : public FingerprintFixture {
@@ -236,4 +262,29 @@ TEST_F(EmployeeTerminalPageTest, EnrolzkTellsEachStepOfTheSameEnrolment)
     EXPECT_TRUE(boxes.has("Usuario 00000101 no registrado en el reloj"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella WHERE codperson='00000101' AND ndedo='15'"), 1);
     screenshot(form);
+}
+
+TEST_F(EmployeeTerminalPageTest, EnrolzkIsRegisteredForTheHandedOverEmployeeAndTerminal)
+{
+    registerPersonnelForms();
+    const TransferEmployee e = employee(1);
+    const FingerTerminal t = terminalRow(1);
+    ProgramVariables &g = globals();
+    g.ADATA = {e.code, e.name, e.dni};
+    g.CRELOJ = t.numero;
+    g.CTIPO = t.com;
+    g.CIP = t.ip;
+    g.CNOMRELOJ = t.nombre;
+    const bool ok = openRegistered<TEnrolzk>("TEnrolzk", [&](TEnrolzk &form) {
+        EXPECT_EQ(form.windowTitle(), "Enrolzk");
+        EXPECT_EQ(form.nreloj, 1);
+        EXPECT_EQ(form.cusuario, e.code);
+        EXPECT_EQ(form.cDni, e.dni);
+        EXPECT_EQ(form.cTipo, "ZK");
+        EXPECT_EQ(form.cIp, t.ip);
+        EXPECT_EQ(form.messageLabel()->text(), "Se conecto con el Reloj PUERTA");
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(boxes.has("Entrando"));
+    g.ADATA.clear();
 }
