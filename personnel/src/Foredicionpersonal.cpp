@@ -362,6 +362,10 @@ void Foredicionpersonal::mCargar()
         field(QStringLiteral("codperson"))->setReadOnly(true);
     }
     showStoredPhoto();
+    // The terminal page's list and fingerprint state; a state that cannot be read has been
+    // told and closes the form.
+    if (!m_terminalPage->mCargar())
+        reject();
 }
 
 void Foredicionpersonal::fillFields(const EmployeeRecord &r)
