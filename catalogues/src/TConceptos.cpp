@@ -6,6 +6,7 @@
 #include "ProgramReportContext.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
@@ -128,6 +129,10 @@ TConceptos::TConceptos(QWidget *owner) : QDialog(owner)
     mCrearCabecera();
     setEditing(false, false);
     resize(480, 600);
+    if (!mCargaArray()) {
+        msgStop(QStringLiteral("Error al Cargar los Conceptos"), QStringLiteral("Importante"));
+        endWhileBuilt(*this);
+    }
 }
 
 void TConceptos::mCrearCabecera()
@@ -145,11 +150,6 @@ void TConceptos::showEvent(QShowEvent *event)
     if (m_loaded)
         return;
     m_loaded = true;
-    if (!mCargaArray()) {
-        msgStop(QStringLiteral("Error al Cargar los Conceptos"), QStringLiteral("Importante"));
-        close();
-        return;
-    }
     motivo->clear();
     motivo->addItems(concepts::motiveItems());
     showPlaceholder(motivo, QStringLiteral("[SELECCIONE UN MOTIVO]"));

@@ -7,6 +7,7 @@
 #include "ReportCatalogue.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "mainwindow/FormOpeners.h"
 #include "mainwindow/PunchReviewRequest.h"
@@ -88,7 +89,7 @@ TPERSONAL::TPERSONAL(QWidget *owner) : QDialog(owner), m_context(reports::progra
     setObjectName(QStringLiteral("TPERSONAL"));
     setWindowTitle(QStringLiteral("Mantenimiento de Personal"));
     applyFormBackground(this);
-    m_runDialog = [](QDialog &d) { d.exec(); };
+    m_runDialog = [](QDialog &d) { execForm(d); };
 
     auto *layout = new QVBoxLayout(this);
     buildMenus();
@@ -474,7 +475,8 @@ void TPERSONAL::mNuevo()
     Foredicionpersonal form(this);
     form.lagregar = true;
     form.setWindowTitle(QStringLiteral("Nuevo Personal"));
-    m_runDialog(form);
+    if (form.mCargar())
+        m_runDialog(form);
     if (globals().LOPPENDIENTE)
         mCargar();
 }
@@ -493,7 +495,8 @@ void TPERSONAL::mEditar()
     form.cCodperson = row.value(staff::Codigo).toString();
     form.setWindowTitle(QStringLiteral("Edicion de Datos Codigo : ") + form.cCodperson + QStringLiteral(" Nombre :")
                         + row.value(staff::Nombre).toString());
-    m_runDialog(form);
+    if (form.mCargar())
+        m_runDialog(form);
     if (globals().LOPPENDIENTE)
         mCargar();
 }

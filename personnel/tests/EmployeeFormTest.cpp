@@ -5,9 +5,13 @@
 #include "Foredicionpersonal.h"
 #include "PersonnelFixture.h"
 #include "SchemaTables.h"
+#include "ShownForms.h"
 #include "StaffListModel.h"
 #include "StaffReports.h"
 #include "TPERSONAL.h"
+
+#include "db/TModulo.h"
+#include "signin/WorkingData.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -256,6 +260,30 @@ TEST_F(EmployeeFormTest, TheBrowseReloadsAfterASave)
     browse.mEditar();
     EXPECT_EQ(browse.staffModel()->rows().first().value(1), "ANA MARIA");
     EXPECT_TRUE(globals().ADATA.isEmpty());
+}
+
+// An employee who cannot be read is never offered to be saved over blank fields: the form
+// says so and its opener does not show it.
+TEST_F(EmployeeFormTest, AnEmployeeWhoCannotBeReadIsNeverShown)
+{
+    addEmployee("00000005", "ANA");
+    TPERSONAL browse;
+    ASSERT_FALSE(browse.staffModel()->rows().isEmpty());
+    db->exec("DELETE FROM personal");
+    test::ShownForms shown(QStringLiteral("Foredicionpersonal"));
+    browse.mEditar();
+    EXPECT_EQ(shown.shown(), 0);
+    EXPECT_TRUE(boxes.has("Error al Editar registro "));
+    EXPECT_EQ(boxes.count("ask"), 0);
+    // A schedule list that cannot be read ends a new employee's form as well.
+    boxes.clear();
+    db->exec("RENAME TABLE horario TO horario_aparte");
+    browse.mNuevo();
+    EXPECT_EQ(shown.shown(), 0);
+    EXPECT_TRUE(boxes.has("Error al cargar horarios"));
+    db->exec("RENAME TABLE horario_aparte TO horario");
+    browse.mNuevo();
+    EXPECT_EQ(shown.shown(), 1);
 }
 
 } // namespace
