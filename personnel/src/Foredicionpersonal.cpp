@@ -417,8 +417,10 @@ void Foredicionpersonal::fillFields(const EmployeeRecord &r)
         m_grupo->setCurrentIndex(i);
     if (const int i = catalogueIndex(g.AOPCIONG, r.gpopcional); i >= 0)
         m_opcion->setCurrentIndex(i);
+    // A one-letter schedule code comes back from the server without its blank.
+    const QString schedule = r.horario.trimmed();
     for (int i = 1; i < m_horario->count(); ++i)
-        if (m_horario->itemText(i).left(2) == r.horario.left(2) && !r.horario.trimmed().isEmpty()) {
+        if (!schedule.isEmpty() && m_horario->itemText(i).left(2).trimmed() == schedule) {
             m_horario->setCurrentIndex(i);
             break;
         }

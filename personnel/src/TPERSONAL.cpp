@@ -506,6 +506,8 @@ void TPERSONAL::mAnular()
     const int row = currentSourceRow();
     if (row < 0 || globals().NNIVELACCESO <= 3)
         return;
+    // The grid may be sorted: the next row is the one that takes this place on screen.
+    const int place = m_grid->currentIndex().row();
     trap(QStringLiteral("Error al eliminar registro"), [&] {
         const QString code = m_model->rows().at(row).value(staff::Codigo).toString();
         if (m_store.punchCount(code) > 0
@@ -525,8 +527,8 @@ void TPERSONAL::mAnular()
                     QStringLiteral("Importante"));
         else
             msgInfo(QStringLiteral("Registro Fue Eliminado Correctamente"), QStringLiteral("Importante"));
-        if (!m_model->rows().isEmpty())
-            selectRow(qMin(row, static_cast<int>(m_model->rows().size()) - 1));
+        if (m_proxy->rowCount() > 0)
+            selectRow(m_proxy->mapToSource(m_proxy->index(qMin(place, m_proxy->rowCount() - 1), 0)).row());
     });
 }
 
