@@ -50,6 +50,8 @@ void setLegacyMigration(LegacyMigration migration)
 
 factualizardatos::factualizardatos(QWidget *parent) : QDialog(parent)
 {
+    // Rebuilding a large table keeps the server silent for longer than a statement may.
+    m_db.setReadTimeout(TModulo::kLongReadTimeoutSeconds);
     CreateForm();
     if (m_db.fConectar()) {
         nProceso = 0;
