@@ -7,6 +7,7 @@
 #include "ScheduleRules.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
@@ -32,7 +33,7 @@ namespace {
 const QString kCaption = QStringLiteral("Mantenimiento y ajuste de Horarios  de Trabajo Semanales");
 } // namespace
 
-THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e) { e.exec(); })
+THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e) { execForm(e); })
 {
     setObjectName(QStringLiteral("THorario"));
     setWindowTitle(kCaption);
@@ -107,6 +108,10 @@ THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e
     layout->addWidget(statusBar);
     mCrearCabecera();
     resize(960, 560);
+    if (!mCargaArray()) {
+        msgStop(QStringLiteral("Error de consulta a la base de datos"));
+        endWhileBuilt(*this);
+    }
 }
 
 void THorario::mCrearCabecera()
@@ -124,11 +129,6 @@ void THorario::showEvent(QShowEvent *event)
     if (m_loaded)
         return;
     m_loaded = true;
-    if (!mCargaArray()) {
-        msgStop(QStringLiteral("Error de consulta a la base de datos"));
-        close();
-        return;
-    }
     if (!m_rows.isEmpty())
         lista->selectRow(0);
     mMostrar(0);

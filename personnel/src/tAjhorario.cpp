@@ -2,6 +2,7 @@
 
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 
@@ -99,6 +100,10 @@ tAjhorario::tAjhorario(QWidget *owner) : QDialog(owner)
     statusBar->showMessage(QStringLiteral("Mantenimiento y ajuste de Horarios  de Trabajo  Semanales"));
     layout->addWidget(statusBar);
     resize(980, 560);
+    if (!load()) {
+        msgStop(QStringLiteral("Error al ingresar a ajuste horarios"), QStringLiteral("Importante"));
+        endWhileBuilt(*this);
+    }
 }
 
 void tAjhorario::showEvent(QShowEvent *event)
@@ -107,11 +112,6 @@ void tAjhorario::showEvent(QShowEvent *event)
     if (m_loaded)
         return;
     m_loaded = true;
-    if (!load()) {
-        msgStop(QStringLiteral("Error al ingresar a ajuste horarios"), QStringLiteral("Importante"));
-        close();
-        return;
-    }
     if (staff->rows().isEmpty()) {
         asignar();
         return;

@@ -1,6 +1,7 @@
 #include "TIngresysali.h"
 
 #include "app/ProgramVariables.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "time/Calendar.h"
 #include "ui/HelpService.h"
@@ -274,6 +275,7 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     status->showMessage(QStringLiteral("Modulo de Control de  Ajustes de Ingresos y Salidas del Personal Seleccionado"));
     layout->addWidget(status);
     showMode(Mode::None);
+    finiciar();
 }
 
 TIngresysali::~TIngresysali()
@@ -295,15 +297,6 @@ bool TIngresysali::mayEdit() const
     return m_session && globals().NNIVELACCESO > 2;
 }
 
-void TIngresysali::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_started) {
-        m_started = true;
-        finiciar();
-    }
-}
-
 void TIngresysali::finiciar()
 {
     WAITON(QStringLiteral("Cargando..."));
@@ -311,7 +304,7 @@ void TIngresysali::finiciar()
     WAITOFF();
     if (!loaded) {
         msgStop(QStringLiteral("Error al cargar ingresos y salidas"));
-        reject();
+        endWhileBuilt(*this);
         return;
     }
     const bool empty = loaded->punches.isEmpty();
@@ -324,7 +317,7 @@ void TIngresysali::finiciar()
     if (empty) {
         if (!msgYesNo(QStringLiteral("No Hay datos en el Periodo \n¿Desea Generar Fechas En El Periodo Seleccionado?"),
                       QStringLiteral("Confirme para generar o Cancele para Salir"))) {
-            reject();
+            endWhileBuilt(*this);
             return;
         }
         fillPunches();
