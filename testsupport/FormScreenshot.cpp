@@ -8,8 +8,10 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTableView>
@@ -219,8 +221,10 @@ void checkGroupBox(Collector &out, const QGroupBox &box)
     out.clipped(box, title);
 }
 
-// Every shown column's caption against its width, and the column cut by the grid's edge.
-void checkHeader(Collector &out, const QHeaderView &header)
+// Every shown column's caption against its width, and a column cut by the grid's edge where
+// a window as wide as the screen would show all of the grid's columns (a grid wider than
+// that scrolls by design). `spare` is the screen's width the window leaves free.
+void checkHeader(Collector &out, const QHeaderView &header, int spare)
 {
     const QAbstractItemModel *model = header.model();
     if (!model)
@@ -229,41 +233,61 @@ void checkHeader(Collector &out, const QHeaderView &header)
     opt.initFrom(&header);
     const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, &header);
     const int mark = header.style()->pixelMetric(QStyle::PM_HeaderMarkSize, &opt, &header);
-    const int shown = header.orientation() == Qt::Horizontal ? header.viewport()->width() : header.viewport()->height();
-    const int count = header.count();
-    for (int logical = 0; logical < count; ++logical) {
+    const bool horizontal = header.orientation() == Qt::Horizontal;
+    const int shown = horizontal ? header.viewport()->width() : header.viewport()->height();
+    const QString grid = describe(*header.parentWidget());
+    struct Section {
+        QString text;
+        int needs, pos, size;
+        int lines, lineHeight;
+    };
+    QList<Section> sections;
+    for (int logical = 0; logical < header.count(); ++logical) {
         if (header.isSectionHidden(logical) || header.sectionSize(logical) == 0)
             continue;
         const QString text = model->headerData(logical, header.orientation(), Qt::DisplayRole).toString();
-        if (text.trimmed().isEmpty())
-            continue;
         QFont font = header.font();
         const QVariant asked = model->headerData(logical, header.orientation(), Qt::FontRole);
         if (asked.canConvert<QFont>())
             font = qvariant_cast<QFont>(asked).resolve(font);
         const QFontMetrics fm(font);
-        const int pos = header.sectionViewportPosition(logical);
-        const int size = header.sectionSize(logical);
-        if (pos >= shown || pos + size <= 0)
-            continue; // scrolled out of sight, not cut
-        const QString what = QStringLiteral("column \"%1\" of %2").arg(text, describe(*header.parentWidget()));
-        if (header.orientation() == Qt::Horizontal) {
-            int needs = textWidth(fm, text) + 2 * margin;
-            if (header.isSortIndicatorShown() && header.sortIndicatorSection() == logical)
-                needs += mark + margin;
-            if (needs > size)
-                out.add(QStringLiteral("%1: needs %2 px, has %3").arg(what).arg(needs).arg(size));
-            const int lines = int(text.count(QLatin1Char('\n'))) + 1;
-            if (lines * fm.height() > header.height())
-                out.add(QStringLiteral("%1: needs %2 px high, has %3").arg(what).arg(lines * fm.height()).arg(header.height()));
-            if (pos + size > shown)
-                out.add(QStringLiteral("%1: %2 of %3 px inside the grid").arg(what).arg(shown - pos).arg(size));
-        } else {
-            const int needs = textWidth(fm, text) + 2 * margin;
-            if (needs > header.width())
-                out.add(QStringLiteral("%1: needs %2 px, has %3").arg(what).arg(needs).arg(header.width()));
-        }
+        int needs = text.trimmed().isEmpty() ? 0 : textWidth(fm, text) + 2 * margin;
+        if (horizontal && header.isSortIndicatorShown() && header.sortIndicatorSection() == logical)
+            needs += mark + margin;
+        if (text.trimmed().isEmpty())
+            continue;
+        sections.append({text, needs, header.sectionViewportPosition(logical), header.sectionSize(logical),
+                         int(text.count(QLatin1Char('\n'))) + 1, fm.height()});
     }
+    for (const Section &s : sections) {
+        if (s.pos >= shown || s.pos + s.size <= 0)
+            continue; // scrolled out of sight, not cut
+        const QString what = QStringLiteral("column \"%1\" of %2").arg(s.text, grid);
+        const int room = horizontal ? s.size : header.width();
+        if (s.needs > room)
+            out.add(QStringLiteral("%1: needs %2 px, has %3").arg(what).arg(s.needs).arg(room));
+        if (!horizontal)
+            continue;
+        if (s.lines * s.lineHeight > header.height())
+            out.add(QStringLiteral("%1: needs %2 px high, has %3").arg(what).arg(s.lines * s.lineHeight).arg(header.height()));
+        if (s.pos + s.size > shown && header.length() <= shown + spare)
+            out.add(QStringLiteral("%1: %2 of %3 px inside the grid").arg(what).arg(shown - s.pos).arg(s.size));
+    }
+}
+
+// A value shown in a box the operator does not type in (a total, a name) must read whole.
+void checkShownValue(Collector &out, const QLineEdit &edit)
+{
+    const QString text = edit.text().trimmed();
+    if (text.isEmpty() || edit.echoMode() != QLineEdit::Normal || !(edit.isReadOnly() || !edit.isEnabled()))
+        return;
+    QStyleOptionFrame opt;
+    opt.initFrom(&edit);
+    opt.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &edit) : 0;
+    const QMargins m = edit.textMargins();
+    // The line edit keeps 2 px on each side of its text.
+    const int room = edit.style()->subElementRect(QStyle::SE_LineEditContents, &opt, &edit).width() - m.left() - m.right() - 4;
+    out.narrow(edit, text, edit.fontMetrics().horizontalAdvance(text), room);
 }
 
 } // namespace
@@ -271,6 +295,8 @@ void checkHeader(Collector &out, const QHeaderView &header)
 CutTexts cutTexts(const QWidget &form)
 {
     Collector out(form);
+    const QScreen *screen = form.screen();
+    const int spare = screen ? std::max(0, screen->availableGeometry().width() - form.window()->width()) : 0;
     QList<const QWidget *> widgets{&form};
     for (const QWidget *w : form.findChildren<QWidget *>())
         widgets.append(w);
@@ -284,7 +310,9 @@ CutTexts cutTexts(const QWidget &form)
         else if (const auto *box = qobject_cast<const QGroupBox *>(w))
             checkGroupBox(out, *box);
         else if (const auto *header = qobject_cast<const QHeaderView *>(w))
-            checkHeader(out, *header);
+            checkHeader(out, *header, spare);
+        else if (const auto *edit = qobject_cast<const QLineEdit *>(w))
+            checkShownValue(out, *edit);
         else if (const auto *grid = qobject_cast<const QAbstractScrollArea *>(w))
             out.clipped(*grid, QString());
     }

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -55,6 +56,7 @@ struct Sample {
     QLabel *label = new QLabel(QStringLiteral("Descansos y Tolerancia"));
     QPushButton *button = new QPushButton(QStringLiteral("&Procesar Periodo Completo"));
     QGroupBox *box = new QGroupBox(QStringLiteral("Periodo a Evaluar de la Empresa"));
+    QLineEdit *total = new QLineEdit(QStringLiteral(" 1250"));
     QStandardItemModel model{2, 3};
     QTableView *grid = new QTableView;
 
@@ -64,6 +66,8 @@ struct Sample {
         auto *row = new QHBoxLayout;
         row->addWidget(label);
         row->addWidget(button);
+        total->setReadOnly(true);
+        row->addWidget(total);
         layout->addLayout(row);
         new QVBoxLayout(box);
         layout->addWidget(box);
@@ -88,16 +92,18 @@ TEST(CutTexts, NamesEveryTextItsWidgetCuts)
     Sample s;
     for (QWidget *w : std::initializer_list<QWidget *>{s.label, s.button, s.box})
         w->setFixedWidth(60);
+    s.total->setFixedWidth(24);
     s.grid->setColumnWidth(1, 50);
     s.form.resize(400, 300);
     s.form.show();
     const test::CutTexts cut = test::cutTexts(s.form);
-    ASSERT_THAT(cut, SizeIs(4)) << testing::PrintToString(cut);
+    ASSERT_THAT(cut, SizeIs(5)) << testing::PrintToString(cut);
     EXPECT_THAT(cut[0], testing::StartsWith("QLabel \"Descansos y Tolerancia\": needs ")) << cut[0];
     EXPECT_THAT(cut[1], testing::StartsWith("QPushButton \"Procesar Periodo Completo\": needs ")) << cut[1];
-    EXPECT_THAT(cut[2], testing::StartsWith("QGroupBox \"Periodo a Evaluar de la Empresa\": needs ")) << cut[2];
-    EXPECT_THAT(cut[3], testing::StartsWith("column \"Apellidos y Nombres del Trabajador\" of QTableView: needs "))
-        << cut[3];
+    EXPECT_THAT(cut[2], testing::StartsWith("QLineEdit \"1250\": needs ")) << cut[2];
+    EXPECT_THAT(cut[3], testing::StartsWith("QGroupBox \"Periodo a Evaluar de la Empresa\": needs ")) << cut[3];
+    EXPECT_THAT(cut[4], testing::StartsWith("column \"Apellidos y Nombres del Trabajador\" of QTableView: needs "))
+        << cut[4];
 }
 
 TEST(CutTexts, NamesAColumnTheGridsEdgeCutsAndAWidgetTheWindowsEdgeCuts)
