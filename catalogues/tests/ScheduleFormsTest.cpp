@@ -41,7 +41,7 @@ protected:
                 e.descanso[d]->setChecked(rest[d]);
             e.mGenerar();
             if (shot && !*shot) {
-                screenshot(e, "Ehorarios");
+                EXPECT_THAT(screenshot(e, "Ehorarios"), testing::IsEmpty());
                 *shot = true;
             }
             e.mGuardar();
