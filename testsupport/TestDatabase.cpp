@@ -28,9 +28,8 @@ ServerAddress serverAddress()
 }
 
 namespace {
-QSqlDatabase openAdmin(const QString &connectionName, const QString &database)
+QSqlDatabase openAdmin(const ServerAddress &a, const QString &connectionName, const QString &database)
 {
-    const ServerAddress a = serverAddress();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
     db.setHostName(a.host);
     db.setPort(a.port);
@@ -50,7 +49,9 @@ QSqlDatabase openAdmin(const QString &connectionName, const QString &database)
 std::atomic<int> g_sequence{0};
 } // namespace
 
-TestDatabase::TestDatabase(const QString &prefix)
+TestDatabase::TestDatabase(const QString &prefix) : TestDatabase(prefix, serverAddress()) {}
+
+TestDatabase::TestDatabase(const QString &prefix, const ServerAddress &server) : m_server(server)
 {
     // At most 16 characters, the part of a name the connection file keeps.
     const QString unique = QString::number(QRandomGenerator::global()->bounded(Q_INT64_C(2821109907456)), 36)
@@ -58,14 +59,14 @@ TestDatabase::TestDatabase(const QString &prefix)
     m_name = QStringLiteral("t%1_%2").arg(prefix.toLower().left(6), unique);
     m_connectionName = QStringLiteral("testdb-%1-%2").arg(m_name).arg(g_sequence++);
     {
-        QSqlDatabase admin = openAdmin(m_connectionName + "-create", QString());
+        QSqlDatabase admin = openAdmin(m_server, m_connectionName + "-create", QString());
         QSqlQuery q(admin);
         if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(m_name)))
             ADD_FAILURE() << q.lastError().text().toStdString();
         admin.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName + "-create");
-    openAdmin(m_connectionName, m_name);
+    openAdmin(m_server, m_connectionName, m_name);
 }
 
 TestDatabase::~TestDatabase()
@@ -82,6 +83,16 @@ TestDatabase::~TestDatabase()
 QSqlDatabase TestDatabase::connection() const
 {
     return QSqlDatabase::database(m_connectionName);
+}
+
+void TestDatabase::reopen() const
+{
+    QSqlDatabase db = connection();
+    db.close();
+    if (!db.open())
+        ADD_FAILURE() << "cannot reach the test server again: " << db.lastError().text().toStdString();
+    else
+        QSqlQuery(db).exec(QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'"));
 }
 
 void TestDatabase::exec(const QString &sql) const
@@ -107,7 +118,7 @@ namespace velmor::test {
 
 ConnectionSettings TestDatabase::connectionSettings() const
 {
-    const ServerAddress a = serverAddress();
+    const ServerAddress &a = m_server;
     return {m_name, a.host, a.user, a.password, QString::number(a.port), QStringLiteral("mysql"),
             QStringLiteral("5000"), QStringLiteral("lan")};
 }

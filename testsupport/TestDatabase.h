@@ -22,8 +22,10 @@ ServerAddress serverAddress();
 
 class TestDatabase {
 public:
-    // Creates a database with a unique name built from `prefix`.
+    // Creates a database with a unique name built from `prefix`, on the server of the test
+    // script or on `server`.
     explicit TestDatabase(const QString &prefix);
+    TestDatabase(const QString &prefix, const ServerAddress &server);
     ~TestDatabase(); // drops it
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
@@ -34,6 +36,8 @@ public:
     // Runs statements and fails the current test on any error.
     void exec(const QString &sql) const;
     QVariant scalar(const QString &sql) const;
+    // The administrative connection again, after its server was restarted.
+    void reopen() const;
 
     // The settings that reach this database, and a connection file holding them in the
     // current folder. Database names are kept short enough for the file's 16 characters.
@@ -41,6 +45,7 @@ public:
     void writeConnectionFile() const;
 
 private:
+    ServerAddress m_server;
     QString m_name;
     QString m_connectionName;
 };

@@ -8,6 +8,7 @@
 #include "LoopbackTerminal.h"
 #include "OrderBlock.h"
 #include "PunchLines.h"
+#include "PrivateServer.h"
 #include "PunchStore.h"
 #include "QtPrinting.h"
 #include "QwTestTerminal.h"
@@ -39,6 +40,9 @@
 #include <QThread>
 #include <QProcess>
 #include <QSqlQuery>
+
+#include <atomic>
+#include <thread>
 
 using namespace velmor;
 using namespace velmor::zk;
@@ -385,6 +389,67 @@ TEST_F(RemoteAgentTest, EachPunchsEmployeeCodeIsCheckedAsTheMainDownloadChecksIt
     while (stored.next())
         rows << stored.value(0).toString();
     EXPECT_EQ(rows, taken);
+}
+
+TEST_F(RemoteAgentTest, AnOrderHeldWhileTheServerRestartsCompletesOnceItIsBack)
+{
+    // A server of this test alone, killed while the agent holds the punches of an order it
+    // has just read and is about to store.
+    test::PrivateServer server;
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    test::TestDatabase own(QStringLiteral("restart"), server.address());
+    for (const char *t : {"gfuncion", "fmarcas", "zfreloj", "aoperador"})
+        test::createTable(own, QString::fromLatin1(t));
+    own.writeConnectionFile();
+    modulo = std::make_unique<TModulo>();
+    ZkTerminalServer terminal;
+    const QString ip = startTerminal(terminal, QStringLiteral("004"), 200);
+    settings.settleMs = 3000; // the agent's wait between reading the terminal and storing
+    auto a = agent(QStringLiteral("9001"));
+    a->factivar();
+    auto column = [&own](const char *name) {
+        return own.scalar(QStringLiteral("SELECT %1 FROM gfuncion WHERE desmachine = '%2'")
+                              .arg(QLatin1String(name), ENCRY(QStringLiteral("9001"))))
+            .toString();
+    };
+    const QString download = buildStationOrder(QStringLiteral("DESC"), {zkGroup("004", ip)});
+    {
+        QSqlQuery q(own.connection());
+        q.prepare(QStringLiteral("UPDATE gfuncion SET cparam = ? WHERE desmachine = ?"));
+        q.addBindValue(download);
+        q.addBindValue(ENCRY(QStringLiteral("9001")));
+        ASSERT_TRUE(q.exec());
+    }
+
+    // The server dies once the terminal's text is written, while the agent waits.
+    std::atomic<bool> killed{false};
+    const qint64 pid = server.pid();
+    const QString readText = dir.file(QStringLiteral("averi.txt"));
+    std::thread killer([&] {
+        for (int i = 0; i < 3000 && !QFile::exists(readText); ++i)
+            QThread::msleep(10);
+        if (QFile::exists(readText)) {
+            test::PrivateServer::killFromAnyThread(pid);
+            killed = true;
+        }
+    });
+    a->fCheckop();
+    killer.join();
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(a->pendingPunches(), 200) << "kept while there is no server";
+
+    server.kill();
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    own.reopen();
+    for (int poll = 0; poll < 3 && (a->pendingPunches() > 0 || column("cparam") != " "); ++poll)
+        a->fCheckop();
+    EXPECT_EQ(a->pendingPunches(), 0);
+    EXPECT_EQ(own.scalar(QStringLiteral("SELECT COUNT(*) FROM fmarcas")).toInt(), 200);
+    EXPECT_EQ(column("ctipfuncion"), stationstate::Finished);
+    EXPECT_EQ(column("cparam"), " ");
+    own.exec(QStringLiteral("UPDATE gfuncion SET codfuncion = '0'"));
+    a->fCheckop();
+    EXPECT_EQ(column("codfuncion"), "1") << "the heartbeat again";
 }
 
 namespace {

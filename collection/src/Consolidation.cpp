@@ -2,6 +2,7 @@
 #include "PunchLines.h"
 
 #include "log/ErrorLog.h"
+#include "ui/MessageService.h"
 
 #include <QHash>
 #include <QTime>
@@ -76,9 +77,17 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
         batch.append({taken, punchKey(raw.date, raw.time), employee});
         if (batch.size() >= kTransactionRows)
             flush(batch, operatorCode, outcome);
+        if (outcome.connectionLost)
+            break;
     }
-    flush(batch, operatorCode, outcome);
+    if (!outcome.connectionLost)
+        flush(batch, operatorCode, outcome);
     m_progress.end();
+    if (outcome.connectionLost)
+        msgStop(QStringLiteral("Se perdio la conexion con el servidor: se ingresaron %1 de %2 marcaciones. "
+                               "Procese de nuevo cuando la conexion vuelva.")
+                    .arg(outcome.taken)
+                    .arg(outcome.read));
     return outcome;
 }
 
@@ -93,13 +102,15 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
             ErrorBoxBatch quiet;
             stored = writeTogether(pending, operatorCode);
         }
-        if (stored) {
-            reportTaken(pending, outcome);
+        if (stored || m_store.connectionLost()) {
+            if (stored)
+                reportTaken(pending, outcome);
+            outcome.connectionLost = !stored;
             pending.clear();
             return;
         }
     }
-    for (qsizetype at = 0; at < pending.size(); at += m_batchRows)
+    for (qsizetype at = 0; at < pending.size() && !outcome.connectionLost; at += m_batchRows)
         writeBatch(pending.mid(at, m_batchRows), operatorCode, outcome);
     pending.clear();
 }
@@ -126,8 +137,19 @@ void Consolidation::reportTaken(const QList<TakenPunch> &rows, ConsolidationOutc
 void Consolidation::writeBatch(const QList<TakenPunch> &batch, const QString &operatorCode,
                                ConsolidationOutcome &outcome)
 {
+    // Each write's failure shows its box, unless it lost the server: that ends the run.
+    auto write = [&](auto &&statement) {
+        ErrorBoxBatch quiet;
+        if (statement())
+            return true;
+        if (m_store.connectionLost())
+            outcome.connectionLost = true;
+        else
+            quiet.reportOnce(quiet.lastMessage());
+        return false;
+    };
     auto taken = [&](const QList<TakenPunch> &rows) {
-        if (!m_store.markTaken(rows)) {
+        if (!write([&] { return m_store.markTaken(rows); })) {
             // The rows are in asiste; a later run finds them inside the window and leaves
             // the raw rows open, which loses nothing.
             outcome.failed += int(rows.size());
@@ -135,16 +157,18 @@ void Consolidation::writeBatch(const QList<TakenPunch> &batch, const QString &op
         }
         reportTaken(rows, outcome);
     };
-    if (m_store.insertTaken(batch, operatorCode)) {
+    if (write([&] { return m_store.insertTaken(batch, operatorCode); })) {
         taken(batch);
-    } else {
+    } else if (!outcome.connectionLost) {
         // One refused row refuses the statement: take the rows one by one so that each
         // row that can be stored is, and only those are marked.
         for (const TakenPunch &p : batch) {
-            if (m_store.insertTaken({p}, operatorCode))
+            if (write([&] { return m_store.insertTaken({p}, operatorCode); }))
                 taken({p});
             else
                 ++outcome.failed;
+            if (outcome.connectionLost)
+                break;
         }
     }
 }

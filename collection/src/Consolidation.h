@@ -4,7 +4,8 @@
 // on the punches' real date and time, so 23:58 and 00:03 of the next day are five
 // minutes apart also across a month or a year end. One employee's punches are taken in
 // time order, each taken punch is seen by the next test, and a raw row is marked only
-// once its insert succeeded.
+// once its insert succeeded. A lost connection to the server stops the run at once, with
+// one message that says how many punches were taken.
 
 #include "PunchStore.h"
 
@@ -28,6 +29,7 @@ struct ConsolidationOutcome {
     int notActive = 0;  // no active employee of that code
     int inWindow = 0;   // an asiste punch lies within the window
     int failed = 0;     // the insert or the mark failed
+    bool connectionLost = false; // the run stopped there; the punches not taken stay open
 };
 
 class Consolidation {

@@ -11,7 +11,12 @@
 #include "ui/MessageService.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace velmor {
 
@@ -120,6 +125,23 @@ TerminalLogClearer::Result QnLogClearer::clearLog(const TerminalEntry &terminal,
     return result;
 }
 
+bool appendDurably(const QString &path, const QStringList &lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += toLegacyBytes(line) + "\r\n";
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+#ifdef Q_OS_UNIX
+    if (::fsync(file.handle()) != 0)
+        return false;
+#endif
+    return true;
+}
+
 QString backupFileName(const QString &terminal, const QDateTime &when)
 {
     return terminal + QStringLiteral("bak") + when.toString(QStringLiteral("yyyyMMdd-HH-mm")) + QStringLiteral(".dat");
@@ -166,6 +188,7 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
     }
 
     QList<RawPunch> punches;
+    QStringList rejected;
     const int total = int(lines.size()) - 1;
     punches.reserve(total);
     m_progress.begin(QStringLiteral("Descargando Marcaciones"), total);
@@ -177,25 +200,29 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
                 m_shown(*punch, line);
         } else {
             ++outcome.skipped;
+            if (!line.trimmed().isEmpty())
+                rejected.append(line);
         }
         m_progress.advance(i);
     }
     outcome.records = total > 0 ? total : 0;
-    if (punches.isEmpty()) {
+    if (punches.isEmpty() && rejected.isEmpty()) {
         m_progress.end();
         return outcome; // an empty log: nothing to store and nothing to say
     }
 
-    m_progress.begin(QStringLiteral("Grabando Marcaciones"), int(punches.size()));
-    outcome.batches = insertAll(punches);
-    const qsizetype lastCount = (punches.size() - 1) % kDownloadBatchRows + 1;
-    writeWhole(QStringLiteral("aver.txt"),
-               traceStatement(punches, punches.size() - lastCount, lastCount).toUtf8());
+    if (!punches.isEmpty()) {
+        m_progress.begin(QStringLiteral("Grabando Marcaciones"), int(punches.size()));
+        outcome.batches = insertAll(punches);
+        const qsizetype lastCount = (punches.size() - 1) % kDownloadBatchRows + 1;
+        writeWhole(QStringLiteral("aver.txt"),
+                   traceStatement(punches, punches.size() - lastCount, lastCount).toUtf8());
+    }
     m_progress.end();
     outcome.kind = DownloadOutcome::Kind::Done;
 
     if (clearAfter)
-        clear(terminal, resultText, outcome);
+        clear(terminal, resultText, rejected, outcome);
     msgInfo(QStringLiteral("Proceso De Descarga Terminado"));
     return outcome;
 }
@@ -237,18 +264,27 @@ BatchOutcome PunchDownload::insertAll(const QList<RawPunch> &punches)
     return statements(false);
 }
 
-void PunchDownload::clear(const TerminalEntry &terminal, const QString &resultText, DownloadOutcome &outcome)
+void PunchDownload::clear(const TerminalEntry &terminal, const QString &resultText, const QStringList &rejected,
+                          DownloadOutcome &outcome)
 {
     if (!outcome.batches.allSucceeded()) {
         keepLog(terminal, QStringLiteral("no todas las marcaciones se grabaron en la base de datos"));
         return;
     }
-    // A line that is no punch (a user number too wide for its 8 columns comes as
-    // "********") cannot be stored; clearing would lose that punch for good.
-    if (outcome.skipped > 0) {
-        keepLog(terminal, QStringLiteral("%1 marcaciones no se pudieron leer del archivo de descarga")
-                              .arg(outcome.skipped));
-        return;
+    // A line that is no punch (a user number that is not the employee's 8 digits comes as
+    // "********" followed by the whole number) cannot be stored: it is kept in the
+    // rejected-punches file first, or the log stays on the terminal.
+    if (!rejected.isEmpty()) {
+        const QString path = QFileInfo(QString::fromLatin1(kRejectedPunchesFile)).absoluteFilePath();
+        if (!appendDurably(path, rejected)) {
+            keepLog(terminal, QStringLiteral("no se pudo guardar %1 marcaciones que no se pueden grabar en ")
+                                  .arg(rejected.size()) + path);
+            return;
+        }
+        outcome.rejectedFile = path;
+        msgInfo(QStringLiteral("%1 marcaciones del Reloj ").arg(rejected.size()) + terminal.name
+                    + QStringLiteral(" no se pueden grabar (codigo de usuario no valido); se guardaron en ") + path,
+                QStringLiteral("Aviso"));
     }
     const QString backup = backupFileName(terminal.number, m_clock());
     if (!writeWhole(backup, toLegacyBytes(resultText))) {

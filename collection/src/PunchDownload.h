@@ -2,8 +2,9 @@
 // The download of one terminal's punch log: the controller reads it into "data.vel", the
 // punches go into fmarcas in statements of at most 500 rows, and on request the log is
 // cleared afterwards through the terminal object the program hosts. The log is cleared
-// only when every line was a punch, every statement succeeded, the backup file was written
-// and the terminal still holds exactly the records downloaded.
+// only when every line was stored or kept in the rejected-punches file, every statement
+// succeeded, the backup file was written and the terminal still holds exactly the records
+// downloaded.
 
 #include "PunchStore.h"
 #include "RunController.h"
@@ -63,11 +64,20 @@ inline constexpr int kDownloadBatchRows = 500;
 // "001bak20140812-14-05.dat"
 QString backupFileName(const QString &terminal, const QDateTime &when);
 
+// The punches a download could not store (a user number that is not the employee's
+// 8 digits, a line that is no punch) are added here, whole, before the log is cleared.
+inline constexpr const char *kRejectedPunchesFile = "MarcasRechazadas.txt";
+
+// Adds the lines to the file, each ended by CR LF, and has them on disk before it
+// returns; false when they could not all be written.
+bool appendDurably(const QString &path, const QStringList &lines);
+
 struct DownloadOutcome {
     enum class Kind { Done, Empty, ControllerFailed, NoConnection, NotCompatible, ReadFailed };
     Kind kind = Kind::Empty;
     int records = 0; // punch lines in the result
     int skipped = 0; // lines that were not a punch
+    QString rejectedFile; // where those lines were kept before the clearing
     BatchOutcome batches;
     bool clearRequested = false;
     bool cleared = false;
@@ -96,7 +106,8 @@ private:
     // fmarcas keeps them; a refused transaction is rolled back and its statements are sent
     // again one by one, so that every statement the server takes is stored.
     BatchOutcome insertAll(const QList<RawPunch> &punches);
-    void clear(const TerminalEntry &terminal, const QString &resultText, DownloadOutcome &outcome);
+    void clear(const TerminalEntry &terminal, const QString &resultText, const QStringList &rejected,
+               DownloadOutcome &outcome);
     void keepLog(const TerminalEntry &terminal, const QString &why);
 
     PunchStore m_store;

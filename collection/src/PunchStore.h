@@ -93,6 +93,8 @@ public:
     bool begin() { return m_db.begin(); }
     bool commit() { return m_db.commit(); }
     void rollback() { m_db.rollback(); }
+    // The last failure lost the server rather than being refused.
+    bool connectionLost() const { return m_db.connectionLost(); }
 
     // Terminal register.
     QList<TerminalRow> terminals(bool *ok = nullptr);

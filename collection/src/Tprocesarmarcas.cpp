@@ -86,6 +86,10 @@ void Tprocesarmarcas::procesar()
     consolidation.setTaken([this](const RawPunch &p) { addRow(p); });
     m_outcome = consolidation.run(m_start->date(), m_end->date(), window, globals().COPERADOR.trimmed());
     WAITOFF();
+    if (m_outcome.connectionLost) {
+        setText(QStringLiteral("Marcas Procesadas %1").arg(m_outcome.taken));
+        return;
+    }
     if (m_zeroList) {
         msgInfo(QStringLiteral("Se han generado las Marcas de Asistencia , Se han Omitido las duplicadas "),
                 QStringLiteral("Proceso Completado"));

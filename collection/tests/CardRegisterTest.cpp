@@ -15,6 +15,7 @@
 #include "QwTestTerminal.h"
 #include "qwterm/Emulator.h"
 #include "security/SecuritySettings.h"
+#include "zkwire/ZkCodes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,8 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+
+#include <algorithm>
 
 using namespace velmor;
 using namespace velmor::zk;
@@ -227,6 +230,58 @@ TEST_F(CardRegister, GrabarSavesOneEmployeeAndRefusesADuplicateCard)
     EXPECT_EQ(cell(form, kUsers, 7), QString()); // not active any more
 }
 
+// A failed store of the cards read, a failed transfer to the terminal and a failed save
+// of one employee each say so and close the form, which lets its terminal go.
+TEST_F(CardRegister, FailuresOfTheCardActionsCloseTheForm)
+{
+    enum class Action { Descargar, Transferir, Grabar };
+    struct Case {
+        const char *name;
+        Action action;
+        bool databaseGone; // else the terminal refuses the user's write
+        const char *message;
+    };
+    for (const Case &c : {Case{"cards not stored", Action::Descargar, true, "Error al Descargar de Reloj 001"},
+                          Case{"users not written", Action::Transferir, false, "Error al Transferir Usuario[s]"},
+                          Case{"employee not saved", Action::Grabar, true, "Error al Grabar Datos"}}) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        tRegistrousuarios form;
+        form.setControllerOptions(options);
+        form.show();
+        form.terminals()->setCurrentIndex(1);
+        form.mConectar();
+        ASSERT_TRUE(form.lconectado);
+        if (c.databaseGone)
+            db->exec("RENAME TABLE personal TO personal_away");
+        else
+            server.addFault({FaultKind::Error, cmd::USER_WRQ, 0, 2001, -1});
+        boxes.answer(true);
+        form.selectRow(kUsers); // 00004001
+        switch (c.action) {
+        case Action::Descargar:
+            form.multiple()->setChecked(true);
+            form.view()->selectAll();
+            form.mDescargar();
+            break;
+        case Action::Transferir:
+            form.mTransferir();
+            break;
+        case Action::Grabar:
+            form.mGrabar();
+            break;
+        }
+        if (c.databaseGone)
+            db->exec("RENAME TABLE personal_away TO personal");
+        server.clearFaults();
+        EXPECT_TRUE(std::any_of(boxes.boxes().begin(), boxes.boxes().end(), [&c](const auto &b) {
+            return b.text.startsWith(QString::fromLatin1(c.message)) && b.title == QLatin1String("Aviso");
+        }));
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(form.lconectado);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -282,6 +337,35 @@ TEST_F(QnCardRegister, TransfersCardsToAQwTerminalAndReadsThemBack)
     form.mLeerReloj();
     EXPECT_EQ(cell(form, kUsers, 8), QStringLiteral("4001"));
     EXPECT_EQ(cell(form, kUsers, 9), QStringLiteral("500001"));
+}
+
+} // namespace
+
+namespace {
+
+// "Activo" reaches the card the save writes, also for an employee who holds nothing but
+// that card on the terminal.
+TEST_F(QnCardRegister, GrabarEnablesAndDisablesTheCardItWrites)
+{
+    tRegistrousuarios form;
+    form.setControllerOptions(options);
+    form.show();
+    form.terminals()->setCurrentIndex(1);
+    form.mConectar();
+    ASSERT_TRUE(form.lconectado);
+    for (const bool active : {false, true}) {
+        SCOPED_TRACE(active);
+        boxes.clear();
+        form.selectRow(kUsers); // 00004001, not on the terminal yet
+        form.rfidEdit()->setText(QStringLiteral("600001"));
+        form.activeCheck()->setChecked(active);
+        boxes.answer(true);
+        form.mGrabar();
+        EXPECT_TRUE(boxes.has(QStringLiteral("Proceso Terminado")));
+        EXPECT_EQ(card(4001), std::make_optional(std::make_pair(600001u, active)));
+        EXPECT_EQ(db->scalar("SELECT activo FROM personal WHERE codperson='00004001'").toString(),
+                  QLatin1String(active ? "S" : "N"));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "CollectionFixture.h"
 #include "Consolidation.h"
+#include "PrivateServer.h"
 
 using namespace velmor;
 
@@ -144,6 +145,43 @@ TEST_F(ConsolidationTest, ARawRowIsMarkedOnlyAfterItsInsertSucceeded)
     EXPECT_EQ(db->scalar("SELECT verificado FROM fmarcas WHERE hora='12:00:00'").toString().trimmed(), "");
     EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas WHERE verificado='X'"), 2);
     EXPECT_EQ(run(420).taken, 1);
+}
+
+TEST_F(ConsolidationTest, AServerLostInTheMiddleStopsTheRunWithOneMessage)
+{
+    test::PrivateServer server;
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    test::TestDatabase own(QStringLiteral("consol"), server.address());
+    for (const char *t : {"fmarcas", "asiste", "personal", "zfreloj"})
+        test::createSchemaTable(own, t);
+    own.exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa) VALUES"
+             " ('00000001','PEREZ LOPEZ, ANA','11111111','S','01','GRU01','EMP01')");
+    // 25,000 punches ten minutes apart: more than one transaction holds.
+    own.exec("INSERT INTO fmarcas (codperson,fecha,hora,device) SELECT '00000001',"
+             " DATE_ADD('2014-01-01', INTERVAL seq DIV 100 DAY), SEC_TO_TIME((seq MOD 100) * 600), '001'"
+             " FROM seq_0_to_24999");
+    own.writeConnectionFile();
+    TModulo modulo;
+    test::KillAtStep killer(server, QStringLiteral("Ingresando"), 22000);
+    Consolidation c(modulo, killer);
+    const ConsolidationOutcome o = c.run(QDate(2014, 1, 1), QDate(2014, 12, 31), 420, "OPER1");
+    ASSERT_TRUE(killer.killed);
+    EXPECT_TRUE(o.connectionLost);
+    EXPECT_EQ(o.read, 25000);
+    EXPECT_EQ(o.taken, 20000) << "the first transaction";
+    ASSERT_EQ(boxes.count("stop"), 1);
+    EXPECT_TRUE(boxes.boxes().front().text.contains(QStringLiteral("20000 de 25000")))
+        << boxes.boxes().front().text.toStdString();
+
+    // Nothing is lost: once the server is back, a rerun takes the rest.
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    own.reopen();
+    EXPECT_EQ(own.scalar("SELECT COUNT(*) FROM asiste").toInt(), 20000);
+    EXPECT_EQ(own.scalar("SELECT COUNT(*) FROM fmarcas WHERE verificado = 'X'").toInt(), 20000);
+    NoProgress quiet;
+    Consolidation again(modulo, quiet);
+    EXPECT_EQ(again.run(QDate(2014, 1, 1), QDate(2014, 12, 31), 420, "OPER1").taken, 5000);
+    EXPECT_EQ(own.scalar("SELECT COUNT(*) FROM asiste").toInt(), 25000);
 }
 
 } // namespace

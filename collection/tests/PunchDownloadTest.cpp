@@ -20,10 +20,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QThread>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace velmor;
@@ -218,21 +220,68 @@ TEST_F(PunchDownloadTest, ARefusedInsertKeepsTheTerminalLog)
     EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 501);
 }
 
-TEST_F(PunchDownloadTest, ALineThatIsNoPunchKeepsTheTerminalLog)
+// Punches that cannot be stored: a user number wider than the result file's 8 columns,
+// and user IDs that are not all digits. They are kept whole in the rejected-punches file
+// before the log is cleared, and no employee gets them.
+TEST_F(PunchDownloadTest, PunchesThatCannotBeStoredAreKeptInTheRejectedFileBeforeTheClearing)
 {
-    // A user number wider than the result file's 8 columns comes as "********".
+    const char *users[] = {"123456789", "12A", "ABC"};
     punches(2);
-    server.withStore([](ZkTerminalStore &s) { s.addPunch("123456789", {2014, 8, 2, 9, 30, 0}); });
-    const DownloadOutcome o = download(true);
+    server.withStore([&users](ZkTerminalStore &s) {
+        int minute = 30;
+        for (const char *user : users)
+            s.addPunch(user, {2014, 8, 2, 9, minute++, 0});
+    });
+    QStringList keptAtClearing;
+    BeforeClearing look(clearer, [&keptAtClearing] {
+        QFile kept(QStringLiteral("MarcasRechazadas.txt"));
+        if (kept.open(QIODevice::ReadOnly))
+            keptAtClearing = QString::fromLatin1(kept.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    });
+    const DownloadOutcome o = ControllerFixture::download(look, noQn, true);
     ASSERT_EQ(o.kind, DownloadOutcome::Kind::Done);
-    EXPECT_EQ(o.records, 3);
-    EXPECT_EQ(o.skipped, 1);
+    EXPECT_EQ(o.records, 5);
     EXPECT_EQ(o.batches.inserted, 2);
-    EXPECT_FALSE(o.cleared);
-    EXPECT_EQ(logSize(), 3u);
-    EXPECT_TRUE(backupFiles().isEmpty());
-    EXPECT_TRUE(boxes.has("No se eliminaron las Marcaciones del Reloj PUERTA: 1 marcaciones no se pudieron leer"));
+    EXPECT_TRUE(o.cleared);
+    EXPECT_EQ(logSize(), 0u);
     EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas WHERE codperson IN ('00000012','00000000','12345678','23456789')"), 0);
+    ASSERT_EQ(keptAtClearing.size(), 3) << keptAtClearing.join('|').toStdString();
+    int minute = 30;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(users[i]);
+        const QString line = keptAtClearing.at(i);
+        EXPECT_TRUE(line.contains(QStringLiteral("2014-08-02 - 09:%1:00").arg(minute++))) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QStringLiteral(" - ") + QLatin1String(users[i]))) << line.toStdString();
+    }
+    const QString where = QFileInfo(QStringLiteral("MarcasRechazadas.txt")).absoluteFilePath();
+    EXPECT_TRUE(std::any_of(boxes.boxes().begin(), boxes.boxes().end(),
+                            [&where](const auto &b) { return b.text.contains(where) && b.text.contains(QLatin1String("3 ")); }));
+    EXPECT_TRUE(boxes.has("Proceso De Descarga Terminado"));
+
+    // A later download adds its own, after those already kept.
+    server.withStore([](ZkTerminalStore &s) { s.addPunch("987654321", {2014, 8, 3, 7, 0, 0}); });
+    EXPECT_TRUE(download(true).cleared);
+    QFile kept(QStringLiteral("MarcasRechazadas.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QStringList all = QString::fromLatin1(kept.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_EQ(all.mid(0, 3), keptAtClearing);
+    EXPECT_TRUE(all.last().endsWith(QStringLiteral(" - 987654321")));
+}
+
+// A rejected-punches file that cannot be written keeps the log on the terminal.
+TEST_F(PunchDownloadTest, ARejectedFileThatCannotBeWrittenKeepsTheTerminalLog)
+{
+    punches(1);
+    server.withStore([](ZkTerminalStore &s) { s.addPunch("123456789", {2014, 8, 2, 9, 30, 0}); });
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("MarcasRechazadas.txt"))); // a folder in its place
+    const DownloadOutcome o = download(true);
+    EXPECT_EQ(o.batches.inserted, 1);
+    EXPECT_FALSE(o.cleared);
+    EXPECT_EQ(logSize(), 2u);
+    EXPECT_TRUE(backupFiles().isEmpty());
+    EXPECT_TRUE(boxes.has("No se eliminaron las Marcaciones del Reloj PUERTA"));
 }
 
 TEST_F(PunchDownloadTest, APunchArrivingBeforeTheClearingKeepsTheLog)
@@ -355,6 +404,23 @@ TEST_F(QnDownloadTest, TheLogIsClearedAfterAFullDownloadWithItsBackup)
                          " codperson DESC LIMIT 1").toString(),
               "00000021 2014-08-02 01:00:00");
     EXPECT_TRUE(boxes.has("Proceso De Descarga Terminado"));
+}
+
+TEST_F(QnDownloadTest, AUserNumberWiderThanEightDigitsIsKeptInTheRejectedFileAndTheLogCleared)
+{
+    punches(2);
+    emulator.withModel([](qwterm::TerminalModel &m) { m.addAttendance(123456789u, 1, 0, 2014, 8, 2, 9, 30, 0); });
+    const DownloadOutcome o = download(true);
+    ASSERT_EQ(o.kind, DownloadOutcome::Kind::Done);
+    EXPECT_EQ(o.batches.inserted, 2);
+    EXPECT_TRUE(o.cleared);
+    EXPECT_EQ(logSize(), 0u);
+    QFile kept(QStringLiteral("MarcasRechazadas.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(kept.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("2014-08-02 - 09:30:00 - 012"))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(" - 123456789"))) << lines.first().toStdString();
 }
 
 TEST_F(QnDownloadTest, ARefusedStatementKeepsTheTerminalLog)

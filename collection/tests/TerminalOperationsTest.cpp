@@ -124,10 +124,9 @@ TEST_F(TerminalOperations, TheMonitorShowsLivePunchesWithTheEmployeesName)
         bool tft;
         const char *knownCode;
         const char *unknownCode;
-        const char *method; // the terminal object reports the method as 0
     };
-    for (const Case &c : {Case{"extended event", true, "00000007", "00000099", "Tipo  0"},
-                          Case{"basic event", false, "00007", "00099", "  "}}) {
+    for (const Case &c : {Case{"extended event", true, "00000007", "00000099"},
+                          Case{"basic event", false, "00007", "00099"}}) {
         SCOPED_TRACE(c.name);
         server.withConfig([&c](ZkTerminalConfig &config) {
             if (c.tft)
@@ -142,8 +141,8 @@ TEST_F(TerminalOperations, TheMonitorShowsLivePunchesWithTheEmployeesName)
         ASSERT_TRUE(form.lconectado);
         EXPECT_TRUE(form.activeLabel()->isVisible());
         ASSERT_TRUE(server.waitForFrame([](const RecordedFrame &f) { return f.fromClient && f.packet.command == 500; }, 3000));
-        server.injectPunch("7", {2024, 3, 4, 8, 17, 5});
-        server.injectPunch("99", {2024, 3, 4, 8, 18, 0});
+        server.injectPunch("7", {2024, 3, 4, 8, 17, 5}, 1);  // a fingerprint
+        server.injectPunch("99", {2024, 3, 4, 8, 18, 0}, 2); // a card
         ASSERT_TRUE(waitUntil([&] { return form.rows()->rowCount() == 2; }));
         const auto row = [&form](int r) {
             QStringList values;
@@ -151,9 +150,9 @@ TEST_F(TerminalOperations, TheMonitorShowsLivePunchesWithTheEmployeesName)
                 values.append(form.rows()->item(r, c)->text());
             return values;
         };
-        EXPECT_EQ(row(0), (QStringList{"04-03-2024", "08:17:05", c.knownCode, "11111111", "ANA TORRES", c.method}))
+        EXPECT_EQ(row(0), (QStringList{"04-03-2024", "08:17:05", c.knownCode, "11111111", "ANA TORRES", "Huella Digital "}))
             << row(0).join('|').toStdString();
-        EXPECT_EQ(row(1), (QStringList{"04-03-2024", "08:18:00", c.unknownCode, " xxxxxxx ", "No identificado ", c.method}))
+        EXPECT_EQ(row(1), (QStringList{"04-03-2024", "08:18:00", c.unknownCode, " xxxxxxx ", "No identificado ", "Tarjeta Prox. "}))
             << row(1).join('|').toStdString();
         if (c.tft)
             test::saveScreenshot(form, "TMonitoreo");

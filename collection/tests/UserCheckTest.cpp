@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -177,6 +178,54 @@ TEST_F(UserCheck, TheTerminalsUsersAgainstTheStaffListingsAndAPartlyRefusedRemov
     ASSERT_EQ(boxes.boxes().size(), 2);
     EXPECT_TRUE(boxes.boxes().last().text.startsWith(QStringLiteral("Se han Eliminado con exito los Usuarios, pero es probable")));
     EXPECT_TRUE(boxes.boxes().last().text.endsWith(QStringLiteral("No se pudo Eliminar: 00000002")));
+}
+
+// In multiple mode a single selected row gets the simple question and is otherwise
+// removed as in multiple mode: the log file and the message over the totals.
+TEST_F(UserCheck, OneRowSelectedInMultipleModeIsRemovedAsInMultipleMode)
+{
+    struct Case {
+        const char *name;
+        bool onTerminal;
+        const char *logLine;
+        const char *message;
+    };
+    for (const Case &c : {Case{"removed", true, "Se Elimino al Usuario 00000003 del reloj 001", "Se a Eliminado con exito al Usuario"},
+                          Case{"refused", false, "No se pudo Eliminar el Usuario 00000003 del reloj 001",
+                               "No se pudo eliminar al usuario"}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QStringLiteral("EliminaUser.log"));
+        server.withStore([](ZkTerminalStore &s) {
+            if (!s.userById("3"))
+                s.addUser("3", "PEDRO DIAZ", 100003);
+        });
+        TChequeousuarios form;
+        form.setControllerOptions(options);
+        form.terminals()->setCurrentIndex(1);
+        form.mConectar();
+        ASSERT_TRUE(form.lConectado);
+        form.mVerificar();
+        ASSERT_EQ(column(form.terminalGrid(), 0), (QStringList{"00000001", "00000002", "00000003"}));
+        form.mConectar();
+        ASSERT_TRUE(form.lConectado);
+        if (!c.onTerminal)
+            server.withStore([](ZkTerminalStore &s) { s.removeUser(s.userById("3")->sn); });
+        form.multiple()->setChecked(true);
+        form.terminalView()->clearSelection();
+        form.terminalView()->selectionModel()->select(form.terminalView()->model()->index(2, 0),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        boxes.clear();
+        boxes.answer(true);
+        form.mAnular();
+        ASSERT_EQ(boxes.boxes().size(), 2);
+        EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("¿Desea Eliminar al Usuario 00000003 del Reloj 001?"));
+        EXPECT_EQ(boxes.boxes().last().text, QString::fromLatin1(c.message));
+        EXPECT_EQ(boxes.boxes().last().title, QStringLiteral("Aviso"));
+        QFile log(QStringLiteral("EliminaUser.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts), QStringList{c.logLine});
+        EXPECT_EQ(form.terminalGrid()->rowCount(), c.onTerminal ? 2 : 3);
+    }
 }
 
 TEST_F(UserCheck, AFailedReadIsShownAsTheFailureAndKeepsTheGrids)

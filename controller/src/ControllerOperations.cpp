@@ -42,12 +42,12 @@ bool isQn(const TerminalTarget &t)
 }
 
 // The terminal gives a card as a signed 32-bit number; cards above 2147483647 are shown
-// as the number printed on them.
+// as the number printed on them. "-1" is the library's own mark and stays as it is.
 QString unsignedCardText(const QString &card)
 {
     bool ok = false;
     const qint64 value = card.toLongLong(&ok);
-    if (ok && value < 0 && value >= -2147483648LL)
+    if (ok && value < -1 && value >= -2147483648LL)
         return QString::number(value + 4294967296LL);
     return card;
 }

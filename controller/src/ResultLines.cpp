@@ -14,27 +14,47 @@ QString fitted(const QString &text, int width)
 namespace {
 constexpr int kPunchLineWidth = 38;
 
+// The significant digits of a user number: [at, end) without the blanks around it and
+// the leading zeros; false when the number is empty, holds anything but digits or is
+// wider than 8 digits.
+bool userDigits(const QString &user, qsizetype &at, qsizetype &end)
+{
+    at = 0;
+    end = user.size();
+    while (at < end && user[at] == u' ')
+        ++at;
+    while (end > at && user[end - 1] == u' ')
+        --end;
+    if (at == end)
+        return false;
+    for (qsizetype i = at; i < end; ++i)
+        if (user[i] < u'0' || user[i] > u'9')
+            return false;
+    while (at + 1 < end && user[at] == u'0')
+        ++at;
+    return end - at <= 8;
+}
+
 // The user number in 8 characters at `to` (see userNumber8).
 void writeUserNumber8(char *to, const QString &user)
 {
-    qsizetype at = 0;
-    while (at < user.size() && user[at] == u' ')
-        ++at;
-    while (at + 1 < user.size() && user[at] == u'0' && user[at + 1] >= u'0' && user[at + 1] <= u'9')
-        ++at;
-    qsizetype end = at;
-    while (end < user.size() && user[end] >= u'0' && user[end] <= u'9')
-        ++end;
-    const qsizetype count = end - at;
-    if (count > 8) {
+    qsizetype at = 0, end = 0;
+    if (!userDigits(user, at, end)) {
         std::fill(to, to + 8, '*');
         return;
     }
+    const qsizetype count = end - at;
     std::fill(to, to + 8 - count, '0');
     for (qsizetype i = 0; i < count; ++i)
         to[8 - count + i] = static_cast<char>(user[at + i].unicode());
 }
 } // namespace
+
+bool fitsUserNumber8(const QString &user)
+{
+    qsizetype at = 0, end = 0;
+    return userDigits(user, at, end);
+}
 
 QString userNumber8(const QString &user)
 {
@@ -117,12 +137,15 @@ void writePunchLine(char *p, const QString &user, const Stamp &w, int terminal)
 
 QString punchLine(const QString &user, const Stamp &w, int terminal)
 {
+    // A user number that does not fit its 8 columns follows the line whole, so the punch
+    // is not lost with the columns.
+    const QString whole = fitsUserNumber8(user) ? QString() : QStringLiteral(" - ") + cleanTerminalText(user).trimmed();
     if (!fitsPunchLine(w, terminal))
         return userNumber8(user) + QStringLiteral(" - ") + dateText(w, '-', false) + QStringLiteral(" - ")
-               + timeText(w) + QStringLiteral(" - ") + terminal3(terminal);
+               + timeText(w) + QStringLiteral(" - ") + terminal3(terminal) + whole;
     char line[kPunchLineWidth];
     writePunchLine(line, user, w, terminal);
-    return QString::fromLatin1(line, kPunchLineWidth);
+    return QString::fromLatin1(line, kPunchLineWidth) + whole;
 }
 
 QString userLine(const QString &user, const QString &name, const QString &card)
@@ -168,7 +191,7 @@ void ResultText::addLine(const QString &line)
 void ResultText::addPunchLine(const QString &user, const Stamp &when, int terminal)
 {
     // Written in place: no text of its own per line.
-    if (!fitsPunchLine(when, terminal)) {
+    if (!fitsPunchLine(when, terminal) || !fitsUserNumber8(user)) {
         addLine(punchLine(user, when, terminal));
         return;
     }

@@ -6,17 +6,21 @@
 
 namespace velmor {
 
-// A user number from the terminal as its numeric value: leading blanks skipped, the
-// digits that follow (0 when there are none), zero-padded to 8. A value too wide for
-// 8 digits is shown as 8 asterisks, so the columns of the line still hold.
+// A user number from the terminal as its numeric value: the blanks around it skipped,
+// zero-padded to 8. A number too wide for 8 digits, or one that is empty or holds anything
+// but digits ("12A"), is shown as 8 asterisks: the columns of the line still hold and no
+// employee's code is made of it.
 QString userNumber8(const QString &user);
+// Whether userNumber8 gives the user's own number.
+bool fitsUserNumber8(const QString &user);
 
 struct Stamp {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
 // "00000015 - 2024-12-31 - 23:59:58 - 007": columns 1-8, 12-21, 25-32. The fields are
-// written as the terminal gave them (its calendar has 31 days in every month).
+// written as the terminal gave them (its calendar has 31 days in every month). A user
+// number that does not fit follows whole: "******** - ... - 007 - 123456789".
 QString punchLine(const QString &user, const Stamp &when, int terminal);
 QString dateText(const Stamp &when, QChar separator, bool dayFirst);
 QString timeText(const Stamp &when);

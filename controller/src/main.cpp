@@ -29,6 +29,9 @@ volatile std::sig_atomic_t g_terminate = 0;
 
 int main(int argc, char **argv)
 {
+    // First of all: a request to end that comes while the program is still starting (the
+    // main program gave up waiting, the session closes) is taken, not the default death.
+    std::signal(SIGTERM, [](int) { g_terminate = 1; });
 #ifdef __GLIBC__
     // One short run: memory it frees is kept for its next allocations instead of being
     // handed back and faulted in again (a download passes several megabytes through).
@@ -64,7 +67,6 @@ int main(int argc, char **argv)
     program.setFinished([](int code) { QCoreApplication::exit(code); });
     // Asked to end (the session closes): the open forms close as if the operator closed
     // them, so their connections are released and the program ends normally.
-    std::signal(SIGTERM, [](int) { g_terminate = 1; });
     QTimer terminateWatch;
     terminateWatch.callOnTimeout([] {
         if (g_terminate)

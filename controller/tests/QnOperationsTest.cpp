@@ -104,12 +104,14 @@ TEST_F(QnOperationsTest, UsersWithNamesAndCards)
         m.enrolments[{22, 1}] = finger; // fingerprints only: no card
         name(22, "LUIS");
         m.addValueEnrolment(30, 11, 0, 3000000000u); // a card past the signed range
+        m.addValueEnrolment(31, 11, 0, 0xFFFFFFFFu); // the library gives it as "-1"
         m.addValueEnrolment(123456789, 10, 0, 4321);  // a user number wider than 8 digits
     });
     const QString text = ops.ManregTarjeta(target).text();
     EXPECT_EQ(text, "\r\n00000015   ANA PEREZ              1234567        "
                     "\r\n00000022   LUIS                                  "
                     "\r\n00000030                          3000000000     "
+                    "\r\n00000031                          -1             "
                     "\r\n********                                         ")
         << text.toStdString();
     EXPECT_FALSE(tqw.isConnected());

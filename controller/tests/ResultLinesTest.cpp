@@ -16,9 +16,11 @@ TEST(ResultLines, UserNumbers)
         const char *expected;
     };
     const Case cases[] = {
-        {"15", "00000015"},   {"0015", "00000015"}, {"  7", "00000007"},   {"12AB", "00000012"},
-        {"ABC", "00000000"},  {"", "00000000"},     {"99999999", "99999999"}, {"123456789", "********"},
-        {"000000000012", "00000012"},
+        {"15", "00000015"},   {"0015", "00000015"}, {"  7", "00000007"},   {"7 ", "00000007"},
+        {"0", "00000000"},    {"99999999", "99999999"}, {"000000000012", "00000012"},
+        // Not the user's own number in 8 digits: no employee's code is made of it.
+        {"123456789", "********"}, {"12AB", "********"}, {"12A", "********"}, {"ABC", "********"},
+        {"", "********"},     {"1 2", "********"},  {"-5", "********"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(userNumber8(QString::fromLatin1(c.user)), QString::fromLatin1(c.expected)) << c.user;
@@ -31,6 +33,18 @@ TEST(ResultLines, PunchLineColumns)
     EXPECT_EQ(line.mid(0, 8), "00000015");
     EXPECT_EQ(line.mid(11, 10), "2024-02-31");
     EXPECT_EQ(line.mid(24, 8), "07:05:09");
+}
+
+TEST(ResultLines, PunchLineOfAUserNumberThatDoesNotFitCarriesItWhole)
+{
+    for (const char *user : {"123456789", "12A", "ABC"}) {
+        SCOPED_TRACE(user);
+        const QString expected = QStringLiteral("******** - 2024-02-29 - 07:05:09 - 007 - ") + QLatin1String(user);
+        EXPECT_EQ(punchLine(QString::fromLatin1(user), Stamp{2024, 2, 29, 7, 5, 9}, 7), expected);
+        ResultText text;
+        text.addPunchLine(QString::fromLatin1(user), Stamp{2024, 2, 29, 7, 5, 9}, 7);
+        EXPECT_EQ(text.text(), QStringLiteral("\r\n") + expected);
+    }
 }
 
 TEST(ResultLines, UserLineColumnsCutAndPad)

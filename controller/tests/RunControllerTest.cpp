@@ -23,6 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace velmor;
 using namespace velmor::zk;
 
@@ -329,4 +333,40 @@ TEST_F(RunControllerTest, NoSecondRunWhileOneWaits)
     EXPECT_FALSE(second.ok);
     EXPECT_TRUE(messages.has(QStringLiteral("ya esta en ejecucion")));
     EXPECT_EQ(server.requestCount(cmd::CONNECT), 1);
+}
+
+// Asked to end while it is still starting (here: held while it opens its settings, which
+// come through a pipe), the controller ends by itself instead of being killed outright.
+TEST_F(RunControllerTest, AnEndRequestDuringTheStartIsHandled)
+{
+    QDir().mkpath(dir.file("held"));
+    const QByteArray settings = QFile::encodeName(dir.file("held/" + QString::fromLatin1(kSettingsFileName)));
+    ASSERT_EQ(::mkfifo(settings.constData(), 0600), 0);
+    QProcess controller;
+    controller.setWorkingDirectory(dir.file("held"));
+    controller.start(QStringLiteral(VELCONTROLER_PATH), {*buildControllerArgument(verb::DESC, block(address))});
+    ASSERT_TRUE(controller.waitForStarted(10000));
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(controller.processId()));
+    bool held = false;
+    for (int i = 0; i < 3000 && !held && controller.state() == QProcess::Running; ++i) {
+        if (wchan.open(QIODevice::ReadOnly)) {
+            held = wchan.readAll().contains("wait_for_partner");
+            wchan.close();
+        }
+        if (!held)
+            QThread::msleep(10);
+    }
+    if (!held) {
+        controller.kill();
+        controller.waitForFinished(10000);
+        GTEST_SKIP() << "the controller was not seen waiting on its settings";
+    }
+    controller.terminate();
+    QThread::msleep(200);
+    // Let it go on: the pipe opens and gives nothing.
+    const int writer = ::open(settings.constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
+    ASSERT_TRUE(controller.waitForFinished(30000));
+    EXPECT_EQ(controller.exitStatus(), QProcess::NormalExit);
 }

@@ -3,6 +3,7 @@
 #include "db/TModulo.h"
 #include "log/ErrorLog.h"
 #include "time/CalendarStore.h"
+#include "ui/MessageService.h"
 #include "ui/Progress.h"
 #include "worktables/RowFields.h"
 
@@ -66,16 +67,37 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
             batch.add(e.code, rows);
             if (batch.rows.size() >= kBatchRows)
                 storeBatch(batch, range, result);
-        } else if (store.replaceDays(e.code, range.first, range.last, rows)) {
-            ++result.employees;
         } else {
-            ++result.failed;
+            storeAlone(e.code, range, rows, result);
         }
+        if (result.connectionLost)
+            break;
         m_progress.advance(++index);
     }
-    storeBatch(batch, range, result);
+    if (!result.connectionLost)
+        storeBatch(batch, range, result);
     m_progress.end();
+    if (result.connectionLost)
+        msgStop(QStringLiteral("Se perdio la conexion con el servidor: se grabaron %1 de %2 empleados. "
+                               "Procese de nuevo cuando la conexion vuelva.")
+                    .arg(result.employees)
+                    .arg(employees->size()));
     return result;
+}
+
+void PeriodRun::storeAlone(const QString &employee, const PeriodRange &range, const QList<DayRow> &rows,
+                           Result &result)
+{
+    PeriodStore store(m_db);
+    ErrorBoxBatch quiet;
+    if (store.replaceDays(employee, range.first, range.last, rows)) {
+        ++result.employees;
+    } else if (m_db.connectionLost()) {
+        result.connectionLost = true;
+    } else {
+        ++result.failed;
+        quiet.reportOnce(quiet.lastMessage());
+    }
 }
 
 void PeriodRun::Batch::add(const QString &employee, const QList<DayRow> &days)
@@ -105,14 +127,22 @@ void PeriodRun::storeBatch(Batch &batch, const PeriodRange &range, Result &resul
     }
     if (stored) {
         result.employees += int(batch.employees.size());
+    } else if (m_db.connectionLost()) {
+        result.connectionLost = true;
     } else {
         qsizetype from = 0;
         for (int i = 0; i < batch.employees.size(); ++i) {
             const qsizetype to = batch.ends.at(i);
-            if (store.replaceDaysOf({batch.employees.at(i)}, range.first, range.last, batch.rows.mid(from, to - from)))
+            ErrorBoxBatch quiet;
+            if (store.replaceDaysOf({batch.employees.at(i)}, range.first, range.last, batch.rows.mid(from, to - from))) {
                 ++result.employees;
-            else
+            } else if (m_db.connectionLost()) {
+                result.connectionLost = true;
+                break;
+            } else {
                 ++result.failed;
+                quiet.reportOnce(quiet.lastMessage());
+            }
             from = to;
         }
     }

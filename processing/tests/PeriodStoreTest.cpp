@@ -1,5 +1,6 @@
 #include "PeriodFixture.h"
 #include "PeriodRun.h"
+#include "PrivateServer.h"
 #include "db/TModulo.h"
 #include "ui/Progress.h"
 
@@ -160,6 +161,40 @@ TEST_F(PeriodStoreTest, WithoutTransactionsTheNewRowsAreWrittenFirst)
     EXPECT_EQ(db->scalar("SELECT MAX(fecha) FROM bpdata WHERE codigo = '00000002'").toDate(), QDate(2014, 9, 12));
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo = '00000002'").toInt(), 5);
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo = '00000001'").toInt(), 7);
+}
+
+TEST_F(PeriodStoreTest, AServerLostInTheMiddleStopsTheRunWithOneMessage)
+{
+    test::PrivateServer server;
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    test::TestDatabase own(QStringLiteral("lost"), server.address());
+    // The fixture's company, and a thousand more employees, on the server of this test.
+    struct Restore {
+        test::TestDatabase *&slot;
+        test::TestDatabase *saved;
+        ~Restore() { slot = saved; }
+    } restore{db, db};
+    db = &own;
+    fill(QStringLiteral("InnoDB"));
+    own.exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
+             " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', '01' FROM seq_1001_to_2000");
+    own.writeConnectionFile();
+
+    TModulo modulo;
+    test::KillAtStep killer(server, QStringLiteral("Generando"), 800);
+    const PeriodRun::Result result = PeriodRun(modulo, killer).run({kMonday, kSunday, false}, {});
+    ASSERT_TRUE(killer.killed);
+    EXPECT_TRUE(result.connectionLost);
+    EXPECT_GT(result.employees, 0) << "the first transaction";
+    EXPECT_LT(result.employees, 800);
+    ASSERT_EQ(boxes.count("stop"), 1);
+    EXPECT_TRUE(boxes.boxes().front().text.contains(QStringLiteral("%1 de 1002").arg(result.employees)))
+        << boxes.boxes().front().text.toStdString();
+
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    own.reopen();
+    EXPECT_EQ(own.scalar("SELECT COUNT(DISTINCT codigo) FROM bpdata").toInt(), result.employees);
+    EXPECT_EQ(PeriodRun(modulo, progress).run({kMonday, kSunday, false}, {}).employees, 1002) << "a rerun stores all";
 }
 
 TEST_F(PeriodStoreTest, AFailedLoadDeletesNothing)

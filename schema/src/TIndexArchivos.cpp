@@ -25,6 +25,8 @@ const QString kHelpCaption = QStringLiteral("Ayuda Indexar Archivos");
 
 TIndexArchivos::TIndexArchivos(QWidget *parent) : QDialog(parent)
 {
+    // Rebuilding a large table keeps the server silent for longer than a statement may.
+    m_db.setReadTimeout(TModulo::kLongReadTimeoutSeconds);
     CreateForm();
 }
 

@@ -49,6 +49,8 @@ void setLegacyMigration(LegacyMigration migration)
 
 factualizardatos::factualizardatos(QWidget *parent) : QDialog(parent)
 {
+    // Rebuilding a large table keeps the server silent for longer than a statement may.
+    m_db.setReadTimeout(TModulo::kLongReadTimeoutSeconds);
     CreateForm();
 }
 

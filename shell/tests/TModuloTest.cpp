@@ -4,9 +4,16 @@
 #include "db/TModulo.h"
 #include "dbase/DbfTable.h"
 #include "DatabaseSuite.h"
+#include "PrivateServer.h"
 
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <thread>
 
 using namespace velmor;
 
@@ -158,6 +165,85 @@ TEST_F(TModuloTest, TransactionsRollBack)
     EXPECT_TRUE(m.QueryDATA("INSERT INTO item (id, name) VALUES (51, 'kept')"));
     EXPECT_TRUE(m.commit());
     EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM item WHERE id = 51").toInt(), 1);
+}
+
+TEST_F(TModuloTest, AConnectionTheServerEndedIsMadeAgainByTheNextCall)
+{
+    struct Case {
+        const char *name;
+        std::function<bool(TModulo &)> before; // run on the connection before the server ends it
+        std::function<bool(TModulo &)> call;
+    };
+    const auto nothing = [](TModulo &) { return true; };
+    const Case cases[] = {
+        {"begin", nothing, [](TModulo &m) { return m.begin(); }},
+        {"commit", [](TModulo &m) { return m.begin(); }, [](TModulo &m) { return m.commit(); }},
+        {"QueryDATA", nothing, [](TModulo &m) { return m.QueryDATA("UPDATE item SET name = ? WHERE id = 1", {"uno"}); }},
+        {"QuerySELECT", nothing, [](TModulo &m) { return !m.QuerySELECT("SELECT id FROM item").isEmpty(); }},
+        {"QueryBULK", nothing,
+         [](TModulo &m) { return m.QueryBULK("INSERT INTO item (id, name) VALUES (?, ?)", 2, {60, "a", 61, "b"}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TModulo m;
+        const QVariant session = m.QueryVALUE("SELECT CONNECTION_ID()");
+        ASSERT_TRUE(session.isValid());
+        ASSERT_TRUE(c.before(m));
+        db->exec(QStringLiteral("KILL CONNECTION %1").arg(session.toLongLong()));
+        EXPECT_FALSE(c.call(m));
+        EXPECT_TRUE(m.connectionLost());
+        EXPECT_FALSE(m.lConnected);
+        EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM item").toInt(), 2) << "the next call connects again";
+        EXPECT_FALSE(m.connectionLost());
+        EXPECT_NE(m.QueryVALUE("SELECT CONNECTION_ID()"), session);
+    }
+
+    // A statement the server refuses is no lost connection.
+    TModulo m;
+    EXPECT_TRUE(m.QuerySELECT("SELECT nothing FROM missing_table").isEmpty());
+    EXPECT_TRUE(m.lastFailed());
+    EXPECT_FALSE(m.connectionLost());
+}
+
+TEST_F(TModuloTest, AServerThatStopsAnsweringOrIsGoneFailsTheStatementAsALostConnection)
+{
+    test::PrivateServer server;
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    test::TestDatabase own(QStringLiteral("gone"), server.address());
+    own.writeConnectionFile();
+    TModulo m;
+    m.setReadTimeout(2);
+    ASSERT_EQ(m.QueryVALUE("SELECT 1").toInt(), 1);
+
+    // Frozen: the statement fails once the time-out has passed, not when the server answers
+    // again (here after 60 s at the latest).
+    server.freeze();
+    std::atomic<bool> returned{false};
+    const qint64 pid = server.pid();
+    std::thread thaw([&] {
+        for (int i = 0; i < 600 && !returned; ++i)
+            QThread::msleep(100);
+        ::kill(pid_t(pid), SIGCONT);
+    });
+    const QVariant value = m.QueryVALUE("SELECT 1");
+    returned = true;
+    thaw.join();
+    EXPECT_FALSE(value.isValid());
+    EXPECT_TRUE(m.lastFailed());
+    EXPECT_TRUE(m.connectionLost());
+    EXPECT_EQ(boxes.count("stop"), 1);
+    EXPECT_EQ(m.QueryVALUE("SELECT 1").toInt(), 1) << "answering again";
+
+    // Gone: the statement on the open connection, then the connect.
+    server.kill();
+    EXPECT_FALSE(m.QueryVALUE("SELECT 1").isValid());
+    EXPECT_TRUE(m.connectionLost());
+    EXPECT_FALSE(m.QueryVALUE("SELECT 1").isValid());
+    EXPECT_TRUE(m.connectionLost());
+    EXPECT_TRUE(boxes.has(kConnectFailed));
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    EXPECT_EQ(m.QueryVALUE("SELECT 1").toInt(), 1);
+    EXPECT_FALSE(m.connectionLost());
 }
 
 TEST_F(TModuloTest, ErrorTableWidthFollowsTheProgram)

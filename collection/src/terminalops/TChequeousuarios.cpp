@@ -395,7 +395,10 @@ void TChequeousuarios::mAnular()
     if (rows.isEmpty())
         return;
     const QString number = m_current->zfnumero;
+    // The question and the label go by the count; the log file and the closing message
+    // by the selection mode, also when a single row is selected in multiple mode.
     const bool several = rows.size() > 1;
+    const bool multipleMode = m_multiple->isChecked();
     const QString question = several ? QStringLiteral("¿Desea Eliminar %1 Usuarios seleccionados del Reloj %2?").arg(rows.size()).arg(number)
                                      : QStringLiteral("¿Desea Eliminar al Usuario %1 del Reloj %2?").arg(m_users.at(rows.first()).code, number);
     if (!msgYesNo(question, QStringLiteral("Confirme para Eliminar")))
@@ -435,7 +438,7 @@ void TChequeousuarios::mAnular()
     showTerminalUserCount();
     lproceso = false;
     m_process->setText(kFinished);
-    if (!several) {
+    if (!multipleMode) {
         msgInfo(log.first(), QStringLiteral("Aviso"));
         return;
     }
@@ -446,9 +449,11 @@ void TChequeousuarios::mAnular()
             out << line << '\n';
     }
     if (notRemoved.isEmpty())
-        msgInfo(QStringLiteral("Se han Eliminado con exito los Usuarios"));
+        msgInfo(several ? QStringLiteral("Se han Eliminado con exito los Usuarios")
+                        : QStringLiteral("Se a Eliminado con exito al Usuario"));
     else if (removedRows.isEmpty())
-        msgInfo(QStringLiteral("No se pudieron eliminar los Usuarios "));
+        msgInfo(several ? QStringLiteral("No se pudieron eliminar los Usuarios ")
+                        : QStringLiteral("No se pudo eliminar al usuario"));
     else
         msgInfo(QStringLiteral("Se han Eliminado con exito los Usuarios, pero es probable \r\n que algunos usuarios no se han "
                                "eliminado correctamente\r\nNo se pudo Eliminar: ")

@@ -405,6 +405,7 @@ void tRegistrousuarios::mDescargar()
         if (!store.setCard(r.code, r.terminalCard)) {
             lock(false);
             msgStop(QStringLiteral("Error al Descargar de Reloj ") + nreloj, QStringLiteral("Aviso"));
+            mSalir();
             return;
         }
         r.card = r.terminalCard;
@@ -472,9 +473,12 @@ void tRegistrousuarios::mTransferir()
     lock(false);
     lProceso = false;
     m_process->setText(QStringLiteral("Proceso Terminado"));
-    if (!failed.isEmpty())
+    if (!failed.isEmpty()) {
         msgStop(QStringLiteral("Error al Transferir Usuario[s]") + QStringLiteral(": ") + failed.join(QStringLiteral(", ")),
                 QStringLiteral("Aviso"));
+        mSalir();
+        return;
+    }
     msgInfo(QStringLiteral("Proceso de transferencia Terminado "), QStringLiteral("Aviso "));
 }
 
@@ -521,13 +525,17 @@ void tRegistrousuarios::mGrabar()
         written = put == 1 || put == -12;
         if (written) {
             m_qn->SETUSERNAME(user, r.dni.trimmed());
+            // The user's first enrolment, and the card just written: an employee who holds
+            // only the card is enabled or disabled through it.
             m_qn->ENABLEUSER(user, 0, active ? 1 : 0);
+            m_qn->ENABLEUSER(user, kCardSlot, active ? 1 : 0);
         }
         m_qn->SAVEENROLLDATA();
     }
     lock(false);
     if (!written || !TerminalOpsStore(m_modulo).saveCardRow(r, active)) {
         msgStop(QStringLiteral("Error al Grabar Datos"), QStringLiteral("Aviso"));
+        mSalir();
         return;
     }
     r.estado = active ? QStringLiteral("OK") : QString();

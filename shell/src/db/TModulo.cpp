@@ -28,6 +28,21 @@ int connectTimeoutSeconds(const QString &text)
     const int ms = text.trimmed().toInt();
     return ms <= 0 ? 1 : (ms + 999) / 1000;
 }
+
+// Failures that leave no server on the other end: it cannot be reached (2002, 2003,
+// 2005), it went away or the connection broke or timed out (2006, 2013, 2055), it is
+// shutting down (1053) or the session was killed (1927); the network errors the server
+// reports (1158 to 1161); a communication failure through ODBC (SQL states 08xxx).
+bool isConnectionLoss(int number, const QString &code)
+{
+    switch (number) {
+    case 1053: case 1158: case 1159: case 1160: case 1161: case 1927:
+    case 2002: case 2003: case 2005: case 2006: case 2013: case 2055:
+        return true;
+    default:
+        return code.startsWith(QLatin1String("08"));
+    }
+}
 } // namespace
 
 TModulo::TModulo(QObject *) : cNport(QString::number(currentProgram().startPort))
@@ -70,6 +85,8 @@ bool TModulo::fConectar()
     oError = std::make_unique<ErrorLog>();
     oError->cNameError = path(qPrintable(oError->cNameError));
     closeDataSource();
+    // Until it is open there is no server to run anything on.
+    m_connectionLost = true;
 
     QString why;
     const auto settings = readConnectionFile(path(kConnectionFileName), &why);
@@ -92,13 +109,18 @@ bool TModulo::fConectar()
         // A connection text ("DRIVER=...;SERVER=...") is used as it stands; otherwise the
         // data-source name is the database name the ODBC driver manager looks up.
         db.setDatabaseName(cBd.contains('=') ? cBd : cHost);
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectTimeoutSeconds(cTime)));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+                                 .arg(connectTimeoutSeconds(cTime))
+                                 .arg(m_readTimeout));
     } else if (cModo.startsWith(QLatin1String("mysql"))) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connectionName);
         db.setHostName(cHost);
         db.setDatabaseName(cBd);
         db.setPort(cNport.toInt());
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(connectTimeoutSeconds(cTime)));
+        db.setConnectOptions(
+            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%2")
+                .arg(connectTimeoutSeconds(cTime))
+                .arg(m_readTimeout));
     } else {
         oError->mErrorLog(QStringLiteral("fConectar: no data source for server kind '%1'").arg(cModo), kConnectFailed);
         return false;
@@ -116,6 +138,7 @@ bool TModulo::fConectar()
     QSqlQuery mode(db);
     mode.exec(QString::fromLatin1(kSessionMode)); // servers other than MySQL may refuse it
     lConnected = true;
+    m_connectionLost = false;
     return true;
 }
 
@@ -127,16 +150,37 @@ void TModulo::logStatementError(const QString &text, int number, const char *pro
     oError->mErrorLog(QList<StatementError>{{source, text, number, QStringLiteral("TModulo:%1").arg(procedure)}});
 }
 
+void TModulo::startRequest()
+{
+    m_lastFailed = true;
+    m_connectionLost = false;
+    m_affected = 0;
+    m_lastInsertId = QVariant();
+}
+
+void TModulo::failed(const QString &text, int number, const QString &code, const char *procedure)
+{
+    m_lastFailed = true;
+    m_connectionLost = isConnectionLoss(number, code);
+    lConnected = false;
+    logStatementError(text, number, procedure);
+}
+
+void TModulo::failed(const QSqlError &error, const char *procedure)
+{
+    const QString code = error.nativeErrorCode();
+    failed(error.text(), code.toInt(), code, procedure);
+}
+
 bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList &params, const char *procedure,
                   bool reuse)
 {
-    m_lastFailed = true;
-    m_affected = 0;
-    m_lastInsertId = QVariant();
+    startRequest();
     if (!lConnected && !fConectar())
         return false; // the connect failure has been reported
     QSqlDatabase db = oDataSource();
     if (!db.isOpen()) {
+        m_connectionLost = true;
         lConnected = false;
         if (!oError)
             oError = std::make_unique<ErrorLog>();
@@ -161,9 +205,7 @@ bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList
         }
     }
     if (!ok) {
-        const QSqlError e = query.lastError();
-        lConnected = false;
-        logStatementError(e.text(), e.nativeErrorCode().toInt(), procedure);
+        failed(query.lastError(), procedure);
         return false;
     }
     m_lastFailed = false;
@@ -217,8 +259,7 @@ bool TModulo::QueryDATA(const QString &statement, const QVariantList &params)
 
 bool TModulo::QueryBULK(const QString &statement, int columns, const QVariantList &values)
 {
-    m_lastFailed = true;
-    m_affected = 0;
+    startRequest();
     if (!lConnected && !fConectar())
         return false;
     const ArrayInsertResult r = runForEveryRow(oDataSource(), statement, columns, values);
@@ -228,8 +269,7 @@ bool TModulo::QueryBULK(const QString &statement, int columns, const QVariantLis
         m_affected = int(r.affected);
         return true;
     case ArrayInsertResult::Kind::Failed:
-        lConnected = false;
-        logStatementError(r.error, r.number, "QueryBULK");
+        failed(r.error, r.number, QString::number(r.number), "QueryBULK");
         return false;
     case ArrayInsertResult::Kind::Unsupported:
         break;
@@ -281,24 +321,30 @@ bool TModulo::fCheckConeccion()
     return ok;
 }
 
+// A transaction start or commit leaves what the last statement did as it was, unless it fails.
 bool TModulo::begin()
 {
+    m_connectionLost = false;
     if (!lConnected && !fConectar())
         return false;
     QSqlDatabase db = oDataSource();
     if (db.transaction())
         return true;
-    logStatementError(db.lastError().text(), db.lastError().nativeErrorCode().toInt(), "begin");
+    failed(db.lastError(), "begin");
+    if (!db.isOpen())
+        m_connectionLost = true;
     return false;
 }
 
 bool TModulo::commit()
 {
+    m_connectionLost = false;
     QSqlDatabase db = oDataSource();
     if (db.isOpen() && db.commit())
         return true;
-    lConnected = false;
-    logStatementError(db.lastError().text(), db.lastError().nativeErrorCode().toInt(), "commit");
+    failed(db.lastError(), "commit");
+    if (!db.isOpen())
+        m_connectionLost = true;
     return false;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The database object each form owns: reads "Conexvelf.da2" from the working folder,
 // connects on first use, runs statements, logs every failure through the error log and
-// reconnects on the next call after a failure.
+// reconnects on the next call after a failure (of a statement, a bulk request, a
+// transaction start or a commit). A server that stops answering fails the statement once
+// the read time-out has passed.
 
 #include "log/ErrorLog.h"
 
@@ -13,6 +15,7 @@
 #include <memory>
 
 class QObject;
+class QSqlError;
 class QSqlQuery;
 
 namespace velmor {
@@ -54,6 +57,10 @@ public:
 
     // What the last statement did: whether it failed, and the rows it changed.
     bool lastFailed() const { return m_lastFailed; }
+    // Whether the last failure lost the server (gone, restarted, not answering) or found
+    // none to connect to, rather than a statement the server refused. A loop that writes
+    // row after row stops on it instead of trying every row against no server.
+    bool connectionLost() const { return m_connectionLost; }
     int affectedRows() const { return m_affected; }
     QVariant lastInsertId() const { return m_lastInsertId; }
     // Column names of the last QuerySELECT, in select order.
@@ -68,6 +75,14 @@ public:
     // The data source, for code that needs the driver itself.
     QSqlDatabase oDataSource() const;
 
+    // Seconds the client waits for the server to answer (and to take a request) before the
+    // statement fails as a lost connection; from the next connect on.
+    static constexpr int kReadTimeoutSeconds = 120;
+    // For the forms whose statements rebuild whole tables.
+    static constexpr int kLongReadTimeoutSeconds = 3600;
+    void setReadTimeout(int seconds) { m_readTimeout = seconds > 0 ? seconds : kReadTimeoutSeconds; }
+    int readTimeout() const { return m_readTimeout; }
+
     // Folder of the connection file and the error table; the working folder by default.
     void setFolder(const QString &folder) { m_folder = folder; }
 
@@ -76,6 +91,11 @@ private:
     // the same text on the same connection (the bulk writes send one text many times).
     bool run(QSqlQuery &query, const QString &statement, const QVariantList &params, const char *procedure,
              bool reuse = false);
+    // Every failure of a statement, bulk request, transaction start or commit: logged, and
+    // the connection is made again by the next call.
+    void failed(const QString &text, int number, const QString &code, const char *procedure);
+    void failed(const QSqlError &error, const char *procedure);
+    void startRequest();
     void logStatementError(const QString &text, int number, const char *procedure);
     void closeDataSource();
     QString path(const char *name) const;
@@ -83,6 +103,8 @@ private:
     QString m_connectionName;
     QString m_folder;
     bool m_lastFailed = false;
+    bool m_connectionLost = false;
+    int m_readTimeout = kReadTimeoutSeconds;
     int m_affected = 0;
     QVariant m_lastInsertId;
     QStringList m_lastColumns;

@@ -55,6 +55,7 @@ void ErrorLog::append(const QStringList &descriptions, const QString &message)
     }
     if (ErrorBoxBatch *batch = ErrorBoxBatch::active()) {
         ++batch->m_failures;
+        batch->m_lastMessage = message.isEmpty() ? kDefaultMessage : message;
         return;
     }
     msgStop(message.isEmpty() ? kDefaultMessage : message, QStringLiteral("Importante"));

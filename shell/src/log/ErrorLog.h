@@ -44,6 +44,8 @@ public:
     ErrorBoxBatch &operator=(const ErrorBoxBatch &) = delete;
 
     int failures() const { return m_failures; }
+    // The box the last failure would have shown.
+    QString lastMessage() const { return m_lastMessage; }
     // Shows one stop box when anything failed; returns whether it did.
     bool reportOnce(const QString &message, const QString &title = QStringLiteral("Importante"));
 
@@ -52,6 +54,7 @@ private:
     static ErrorBoxBatch *active();
     ErrorBoxBatch *m_outer;
     int m_failures = 0;
+    QString m_lastMessage;
 };
 
 } // namespace velmor

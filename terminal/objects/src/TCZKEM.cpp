@@ -107,11 +107,13 @@ void TCZKEM::raise(const Packet &event)
             return;
         const QString id = fromTerminalText(punch->id);
         const DateTime &t = punch->time;
-        // The terminal's event does not say how the user verified, the state, the work code
-        // or whether the punch was valid: they are reported as 0.
-        emit OnAttTransactionEx(id, 0, 0, 0, t.year, t.month, t.day, t.hour, t.minute, t.second, 0);
+        // The event carries the verify method and the state; it says nothing of a work code
+        // or of an invalid punch, which are reported as 0.
+        const int method = punch->verify;
+        const int state = punch->state;
+        emit OnAttTransactionEx(id, 0, state, method, t.year, t.month, t.day, t.hour, t.minute, t.second, 0);
         if (isDigits(id) && id.size() <= 9)
-            emit OnAttTransaction(id.toInt(), 0, 0, 0, t.year, t.month, t.day, t.hour, t.minute, t.second);
+            emit OnAttTransaction(id.toInt(), 0, state, method, t.year, t.month, t.day, t.hour, t.minute, t.second);
         return;
     }
     case event::FINGER:
@@ -547,8 +549,15 @@ bool TCZKEM::DELETEUSERINFOEX(int, const QString &user)
     const UserEntry *u = keptUser(user);
     if (!u)
         return false;
-    const bool ok = m_client.verifyWrite(u->sn);
-    m_lastError = m_client.lastError();
+    // The user's record goes, and with it what the terminal keeps under it.
+    const std::uint16_t sn = u->sn;
+    const bool ok = m_client.deleteUser(sn);
+    const int code = m_client.lastError();
+    if (ok) {
+        std::erase_if(m_users, [sn](const UserEntry &kept) { return kept.sn == sn; });
+        m_client.refreshData();
+    }
+    m_lastError = ok ? 0 : code;
     return ok;
 }
 

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace velmor;
@@ -275,7 +277,6 @@ TEST_F(TCZKEMTest, DeletesUsers)
         s.putTemplate({1, 15, 1, Bytes(8, 3)});
     });
     connect();
-    EXPECT_TRUE(zkem.DELETEUSERINFOEX(1, QStringLiteral("30")));
     EXPECT_FALSE(zkem.SSR_DELUSERTMPEXT(1, QStringLiteral("30"), 12)); // nothing under 12
     EXPECT_TRUE(zkem.SSR_DELETEENROLLDATA(1, QStringLiteral("30"), 12));
     server.withStore([](ZkTerminalStore &s) {
@@ -283,6 +284,30 @@ TEST_F(TCZKEMTest, DeletesUsers)
         EXPECT_TRUE(s.templates.empty());
     });
     EXPECT_FALSE(zkem.SSR_DELETEENROLLDATA(1, QStringLiteral("30"), 12));
+}
+
+TEST_F(TCZKEMTest, DeleteUserInfoExRemovesTheUserOnTheWire)
+{
+    server.withStore([](ZkTerminalStore &s) {
+        s.addUser("31", "B");
+        s.addUser("32", "C");
+    });
+    connect();
+    ASSERT_TRUE(zkem.READALLUSERID(1));
+    server.clearFrames();
+    EXPECT_TRUE(zkem.DELETEUSERINFOEX(1, QStringLiteral("31")));
+    const std::vector<std::uint16_t> sent = commandsSent();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), cmd::DELETE_USER), sent.end());
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), cmd::VERIFY_WRQ), sent.end());
+    server.withStore([](ZkTerminalStore &s) {
+        EXPECT_EQ(s.userById("31"), nullptr);
+        EXPECT_NE(s.userById("32"), nullptr);
+    });
+    QString name, password;
+    int privilege = 0;
+    bool enabled = false;
+    EXPECT_FALSE(zkem.SSR_GETUSERINFO(1, QStringLiteral("31"), name, password, privilege, enabled));
+    EXPECT_FALSE(zkem.DELETEUSERINFOEX(1, QStringLiteral("31"))); // nobody left to remove
 }
 
 TEST_F(TCZKEMTest, TemplatesComeBackUnchanged)
@@ -321,21 +346,30 @@ TEST_F(TCZKEMTest, ClockAndBell)
 
 TEST_F(TCZKEMTest, PunchEventsArriveAsSignals)
 {
-    QStringList ex;
-    QList<int> plain;
-    QObject::connect(&zkem, &TCZKEM::OnAttTransactionEx, [&](const QString &id, int, int, int, int y, int mo, int d,
-                                                              int h, int mi, int s, int) {
-        ex << QString("%1 %2-%3-%4 %5:%6:%7").arg(id).arg(y).arg(mo).arg(d).arg(h).arg(mi).arg(s);
+    QStringList ex, plain;
+    QObject::connect(&zkem, &TCZKEM::OnAttTransactionEx, [&](const QString &id, int, int state, int method, int y,
+                                                              int mo, int d, int h, int mi, int s, int) {
+        ex << QString("%1 %2-%3-%4 %5:%6:%7 v%8 e%9").arg(id).arg(y).arg(mo).arg(d).arg(h).arg(mi).arg(s).arg(method).arg(state);
     });
-    QObject::connect(&zkem, &TCZKEM::OnAttTransaction,
-                     [&](int number, int, int, int, int, int, int, int, int, int) { plain << number; });
+    QObject::connect(&zkem, &TCZKEM::OnAttTransaction, [&](int number, int, int state, int method, int, int, int, int,
+                                                            int, int) { plain << QString("%1 v%2 e%3").arg(number).arg(method).arg(state); });
     connect();
     ASSERT_TRUE(zkem.REGEVENT(1, 65535));
-    server.injectPunch("123", {2024, 6, 1, 8, 0, 5});
-    server.injectPunch("X9", {2024, 6, 1, 8, 0, 6});
-    ASSERT_TRUE(waitFor([&] { return ex.size() == 2; }));
-    EXPECT_EQ(ex, (QStringList{"123 2024-6-1 8:0:5", "X9 2024-6-1 8:0:6"}));
-    EXPECT_EQ(plain, QList<int>{123}); // only numeric users get the plain event
+    server.injectPunch("123", {2024, 6, 1, 8, 0, 5}, 2, 1); // by card, going out
+    server.injectPunch("X9", {2024, 6, 1, 8, 0, 6}, 1, 0);  // by fingerprint, coming in
+    server.injectPunch("124", {2024, 6, 1, 8, 0, 7}, 15, 0); // by face
+    ASSERT_TRUE(waitFor([&] { return ex.size() == 3; }));
+    EXPECT_EQ(ex, (QStringList{"123 2024-6-1 8:0:5 v2 e1", "X9 2024-6-1 8:0:6 v1 e0", "124 2024-6-1 8:0:7 v15 e0"}));
+    EXPECT_EQ(plain, (QStringList{"123 v2 e1", "124 v15 e0"})); // only numeric users get the plain event
+
+    // The stored punches carry the same method and state.
+    ASSERT_TRUE(zkem.READALLGLOGDATA(1));
+    QString user;
+    int verify = -1, state = -1, y, mo, d, h, mi, s, work;
+    QStringList stored;
+    while (zkem.SSR_GETGENERALLOGDATA(1, user, verify, state, y, mo, d, h, mi, s, work))
+        stored << QString("%1 v%2 e%3").arg(user).arg(verify).arg(state);
+    EXPECT_EQ(stored, (QStringList{"123 v2 e1", "X9 v1 e0", "124 v15 e0"}));
 }
 
 TEST_F(TCZKEMTest, EventsDuringACallAreRaisedAfterIt)

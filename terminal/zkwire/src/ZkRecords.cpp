@@ -268,7 +268,8 @@ Bytes buildAttLogEvent(const AttLogEvent &e)
     Bytes out;
     putText(out, e.id, kUserIdWidth);
     out.insert(out.end(), 15, 0);
-    out.insert(out.end(), 2, 0);
+    out.push_back(e.verify);
+    out.push_back(e.state);
     putEventTime(out, e.time);
     return out;
 }
@@ -277,7 +278,7 @@ std::optional<AttLogEvent> parseAttLogEvent(const Bytes &data)
 {
     if (data.size() < kAttLogEventSize)
         return std::nullopt;
-    return AttLogEvent{getText(data.data(), kUserIdWidth), decodeEventTime(data.data() + 26)};
+    return AttLogEvent{getText(data.data(), kUserIdWidth), decodeEventTime(data.data() + 26), data[24], data[25]};
 }
 
 Bytes buildEnrollFingerEvent(const EnrollFingerEvent &e)

@@ -700,7 +700,7 @@ void ZkTerminalServer::injectPunch(const std::string &id, const DateTime &when, 
     {
         std::lock_guard lock(m_mutex);
         m_store.addPunch(id, when, verify, state);
-        m_pendingEvents.push_back(Packet{cmd::REG_EVENT, event::ATTLOG, 0, buildAttLogEvent(AttLogEvent{id, when})});
+        m_pendingEvents.push_back(Packet{cmd::REG_EVENT, event::ATTLOG, 0, buildAttLogEvent(AttLogEvent{id, when, verify, state})});
     }
     wake();
 }

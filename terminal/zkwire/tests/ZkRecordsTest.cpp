@@ -164,13 +164,17 @@ TEST(ZkRecords, StatusBlockOffsets)
 
 TEST(ZkRecords, EventData)
 {
-    const Bytes att = buildAttLogEvent({"1234", {2024, 2, 29, 8, 1, 2}});
+    const Bytes att = buildAttLogEvent({"1234", {2024, 2, 29, 8, 1, 2}, 2, 1});
     ASSERT_EQ(att.size(), kAttLogEventSize);
+    EXPECT_EQ(att[24], 2); // verify method
+    EXPECT_EQ(att[25], 1); // state
     EXPECT_EQ(att[26], 24);
     const auto parsed = parseAttLogEvent(att);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->id, "1234");
     EXPECT_EQ(parsed->time, (DateTime{2024, 2, 29, 8, 1, 2}));
+    EXPECT_EQ(parsed->verify, 2);
+    EXPECT_EQ(parsed->state, 1);
     EXPECT_FALSE(parseAttLogEvent(Bytes(10, 0)));
 
     const auto stored = parseEnrollFingerEvent(buildEnrollFingerEvent({0, 512, "77", 6}));

@@ -103,9 +103,13 @@ Bytes buildStatusBlock(const StatusCounters &c);
 // ---- Real-time event data ----
 inline constexpr std::size_t kAttLogEventSize = 32;
 
+// [0..8] id, [9..23] zeros, [24] verify method and [25] state (as in a log entry: 0
+// password, 1 fingerprint, 2 card; 0 in, 1 out ...), [26..31] YY MM DD hh mm ss.
 struct AttLogEvent {
     std::string id;
     DateTime time;
+    std::uint8_t verify = 0;
+    std::uint8_t state = 0;
 };
 Bytes buildAttLogEvent(const AttLogEvent &e);
 std::optional<AttLogEvent> parseAttLogEvent(const Bytes &data);

@@ -43,7 +43,8 @@ struct ExtractResult {
     bool userFound = false;
     bool clearFields = false; // the terminal gave nothing to show
     std::optional<TerminalUserData> user;
-    int templatesRead = 0;    // templates read and stored in this run
+    int templatesRead = 0;    // templates read and stored in this run (success is told only when
+                              // every template read and the card were stored)
     QStringList log;
 };
 
@@ -87,6 +88,8 @@ public:
 
 private:
     ExtractResult extractZk(const FingerTerminal &terminal, const TransferEmployee &employee, bool hasPrints);
+    // The user's template from slot 15, else from the first finger the terminal holds.
+    std::optional<QString> readZkTemplate(int machine, const QString &user);
     ExtractResult extractQn(const FingerTerminal &terminal, const TransferEmployee &employee);
     bool connectZk(const FingerTerminal &terminal, const QString &connectFailure, const QString &notTft);
     void sendZk(const FingerTerminal &terminal, const TransferEmployee &employee, const SendOptions &options,

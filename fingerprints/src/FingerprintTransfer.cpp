@@ -114,13 +114,12 @@ ExtractResult FingerprintTransfer::extractZk(const FingerTerminal &terminal, con
                 data.card = QString::number(card);
             data.administrator = privilege != 0;
             result.user = data;
-            QString text;
-            int length = 0;
-            if (m_zkem.SSR_GETUSERTMPSTR(machine, user, 15, text, length)) {
-                m_store.storeTemplate({employee.code, employee.dni, QStringLiteral("15"), text, QStringLiteral("ZK")});
-                if (!data.card.isEmpty())
-                    m_store.setCard(employee.code, data.card);
+            const std::optional<QString> text = readZkTemplate(machine, user);
+            const bool stored = text && m_store.storeTemplate({employee.code, employee.dni, QStringLiteral("15"),
+                                                               *text, QStringLiteral("ZK")});
+            if (stored)
                 result.templatesRead = 1;
+            if (stored && (data.card.isEmpty() || m_store.setCard(employee.code, data.card))) {
                 result.log << extractedLine(employee);
                 msgInfo(QStringLiteral("Se han extraido con exito las Huellas"), QStringLiteral("Aviso"));
             } else {
@@ -135,6 +134,20 @@ ExtractResult FingerprintTransfer::extractZk(const FingerTerminal &terminal, con
     m_zkem.REFRESHDATA(machine);
     m_zkem.DISCONNECT();
     return result;
+}
+
+std::optional<QString> FingerprintTransfer::readZkTemplate(int machine, const QString &user)
+{
+    // The template the forms send and enrol sits in slot 15; a finger enrolled at the
+    // terminal itself sits in its own index, 0 to 9.
+    QString text;
+    int length = 0;
+    if (m_zkem.SSR_GETUSERTMPSTR(machine, user, 15, text, length))
+        return text;
+    for (int finger = 0; finger <= 9; ++finger)
+        if (m_zkem.SSR_GETUSERTMPSTR(machine, user, finger, text, length))
+            return text;
+    return std::nullopt;
 }
 
 ExtractResult FingerprintTransfer::extractQn(const FingerTerminal &terminal, const TransferEmployee &employee)
@@ -177,18 +190,19 @@ ExtractResult FingerprintTransfer::extractQn(const FingerTerminal &terminal, con
         }
         result.user = data;
         int next = 0;
+        bool refused = false;
         for (int slot = 0; slot <= 9; ++slot) {
-            if (next < templates.size() && templates.at(next).first == slot) {
-                if (m_store.storeTemplate({employee.code, employee.dni, QString::number(slot),
-                                           templates.at(next).second, QStringLiteral("QN")}))
-                    ++result.templatesRead;
-                result.log << extractedLine(employee);
+            const bool read = next < templates.size() && templates.at(next).first == slot;
+            const bool stored = read && m_store.storeTemplate({employee.code, employee.dni, QString::number(slot),
+                                                               templates.at(next).second, QStringLiteral("QN")});
+            if (read)
                 ++next;
-            } else {
-                result.log << notExtractedLine(employee);
-            }
+            refused = refused || (read && !stored);
+            if (stored)
+                ++result.templatesRead;
+            result.log << (stored ? extractedLine(employee) : notExtractedLine(employee));
         }
-        if (result.templatesRead > 0) {
+        if (result.templatesRead > 0 && !refused) {
             msgInfo(QStringLiteral("Se han extraido con exito las Huellas"), QStringLiteral("Aviso"));
         } else {
             result.clearFields = true;

@@ -62,6 +62,36 @@ protected:
         writer.DISCONNECT();
     }
 
+    // The server refuses every write of `event` ("INSERT", "UPDATE") on `table` while the
+    // guard lives.
+    struct RefusedWrites {
+        TestDatabase &db;
+        QStringList names;
+        RefusedWrites(TestDatabase &database, const QString &table, const QStringList &events) : db(database)
+        {
+            for (const QString &event : events) {
+                names << table + "_refuse_" + event.toLower();
+                db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW"
+                                       " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'")
+                            .arg(names.last(), event, table));
+            }
+        }
+        ~RefusedWrites()
+        {
+            for (const QString &name : names)
+                db.exec("DROP TRIGGER IF EXISTS " + name);
+        }
+    };
+
+    void putZkFinger(int terminal, const TransferEmployee &e, int finger, const QString &templateText)
+    {
+        zk[terminal].withStore([&](zk::ZkTerminalStore &s) {
+            const zk::UserEntry *u = s.userById(terminalUser(e.code).toStdString());
+            const auto sn = u ? u->sn : s.addUser(terminalUser(e.code).toStdString(), "EN RELOJ", 0);
+            s.putTemplate({sn, static_cast<std::uint8_t>(finger), 1, bytesOf(templateText)});
+        });
+    }
+
     QString qnTemplateOn(int terminal, int enrolNumber, int slot)
     {
         TONDRASIL reader;
@@ -148,6 +178,81 @@ TEST_F(FingerprintTransferTest, ZkExtractionOfMissingUserOrTemplate)
     const int connects = zk[0].requestCount(zk::cmd::CONNECT);
     EXPECT_TRUE(transfer().extract(terminalRow(1), e, false).asked);
     EXPECT_EQ(zk[0].requestCount(zk::cmd::CONNECT), connects);
+}
+
+TEST_F(FingerprintTransferTest, ZkExtractionTellsSuccessOnlyForWhatTheServerStored)
+{
+    struct Case {
+        const char *what;
+        QString table;
+        QStringList events;
+        int templateRows; // rows of the employee after the extraction
+    };
+    const Case cases[] = {
+        {"template refused", "hphuella", {"INSERT", "UPDATE"}, 0},
+        {"card refused", "personal", {"UPDATE"}, 1},
+    };
+    const TransferEmployee e = employee(1);
+    putZkUser(0, e, zkTemplate(5), 4242);
+    for (const Case &c : cases) {
+        boxes.clear();
+        db->exec("DELETE FROM hphuella");
+        ExtractResult r;
+        {
+            RefusedWrites refused(*db, c.table, c.events);
+            r = transfer().extract(terminalRow(1), e, false);
+        }
+        EXPECT_TRUE(r.userFound) << c.what;
+        EXPECT_EQ(r.templatesRead, c.templateRows) << c.what;
+        EXPECT_FALSE(boxes.has("Se han extraido con exito las Huellas")) << c.what;
+        EXPECT_EQ(r.log, QStringList{"No se pudo extraer Huellas del Usuario: " + e.code + " Dni: " + e.dni}) << c.what;
+        ASSERT_FALSE(boxes.boxes().isEmpty()) << c.what;
+        EXPECT_EQ(boxes.boxes().last().title, "Error al Extraer Huellas") << c.what;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella WHERE codperson='" + e.code + "'"), c.templateRows) << c.what;
+        EXPECT_EQ(scalar("SELECT rfnumero FROM personal WHERE codperson='" + e.code + "'"), e.card) << c.what;
+        EXPECT_FALSE(zkem.isConnected()) << c.what;
+    }
+}
+
+TEST_F(FingerprintTransferTest, QnExtractionTellsSuccessOnlyForWhatTheServerStored)
+{
+    const TransferEmployee e = employee(1);
+    putQnTemplates(0, 101, {2, 6});
+    ExtractResult r;
+    {
+        RefusedWrites refused(*db, "hphuella", {"INSERT", "UPDATE"});
+        r = transfer().extract(terminalRow(11), e, false);
+    }
+    EXPECT_TRUE(r.userFound);
+    EXPECT_EQ(r.templatesRead, 0);
+    EXPECT_EQ(r.log.count("Se pudo extraer Huellas del Usuario: 00000101 Dni: " + e.dni), 0);
+    EXPECT_EQ(r.log.count("No se pudo extraer Huellas del Usuario: 00000101 Dni: " + e.dni), 10);
+    EXPECT_FALSE(boxes.has("Se han extraido con exito las Huellas"));
+    ASSERT_FALSE(boxes.boxes().isEmpty());
+    EXPECT_EQ(boxes.boxes().last().title, "Error al Extraer Huellas");
+}
+
+TEST_F(FingerprintTransferTest, AFingerEnrolledAtTheTerminalIsExtractedAndSent)
+{
+    // The terminal's own enrolment keeps a template under the finger's index; slot 15,
+    // when the user has it, is still the one taken.
+    const TransferEmployee a = employee(1), b = employee(2);
+    putZkFinger(0, a, 3, zkTemplate(31));
+    putZkFinger(0, b, 0, zkTemplate(40));
+    putZkFinger(0, b, 15, zkTemplate(41));
+    for (const auto &[e, expected] : {std::pair{a, zkTemplate(31)}, std::pair{b, zkTemplate(41)}}) {
+        boxes.clear();
+        const ExtractResult r = transfer().extract(terminalRow(1), e, false);
+        EXPECT_EQ(r.templatesRead, 1) << e.code.toStdString();
+        EXPECT_TRUE(boxes.has("Se han extraido con exito las Huellas")) << e.code.toStdString();
+        EXPECT_EQ(scalar("SELECT hstring FROM hphuella WHERE codperson='" + e.code + "' AND ndedo='15' AND zfcom='ZK'"),
+                  expected)
+            << e.code.toStdString();
+    }
+    SendTally tally;
+    transfer().send(terminalRow(2), a, SendOptions{}, tally);
+    EXPECT_EQ(tally.stored, 1);
+    EXPECT_EQ(zkTemplateOn(1, a.code), bytesOf(zkTemplate(31)));
 }
 
 TEST_F(FingerprintTransferTest, QnTemplatesOfAUserWithoutSlotZeroAreExtractedAndSent)

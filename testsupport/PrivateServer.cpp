@@ -1,0 +1,169 @@
+#include "PrivateServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace velmor::test {
+
+namespace {
+
+// A loopback port nobody listens on now.
+int freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+        && ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &size) == 0)
+        port = ntohs(a.sin_port);
+    ::close(s);
+    return port;
+}
+
+QString serverProgram()
+{
+    QString found = QStandardPaths::findExecutable(QStringLiteral("mariadbd"));
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(QStringLiteral("mariadbd"), {QStringLiteral("/usr/sbin")});
+    return found;
+}
+
+QString userName()
+{
+    const passwd *pw = ::getpwuid(::getuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
+}
+
+std::atomic<int> g_probe{0};
+
+} // namespace
+
+PrivateServer::PrivateServer() : m_port(freePort())
+{
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    if (!m_dir.isValid() || m_port == 0) {
+        m_failure = QStringLiteral("no folder or port for a private server");
+        return;
+    }
+    start();
+}
+
+PrivateServer::~PrivateServer()
+{
+    kill();
+}
+
+ServerAddress PrivateServer::address() const
+{
+    return {QStringLiteral("127.0.0.1"), m_port, QStringLiteral("velmor_test"), QStringLiteral("velmor_test")};
+}
+
+bool PrivateServer::answers() const
+{
+    const QString name = QStringLiteral("private-server-probe-%1").arg(g_probe++);
+    bool open;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(m_port);
+        db.setUserName(address().user);
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=2"));
+        open = db.open();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return open;
+}
+
+bool PrivateServer::start()
+{
+    if (running())
+        return true;
+    const QString program = serverProgram();
+    if (program.isEmpty()) {
+        m_failure = QStringLiteral("mariadbd is not installed");
+        return false;
+    }
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+    m_process.start(program, {
+        QStringLiteral("--no-defaults"),
+        QStringLiteral("--user=") + userName(),
+        QStringLiteral("--datadir=") + data,
+        QStringLiteral("--socket=") + m_dir.filePath(QStringLiteral("s.sock")),
+        QStringLiteral("--pid-file=") + m_dir.filePath(QStringLiteral("server.pid")),
+        QStringLiteral("--log-error=") + m_dir.filePath(QStringLiteral("error.log")),
+        QStringLiteral("--bind-address=127.0.0.1"),
+        QStringLiteral("--port=%1").arg(m_port),
+        QStringLiteral("--skip-grant-tables"),
+        QStringLiteral("--skip-name-resolve"),
+        QStringLiteral("--skip-log-bin"),
+        QStringLiteral("--lower-case-table-names=1"),
+        QStringLiteral("--innodb-buffer-pool-size=16M"),
+        QStringLiteral("--innodb-log-file-size=8M"),
+        QStringLiteral("--innodb-use-native-aio=0"),
+    });
+    m_process.waitForStarted(30000);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        if (m_process.state() == QProcess::NotRunning)
+            break;
+        if (answers())
+            return true;
+        QThread::msleep(100);
+    }
+    QFile log(m_dir.filePath(QStringLiteral("error.log")));
+    m_failure = QStringLiteral("the private server did not start: ");
+    if (log.open(QIODevice::ReadOnly))
+        m_failure += QString::fromLocal8Bit(log.readAll().right(2000));
+    kill();
+    return false;
+}
+
+void PrivateServer::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(30000);
+}
+
+void PrivateServer::killFromAnyThread(qint64 pid)
+{
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+void PrivateServer::freeze()
+{
+    if (running())
+        ::kill(pid_t(pid()), SIGSTOP);
+}
+
+void PrivateServer::thaw()
+{
+    if (running())
+        ::kill(pid_t(pid()), SIGCONT);
+}
+
+} // namespace velmor::test

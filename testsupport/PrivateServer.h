@@ -1,0 +1,79 @@
+#pragma once
+// A MariaDB server of one test's own, for the faults of a server that goes away: the test
+// may kill it as a crash would, start it again on the same port with the same data, or
+// freeze it so that it stops answering. It listens on a free loopback port, keeps its data
+// in a temporary folder and takes any user (it has no grant tables).
+//
+//   test::PrivateServer server;
+//   if (!server.running()) GTEST_SKIP() << server.failure().toStdString();
+//   test::TestDatabase db(QStringLiteral("fault"), server.address());
+
+#include "TestDatabase.h"
+#include "ui/Progress.h"
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace velmor::test {
+
+class PrivateServer {
+public:
+    PrivateServer(); // starts it
+    ~PrivateServer(); // kills it; the data goes with the folder
+    PrivateServer(const PrivateServer &) = delete;
+    PrivateServer &operator=(const PrivateServer &) = delete;
+
+    // Starts it again after kill(); true once it answers.
+    bool start();
+    // Ends it at once, as a crash would, and returns when it is gone.
+    void kill();
+    // The same from another thread, while this thread is busy: kill() still has to
+    // follow before start().
+    static void killFromAnyThread(qint64 pid);
+    // Stops and continues the process: a frozen server accepts connections and answers
+    // nothing.
+    void freeze();
+    void thaw();
+
+    bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
+    ServerAddress address() const;
+    // Why it did not start.
+    QString failure() const { return m_failure; }
+
+private:
+    bool answers() const;
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+    QString m_failure;
+};
+
+// The progress of a long run that kills `server` in the middle of it: when the stage whose
+// text starts with `stage` reaches step `step`.
+class KillAtStep : public Progress {
+public:
+    KillAtStep(PrivateServer &server, QString stage, int step)
+        : m_server(server), m_stage(std::move(stage)), m_step(step) {}
+    void begin(const QString &text, int) override { m_inStage = text.startsWith(m_stage); }
+    void advance(int done) override
+    {
+        if (m_inStage && done == m_step && m_server.running()) {
+            m_server.kill();
+            killed = true;
+        }
+    }
+    void setText(const QString &) override {}
+    void end() override {}
+    bool killed = false;
+
+private:
+    PrivateServer &m_server;
+    QString m_stage;
+    int m_step;
+    bool m_inStage = false;
+};
+
+} // namespace velmor::test
