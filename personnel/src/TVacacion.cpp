@@ -13,6 +13,7 @@
 #include "operators/StaffVisibility.h"
 #include "table/TGeneradorReport.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 #include "worktables/WorkTables.h"
 
 #include <QAction>
@@ -233,6 +234,8 @@ TVacacion::TVacacion(QWidget *owner) : QDialog(owner)
     connect(m_grid, &QTableView::doubleClicked, this, &TVacacion::mEditar);
     connect(m_revisionGrid, &QTableView::clicked, this, [this](const QModelIndex &i) { mDetalle(i.row()); });
     showPanels();
+    fitColumns(*m_grid, true);
+    openAt(*this, QSize(1300, 680));
 }
 
 TVacacion::~TVacacion() = default;
@@ -257,6 +260,7 @@ void TVacacion::showEvent(QShowEvent *event)
         return;
     }
     mCargar();
+    fitColumns(*m_grid, true);
 }
 
 void TVacacion::showPanels()

@@ -4,6 +4,7 @@
 #include "dialogs/FormBackground.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -98,7 +99,7 @@ tAjhorario::tAjhorario(QWidget *owner) : QDialog(owner)
     statusBar = new QStatusBar(this);
     statusBar->showMessage(QStringLiteral("Mantenimiento y ajuste de Horarios  de Trabajo  Semanales"));
     layout->addWidget(statusBar);
-    resize(980, 560);
+    openAt(*this, QSize(1240, 640));
 }
 
 void tAjhorario::showEvent(QShowEvent *event)
@@ -134,6 +135,7 @@ bool tAjhorario::load()
             items << new QStandardItem(s.value(c));
         horariosModel->appendRow(items);
     }
+    fitColumns(*horarios);
     return true;
 }
 
@@ -184,6 +186,7 @@ void tAjhorario::showSchedule(const QString &code)
             items << new QStandardItem(v);
         semanaModel->appendRow(items);
     }
+    fitColumns(*semana);
     semana->setCurrentIndex(semanaModel->index(0, 0));
 }
 

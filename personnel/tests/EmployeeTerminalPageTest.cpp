@@ -3,6 +3,7 @@
 
 #include "EmployeeTerminalPage.h"
 #include "FingerprintFixture.h"
+#include "FormScreenshot.h"
 #include "Foredicionpersonal.h"
 #include "TEnroladorHuella.h"
 #include "TEnrolzk.h"
@@ -24,11 +25,7 @@ namespace {
 
 void screenshot(QWidget &form)
 {
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(form.objectName() + ".png"))) << form.objectName().toStdString();
+    EXPECT_THAT(saveScreenshot(form, form.objectName()), testing::IsEmpty()) << form.objectName().toStdString();
 }
 
 class EmployeeTerminalPageTest : public FingerprintFixture {
