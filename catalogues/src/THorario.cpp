@@ -11,6 +11,7 @@
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -24,6 +25,8 @@
 #include <QToolBar>
 #include <QToolBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmor {
 
@@ -79,6 +82,13 @@ THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e
     semana->verticalHeader()->hide();
     secondLayout->addWidget(semana);
     explorer->addItem(second, QStringLiteral("Horarios Semanales "));
+    // A tool box asks for less room than its tabs' captions are drawn in; it gets the room of
+    // its longest caption and of the week's grid.
+    fitColumns(*semana);
+    int wide = semana->horizontalHeader()->length() + 2 * semana->frameWidth() + 40;
+    for (int i = 0; i < explorer->count(); ++i)
+        wide = std::max(wide, explorer->fontMetrics().horizontalAdvance(explorer->itemText(i)) + 40);
+    explorer->setMinimumWidth(wide);
     body->addWidget(explorer);
 
     auto *listado = new QGroupBox(QStringLiteral("Listado de Horarios"), this);
@@ -107,11 +117,12 @@ THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e
     statusBar->showMessage(kCaption);
     layout->addWidget(statusBar);
     mCrearCabecera();
-    resize(960, 560);
     if (!mCargaArray()) {
         msgStop(QStringLiteral("Error de consulta a la base de datos"));
         endWhileBuilt(*this);
     }
+    fitColumns(*lista);
+    openAt(*this, QSize(1100, 600));
 }
 
 void THorario::mCrearCabecera()
@@ -156,6 +167,7 @@ void THorario::refreshList()
             items << new QStandardItem(r.value(c));
         m_model->appendRow(items);
     }
+    fitColumns(*lista);
 }
 
 void THorario::keepArray()

@@ -100,7 +100,7 @@ TEST_F(CodeCatalogueForm, AnEmptyCatalogueOpensInAddModeAndTakesItsFirstRows)
                                              grantListEntry(k.second.at(1), k.second.at(0), sep)}));
         EXPECT_EQ(boxes.count("stop"), 0);
         EXPECT_EQ(boxes.boxes().first().text, k.catalogue.addQuestion);
-        screenshot(*form, QString::fromLatin1(k.formClass));
+        EXPECT_THAT(screenshot(*form, QString::fromLatin1(k.formClass)), testing::IsEmpty());
         boxes.clear();
     }
 }

@@ -81,7 +81,7 @@ TEST_F(ConceptsForm, AfterTheLastConceptIsDeletedTheFormAddsNewOnes)
     choose(form.motivo, "RECUPERACIÓN");
     form.mGuardar();
     EXPECT_EQ(stored("R"), "R|RECUPERO||S|R");
-    screenshot(form, "TConceptos");
+    EXPECT_THAT(screenshot(form, "TConceptos"), testing::IsEmpty());
 }
 
 TEST_F(ConceptsForm, ShowsEditsAndRefusesADuplicate)

@@ -211,7 +211,7 @@ TEST_F(ShiftProgrammeForm, TheGridIsTypedAppliedToThreeEmployeesAndConsolidated)
     EXPECT_TRUE(boxes.has("Proceso finalizado"));
     EXPECT_EQ(form.work().size(), 93);
     EXPECT_EQ(form.grid().at(0).code, ""); // the grid is empty again
-    screenshot(form, "Ttareos");
+    EXPECT_THAT(screenshot(form, "Ttareos"), testing::IsEmpty());
 
     boxes.clear();
     form.fterminapersl();

@@ -2,6 +2,7 @@
 // holiday calendar and the vacation listing, their writes, refusals and prints, and the
 // processed days the period processing makes of what they store.
 
+#include "FormScreenshot.h"
 #include "DatabaseSuite.h"
 #include "PdfText.h"
 #include "RecordingPresenter.h"
@@ -44,11 +45,7 @@ namespace {
 
 void screenshot(QWidget &form)
 {
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.show();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(form.objectName() + QStringLiteral(".png"))));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, form.objectName()), testing::IsEmpty()) << form.objectName().toStdString();
 }
 
 QList<reports::ReportRow> templates(const char *folder)

@@ -13,6 +13,7 @@
 #include "mainwindow/PunchReviewRequest.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -206,6 +207,8 @@ TPERSONAL::TPERSONAL(QWidget *owner) : QDialog(owner), m_context(reports::progra
     connect(m_revisionGrid, &QTableView::clicked, this, [this](const QModelIndex &i) { mDetalle(i.row()); });
 
     mCargar();
+    fitColumns(*m_grid, true);
+    openAt(*this, QSize(1300, 680));
 }
 
 TPERSONAL::~TPERSONAL() = default;

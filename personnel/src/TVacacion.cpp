@@ -14,6 +14,7 @@
 #include "operators/StaffVisibility.h"
 #include "table/TGeneradorReport.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 #include "worktables/WorkTables.h"
 
 #include <QAction>
@@ -238,6 +239,8 @@ TVacacion::TVacacion(QWidget *owner) : QDialog(owner)
         msgStop(QStringLiteral("Error al Conectar con la Base de Datos"));
         endWhileBuilt(*this);
     }
+    fitColumns(*m_grid, true);
+    openAt(*this, QSize(1300, 680));
 }
 
 TVacacion::~TVacacion() = default;
@@ -257,6 +260,7 @@ void TVacacion::showEvent(QShowEvent *event)
         return;
     m_showing = true;
     mCargar();
+    fitColumns(*m_grid, true);
 }
 
 void TVacacion::showPanels()

@@ -5,6 +5,7 @@
 #include "dialogs/FormLife.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -92,7 +93,7 @@ tAjgrupos1::tAjgrupos1(QWidget *owner) : QDialog(owner)
     statusBar = new QStatusBar(this);
     statusBar->showMessage(QStringLiteral("Mantenimiento de Personal para Locales y Grupos"));
     layout->addWidget(statusBar);
-    resize(980, 560);
+    openAt(*this, QSize(1240, 640));
 
     QAction *asignarAction = toolBar->addAction(QStringLiteral(" Asignar "), this, [this] { asignar(Change::Both); });
     asignarAction->setToolTip(QStringLiteral("Asigna Grupo y Opcion"));
@@ -138,6 +139,8 @@ bool tAjgrupos1::load(bool *closing)
     if (options->isEmpty())
         msgInfo(QStringLiteral("Tiene que Ingresar Datos en Local"), QStringLiteral("Aviso"));
     fill(gruposModel, *groups);
+    fitColumns(*opciones);
+    fitColumns(*grupos);
     if (groups->isEmpty())
         msgInfo(QStringLiteral("Tiene que Ingresar Datos en Grupos"), QStringLiteral("Aviso"));
     return true;
@@ -157,6 +160,7 @@ void tAjgrupos1::loadMemberships(int row)
     m_memberships = *rows;
     for (const Membership &m : m_memberships)
         detalleModel->appendRow({new QStandardItem(m.gpempresa), new QStandardItem(m.gpopcion), new QStandardItem(m.gpgrupo)});
+    fitColumns(*detalle);
     eliminarButton->setEnabled(m_memberships.size() > 1 && globals().NNIVELACCESO > 3);
 }
 

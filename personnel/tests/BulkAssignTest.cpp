@@ -3,6 +3,7 @@
 // staff, "No" writing nothing, and the staff outside the operator's grants left out.
 
 #include "DatabaseSuite.h"
+#include "FormScreenshot.h"
 #include "PersonnelForms.h"
 #include "SchemaRegistry.h"
 #include "SchemaSql.h"
@@ -80,9 +81,7 @@ protected:
     }
     static void screenshot(QWidget &form, const QString &name)
     {
-        const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        EXPECT_TRUE(form.grab().save(QDir(folder).filePath(name + ".png")));
+        EXPECT_THAT(test::saveScreenshot(form, name), testing::IsEmpty()) << name.toStdString();
     }
     static QStringList codes(const AssignStaffGrid *grid)
     {

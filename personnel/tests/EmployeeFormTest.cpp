@@ -254,7 +254,7 @@ TEST_F(EmployeeFormTest, TheBrowseReloadsAfterASave)
         auto &form = static_cast<Foredicionpersonal &>(d);
         form.mCargar();
         form.field("nomperson")->setText("ANA MARIA");
-        screenshot(form, "Foredicionpersonal");
+        EXPECT_THAT(screenshot(form, "Foredicionpersonal"), testing::IsEmpty());
         form.mGrabar();
     });
     browse.mEditar();

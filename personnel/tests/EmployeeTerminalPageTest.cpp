@@ -3,6 +3,7 @@
 
 #include "EmployeeTerminalPage.h"
 #include "FingerprintFixture.h"
+#include "FormScreenshot.h"
 #include "Foredicionpersonal.h"
 #include "PersonnelForms.h"
 #include "TEnroladorHuella.h"
@@ -29,11 +30,7 @@ namespace {
 
 void screenshot(QWidget &form)
 {
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(form.objectName() + ".png"))) << form.objectName().toStdString();
+    EXPECT_THAT(saveScreenshot(form, form.objectName()), testing::IsEmpty()) << form.objectName().toStdString();
 }
 
 // Opens the registered form `formClass` as the program would, hands the modal form to

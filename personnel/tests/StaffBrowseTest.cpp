@@ -5,6 +5,8 @@
 #include "StaffListModel.h"
 #include "TPERSONAL.h"
 
+#include <gmock/gmock.h>
+
 #include "mainwindow/FormOpeners.h"
 #include "mainwindow/PunchReviewRequest.h"
 
@@ -292,7 +294,7 @@ TEST_F(StaffBrowseTest, PopupsHoldTheActiveReportsOfTheOperatorsLevel)
     EXPECT_EQ(lists, (QStringList{"Listado General de Personal", "Listado de Personal con Fotografia"}));
     EXPECT_EQ(revisions.size(), 5);
     EXPECT_FALSE(form.action("Especiales")->isVisible());
-    screenshot(form, "TPERSONAL");
+    EXPECT_THAT(screenshot(form, "TPERSONAL"), testing::IsEmpty());
 }
 
 } // namespace

@@ -245,7 +245,7 @@ TEST_F(VacacionFormTest, TheCardTheListAndTheExport)
     EXPECT_TRUE(html.contains("<TR><TH><p align='left'>Codigo<TH><p align='left'>Nombre"));
     EXPECT_TRUE(html.contains("00000002<TH><p align='left'>BETO RUIZ"));
     EXPECT_TRUE(boxes.has("Proceso finalizado "));
-    screenshot(form, "TVacacion");
+    EXPECT_THAT(screenshot(form, "TVacacion"), testing::IsEmpty());
 }
 
 TEST_F(VacacionFormTest, TheListAndTheExportHoldTheStaffTheFilterBarShows)

@@ -1,6 +1,7 @@
 // The punch review: the session's edits and checks on their own, and the form against the
 // test server, from loading a processed week to consolidating it in one transaction.
 
+#include "FormScreenshot.h"
 #include "PeriodFixture.h"
 #include "ProcessingForms.h"
 #include "ShownForms.h"
@@ -328,10 +329,7 @@ TEST_F(ReviewForm, EditsAreConsolidatedIntoThePunchesNotesAndDays)
     EXPECT_EQ(form.dayModel()->rowCount(), 7);
     edit(form);
     EXPECT_TRUE(boxes.has("Marca de Fecha : 11/09/2014 Hora : 16:30:00 registrada con exito"));
-    const QString screens = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(screens));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(screens).filePath("TIngresysali.png")));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("TIngresysali")), testing::IsEmpty());
     boxes.clear();
     form.fconsolida();
     EXPECT_TRUE(boxes.has("El proceso ha finalizado "));

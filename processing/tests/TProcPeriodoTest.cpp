@@ -1,3 +1,4 @@
+#include "FormScreenshot.h"
 #include "PeriodFixture.h"
 #include "ProcessingForms.h"
 #include "PunchWorkFile.h"
@@ -164,11 +165,7 @@ TEST_F(TProcPeriodoTest, AFormThatCannotLoadSaysSoAndIsNeverShown)
 TEST_F(TProcPeriodoTest, ScreenshotAndBusyNotices)
 {
     TProcPeriodo form("Velmor 1.0");
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath("TProcPeriodo.png")));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("TProcPeriodo")), testing::IsEmpty());
     EXPECT_EQ(form.windowTitle(), "Procesar Periodo");
     form.lprocesando = true;
     form.mProcesar();

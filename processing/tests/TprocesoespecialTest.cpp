@@ -1,3 +1,4 @@
+#include "FormScreenshot.h"
 #include "DatabaseSuite.h"
 #include "ProcessingForms.h"
 #include "PunchWorkFile.h"
@@ -68,11 +69,7 @@ protected:
 
     void screenshot(QWidget &form, const char *name)
     {
-        const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        form.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QString::fromLatin1(name) + ".png")));
+        EXPECT_THAT(velmor::test::saveScreenshot(form, QString::fromLatin1(name)), testing::IsEmpty()) << name;
     }
 };
 
