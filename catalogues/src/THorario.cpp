@@ -7,9 +7,11 @@
 #include "ScheduleRules.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -24,6 +26,8 @@
 #include <QToolBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmor {
 
 using namespace schedule;
@@ -32,7 +36,7 @@ namespace {
 const QString kCaption = QStringLiteral("Mantenimiento y ajuste de Horarios  de Trabajo Semanales");
 } // namespace
 
-THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e) { e.exec(); })
+THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e) { execForm(e); })
 {
     setObjectName(QStringLiteral("THorario"));
     setWindowTitle(kCaption);
@@ -78,6 +82,13 @@ THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e
     semana->verticalHeader()->hide();
     secondLayout->addWidget(semana);
     explorer->addItem(second, QStringLiteral("Horarios Semanales "));
+    // A tool box asks for less room than its tabs' captions are drawn in; it gets the room of
+    // its longest caption and of the week's grid.
+    fitColumns(*semana);
+    int wide = semana->horizontalHeader()->length() + 2 * semana->frameWidth() + 40;
+    for (int i = 0; i < explorer->count(); ++i)
+        wide = std::max(wide, explorer->fontMetrics().horizontalAdvance(explorer->itemText(i)) + 40);
+    explorer->setMinimumWidth(wide);
     body->addWidget(explorer);
 
     auto *listado = new QGroupBox(QStringLiteral("Listado de Horarios"), this);
@@ -106,7 +117,12 @@ THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e
     statusBar->showMessage(kCaption);
     layout->addWidget(statusBar);
     mCrearCabecera();
-    resize(960, 560);
+    if (!mCargaArray()) {
+        msgStop(QStringLiteral("Error de consulta a la base de datos"));
+        endWhileBuilt(*this);
+    }
+    fitColumns(*lista);
+    openAt(*this, QSize(1100, 600));
 }
 
 void THorario::mCrearCabecera()
@@ -124,11 +140,6 @@ void THorario::showEvent(QShowEvent *event)
     if (m_loaded)
         return;
     m_loaded = true;
-    if (!mCargaArray()) {
-        msgStop(QStringLiteral("Error de consulta a la base de datos"));
-        close();
-        return;
-    }
     if (!m_rows.isEmpty())
         lista->selectRow(0);
     mMostrar(0);
@@ -156,6 +167,7 @@ void THorario::refreshList()
             items << new QStandardItem(r.value(c));
         m_model->appendRow(items);
     }
+    fitColumns(*lista);
 }
 
 void THorario::keepArray()

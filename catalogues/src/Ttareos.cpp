@@ -9,6 +9,7 @@
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,7 +166,8 @@ Ttareos::Ttareos(QWidget *owner) : QDialog(owner)
     horarios->installEventFilter(this);
     horLayout->addWidget(horarios);
     middle->addWidget(horariosBox, 2);
-    layout->addLayout(middle, 1);
+    // The programme's days take the larger share of the height, over the staff list.
+    layout->addLayout(middle, 3);
 
     m_staffModel = new QStandardItemModel(0, 7, this);
     m_staffModel->setHorizontalHeaderLabels({QStringLiteral("Codigo"), QStringLiteral("Nombre "), QStringLiteral("DNI"),
@@ -186,7 +188,7 @@ Ttareos::Ttareos(QWidget *owner) : QDialog(owner)
     connect(personal->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { fmuestra(); });
     connect(personal, &QTableView::doubleClicked, this, &Ttareos::feditatareo);
     personal->installEventFilter(this);
-    layout->addWidget(personal, 1);
+    layout->addWidget(personal, 2);
 
     auto *bottom = new QHBoxLayout;
     auto *filterBox = new QGroupBox(QStringLiteral("Filtro"), this);
@@ -212,7 +214,9 @@ Ttareos::Ttareos(QWidget *owner) : QDialog(owner)
     statusBar = new QStatusBar(this);
     statusBar->showMessage(QStringLiteral("Programacion de Horarios de Tareos de  Horario de Trabajo por Dias "));
     layout->addWidget(statusBar);
-    resize(1000, 720);
+    for (QTableView *grid : {dias, revision, horarios, personal})
+        fitColumns(*grid);
+    openAt(*this, QSize(1300, 720));
 }
 
 void Ttareos::showEvent(QShowEvent *event)
@@ -249,6 +253,8 @@ void Ttareos::finicia()
     for (const ScheduleTimes &s : std::as_const(m_schedules))
         m_schedulesModel->appendRow({new QStandardItem(s.code), new QStandardItem(s.ing), new QStandardItem(s.ref1),
                                      new QStandardItem(s.ref2), new QStandardItem(s.sal), new QStandardItem(s.horas)});
+    fitColumns(*personal);
+    fitColumns(*horarios);
     // Without staff there is nothing to programme.
     if (m_staff.isEmpty())
         return;
@@ -319,6 +325,7 @@ void Ttareos::showGrid()
     m_days->removeRows(0, m_days->rowCount());
     for (const ProgrammeDay &d : std::as_const(m_grid))
         m_days->appendRow(dayItems(d));
+    fitColumns(*dias);
 }
 
 void Ttareos::showReview()
@@ -482,11 +489,10 @@ void Ttareos::faplicar()
         }
     } else {
         const QList<int> marked = selectedStaff();
-        if (!marked.isEmpty()
-            && msgYesNo(QStringLiteral("¿Desea establecer los %1 dias de trabajo, a los %2 usuarios ?")
-                            .arg(m_grid.size())
-                            .arg(marked.size()),
-                        QStringLiteral(" Confirme para Establecerlos"))) {
+        if (msgYesNo(QStringLiteral("¿Desea establecer los %1 dias de trabajo, a los %2 usuarios ?")
+                         .arg(m_grid.size())
+                         .arg(marked.size()),
+                     QStringLiteral(" Confirme para Establecerlos"))) {
             for (int k = 0; k < marked.size(); ++k) {
                 writeGrid(m_staff.at(marked.at(k)).codperson);
                 progress->setValue(int((k + 1) * 100 / marked.size()));

@@ -90,11 +90,9 @@ QStringList CatalogueFixture::menuTexts(const QWidget &form)
     return out;
 }
 
-void CatalogueFixture::screenshot(QWidget &form, const QString &name)
+CutTexts CatalogueFixture::screenshot(QWidget &form, const QString &name)
 {
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    return saveScreenshot(form, name);
 }
 
 } // namespace velmor::test

@@ -4,6 +4,7 @@
 // screenshot every form test leaves.
 
 #include "DatabaseSuite.h"
+#include "FormScreenshot.h"
 
 #include "app/ProgramVariables.h"
 
@@ -32,8 +33,9 @@ protected:
     static QAction *toolAction(const QWidget &form, const QString &text);
     static QStringList toolTexts(const QWidget &form);
     static QStringList menuTexts(const QWidget &form);
-    // Writes the form's picture to screenshots/<name>.png.
-    static void screenshot(QWidget &form, const QString &name);
+    // Writes the picture of the form at its opening size to screenshots/<name>.png and returns
+    // the texts it cuts.
+    static CutTexts screenshot(QWidget &form, const QString &name);
 
     ProgramVariables saved;
 };

@@ -53,7 +53,7 @@ TEST_F(ProgrammeMatrix, OneEmployeeOnThreeDatesInTheThreeVariants)
         EXPECT_EQ(form.matrix().rows.first(), (QStringList{"00000001", "ANA", c.cell, c.cell, c.cell}));
         EXPECT_EQ(form.matriz->columnWidth(2), c.width);
     }
-    screenshot(form, "tProgramacion");
+    EXPECT_THAT(screenshot(form, "tProgramacion"), testing::IsEmpty());
 }
 
 TEST_F(ProgrammeMatrix, ThePrintShowsTheFirstThirtyFiveDates)

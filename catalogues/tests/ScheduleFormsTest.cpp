@@ -41,7 +41,7 @@ protected:
                 e.descanso[d]->setChecked(rest[d]);
             e.mGenerar();
             if (shot && !*shot) {
-                screenshot(e, "Ehorarios");
+                EXPECT_THAT(screenshot(e, "Ehorarios"), testing::IsEmpty());
                 *shot = true;
             }
             e.mGuardar();
@@ -92,7 +92,7 @@ TEST_F(ScheduleForms, ANewScheduleIsSavedThroughTheEditor)
     form.mAgregar();
     EXPECT_EQ(count("SELECT COUNT(*) FROM horario"), 2);
     EXPECT_EQ(form.rows().size(), 2);
-    screenshot(form, "THorario");
+    EXPECT_THAT(screenshot(form, "THorario"), testing::IsEmpty());
 }
 
 TEST_F(ScheduleForms, EditingTwiceKeepsTheThresholdAndTheNightFlag)

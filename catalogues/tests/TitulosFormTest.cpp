@@ -71,7 +71,7 @@ TEST_F(TitulosForm, APictureIsStoredInRowOneAndShownByVer)
     ASSERT_TRUE(form.fver());
     EXPECT_EQ(bytesOf(globals().CLOGO), bytesOf(blue));
     EXPECT_FALSE(form.picture->pixmap().isNull());
-    screenshot(form, "Ttitulos");
+    EXPECT_THAT(screenshot(form, "Ttitulos"), testing::IsEmpty());
 }
 
 TEST_F(TitulosForm, AnOlderHexadecimalValueAndALargePictureAreWrittenWhole)

@@ -1,5 +1,7 @@
 #include "StaffList.h"
 
+#include "ui/OpeningSize.h"
+
 #include <QBrush>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -115,6 +117,7 @@ void StaffList::setRows(const QList<StaffRow> &rows)
     m_model->removeRows(0, m_model->rowCount());
     for (int i = 0; i < rows.size(); ++i)
         m_model->appendRow(itemsOf(m_columns(rows[i]), i));
+    fitColumns(*m_view, true);
 }
 
 const StaffRow *StaffList::current() const
@@ -178,6 +181,7 @@ void TextGrid::setRows(const QList<QStringList> &rows)
     m_model->removeRows(0, m_model->rowCount());
     for (int i = 0; i < rows.size(); ++i)
         m_model->appendRow(itemsOf(rows[i], i));
+    fitColumns(*m_view, true);
 }
 
 int TextGrid::rowCount() const

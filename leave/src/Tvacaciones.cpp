@@ -11,6 +11,7 @@
 #include "time/Calendar.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -132,7 +133,7 @@ Tvacaciones::Tvacaciones(QWidget *owner) : QDialog(owner), oSqlopciones(this)
     auto *status = new QStatusBar(this);
     status->showMessage(QStringLiteral("Registro de Vacaciones "));
     layout->addWidget(status);
-    resize(1100, 640);
+    openAt(*this, QSize(1300, 680));
 
     // mCargaInicial
     const QDate today = QDate::currentDate();

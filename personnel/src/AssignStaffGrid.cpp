@@ -1,6 +1,7 @@
 #include "AssignStaffGrid.h"
 
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -94,6 +95,7 @@ void AssignStaffGrid::setRows(const QList<AssignStaffRow> &rows)
         }
         m_model->appendRow(items);
     }
+    fitColumns(*m_view, true);
 }
 
 void AssignStaffGrid::refreshRow(int i)

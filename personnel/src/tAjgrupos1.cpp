@@ -2,8 +2,10 @@
 
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -91,15 +93,8 @@ tAjgrupos1::tAjgrupos1(QWidget *owner) : QDialog(owner)
     statusBar = new QStatusBar(this);
     statusBar->showMessage(QStringLiteral("Mantenimiento de Personal para Locales y Grupos"));
     layout->addWidget(statusBar);
-    resize(980, 560);
-}
+    openAt(*this, QSize(1240, 640));
 
-void tAjgrupos1::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
     QAction *asignarAction = toolBar->addAction(QStringLiteral(" Asignar "), this, [this] { asignar(Change::Both); });
     asignarAction->setToolTip(QStringLiteral("Asigna Grupo y Opcion"));
     asignarAction->setEnabled(globals().NNIVELACCESO > 2);
@@ -109,13 +104,18 @@ void tAjgrupos1::showEvent(QShowEvent *event)
     bool closing = false;
     if (!load(&closing)) {
         msgStop(QStringLiteral("Error al ingresar a Asignacion de Grupos y Opciones"), QStringLiteral("Importante"));
-        close();
-        return;
+        endWhileBuilt(*this);
+    } else if (closing) {
+        endWhileBuilt(*this);
     }
-    if (closing) {
-        close();
+}
+
+void tAjgrupos1::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_loaded)
         return;
-    }
+    m_loaded = true;
     staff->setCurrent(0);
     loadMemberships(0);
 }
@@ -139,6 +139,8 @@ bool tAjgrupos1::load(bool *closing)
     if (options->isEmpty())
         msgInfo(QStringLiteral("Tiene que Ingresar Datos en Local"), QStringLiteral("Aviso"));
     fill(gruposModel, *groups);
+    fitColumns(*opciones);
+    fitColumns(*grupos);
     if (groups->isEmpty())
         msgInfo(QStringLiteral("Tiene que Ingresar Datos en Grupos"), QStringLiteral("Aviso"));
     return true;
@@ -158,6 +160,7 @@ void tAjgrupos1::loadMemberships(int row)
     m_memberships = *rows;
     for (const Membership &m : m_memberships)
         detalleModel->appendRow({new QStandardItem(m.gpempresa), new QStandardItem(m.gpopcion), new QStandardItem(m.gpgrupo)});
+    fitColumns(*detalle);
     eliminarButton->setEnabled(m_memberships.size() > 1 && globals().NNIVELACCESO > 3);
 }
 

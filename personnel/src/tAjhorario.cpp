@@ -2,8 +2,10 @@
 
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -98,7 +100,11 @@ tAjhorario::tAjhorario(QWidget *owner) : QDialog(owner)
     statusBar = new QStatusBar(this);
     statusBar->showMessage(QStringLiteral("Mantenimiento y ajuste de Horarios  de Trabajo  Semanales"));
     layout->addWidget(statusBar);
-    resize(980, 560);
+    openAt(*this, QSize(1240, 640));
+    if (!load()) {
+        msgStop(QStringLiteral("Error al ingresar a ajuste horarios"), QStringLiteral("Importante"));
+        endWhileBuilt(*this);
+    }
 }
 
 void tAjhorario::showEvent(QShowEvent *event)
@@ -107,11 +113,6 @@ void tAjhorario::showEvent(QShowEvent *event)
     if (m_loaded)
         return;
     m_loaded = true;
-    if (!load()) {
-        msgStop(QStringLiteral("Error al ingresar a ajuste horarios"), QStringLiteral("Importante"));
-        close();
-        return;
-    }
     if (staff->rows().isEmpty()) {
         asignar();
         return;
@@ -134,6 +135,7 @@ bool tAjhorario::load()
             items << new QStandardItem(s.value(c));
         horariosModel->appendRow(items);
     }
+    fitColumns(*horarios);
     return true;
 }
 
@@ -184,6 +186,7 @@ void tAjhorario::showSchedule(const QString &code)
             items << new QStandardItem(v);
         semanaModel->appendRow(items);
     }
+    fitColumns(*semana);
     semana->setCurrentIndex(semanaModel->index(0, 0));
 }
 

@@ -54,14 +54,9 @@ void PersonnelFixture::loadStaffTemplates()
             globals().ADATAREP.append({r.code, r.title, r.templateText, r.active, r.level, r.variants, r.form});
 }
 
-void PersonnelFixture::screenshot(QWidget &form, const QString &name)
+CutTexts PersonnelFixture::screenshot(QWidget &form, const QString &name)
 {
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.resize(qMax(form.width(), 1100), qMax(form.height(), 640));
-    form.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    return saveScreenshot(form, name);
 }
 
 } // namespace velmor::test

@@ -3,6 +3,7 @@
 // working data (grants, rights, level) and the staff report templates of the catalogue.
 
 #include "DatabaseSuite.h"
+#include "FormScreenshot.h"
 #include "RecordingPresenter.h"
 
 #include "app/ProgramVariables.h"
@@ -25,8 +26,9 @@ protected:
                      const QString &grupo = "GRU01", const QString &opcion = "OPC01", const QString &activo = "S");
     // Loads the staff report templates into ADATAREP.
     void loadStaffTemplates();
-    // Saves a screenshot of a shown form to build-test/screenshots/<name>.png.
-    static void screenshot(QWidget &form, const QString &name);
+    // Saves a screenshot of the form at its opening size to build-test/screenshots/<name>.png
+    // and returns the texts it cuts.
+    static CutTexts screenshot(QWidget &form, const QString &name);
 
     ProgramVariables saved;
 };

@@ -1,10 +1,12 @@
 #include "TIngresysali.h"
 
 #include "app/ProgramVariables.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "time/Calendar.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 #include "worktables/RowFields.h"
 
 #include <QCheckBox>
@@ -71,7 +73,6 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     setWindowTitle(QStringLiteral("Relacion de Asistencia de ") + preset.cNombreper
                    + QStringLiteral(" en el Periodo desde : ") + preset.dfechai.toString(QStringLiteral("dd/MM/yyyy"))
                    + QStringLiteral(" al ") + preset.dfechaf.toString(QStringLiteral("dd/MM/yyyy")));
-    setFixedSize(1124, 730);
     random = [](int limit) { return limit > 0 ? int(QRandomGenerator::global()->bounded(-limit, limit + 1)) : 0; };
 
     auto *layout = new QVBoxLayout(this);
@@ -274,6 +275,10 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     status->showMessage(QStringLiteral("Modulo de Control de  Ajustes de Ingresos y Salidas del Personal Seleccionado"));
     layout->addWidget(status);
     showMode(Mode::None);
+    // The review keeps the size it opens with.
+    openAt(*this, QSize(1340, 700));
+    setFixedSize(size());
+    finiciar();
 }
 
 TIngresysali::~TIngresysali()
@@ -295,15 +300,6 @@ bool TIngresysali::mayEdit() const
     return m_session && globals().NNIVELACCESO > 2;
 }
 
-void TIngresysali::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_started) {
-        m_started = true;
-        finiciar();
-    }
-}
-
 void TIngresysali::finiciar()
 {
     WAITON(QStringLiteral("Cargando..."));
@@ -311,7 +307,7 @@ void TIngresysali::finiciar()
     WAITOFF();
     if (!loaded) {
         msgStop(QStringLiteral("Error al cargar ingresos y salidas"));
-        reject();
+        endWhileBuilt(*this);
         return;
     }
     const bool empty = loaded->punches.isEmpty();
@@ -321,10 +317,11 @@ void TIngresysali::finiciar()
     for (const Concept &c : m_session->tables().concepts.all())
         m_concepts->appendRow({new QStandardItem(c.code), new QStandardItem(c.description),
                                new QStandardItem(c.abbreviation)});
+    fitColumns(*m_conceptView, true);
     if (empty) {
         if (!msgYesNo(QStringLiteral("No Hay datos en el Periodo \n¿Desea Generar Fechas En El Periodo Seleccionado?"),
                       QStringLiteral("Confirme para generar o Cancele para Salir"))) {
-            reject();
+            endWhileBuilt(*this);
             return;
         }
         fillPunches();
@@ -384,6 +381,7 @@ void TIngresysali::fillDays()
         m_days->appendRow(items);
         oBarra->setValue(++n);
     }
+    fitColumns(*m_dayView, true);
 }
 
 void TIngresysali::showMode(Mode mode)

@@ -1,3 +1,4 @@
+#include "FormScreenshot.h"
 #include "DatabaseSuite.h"
 #include "SchemaTables.h"
 #include "Tfuncionesp.h"
@@ -177,11 +178,7 @@ TEST_F(TfuncionespTest, AFailedStatementRollsTheWholeCorrectionBack)
 TEST_F(TfuncionespTest, Screenshot)
 {
     Tfuncionesp form;
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath("Tfuncionesp.png")));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("Tfuncionesp")), testing::IsEmpty());
 }
 
 } // namespace

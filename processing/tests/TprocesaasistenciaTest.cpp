@@ -1,3 +1,4 @@
+#include "FormScreenshot.h"
 #include "PeriodFixture.h"
 #include "Tprocesaasistencia.h"
 #include "worktables/RowFields.h"
@@ -101,11 +102,7 @@ TEST_F(TprocesaasistenciaTest, TheSelectionChoosesTheStaff)
 TEST_F(TprocesaasistenciaTest, Screenshot)
 {
     Tprocesaasistencia form;
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath("Tprocesaasistencia.png")));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("Tprocesaasistencia")), testing::IsEmpty());
 }
 
 } // namespace

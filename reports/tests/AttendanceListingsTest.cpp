@@ -3,6 +3,7 @@
 // templates, their period rules, and a screenshot of each form and of its first page.
 
 #include "DatabaseSuite.h"
+#include "FormScreenshot.h"
 #include "PdfText.h"
 #include "RecordingPresenter.h"
 #include "ReportCatalogue.h"
@@ -62,14 +63,7 @@ ReportContext programContext()
     return c;
 }
 
-// Saves a form's picture and the first page of a printed report into the screenshots.
-void saveScreenshot(QWidget &form, const QString &name)
-{
-    QDir().mkpath(QStringLiteral(VELMOR_SCREENSHOT_DIR));
-    form.resize(1200, 600);
-    EXPECT_TRUE(form.grab().save(QDir(QStringLiteral(VELMOR_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"))));
-}
-
+// Saves the first page of a printed report into the screenshots.
 void saveFirstPage(const QString &pdf, const QString &name)
 {
     QDir().mkpath(QStringLiteral(VELMOR_SCREENSHOT_DIR));
@@ -236,7 +230,7 @@ TEST_F(AttendanceListings, TheAttendanceListingHoldsTheNamedDayFieldsAndTheWeekR
     form.marcas8()->setChecked(true);
     EXPECT_FALSE(form.grid()->isColumnHidden(22));
     EXPECT_TRUE(boxes.has(QStringLiteral("Las 4 columnas estan al final de la tabla")));
-    saveScreenshot(form, QStringLiteral("TListIngreso"));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("TListIngreso")), testing::IsEmpty());
 
     // Imprimir lists the "LINGI" titles, Reportes the "LINGE" ones, Especiales the "RELINGR" ones.
     ASSERT_NE(form.printMenu(), nullptr);
@@ -328,7 +322,7 @@ TEST_F(AttendanceListings, TheLatenessListingKeepsLateDaysAndTotalsEachRunOfOneE
     const QString second = pdfText(presenter.runs.at(1).pdf);
     EXPECT_TRUE(second.contains(QStringLiteral("Total de tardanza: 01:07"))) << second.toStdString();
     EXPECT_EQ(presenter.runs.at(0).title, QStringLiteral("Reporte de Tardanzas"));
-    saveScreenshot(form, QStringLiteral("TListTardanza"));
+    velmor::test::saveScreenshot(form, QStringLiteral("TListTardanza"));
     saveFirstPage(presenter.runs.at(0).pdf, QStringLiteral("LTARD001"));
     saveFirstPage(presenter.runs.at(1).pdf, QStringLiteral("LTARD002"));
 
@@ -376,7 +370,7 @@ TEST_F(AttendanceListings, TheIncompletePunchListingListsTheDaysWithoutPairs)
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
     form.mReporteEspecializado(1);
     EXPECT_EQ(presenter.runs.size(), 2);
-    saveScreenshot(form, QStringLiteral("TListMarcErroneas"));
+    velmor::test::saveScreenshot(form, QStringLiteral("TListMarcErroneas"));
     saveFirstPage(presenter.runs.first().pdf, QStringLiteral("LMARE001"));
 }
 
@@ -420,7 +414,7 @@ TEST_F(AttendanceListings, TheCondensedSummaryAddsTheDayValuesAndOrdinalsAndPrin
                                  "Tardanza: 01:07", "Empleados: 4"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
     EXPECT_EQ(form.specialAction(), nullptr);
-    saveScreenshot(form, QStringLiteral("TListHorasEx"));
+    velmor::test::saveScreenshot(form, QStringLiteral("TListHorasEx"));
     saveFirstPage(run.pdf, QStringLiteral("LHORE001"));
 }
 
@@ -466,7 +460,7 @@ TEST_F(AttendanceListings, TheWeeklySummaryTakesSevenDaysSortsByDateAndDesignsIt
     EXPECT_TRUE(presenter.runs.at(1).designed);
     EXPECT_EQ(presenter.runs.at(1).dataSet("oDataSet0")->rows.first().value(13),
               QVariant(QStringLiteral("Resumen Semanal de Horas Extra")));
-    saveScreenshot(form, QStringLiteral("TListHorasExSem"));
+    velmor::test::saveScreenshot(form, QStringLiteral("TListHorasExSem"));
     saveFirstPage(presenter.runs.first().pdf, QStringLiteral("LSEMA1"));
 }
 
@@ -502,7 +496,7 @@ TEST_F(AttendanceListings, TheObservedStaffSummaryListsTheDaysOfEachObservation)
     const QString text = pdfText(presenter.runs.first().pdf);
     for (const char *expected : {"PERSONAL CON OBSERVACIONES", "ANA TORRES", "03,06,17", "Personal observado: 3"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
-    saveScreenshot(form, QStringLiteral("TLISTBRANTEL"));
+    velmor::test::saveScreenshot(form, QStringLiteral("TLISTBRANTEL"));
     saveFirstPage(presenter.runs.first().pdf, QStringLiteral("LRESR001"));
 
     boxes.clear();

@@ -2,6 +2,7 @@
 // the toolbar for different rights, the custom commands, the sign-in and the change of
 // operator, and screenshots of the sign-in form and of the main window.
 
+#include "FormScreenshot.h"
 #include "ShellFiles.h"
 #include "ShellTables.h"
 #include "TestDatabase.h"
@@ -386,22 +387,18 @@ TEST_F(SignedInWindowTest, ScreenshotsOfTheSignInFormAndTheMainWindow)
     ASSERT_TRUE(QDir().mkpath(folder));
     {
         Tingreso form;
-        form.resize(520, 460);
         form.show();
         form.codigo->setText("ANA");
         form.fvalidaop();
         form.clave->setText("secreto");
-        QApplication::processEvents();
-        EXPECT_TRUE(form.grab().save(QDir(folder).filePath("signin.png")));
+        EXPECT_THAT(test::saveScreenshot(form, QStringLiteral("Tingreso")), testing::IsEmpty());
     }
     MENUVELMOR w;
     ASSERT_TRUE(w.fcreate());
-    w.resize(1280, 800);
-    w.show();
+    w.showMaximized(); // as the program opens it
     whenSignInShows([](Tingreso &form) { signIn(form, "ANA", "secreto"); });
     ASSERT_TRUE(w.finguser());
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QDir(folder).filePath("mainwindow.png")));
+    EXPECT_THAT(test::saveScreenshot(w, QStringLiteral("MENUVELMOR")), testing::IsEmpty());
     w.menuBar()->actions().first()->menu()->popup(w.mapToGlobal(QPoint(10, 30)));
     QApplication::processEvents();
     EXPECT_TRUE(w.menuBar()->actions().first()->menu()->grab().save(QDir(folder).filePath("menu-archivos.png")));

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QScreen>
 #include <QToolBar>
 
 namespace velmor::reports {
@@ -15,6 +16,14 @@ ReportPreview::ReportPreview(const RenderedReport &report, const QString &title,
     printer()->setPageLayout(report.pageLayout());
     printer()->setDocName(title);
     connect(this, &QPrintPreviewDialog::paintRequested, this, &ReportPreview::paintPages);
+    // The preview opens over most of the screen, and keeps that share on a larger one, with
+    // the page fitted to its width (Qt's preview fits the whole page, which reads small).
+    if (const QScreen *s = screen()) {
+        const QSize free = s->availableGeometry().size();
+        resize(qRound(free.width() * 0.88), qRound(free.height() * 0.9));
+    }
+    if (QAction *fitWidth = findChild<QAction *>(QStringLiteral("fitWidthAction")))
+        fitWidth->trigger();
 
     QToolBar *bar = findChild<QToolBar *>();
     if (bar) {

@@ -1,3 +1,4 @@
+#include "FormScreenshot.h"
 #include "PdfText.h"
 #include "ReportEngine.h"
 #include "ReportError.h"
@@ -7,11 +8,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QPrintPreviewWidget>
 #include <QToolBar>
 #include <QApplication>
 #include <QTimer>
 #include <functional>
 #include "ReportDesigner.h"
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace velmor::reports;
@@ -143,6 +146,29 @@ TEST(Preview, OffersSaveAsPdfOnlyWhenTheButtonSetAllowsItAndSavesTheReport)
     ReportPreview bare(report, QString(), 0);
     ASSERT_NE(printAction(bare), nullptr);
     EXPECT_FALSE(printAction(bare)->isVisible());
+}
+
+TEST(Preview, OpensOverMostOfTheScreenWithThePageFittedToItsWidth)
+{
+    velmor::test::TestWorkDir dir;
+    writeTemplate(dir.file(QStringLiteral("t.xml")), kListing);
+    ReportEngine engine;
+    engine.setFileName(dir.file(QStringLiteral("t.xml")));
+    fill(engine, 5);
+    const RenderedReport report = engine.render();
+    ReportPreview preview(report, QStringLiteral("Reporte de Prueba"), 121);
+    EXPECT_THAT(velmor::test::saveScreenshot(preview, QStringLiteral("ReportPreview")), testing::IsEmpty());
+    EXPECT_GE(preview.width(), 1366 * 3 / 4);
+    EXPECT_GE(preview.height(), 768 * 3 / 4);
+    auto *pages = preview.findChild<QPrintPreviewWidget *>();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    const qreal opening = pages->zoomFactor();
+    // The size the preview used to open with read the page at less than half that zoom.
+    preview.resize(752, 515);
+    QCoreApplication::processEvents();
+    EXPECT_GE(opening, 1.5 * pages->zoomFactor()) << opening << " against " << pages->zoomFactor();
+    preview.close();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ReportCatalogue.h"
 #include "dialogs/WaitWindow.h"
 #include "exports/HtmlExport.h"
+#include "ui/OpeningSize.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -56,7 +57,6 @@ TListadoBase::~TListadoBase() = default;
 void TListadoBase::mcreateform()
 {
     setWindowTitle(m_context.CVERSION + QStringLiteral(" - ") + m_settings.windowCaption);
-    resize(1000, 600);
 
     m_toolBar = new QToolBar(this);
     m_empresa = new QComboBox(this);
@@ -78,6 +78,8 @@ void TListadoBase::mcreateform()
     m_total = new QLineEdit(this);
     m_total->setReadOnly(true);
     m_total->setMaximumWidth(80);
+    // Room for a five-digit count where the filters crowd the row.
+    m_total->setMinimumWidth(m_total->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     m_total->setAlignment(Qt::AlignRight);
 
     auto *filters = new QHBoxLayout;
@@ -120,6 +122,9 @@ void TListadoBase::mcreateform()
     layout->addWidget(m_filterEdit);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_statusBar);
+    // Each listing shows its columns at the width of their captions and first rows.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { fitColumns(*m_grid); });
+    openAt(*this, QSize(1240, 640));
 }
 
 void TListadoBase::mCargare()

@@ -1,0 +1,48 @@
+#include "OpeningSize.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableView>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace velmor {
+
+namespace {
+
+// Rows measured when the columns are fitted: the ones the form shows when it opens.
+constexpr int kFirstRows = 40;
+
+// Room left on the free area for the window's title bar and frame.
+constexpr QSize kWindowFrame{16, 40};
+
+} // namespace
+
+QSize openingSize(QSize onReference, QSize available, QSize least)
+{
+    const double scale = std::min(double(available.width()) / kReferenceScreen.width(),
+                                  double(available.height()) / kReferenceScreen.height());
+    const QSize room = (available - kWindowFrame).expandedTo(QSize(1, 1));
+    QSize size(qRound(onReference.width() * scale), qRound(onReference.height() * scale));
+    size = size.expandedTo(least).boundedTo(room);
+    return size;
+}
+
+void openAt(QWidget &form, QSize onReference)
+{
+    const QScreen *screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : kReferenceScreen;
+    form.resize(openingSize(onReference, available, form.minimumSizeHint()));
+}
+
+void fitColumns(QTableView &grid, bool stretchLast)
+{
+    QHeaderView *header = grid.horizontalHeader();
+    header->setResizeContentsPrecision(kFirstRows);
+    grid.resizeColumnsToContents();
+    header->setStretchLastSection(stretchLast);
+}
+
+} // namespace velmor
