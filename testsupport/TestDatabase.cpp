@@ -131,3 +131,16 @@ void TestDatabase::writeConnectionFile() const
 }
 
 } // namespace velmor::test
+
+namespace velmor::test {
+
+void TestDatabase::writeConnectionFileToNoDatabase() const
+{
+    ConnectionSettings settings = connectionSettings();
+    settings.database = QStringLiteral("sinbasevelmor");
+    QString error;
+    if (!velmor::writeConnectionFile(QString::fromLatin1(kConnectionFileName), settings, &error))
+        ADD_FAILURE() << "connection file: " << error.toStdString();
+}
+
+} // namespace velmor::test

@@ -43,6 +43,9 @@ public:
     // current folder. Database names are kept short enough for the file's 16 characters.
     ConnectionSettings connectionSettings() const;
     void writeConnectionFile() const;
+    // A connection file in the current folder to a database the server does not have, for
+    // the forms that must fail to connect.
+    void writeConnectionFileToNoDatabase() const;
 
 private:
     ServerAddress m_server;

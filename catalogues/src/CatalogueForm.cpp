@@ -5,6 +5,7 @@
 #include "ProgramReportContext.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
@@ -119,6 +120,10 @@ CatalogueForm::CatalogueForm(const CodeCatalogue &catalogue, QWidget *owner) : Q
     mCrearCabecera();
     setFieldsEnabled(false, false);
     resize(500, 620);
+    if (!mCargaArray()) {
+        msgStop(m_catalogue.loadError);
+        endWhileBuilt(*this);
+    }
 }
 
 void CatalogueForm::mCrearCabecera()
@@ -136,10 +141,6 @@ void CatalogueForm::showEvent(QShowEvent *event)
     if (m_loaded)
         return;
     m_loaded = true;
-    if (!mCargaArray()) {
-        fail(m_catalogue.loadError);
-        return;
-    }
     if (m_model->rowCount() == 0) {
         // An empty catalogue opens ready for its first row, for an operator who may add.
         if (globals().NNIVELACCESO > 2)

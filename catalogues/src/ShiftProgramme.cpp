@@ -69,17 +69,16 @@ void eraseKey(ProgrammeDay &day)
 
 void typeKey(ProgrammeDay &day, QChar key, const QList<ScheduleTimes> &schedules)
 {
-    if (day.code.size() == 1)
-        day.code += key;
-    else
-        day.code = QString(key);
-    const QString wanted = day.code.toUpper();
+    const QString typed = day.code.size() == 1 ? day.code + key : QString(key);
+    const QString wanted = typed.toUpper();
     for (const ScheduleTimes &s : schedules) {
         if (s.code.trimmed().toUpper() != wanted)
             continue;
         const QString hours = hoursOf(s.ing, s.ref1, s.ref2, s.sal);
+        // A schedule without hours leaves the day as it was, its code included.
         if (!hoursAboveZero(hours))
             return;
+        day.code = typed;
         day.ing = s.ing;
         day.ref1 = s.ref1;
         day.ref2 = s.ref2;
@@ -87,9 +86,8 @@ void typeKey(ProgrammeDay &day, QChar key, const QList<ScheduleTimes> &schedules
         day.horas = hours;
         return;
     }
-    const QString code = day.code;
     day.clear();
-    day.code = code;
+    day.code = typed;
 }
 
 bool assign(ProgrammeDay &day, const ScheduleTimes &times)

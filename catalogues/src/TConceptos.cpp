@@ -6,6 +6,7 @@
 #include "ProgramReportContext.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
@@ -109,9 +110,11 @@ TConceptos::TConceptos(QWidget *owner) : QDialog(owner)
     lista->setColumnWidth(0, 61);
     lista->setColumnWidth(1, 318);
     connect(lista->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const int at = currentRow();
+        const QString selected = at >= 0 ? m_rows.at(at).value(0) : QString();
         std::stable_sort(m_rows.begin(), m_rows.end(),
                          [column](const QStringList &a, const QStringList &b) { return a.value(column) < b.value(column); });
-        refreshList();
+        refreshList(selected);
     });
     connect(lista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -128,6 +131,10 @@ TConceptos::TConceptos(QWidget *owner) : QDialog(owner)
     mCrearCabecera();
     setEditing(false, false);
     resize(480, 600);
+    if (!mCargaArray()) {
+        msgStop(QStringLiteral("Error al Cargar los Conceptos"), QStringLiteral("Importante"));
+        endWhileBuilt(*this);
+    }
 }
 
 void TConceptos::mCrearCabecera()
@@ -145,11 +152,6 @@ void TConceptos::showEvent(QShowEvent *event)
     if (m_loaded)
         return;
     m_loaded = true;
-    if (!mCargaArray()) {
-        msgStop(QStringLiteral("Error al Cargar los Conceptos"), QStringLiteral("Importante"));
-        close();
-        return;
-    }
     motivo->clear();
     motivo->addItems(concepts::motiveItems());
     showPlaceholder(motivo, QStringLiteral("[SELECCIONE UN MOTIVO]"));
@@ -177,15 +179,21 @@ bool TConceptos::mCargaArray()
     return true;
 }
 
-void TConceptos::refreshList()
+void TConceptos::refreshList(const QString &selectCode)
 {
     m_model->removeRows(0, m_model->rowCount());
+    int selected = -1;
     for (const QStringList &r : std::as_const(m_rows)) {
         auto *code = new QStandardItem(r.value(0));
         code->setFont(arialFont(12, true));
         code->setTextAlignment(Qt::AlignCenter);
         m_model->appendRow({code, new QStandardItem(r.value(1))});
+        if (!selectCode.isEmpty() && r.value(0) == selectCode)
+            selected = m_model->rowCount() - 1;
     }
+    // The rebuilt list keeps a current row, so that "Editar" works on the concept shown.
+    if (selected >= 0)
+        lista->selectRow(selected);
 }
 
 int TConceptos::currentRow() const
@@ -312,7 +320,7 @@ void TConceptos::mGuardar()
             switch (m_store.insertConcept(row)) {
             case InsertOutcome::Inserted:
                 m_rows.append(row);
-                refreshList();
+                refreshList(row.value(0));
                 break;
             case InsertOutcome::Duplicate:
                 msgInfo(QStringLiteral("Codigo de Concepto ya existe"), QStringLiteral("Confirme "));

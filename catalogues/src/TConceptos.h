@@ -60,7 +60,8 @@ protected:
 private:
     void mCrearCabecera();
     bool mCargaArray();
-    void refreshList();
+    // Rebuilds the list from m_rows and selects the concept of that code, when given.
+    void refreshList(const QString &selectCode = QString());
     void setEditing(bool on, bool code);
     void showPlaceholder(QComboBox *list, const QString &text);
     int currentRow() const;

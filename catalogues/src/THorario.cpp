@@ -7,6 +7,7 @@
 #include "ScheduleRules.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
@@ -35,7 +36,7 @@ namespace {
 const QString kCaption = QStringLiteral("Mantenimiento y ajuste de Horarios  de Trabajo Semanales");
 } // namespace
 
-THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e) { e.exec(); })
+THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e) { execForm(e); })
 {
     setObjectName(QStringLiteral("THorario"));
     setWindowTitle(kCaption);
@@ -118,6 +119,10 @@ THorario::THorario(QWidget *owner) : QDialog(owner), m_runEditor([](Ehorarios &e
     mCrearCabecera();
     fitColumns(*lista);
     openAt(*this, QSize(1100, 600));
+    if (!mCargaArray()) {
+        msgStop(QStringLiteral("Error de consulta a la base de datos"));
+        endWhileBuilt(*this);
+    }
 }
 
 void THorario::mCrearCabecera()
@@ -135,11 +140,6 @@ void THorario::showEvent(QShowEvent *event)
     if (m_loaded)
         return;
     m_loaded = true;
-    if (!mCargaArray()) {
-        msgStop(QStringLiteral("Error de consulta a la base de datos"));
-        close();
-        return;
-    }
     if (!m_rows.isEmpty())
         lista->selectRow(0);
     mMostrar(0);

@@ -489,11 +489,10 @@ void Ttareos::faplicar()
         }
     } else {
         const QList<int> marked = selectedStaff();
-        if (!marked.isEmpty()
-            && msgYesNo(QStringLiteral("¿Desea establecer los %1 dias de trabajo, a los %2 usuarios ?")
-                            .arg(m_grid.size())
-                            .arg(marked.size()),
-                        QStringLiteral(" Confirme para Establecerlos"))) {
+        if (msgYesNo(QStringLiteral("¿Desea establecer los %1 dias de trabajo, a los %2 usuarios ?")
+                         .arg(m_grid.size())
+                         .arg(marked.size()),
+                     QStringLiteral(" Confirme para Establecerlos"))) {
             for (int k = 0; k < marked.size(); ++k) {
                 writeGrid(m_staff.at(marked.at(k)).codperson);
                 progress->setValue(int((k + 1) * 100 / marked.size()));

@@ -3,6 +3,9 @@
 
 #include "CatalogueFixture.h"
 #include "CatalogueForm.h"
+#include "CatalogueForms.h"
+#include "ShownForms.h"
+#include "mainwindow/FormOpeners.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -263,6 +266,48 @@ TEST_F(CodeCatalogueForm, TheMenuAndToolbarFollowTheAccessLevel)
     form.show();
     form.mEliminar();
     EXPECT_EQ(count("SELECT COUNT(*) FROM gpempres"), 1);
+}
+
+} // namespace
+
+namespace {
+
+using velmor::test::CatalogueFixture;
+
+class CataloguesThatCannotOpen : public CatalogueFixture {};
+
+// Each catalogue form whose list cannot be read says so and its opener never shows it; with
+// its table back, the same opener shows it.
+TEST_F(CataloguesThatCannotOpen, AFormWhoseListCannotBeReadIsNeverShown)
+{
+    struct Case {
+        const char *form, *table, *text;
+    };
+    const Case cases[] = {
+        {"Tempresa", "gpempres", "Error al cargar las Empresas"},
+        {"TGrupos", "gpgrupo", "Error al cargar los Grupos"},
+        {"TOpciones", "gpopcion", "Error al ingresar a Opciones"},
+        {"THorario", "horario", "Error de consulta a la base de datos"},
+        {"TConceptos", "gconceptos", "Error al Cargar los Conceptos"},
+    };
+    velmor::registerCatalogueForms();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.form);
+        const QString form = QString::fromLatin1(c.form);
+        db->exec(QStringLiteral("RENAME TABLE %1 TO %1_aparte").arg(QLatin1String(c.table)));
+        boxes.clear();
+        {
+            velmor::test::ShownForms shown(form);
+            ASSERT_TRUE(velmor::formOpeners().open(form, nullptr, form));
+            EXPECT_EQ(shown.shown(), 0);
+            EXPECT_TRUE(boxes.has(QString::fromLatin1(c.text)));
+        }
+        db->exec(QStringLiteral("RENAME TABLE %1_aparte TO %1").arg(QLatin1String(c.table)));
+        velmor::test::ShownForms shown(form);
+        ASSERT_TRUE(velmor::formOpeners().open(form, nullptr, form));
+        EXPECT_EQ(shown.shown(), 1);
+    }
+    velmor::formOpeners().clear();
 }
 
 } // namespace

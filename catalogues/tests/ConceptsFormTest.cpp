@@ -5,6 +5,7 @@
 #include "TConceptos.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -150,6 +151,40 @@ TEST_F(ConceptsForm, AConceptStillUsedIsNotDeleted)
     form.mGuardar();
     EXPECT_EQ(boxes.boxes().last().text, "Error al Grabar el Concepto");
     EXPECT_EQ(form.rows().first().at(1), "LICENCIA");
+}
+
+// "Editar" works on the selected concept right after one is added, and after a click on a
+// column header sorts the list.
+TEST_F(ConceptsForm, EditarAfterAnAddOrASortWorksOnTheSelectedConcept)
+{
+    db->exec("INSERT INTO gconceptos VALUES ('S','POR VERIFICAR','PV','X','S'), ('V','VACACIONES','VAC','P','V')");
+    TConceptos form;
+    form.show();
+    form.mAgregar();
+    form.codigo->setText("C");
+    form.descripcion->setText("COMISION");
+    choose(form.tipo, "REMUNERABLE");
+    choose(form.motivo, "POR VERIFICAR----");
+    form.mGuardar();
+    ASSERT_EQ(stored("C"), "C|COMISION||P|S");
+    boxes.clear();
+    form.mEditar();
+    EXPECT_FALSE(boxes.has("Primero Agrege un Nuevo Concepto"));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.codigo->text(), "C");
+    EXPECT_TRUE(form.descripcion->isEnabled());
+    form.mGuardar();
+
+    // Sorted by the description, the selected concept stays selected.
+    form.lista->selectRow(1); // V
+    emit form.lista->horizontalHeader()->sectionClicked(1);
+    ASSERT_EQ(form.lista->model()->index(0, 1).data().toString(), "COMISION");
+    boxes.clear();
+    form.mEditar();
+    EXPECT_FALSE(boxes.has("Primero Agrege un Nuevo Concepto"));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.codigo->text(), "V");
+    EXPECT_EQ(form.oMoti, "V");
 }
 
 } // namespace

@@ -249,6 +249,37 @@ TEST_F(ShiftProgrammeForm, TheGridIsTypedAppliedToThreeEmployeesAndConsolidated)
     EXPECT_EQ(again.fechaIni->date(), QDate(2014, 8, 1));
 }
 
+// A typed code of a schedule without hours leaves the day as it was: code, times and hours.
+// Multiple selection with no employee marked still asks, with 0 users.
+TEST_F(ShiftProgrammeForm, AZeroHourCodeKeepsTheDayAndNoMarkedEmployeeIsAskedAbout)
+{
+    db->exec("INSERT INTO horario (codhorario, ingreso1, salida1, ingreso3, salida3) VALUES ('Z','','','','')");
+    Ttareos form;
+    form.show();
+    form.selectDays({0});
+    form.aTareosKeyDown(Qt::Key_M);
+    form.aTareosKeyDown(Qt::Key_T);
+    ASSERT_EQ(form.grid().at(0).code, "MT");
+    const ProgrammeDay before = form.grid().at(0);
+    form.aTareosKeyDown(Qt::Key_Z);
+    const ProgrammeDay after = form.grid().at(0);
+    EXPECT_EQ(after.code, before.code);
+    EXPECT_EQ(QStringList({after.ing, after.ref1, after.ref2, after.sal, after.horas}),
+              QStringList({before.ing, before.ref1, before.ref2, before.sal, before.horas}));
+    EXPECT_EQ(after.horas, "08:00");
+
+    form.multiple->setChecked(true);
+    form.selectStaff({});
+    boxes.clear();
+    boxes.answer(false);
+    form.faplicar();
+    ASSERT_EQ(boxes.count("ask"), 1);
+    EXPECT_EQ(boxes.boxes().first().text,
+              QString("¿Desea establecer los %1 dias de trabajo, a los 0 usuarios ?").arg(form.grid().size()));
+    EXPECT_EQ(boxes.boxes().first().title, " Confirme para Establecerlos");
+    EXPECT_EQ(form.work().size(), 0);
+}
+
 TEST_F(ShiftProgrammeForm, ThePrintedProgrammeHoldsEveryEmployee)
 {
     loadListingTemplates();

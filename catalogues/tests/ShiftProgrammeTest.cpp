@@ -46,14 +46,17 @@ TEST(DayGrid, TypedKeysMakeTheCodeAndTheScheduleGivesTheTimes)
         EXPECT_EQ(day.ing, c.ing) << c.keys.toStdString();
         EXPECT_EQ(day.horas, c.horas) << c.keys.toStdString();
     }
-    // A schedule of zero hours leaves the day as it was.
+    // A schedule of zero hours leaves the day as it was: its code, times and hours.
     ProgrammeDay day = dayOf(QDate(2014, 8, 12));
     for (QChar k : QStringLiteral("MT"))
         typeKey(day, k, kSchedules);
     day.code = "Z";
+    const ProgrammeDay before = day;
     typeKey(day, 'Z', kSchedules);
-    EXPECT_EQ(day.code, "ZZ");
+    EXPECT_EQ(day, before);
+    EXPECT_EQ(day.code, "Z");
     EXPECT_EQ(day.ing, "08:00");
+    EXPECT_EQ(day.horas, "08:00");
     eraseKey(day);
     EXPECT_EQ(day, dayOf(QDate(2014, 8, 12)));
 }

@@ -1,7 +1,10 @@
 #include "CollectionForms.h"
 
-#include "TManFuncion2.h"
+#include "EnrolmentHandOver.h"
 #include "FingerprintAdministration.h"
+#include "TEnroladorsensor.h"
+#include "TManFuncion2.h"
+#include "TRegistrarHuella.h"
 #include "TManhuella.h"
 #include "Timportarreloji.h"
 #include "Timportarusb.h"
@@ -16,6 +19,16 @@
 #include "terminalops/tRegistrousuarios.h"
 
 namespace velmor {
+
+namespace {
+
+// The caption handed over, else the form's own.
+void titled(QDialog &form, const QString &caption, const QString &own)
+{
+    form.setWindowTitle(caption.isEmpty() ? own : caption);
+}
+
+} // namespace
 
 void registerCollectionForms()
 {
@@ -32,6 +45,27 @@ void registerCollectionForms()
     registerForm<tRegistrousuarios>("tRegistrousuarios");
     registerForm<TManFuncion2>("TManFuncion2");
     registerForm<TManhuella>("TManhuella");
+    // The enrolment forms no menu item opens, for the employee and terminal handed over.
+    formOpeners().add("TRegistrarHuella", [](QWidget *owner, const QString &caption) {
+        const EnrolmentHandOver h = enrolmentHandOver();
+        TRegistrarHuella form(owner);
+        titled(form, caption, form.windowTitle());
+        form.cUsuario = h.code;
+        form.nusuario = h.code.toInt();
+        form.cDni = h.dni;
+        form.nReloj = h.target.nreloj;
+        form.mConectar();
+        form.exec();
+    });
+    formOpeners().add("TEnroladorsensor", [](QWidget *owner, const QString &caption) {
+        const EnrolmentHandOver h = enrolmentHandOver();
+        TEnroladorsensor form(owner);
+        titled(form, caption, QStringLiteral("Enroladorsensor"));
+        form.cUsuario = h.code;
+        form.cDni = h.dni;
+        form.cNombre = h.name;
+        form.exec();
+    });
     formOpeners().add("fregistrarhuellas", [](QWidget *owner, const QString &) { openFingerprintAdministration(owner); });
 }
 

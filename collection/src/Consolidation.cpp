@@ -145,7 +145,7 @@ void Consolidation::writeBatch(const QList<TakenPunch> &batch, const QString &op
         if (m_store.connectionLost())
             outcome.connectionLost = true;
         else
-            quiet.reportOnce(quiet.lastMessage());
+            quiet.showLast();
         return false;
     };
     auto taken = [&](const QList<TakenPunch> &rows) {

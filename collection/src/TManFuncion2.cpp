@@ -1,6 +1,7 @@
 #include "TManFuncion2.h"
 
 #include "app/ProgramVariables.h"
+#include "dialogs/FormLife.h"
 #include "ui/MessageService.h"
 
 #include <QAbstractItemView>
@@ -137,7 +138,7 @@ TManFuncion2::TManFuncion2(QWidget *owner) : QDialog(owner)
     m_loaded = reload();
     if (!m_loaded) {
         messages().stop(QStringLiteral("Aviso"), QStringLiteral("Error al cargar funciones"));
-        QTimer::singleShot(0, this, &QDialog::reject);
+        endWhileBuilt(*this);
         return;
     }
     if (m_grid->rowCount() > 0)

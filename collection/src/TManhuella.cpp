@@ -4,6 +4,7 @@
 #include "TONDRASIL.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "ui/MessageService.h"
 
 #include <QApplication>
@@ -39,6 +40,8 @@ TManhuella::TManhuella(QWidget *owner) : QDialog(owner), m_modulo(std::make_uniq
     m_tqw = new TONDRASIL(this);
     build();
     applyFormBackground(this);
+    if (!mCargar())
+        endWhileBuilt(*this);
 }
 
 TManhuella::~TManhuella() = default;
@@ -127,16 +130,8 @@ QLineEdit *TManhuella::field(const QString &caption) const
     return nullptr;
 }
 
-void TManhuella::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_loaded && !mCargar())
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-}
-
 bool TManhuella::mCargar()
 {
-    m_loaded = true;
     const auto rows = m_store->terminals();
     if (!rows) {
         msgStop(QStringLiteral("Error al Cargar los Relojes"));

@@ -53,7 +53,6 @@ public:
     TCZKEM &zkem() { return *m_zkem; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void done(int result) override;
 
 private:
@@ -78,7 +77,6 @@ private:
     QProgressBar *m_progress = nullptr;
     QLabel *m_process = nullptr;
     QList<QLineEdit *> m_fields;
-    bool m_loaded = false;
 };
 
 } // namespace velmor

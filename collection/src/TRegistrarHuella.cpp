@@ -63,6 +63,7 @@ TRegistrarHuella::TRegistrarHuella(QWidget *owner) : QDialog(owner), m_modulo(st
     status->showMessage(QStringLiteral("Registrar Huella de Usuario"));
     layout->addWidget(status);
     connect(m_zkem, &TCZKEM::OnEnrollFingerEx, this, &TRegistrarHuella::OnEnrollFingerEx);
+    connect(m_zkem, &TCZKEM::OnEnrollFinger, this, &TRegistrarHuella::OnEnrollFinger);
     applyFormBackground(this);
 }
 
@@ -127,9 +128,10 @@ void TRegistrarHuella::mDedo(int finger)
         !msgYesNo(QStringLiteral("Desea enrolar Nuevamente este dedo"), QStringLiteral("Confirme ")))
         return;
     if (!m_zkem->ISTFTMACHINE(nReloj)) {
-        msgInfo(QStringLiteral("Equipo no Compatible con el Sistema"), QStringLiteral("Aviso"));
+        enrolWithoutColourScreen(finger);
         return;
     }
+    m_plainEnrolment = false;
     m_created = false;
     if (!m_zkem->SSR_ENABLEUSER(nReloj, user(), true)) {
         if (!m_zkem->SSR_SETUSERINFO(nReloj, user(), cDni, QString(), 0, true)) {
@@ -163,7 +165,34 @@ void TRegistrarHuella::mDedo(int finger)
     m_zkem->STARTIDENTIFY();
 }
 
+void TRegistrarHuella::enrolWithoutColourScreen(int finger)
+{
+    // These terminals take the user as a number and create him themselves with the finger.
+    const int number = nusuario > 0 ? nusuario : cUsuario.trimmed().toInt();
+    m_plainEnrolment = true;
+    m_created = false;
+    if (!m_zkem->STARTENROLL(number, finger)) {
+        msgInfo(QStringLiteral("Error al Enrolar Huella"), QStringLiteral("Aviso"));
+        return;
+    }
+    m_enrolling = finger;
+    colour(finger, QStringLiteral("naranja"));
+    msgInfo(QStringLiteral("Enrolando Huella "), QStringLiteral("Por Favor Espere"));
+}
+
+void TRegistrarHuella::OnEnrollFinger(int, int, int nActionResult, int nTemplateLength)
+{
+    if (m_plainEnrolment)
+        fingerDone(nActionResult, nTemplateLength);
+}
+
 void TRegistrarHuella::OnEnrollFingerEx(const QString &, int, int nActionResult, int nTemplateLength)
+{
+    if (!m_plainEnrolment)
+        fingerDone(nActionResult, nTemplateLength);
+}
+
+void TRegistrarHuella::fingerDone(int nActionResult, int nTemplateLength)
 {
     if (m_enrolling < 0)
         return;
@@ -173,6 +202,9 @@ void TRegistrarHuella::OnEnrollFingerEx(const QString &, int, int nActionResult,
     if (nActionResult == 0) {
         QString text;
         int length = 0;
+        // A user the terminal created with the finger is not among the users read before.
+        if (m_plainEnrolment)
+            m_zkem->READALLUSERID(nReloj);
         if (m_zkem->SSR_GETUSERTMPSTR(nReloj, user(), finger, text, length)) {
             nlenhuella = nTemplateLength;
             stored = m_store->storeTemplate({cUsuario, cDni, fingerText(finger), text, QStringLiteral("ZK")});

@@ -48,7 +48,11 @@ protected:
 private:
     void colour(int finger, const QString &name);
     void colourStored();
+    // Terminals without a colour screen: STARTENROLL, answered by OnEnrollFinger.
+    void enrolWithoutColourScreen(int finger);
+    void OnEnrollFinger(int nEnrollNumber, int nFingerIndex, int nActionResult, int nTemplateLength);
     void OnEnrollFingerEx(const QString &cEnrollNumber, int nFingerIndex, int nActionResult, int nTemplateLength);
+    void fingerDone(int nActionResult, int nTemplateLength);
     QString user() const;
 
     std::unique_ptr<TModulo> m_modulo;
@@ -59,6 +63,7 @@ private:
     QLabel *m_connection = nullptr;
     int m_enrolling = -1;
     bool m_created = false;
+    bool m_plainEnrolment = false; // the finger under way was started with STARTENROLL
 };
 
 } // namespace velmor

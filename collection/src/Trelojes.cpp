@@ -5,6 +5,7 @@
 #include "TerminalListing.h"
 #include "TerminalModelName.h"
 #include "app/ProgramVariables.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
@@ -23,7 +24,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTableView>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -156,9 +156,8 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     layout->addWidget(m_results);
 
     if (!reload()) {
-        // The form closes: exec() returns at once and a shown form closes itself.
-        m_loadFailed = true;
         msgStop(QStringLiteral("Error al Cargar Listado de Relojes"));
+        endWhileBuilt(*this);
         return;
     }
     setEditing(Mode::Browse);
@@ -169,20 +168,6 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     } else {
         selectRow(0);
     }
-}
-
-int Trelojes::exec()
-{
-    if (m_loadFailed)
-        return QDialog::Rejected;
-    return QDialog::exec();
-}
-
-void Trelojes::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_loadFailed)
-        QTimer::singleShot(0, this, &QDialog::reject);
 }
 
 void Trelojes::ayuda()

@@ -41,9 +41,6 @@ public:
     void salir();
     void ayuda();
     void selectRow(int row);
-    // Returns at once, rejected, when the register could not be loaded.
-    int exec() override;
-    bool loadFailed() const { return m_loadFailed; }
 
     void setControllerOptions(const ControllerRunOptions &options) { m_options = options; }
     TextTableModel *grid() const { return m_grid; }
@@ -62,9 +59,6 @@ public:
     QGroupBox *results() const { return m_results; }
     bool testDue() const { return m_testDue; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     enum class Mode { Browse, Adding, Editing };
     bool reload();
@@ -80,7 +74,6 @@ private:
     Mode m_mode = Mode::Browse;
     bool m_testDue = false;     // a new terminal has not been tested
     bool m_changedUntested = false;
-    bool m_loadFailed = false;
     QList<TerminalRow> m_rows;
 
     TextTableModel *m_grid = nullptr;

@@ -1,6 +1,8 @@
 // The collection's forms on offscreen, over the test database.
 
 #include "CollectionFixture.h"
+#include "CollectionForms.h"
+#include "ShownForms.h"
 #include "Timportarreloji.h"
 #include "Trelojes.h"
 #include "Timportarusb.h"
@@ -21,6 +23,7 @@
 #include <QToolBar>
 
 #include "app/ProgramVariables.h"
+#include "mainwindow/FormOpeners.h"
 #include "ui/HelpService.h"
 
 #include <QApplication>
@@ -357,20 +360,39 @@ TEST_F(CollectionFormsTest, ZeroMinuteFormHasItsMenuLabelAndThreeDigitDevice)
     EXPECT_TRUE(form.memo()->toPlainText().contains("Proceso Finalizado"));
 }
 
-TEST_F(CollectionFormsTest, ARegisterThatCannotBeLoadedClosesTheForm)
+// A collection form whose loading fails, or that finds nothing to work on, says so and its
+// opener never shows it; with its table back, the same opener shows it.
+TEST_F(CollectionFormsTest, AFormThatCannotLoadIsNeverShown)
 {
-    db->exec("RENAME TABLE zfreloj TO zfreloj_aparte");
-    {
-        Trelojes form;
-        EXPECT_TRUE(boxes.has("Error al Cargar Listado de Relojes"));
-        EXPECT_TRUE(form.loadFailed());
-        QTimer::singleShot(3000, &form, &QDialog::accept); // a form left open would be accepted here
-        EXPECT_EQ(form.exec(), QDialog::Rejected);
-        form.show();
-        QApplication::processEvents();
-        EXPECT_FALSE(form.isVisible());
+    struct Case {
+        const char *form, *table, *text;
+        bool opensWithIt; // the form needs nothing more than the fixture's tables
+    };
+    const Case cases[] = {
+        {"Trelojes", "zfreloj", "Error al Cargar Listado de Relojes", true},
+        {"TManhuella", "zfreloj", "Error al Cargar los Relojes", true},
+        {"TMonitoreo", "zfreloj", "Error al cargar relojes", true},
+        {"TAlarma", "zfreloj", "Error al cargar relojes", true},
+        {"TChequeousuarios", "zfreloj", "Error al cargar personal", false},
+        {"TManFuncion2", "gfuncion", "Error al cargar funciones", true},
+    };
+    createSchemaTable(*db, "gfuncion");
+    registerCollectionForms();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.form);
+        boxes.clear();
+        db->exec(QStringLiteral("RENAME TABLE %1 TO %1_aparte").arg(QLatin1String(c.table)));
+        EXPECT_EQ(test::timesShownByOpener(QString::fromLatin1(c.form)), 0);
+        EXPECT_TRUE(boxes.has(QString::fromLatin1(c.text)));
+        db->exec(QStringLiteral("RENAME TABLE %1_aparte TO %1").arg(QLatin1String(c.table)));
+        if (c.opensWithIt)
+            EXPECT_EQ(test::timesShownByOpener(QString::fromLatin1(c.form)), 1);
     }
-    db->exec("RENAME TABLE zfreloj_aparte TO zfreloj");
+    // The user check without staff to check.
+    boxes.clear();
+    EXPECT_EQ(test::timesShownByOpener(QStringLiteral("TChequeousuarios")), 0);
+    EXPECT_TRUE(boxes.has(QStringLiteral("No hay Data Disponible")));
+    formOpeners().clear();
 }
 
 } // namespace

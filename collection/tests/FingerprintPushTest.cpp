@@ -2,6 +2,8 @@
 // of both families.
 
 #include "FingerprintFixture.h"
+#include "LoopbackTerminal.h"
+#include "CollectionForms.h"
 #include "TManhuella.h"
 #include "TRegistrarHuella.h"
 #include "TCZKEM.h"
@@ -17,6 +19,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
+#include <QTimer>
+#include "mainwindow/FormOpeners.h"
+
+#include <functional>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -39,6 +45,27 @@ protected:
         }
     }
 };
+
+// Opens the registered form `formClass` as the program would, hands the modal form to
+// `check` once it is up, and closes it.
+template <class Form>
+bool openRegistered(const QString &formClass, const std::function<void(Form &)> &check)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *form = qobject_cast<Form *>(QApplication::activeModalWidget())) {
+            poll.stop();
+            seen = true;
+            check(*form);
+            form->reject();
+        }
+    });
+    poll.start();
+    const bool opened = formOpeners().open(formClass, nullptr, QString());
+    return opened && seen;
+}
 
 QByteArray fileText(const char *name)
 {
@@ -197,4 +224,75 @@ TEST_F(FingerprintPushTest, TenFingerFormEnrolsOneFingerAndColoursTheHands)
     EXPECT_TRUE(form.grab().save(QDir(folder).filePath("TRegistrarHuella.png")));
     form.reject();
     EXPECT_FALSE(form.zkem().isConnected());
+}
+
+TEST_F(FingerprintPushTest, TenFingerFormEnrolsOnATerminalWithoutAColourScreen)
+{
+    // A terminal that names no platform, as `zkterm --no-platform` plays it.
+    zk::ZkTerminalConfig config;
+    config.options.erase("~Platform");
+    zk::ZkTerminalServer plain(config);
+    const QString address = startOnLoopback(plain);
+    ASSERT_FALSE(address.isEmpty());
+    db->exec("INSERT INTO zfreloj (zfnumero, zfnombre, zftipo, zfip, zfcom) VALUES ('003','SIN COLOR','F','" + address +
+             "','ZK')");
+    const TransferEmployee e = employee(3);
+    TRegistrarHuella form;
+    form.cUsuario = e.code;
+    form.cDni = e.dni;
+    form.nReloj = 3;
+    ASSERT_TRUE(form.mConectar());
+    bool ended = false, stored = false;
+    QObject::connect(&form, &TRegistrarHuella::fingerEnded, [&](int, bool s) {
+        ended = true;
+        stored = s;
+    });
+    form.mDedo(2);
+    EXPECT_FALSE(boxes.has("Equipo no Compatible con el Sistema"));
+    ASSERT_TRUE(boxes.has("Enrolando Huella "));
+    EXPECT_EQ(boxes.boxes().last().title, "Por Favor Espere");
+    EXPECT_EQ(form.spotColour(2), "naranja");
+    QElapsedTimer clock;
+    clock.start();
+    while (!ended && clock.elapsed() < 5000) {
+        QApplication::processEvents();
+        QThread::msleep(2);
+    }
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(form.spotColour(2), "azul");
+    EXPECT_EQ(plain.requestCount(zk::cmd::STARTENROLL), 1);
+    // The terminal made the user with the finger; the form wrote no user of its own.
+    EXPECT_EQ(plain.requestCount(zk::cmd::USER_WRQ), 0);
+    const zk::Bytes onTerminal = plain.withStore([](zk::ZkTerminalStore &s) {
+        const zk::UserEntry *u = s.userById("303");
+        const zk::TemplateEntry *t = u ? s.templateOf(u->sn, 2) : nullptr;
+        return t ? t->data : zk::Bytes{};
+    });
+    ASSERT_FALSE(onTerminal.empty());
+    const QByteArray text = QByteArray::fromBase64(
+        db->scalar("SELECT hstring FROM hphuella WHERE codperson='" + e.code + "' AND ndedo='02' AND zfcom='ZK'")
+            .toByteArray());
+    EXPECT_EQ(zk::Bytes(text.begin(), text.end()), onTerminal);
+    form.reject();
+    EXPECT_FALSE(form.zkem().isConnected());
+}
+
+TEST_F(FingerprintPushTest, TenFingerFormIsRegisteredForTheHandedOverEmployeeAndTerminal)
+{
+    registerCollectionForms();
+    const TransferEmployee e = employee(3);
+    ProgramVariables &g = globals();
+    g.ADATA = {e.code, e.name, e.dni}; // the chosen staff row
+    g.CRELOJ = QStringLiteral("001");
+    const bool ok = openRegistered<TRegistrarHuella>("TRegistrarHuella", [&](TRegistrarHuella &form) {
+        EXPECT_EQ(form.windowTitle(), "Registrar  Huella");
+        EXPECT_EQ(form.cUsuario, e.code);
+        EXPECT_EQ(form.nusuario, 303);
+        EXPECT_EQ(form.cDni, e.dni);
+        EXPECT_EQ(form.nReloj, 1);
+        EXPECT_TRUE(form.lconectado);
+        EXPECT_TRUE(form.connectionLabel()->text().startsWith("Equipo 1 : "));
+    });
+    EXPECT_TRUE(ok);
+    g.ADATA.clear();
 }

@@ -1,6 +1,7 @@
 // The sensor forms over libfprint's virtual device: the test plays the finger by sending
 // the device its scan commands over the device's socket.
 
+#include "CollectionForms.h"
 #include "FingerprintFixture.h"
 #include "FingerprintSensor.h"
 #include "TEnroladorsensor.h"
@@ -9,6 +10,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
+#include "app/ProgramVariables.h"
+#include "mainwindow/FormOpeners.h"
+
+#include <functional>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -68,6 +74,27 @@ private:
     QString m_path;
     std::thread m_thread;
 };
+
+// Opens the registered form `formClass` as the program would, hands the modal form to
+// `check` once it is up, and closes it.
+template <class Form>
+bool openRegistered(const QString &formClass, const std::function<void(Form &)> &check)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *form = qobject_cast<Form *>(QApplication::activeModalWidget())) {
+            poll.stop();
+            seen = true;
+            check(*form);
+            form->reject();
+        }
+    });
+    poll.start();
+    const bool opened = formOpeners().open(formClass, nullptr, QString());
+    return opened && seen;
+}
 
 class SensorEnrolmentTest : public FingerprintFixture {
 protected:
@@ -154,4 +181,20 @@ TEST_F(SensorEnrolmentTest, WithoutASensorTheFormSaysSoAndStoresNothing)
     f->mChequear();
     EXPECT_FALSE(f->hasTemplate());
     EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella"), 0);
+}
+
+TEST_F(SensorEnrolmentTest, TheSensorFormIsRegisteredForTheHandedOverEmployee)
+{
+    registerCollectionForms();
+    const TransferEmployee e = employee(2);
+    globals().ADATA = {e.code, e.name, e.dni};
+    const bool ok = openRegistered<TEnroladorsensor>("TEnroladorsensor", [&](TEnroladorsensor &form) {
+        EXPECT_EQ(form.windowTitle(), "Enroladorsensor");
+        EXPECT_EQ(form.cUsuario, e.code);
+        EXPECT_EQ(form.cDni, e.dni);
+        EXPECT_EQ(form.cNombre, e.name);
+        EXPECT_EQ(form.messageLabel()->text(), "El Sensor esta Conectado ");
+    });
+    EXPECT_TRUE(ok);
+    globals().ADATA.clear();
 }

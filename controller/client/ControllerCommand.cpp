@@ -11,14 +11,24 @@ QString lineName(int index)
 {
     static const char *names[kBlockLineCount] = {"version", "titulo 1", "titulo 2", "titulo 3", "fondo",
                                                  "texto",   "serie",    "numero",   "IP",       "nombre",
-                                                 "operador"};
+                                                 "operador", "nivel"};
     return QString::fromLatin1(names[index]);
 }
 } // namespace
 
 QStringList ControllerBlock::lines() const
 {
-    return {version, title1, title2, title3, background, shortText, family, number, ip, name, operatorCode};
+    QStringList out{version, title1, title2, title3, background, shortText, family, number, ip, name, operatorCode};
+    if (!accessLevel.isEmpty())
+        out << accessLevel;
+    return out;
+}
+
+int controllerAccessLevel(const QString &line)
+{
+    bool ok = false;
+    const int level = line.trimmed().toInt(&ok);
+    return ok && level >= 1 && level <= 5 ? level : 1;
 }
 
 ControllerBlock ControllerBlock::fromLines(const QStringList &lines)
@@ -36,6 +46,7 @@ ControllerBlock ControllerBlock::fromLines(const QStringList &lines)
     b.ip = at(8);
     b.name = at(9);
     b.operatorCode = at(10);
+    b.accessLevel = at(11);
     return b;
 }
 

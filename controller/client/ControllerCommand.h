@@ -11,7 +11,7 @@
 namespace velmor {
 
 inline constexpr int kBlockLineWidth = 120;
-inline constexpr int kBlockLineCount = 11;
+inline constexpr int kBlockLineCount = 12;
 
 // The verbs; any other verb ends the controller without a result file.
 namespace verb {
@@ -35,10 +35,15 @@ struct ControllerBlock {
     QString ip;         // 9
     QString name;       // 10
     QString operatorCode; // 11: "HUEL" only
+    QString accessLevel;  // 12: "HUEL" only, the operator's NNIVELACCESO; sent only when set
 
     QStringList lines() const;
     static ControllerBlock fromLines(const QStringList &lines);
 };
+
+// The access level the controller's fingerprint forms apply: the handed-over level when it
+// is a whole number from 1 to 5, else the lowest (1).
+int controllerAccessLevel(const QString &line);
 
 // The argument for `verb` and the block, or nothing (and why, in the operator's words)
 // when a line does not fit: longer than 120 characters or holding a line break.

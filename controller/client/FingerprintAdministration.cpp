@@ -19,6 +19,7 @@ ControllerBlock fingerprintBlock()
     b.ip = QStringLiteral("  ");
     b.name = QStringLiteral("   ");
     b.operatorCode = g.COPERADOR;
+    b.accessLevel = QString::number(g.NNIVELACCESO);
     return b;
 }
 

@@ -8,8 +8,8 @@ class QWidget;
 
 namespace velmor {
 
-// The controller's block for "HUEL": the program-wide titles, background and operator,
-// blank terminal lines.
+// The controller's block for "HUEL": the program-wide titles, background, operator and his
+// access level, blank terminal lines.
 ControllerBlock fingerprintBlock();
 // Runs the controller with that block; a line that does not fit is told and nothing runs.
 void openFingerprintAdministration(QWidget *owner, const ControllerRunOptions &options = {});

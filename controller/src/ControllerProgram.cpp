@@ -108,6 +108,8 @@ void ControllerProgram::dispatch(ControllerForm &form)
     g.COPERADOR = b.operatorCode.trimmed();
 
     if (request.verb == verb::HUEL) {
+        // The forms allow what the signed-in operator of the main program may do.
+        g.NNIVELACCESO = controllerAccessLevel(b.accessLevel);
         if (m_fingerprintForms)
             m_fingerprintForms(g, form);
         return;

@@ -4,6 +4,7 @@
 #include "ForedicionHuella.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "operators/StaffVisibility.h"
 #include "ui/MessageService.h"
 
@@ -32,7 +33,7 @@ TPERSONAL1::TPERSONAL1(TCZKEM &zkem, TONDRASIL &tqw, QWidget *owner)
 {
     setObjectName(QStringLiteral("TPERSONAL1"));
     setWindowTitle(globals().CVERSION + QStringLiteral(" - Registrar y Enrolar Huella Digital"));
-    m_runDialog = [](QDialog &d) { d.exec(); };
+    m_runDialog = [](QDialog &d) { execForm(d); };
     build();
     applyFormBackground(this);
 }

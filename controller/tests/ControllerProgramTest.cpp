@@ -1,6 +1,8 @@
 // Start and dispatch of the controller, with the operation replaced by a recorder.
 
 #include "ControllerProgram.h"
+#include "FingerprintAdministration.h"
+#include "ForedicionHuella.h"
 #include "InstanceLock.h"
 #include "dialogs/WaitWindow.h"
 #include "RecordingMessages.h"
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -144,6 +147,53 @@ TEST(ControllerProgram, FingerprintVerbOpensTheFormsWithBlankTerminalLines)
     EXPECT_EQ(run.fingerprintForms, 1);
     EXPECT_TRUE(run.calls.empty());
     EXPECT_EQ(run.values.COPERADOR, "OP1");
+}
+
+TEST(ControllerProgram, FingerprintFormsApplyTheMainProgramsAccessLevel)
+{
+    test::TestWorkDir dir;
+    test::RecordingMessages messages;
+    struct Case {
+        const char *what;
+        QString argument;
+        int level;
+    };
+    const auto fromMainProgram = [](int level) {
+        globals().NNIVELACCESO = level;
+        return argumentFor("HUEL", fingerprintBlock());
+    };
+    // An empty level leaves the line out, as a block of an older main program.
+    const auto withLine = [](const QString &level) {
+        ControllerBlock b = block(" ", " ", "  ", "   ");
+        b.accessLevel = level;
+        return argumentFor("HUEL", b);
+    };
+    const Case cases[] = {
+        {"level 2", fromMainProgram(2), 2}, {"level 4", fromMainProgram(4), 4},
+        {"level 5", fromMainProgram(5), 5}, {"no level", withLine(""), 1},
+        {"level 0", withLine("0"), 1},      {"level 9", withLine("9"), 1},
+        {"level X", withLine("X"), 1},
+    };
+    for (const Case &c : cases) {
+        int seenLevel = -1;
+        bool extractEnabled = true;
+        ControllerProgram program(c.argument);
+        program.setFingerprintForms([&](const ProgramVariables &values, ControllerForm &form) {
+            seenLevel = values.NNIVELACCESO;
+            ForedicionHuella employeeForm(*form.oZkem, *form.oTQW);
+            extractEnabled = employeeForm.extractButton()->isEnabled();
+        });
+        bool finished = false;
+        program.setFinished([&](int) { finished = true; });
+        program.start();
+        QElapsedTimer timer;
+        timer.start();
+        while (!finished && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(seenLevel, c.level) << c.what;
+        // Extracting and sending change stored data: the edit level, above 2.
+        EXPECT_EQ(extractEnabled, c.level > 2) << c.what;
+    }
 }
 
 TEST(ControllerProgram, AnUnhandledErrorRunsTheVerbAgain)

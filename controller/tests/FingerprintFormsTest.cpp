@@ -200,6 +200,36 @@ TEST_F(FingerprintFormsTest, EnrolmentFormsTakeThreePressesAndStoreTheTemplate)
     EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella WHERE codperson='00000101' AND ndedo='15' AND zfcom='ZK'"), 1);
 }
 
+TEST_F(FingerprintFormsTest, AnEnrolmentEventBeforeTheThirdPressOnlyEmptiesTheCountLabel)
+{
+    // Presses slow enough for an event to come in before the first one.
+    zk[0].withConfig([](zk::ZkTerminalConfig &c) { c.pressDelayMs = 500; });
+    const TransferEmployee e = employee(1);
+    const FingerTerminal t = terminalRow(1);
+    TEnroladorHuella2 enrol(zkem, {t.number(), e.code, t.com, t.nombre, e.dni, t.ip});
+    enrol.show();
+    bool done = false;
+    QObject::connect(&enrol.enrolment(), &ZkEnrolment::finished, [&] { done = true; });
+    enrol.mRegistrar();
+    ASSERT_TRUE(enrol.enrolment().waiting());
+    EXPECT_EQ(enrol.countLabel()->text(), "0");
+    emit zkem.OnEnrollFingerEx(QStringLiteral("101"), 0, 0, 600);
+    EXPECT_EQ(enrol.countLabel()->text(), "");
+    EXPECT_TRUE(enrol.enrolment().waiting());
+    EXPECT_FALSE(done);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella"), 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 10000) {
+        QApplication::processEvents();
+        QThread::msleep(2);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(enrol.countLabel()->text(), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella WHERE codperson='00000101' AND ndedo='15'"), 1);
+    enrol.mSalir();
+}
+
 TEST_F(FingerprintFormsTest, MainProgramOpensTheRealControllersStaffList)
 {
     const auto settings = ensureSecuritySettings(dir.file(QString::fromLatin1(kSettingsFileName)));

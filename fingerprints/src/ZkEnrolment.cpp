@@ -135,8 +135,11 @@ void ZkEnrolment::OnFinger()
 void ZkEnrolment::OnEnrollFingerEx(const QString &, int nFingerIndex, int nActionResult, int)
 {
     // A failed enrolment ends it whatever the presses seen; a good one comes after the third.
-    if (!m_waiting || (nActionResult == 0 && nCount < 3))
+    // Every event empties the count label.
+    if (!m_waiting || (nActionResult == 0 && nCount < 3)) {
+        emit countText(QString());
         return;
+    }
     m_waiting = false;
     const int machine = m_target.nreloj;
     bool stored = false;

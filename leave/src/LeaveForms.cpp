@@ -21,7 +21,7 @@ void registerLeaveForms()
         tlistvacaciones form(context, owner);
         if (!caption.isEmpty())
             form.setWindowTitle(caption);
-        form.exec();
+        execForm(form);
     });
 }
 

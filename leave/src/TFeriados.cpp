@@ -8,6 +8,7 @@
 #include "ReportCatalogue.h"
 #include "ReportPrinter.h"
 #include "app/ProgramVariables.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
@@ -112,6 +113,7 @@ TFeriados::TFeriados(QWidget *owner) : QDialog(owner), oSqlopciones(this)
     setEntry(false);
     if (!mCargaArray()) {
         msgStop(QStringLiteral("Error al cargar los Feriados"));
+        endWhileBuilt(*this);
         return;
     }
     if (m_rows.isEmpty()) {

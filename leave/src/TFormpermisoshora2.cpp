@@ -6,6 +6,7 @@
 #include "StaffList.h"
 
 #include "app/ProgramVariables.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "time/Calendar.h"
 #include "ui/HelpService.h"
@@ -178,7 +179,7 @@ TFormpermisoshora2::TFormpermisoshora2(QWidget *owner) : QDialog(owner), oSqlopc
     const auto schedules = m_store.schedules();
     if (!concepts || concepts->isEmpty()) {
         msgInfo(QStringLiteral("No hay conceptos"));
-        reject();
+        endWhileBuilt(*this);
         return;
     }
     aConceptos = *concepts;

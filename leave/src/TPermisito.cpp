@@ -6,6 +6,7 @@
 #include "StaffList.h"
 
 #include "app/ProgramVariables.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/TEdit.h"
 #include "dialogs/TFrmBusquedas.h"
 #include "dialogs/WaitWindow.h"
@@ -212,11 +213,17 @@ TPermisito::TPermisito(QWidget *owner) : QDialog(owner), oSqlopciones(this)
     WAITOFF();
     if (!staff) {
         msgStop(QStringLiteral("Error al cargar personal "));
+        endWhileBuilt(*this);
         return;
     }
-    if (!concepts || concepts->isEmpty()) {
+    if (!concepts) {
+        msgStop(QStringLiteral("Error al cargar conceptos"));
+        endWhileBuilt(*this);
+        return;
+    }
+    if (concepts->isEmpty()) {
         msgInfo(QStringLiteral("No existen conceptos , agrege los conceptos"));
-        reject();
+        endWhileBuilt(*this);
         return;
     }
     aConceptos = *concepts;

@@ -7,10 +7,12 @@
 #include "PdfText.h"
 #include "RecordingPresenter.h"
 #include "SchemaTables.h"
+#include "ShownForms.h"
 
 #include "PeriodRun.h"
 #include "ReportCatalogue.h"
 #include "StaffList.h"
+#include "LeaveForms.h"
 #include "TFeriados.h"
 #include "TFormpermisoshora2.h"
 #include "TPermisito.h"
@@ -19,6 +21,7 @@
 
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
+#include "mainwindow/FormOpeners.h"
 #include "ui/Progress.h"
 
 #include <QAction>
@@ -641,6 +644,54 @@ TEST_F(LeaveForms, ThePeriodProcessingTurnsTheFormsRowsIntoConceptFlags)
     EXPECT_EQ(text("SELECT MIN(fecha) FROM bpdata WHERE codigo = '00000001' AND vacacion = 'S'"), "2014-03-03");
     EXPECT_EQ(count("SELECT COUNT(*) FROM bpdata WHERE codigo = '00000002' AND descmedi = 'S'"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM bpdata WHERE codigo = '00000002' AND vacacion = 'S'"), 0);
+}
+
+// ---- Forms that cannot open
+
+TEST_F(LeaveForms, AFormWhoseLoadingFailsSaysSoAndIsNeverShown)
+{
+    struct Case {
+        const char *form;
+        const char *statement; // what makes its loading fail
+        const char *kind;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"TPermisito", "DROP TABLE personal", "stop", "Error al cargar personal "},
+        {"TPermisito", "DROP TABLE gconceptos", "stop", "Error al cargar conceptos"},
+        {"TPermisito", "DELETE FROM gconceptos", "info", "No existen conceptos , agrege los conceptos"},
+        {"TFormpermisoshora2", "DELETE FROM gconceptos", "info", "No hay conceptos"},
+        {"TFeriados", "DROP TABLE feriado", "stop", "Error al cargar los Feriados"},
+    };
+    registerLeaveForms();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " / " + c.statement);
+        for (const char *t : {"personal", "gconceptos", "feriado"})
+            test::createTable(*db, t);
+        db->exec("INSERT INTO gconceptos VALUES ('V','Vacaciones','VAC','D','N'),('P','Permiso','PER','H',' ')");
+        db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, gpopcional, horario)"
+                 " VALUES ('00000001','O''BRIEN PEREZ, ANA','S','EMP01','GRU01','OPC01','01')");
+        db->exec(c.statement);
+        boxes.clear();
+        test::ShownForms shown(QString::fromLatin1(c.form));
+        ASSERT_TRUE(formOpeners().open(QString::fromLatin1(c.form), nullptr, QStringLiteral("Velmor")));
+        EXPECT_EQ(shown.shown(), 0);
+        const auto box = std::find_if(boxes.boxes().cbegin(), boxes.boxes().cend(),
+                                      [&](const test::RecordedMessage &b) { return b.text == QLatin1String(c.text); });
+        ASSERT_NE(box, boxes.boxes().cend());
+        EXPECT_EQ(box->kind, QLatin1String(c.kind));
+    }
+    // With what they need, the same openers show their forms.
+    for (const char *t : {"personal", "gconceptos", "feriado"})
+        test::createTable(*db, t);
+    db->exec("INSERT INTO gconceptos VALUES ('V','Vacaciones','VAC','D','N'),('P','Permiso','PER','H',' ')");
+    for (const char *form : {"TPermisito", "TFormpermisoshora2", "TFeriados"}) {
+        SCOPED_TRACE(form);
+        test::ShownForms shown(QString::fromLatin1(form));
+        ASSERT_TRUE(formOpeners().open(QString::fromLatin1(form), nullptr, QStringLiteral("Velmor")));
+        EXPECT_EQ(shown.shown(), 1);
+    }
+    formOpeners().clear();
 }
 
 // ---- Holidays

@@ -53,8 +53,10 @@ QString scheduleItemText(const ScheduleChoice &s)
 
 int catalogueIndex(const QStringList &entries, const QString &code)
 {
+    // The server returns a char code without its trailing blanks; an entry pads it to 5.
+    const QString wanted = code.trimmed();
     for (int i = 0; i < entries.size(); ++i)
-        if (entries.at(i).right(5) == code)
+        if (entries.at(i).right(5).trimmed() == wanted)
             return i;
     return -1;
 }

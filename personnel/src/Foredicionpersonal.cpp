@@ -6,6 +6,7 @@
 
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "operators/OperatorRights.h"
 #include "StaffReports.h"
 #include "ui/HelpService.h"
@@ -320,13 +321,13 @@ void Foredicionpersonal::clearFields()
     m_modalidad->clear();
 }
 
-void Foredicionpersonal::mCargar()
+bool Foredicionpersonal::mCargar()
 {
     m_loaded = true;
     if (!fillCombos()) {
         msgStop(QStringLiteral("Error al cargar horarios"));
-        reject();
-        return;
+        endWhileBuilt(*this);
+        return false;
     }
     m_pages->setCurrentIndex(0);
     m_pages->setTabEnabled(3, false);
@@ -336,8 +337,8 @@ void Foredicionpersonal::mCargar()
         const auto highest = m_store.highestCode(&ok);
         if (!ok) {
             msgStop(QStringLiteral("Error al validar codigo de personal"));
-            reject();
-            return;
+            endWhileBuilt(*this);
+            return false;
         }
         field(QStringLiteral("codperson"))->setText(nextEmployeeCode(highest));
         field(QStringLiteral("codperson"))->setReadOnly(false);
@@ -356,12 +357,24 @@ void Foredicionpersonal::mCargar()
     } else {
         cCodperson = globals().ADATA.value(0).toString();
         const auto r = m_store.employee(cCodperson);
-        if (r)
-            fillFields(*r);
+        if (!r) {
+            // Blank fields are never offered for a save that would blank the stored row.
+            msgStop(QStringLiteral("Error al Editar registro "));
+            endWhileBuilt(*this);
+            return false;
+        }
+        fillFields(*r);
         field(QStringLiteral("codperson"))->setText(cCodperson);
         field(QStringLiteral("codperson"))->setReadOnly(true);
     }
     showStoredPhoto();
+    // The terminal page's list and fingerprint state; a state that cannot be read has been
+    // told and ends the form.
+    if (!m_terminalPage->mCargar()) {
+        endWhileBuilt(*this);
+        return false;
+    }
+    return true;
 }
 
 void Foredicionpersonal::fillFields(const EmployeeRecord &r)
@@ -410,8 +423,10 @@ void Foredicionpersonal::fillFields(const EmployeeRecord &r)
         m_grupo->setCurrentIndex(i);
     if (const int i = catalogueIndex(g.AOPCIONG, r.gpopcional); i >= 0)
         m_opcion->setCurrentIndex(i);
+    // A one-letter schedule code comes back from the server without its blank.
+    const QString schedule = r.horario.trimmed();
     for (int i = 1; i < m_horario->count(); ++i)
-        if (m_horario->itemText(i).left(2) == r.horario.left(2) && !r.horario.trimmed().isEmpty()) {
+        if (!schedule.isEmpty() && m_horario->itemText(i).left(2).trimmed() == schedule) {
             m_horario->setCurrentIndex(i);
             break;
         }

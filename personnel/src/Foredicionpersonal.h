@@ -43,7 +43,9 @@ public:
     QByteArray cImagen;
 
     // Loading (on show), the code check, a picture chosen from a file, saving and closing.
-    void mCargar();
+    // Loads the form: its lists and, when editing, the employee of ADATA. False when it
+    // cannot: the form says why and has ended, and its opener does not show it.
+    bool mCargar();
     bool fValidaCodigo();
     void mCargarImagen(const QString &file);
     void mGrabar();

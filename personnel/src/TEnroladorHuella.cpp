@@ -268,8 +268,10 @@ void TEnroladorHuella::OnFinger()
 
 void TEnroladorHuella::OnEnrollFingerEx(const QString &, int nFingerIndex, int nActionResult, int)
 {
-    if (!m_waiting || (nActionResult == 0 && nCount < 3))
+    if (!m_waiting || (nActionResult == 0 && nCount < 3)) {
+        resetCountBox();
         return;
+    }
     m_waiting = false;
     bool stored = false;
     if (nActionResult != 0) {
@@ -299,11 +301,18 @@ void TEnroladorHuella::OnEnrollFingerEx(const QString &, int nFingerIndex, int n
         m_created = false;
         m_zkem.CANCELOPERATION();
     }
+    resetCountBox();
+    emit enrolmentEnded(stored);
+}
+
+void TEnroladorHuella::resetCountBox()
+{
+    // After every event of the enrolment: the finger number box hidden and empty, the count
+    // label shown and empty.
     m_edit->hide();
     m_edit->clear();
     m_count->show();
     m_count->clear();
-    emit enrolmentEnded(stored);
 }
 
 void TEnroladorHuella::mSalir()

@@ -58,6 +58,7 @@ private:
     void setTerminal(const QString &name);
     void idle();
     void enrolFinger(int index);
+    void resetCountBox();
     void editChanged(const QString &text);
     void OnFinger();
     void OnEnrollFingerEx(const QString &cEnrollNumber, int nFingerIndex, int nActionResult, int nTemplateLength);

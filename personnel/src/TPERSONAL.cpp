@@ -7,6 +7,7 @@
 #include "ReportCatalogue.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "mainwindow/FormOpeners.h"
 #include "mainwindow/PunchReviewRequest.h"
@@ -89,7 +90,7 @@ TPERSONAL::TPERSONAL(QWidget *owner) : QDialog(owner), m_context(reports::progra
     setObjectName(QStringLiteral("TPERSONAL"));
     setWindowTitle(QStringLiteral("Mantenimiento de Personal"));
     applyFormBackground(this);
-    m_runDialog = [](QDialog &d) { d.exec(); };
+    m_runDialog = [](QDialog &d) { execForm(d); };
 
     auto *layout = new QVBoxLayout(this);
     buildMenus();
@@ -477,7 +478,8 @@ void TPERSONAL::mNuevo()
     Foredicionpersonal form(this);
     form.lagregar = true;
     form.setWindowTitle(QStringLiteral("Nuevo Personal"));
-    m_runDialog(form);
+    if (form.mCargar())
+        m_runDialog(form);
     if (globals().LOPPENDIENTE)
         mCargar();
 }
@@ -496,7 +498,8 @@ void TPERSONAL::mEditar()
     form.cCodperson = row.value(staff::Codigo).toString();
     form.setWindowTitle(QStringLiteral("Edicion de Datos Codigo : ") + form.cCodperson + QStringLiteral(" Nombre :")
                         + row.value(staff::Nombre).toString());
-    m_runDialog(form);
+    if (form.mCargar())
+        m_runDialog(form);
     if (globals().LOPPENDIENTE)
         mCargar();
 }
@@ -506,6 +509,8 @@ void TPERSONAL::mAnular()
     const int row = currentSourceRow();
     if (row < 0 || globals().NNIVELACCESO <= 3)
         return;
+    // The grid may be sorted: the next row is the one that takes this place on screen.
+    const int place = m_grid->currentIndex().row();
     trap(QStringLiteral("Error al eliminar registro"), [&] {
         const QString code = m_model->rows().at(row).value(staff::Codigo).toString();
         if (m_store.punchCount(code) > 0
@@ -525,8 +530,8 @@ void TPERSONAL::mAnular()
                     QStringLiteral("Importante"));
         else
             msgInfo(QStringLiteral("Registro Fue Eliminado Correctamente"), QStringLiteral("Importante"));
-        if (!m_model->rows().isEmpty())
-            selectRow(qMin(row, static_cast<int>(m_model->rows().size()) - 1));
+        if (m_proxy->rowCount() > 0)
+            selectRow(m_proxy->mapToSource(m_proxy->index(qMin(place, m_proxy->rowCount() - 1), 0)).row());
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "exports/HtmlExport.h"
 #include "mainwindow/FormOpeners.h"
 #include "mainwindow/PunchReviewRequest.h"
@@ -81,7 +82,7 @@ TVacacion::TVacacion(QWidget *owner) : QDialog(owner)
     setObjectName(QStringLiteral("TVacacion"));
     setWindowTitle(QStringLiteral("Mantenimiento de Personal"));
     applyFormBackground(this);
-    m_runDialog = [](QDialog &d) { d.exec(); };
+    m_runDialog = [](QDialog &d) { execForm(d); };
     const int level = globals().NNIVELACCESO;
     const bool mayEdit = FAPRO(QStringLiteral("op3")) && level > 2;
     const bool mayDelete = FAPRO(QStringLiteral("op3")) && level > 3;
@@ -234,6 +235,10 @@ TVacacion::TVacacion(QWidget *owner) : QDialog(owner)
     connect(m_grid, &QTableView::doubleClicked, this, &TVacacion::mEditar);
     connect(m_revisionGrid, &QTableView::clicked, this, [this](const QModelIndex &i) { mDetalle(i.row()); });
     showPanels();
+    if (!m_modulo.fCheckConexion()) {
+        msgStop(QStringLiteral("Error al Conectar con la Base de Datos"));
+        endWhileBuilt(*this);
+    }
     fitColumns(*m_grid, true);
     openAt(*this, QSize(1300, 680));
 }
@@ -254,11 +259,6 @@ void TVacacion::showEvent(QShowEvent *event)
     if (m_showing)
         return;
     m_showing = true;
-    if (!m_modulo.fCheckConexion()) {
-        msgStop(QStringLiteral("Error al Conectar con la Base de Datos"));
-        reject();
-        return;
-    }
     mCargar();
     fitColumns(*m_grid, true);
 }
@@ -358,7 +358,8 @@ void TVacacion::mAgregar()
     Foredicionpersonal form(this);
     form.lagregar = true;
     form.setWindowTitle(QStringLiteral("Adicionar Personal"));
-    m_runDialog(form);
+    if (form.mCargar())
+        m_runDialog(form);
     mCargar();
     selectRow(qMin(qMax(at, 0), static_cast<int>(m_model->rows().size()) - 1));
 }
@@ -377,7 +378,8 @@ void TVacacion::mEditar()
     form.cCodperson = code;
     form.setWindowTitle(QStringLiteral("Edicion de Datos Codigo : ") + code + QStringLiteral(" Nombre :")
                         + row.value(staff::Nombre).toString());
-    m_runDialog(form);
+    if (form.mCargar())
+        m_runDialog(form);
     mCargar();
     for (int i = 0; i < m_model->rows().size(); ++i)
         if (m_model->rows().at(i).value(staff::Codigo) == code)

@@ -2,6 +2,7 @@
 
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
@@ -93,14 +94,7 @@ tAjgrupos1::tAjgrupos1(QWidget *owner) : QDialog(owner)
     statusBar->showMessage(QStringLiteral("Mantenimiento de Personal para Locales y Grupos"));
     layout->addWidget(statusBar);
     openAt(*this, QSize(1240, 640));
-}
 
-void tAjgrupos1::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
     QAction *asignarAction = toolBar->addAction(QStringLiteral(" Asignar "), this, [this] { asignar(Change::Both); });
     asignarAction->setToolTip(QStringLiteral("Asigna Grupo y Opcion"));
     asignarAction->setEnabled(globals().NNIVELACCESO > 2);
@@ -110,13 +104,18 @@ void tAjgrupos1::showEvent(QShowEvent *event)
     bool closing = false;
     if (!load(&closing)) {
         msgStop(QStringLiteral("Error al ingresar a Asignacion de Grupos y Opciones"), QStringLiteral("Importante"));
-        close();
-        return;
+        endWhileBuilt(*this);
+    } else if (closing) {
+        endWhileBuilt(*this);
     }
-    if (closing) {
-        close();
+}
+
+void tAjgrupos1::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_loaded)
         return;
-    }
+    m_loaded = true;
     staff->setCurrent(0);
     loadMemberships(0);
 }

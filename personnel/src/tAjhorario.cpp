@@ -2,6 +2,7 @@
 
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
@@ -100,6 +101,10 @@ tAjhorario::tAjhorario(QWidget *owner) : QDialog(owner)
     statusBar->showMessage(QStringLiteral("Mantenimiento y ajuste de Horarios  de Trabajo  Semanales"));
     layout->addWidget(statusBar);
     openAt(*this, QSize(1240, 640));
+    if (!load()) {
+        msgStop(QStringLiteral("Error al ingresar a ajuste horarios"), QStringLiteral("Importante"));
+        endWhileBuilt(*this);
+    }
 }
 
 void tAjhorario::showEvent(QShowEvent *event)
@@ -108,11 +113,6 @@ void tAjhorario::showEvent(QShowEvent *event)
     if (m_loaded)
         return;
     m_loaded = true;
-    if (!load()) {
-        msgStop(QStringLiteral("Error al ingresar a ajuste horarios"), QStringLiteral("Importante"));
-        close();
-        return;
-    }
     if (staff->rows().isEmpty()) {
         asignar();
         return;

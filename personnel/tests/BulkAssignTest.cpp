@@ -4,12 +4,15 @@
 
 #include "DatabaseSuite.h"
 #include "FormScreenshot.h"
+#include "PersonnelForms.h"
 #include "SchemaRegistry.h"
 #include "SchemaSql.h"
+#include "ShownForms.h"
 #include "tAjgrupos1.h"
 #include "tAjhorario.h"
 
 #include "app/ProgramVariables.h"
+#include "mainwindow/FormOpeners.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -216,6 +219,42 @@ TEST_F(BulkAssign, OnlyAnotherMembershipThanTheMainOneIsRemoved)
     EXPECT_FALSE(form.eliminarButton->isEnabled());
     form.staff->setCurrent(1);
     EXPECT_FALSE(form.eliminarButton->isEnabled());
+}
+
+// A form that cannot load, or that finds no staff to assign groups to, says so and its
+// opener never shows it.
+TEST_F(BulkAssign, AFormThatCannotLoadIsNeverShown)
+{
+    struct Case {
+        const char *form, *statement, *undo, *text;
+    };
+    const Case cases[] = {
+        {"tAjhorario", "RENAME TABLE horario TO horario_aparte", "RENAME TABLE horario_aparte TO horario",
+         "Error al ingresar a ajuste horarios"},
+        {"tAjgrupos1", "RENAME TABLE gpgrupo TO gpgrupo_aparte", "RENAME TABLE gpgrupo_aparte TO gpgrupo",
+         "Error al ingresar a Asignacion de Grupos y Opciones"},
+        {"tAjgrupos1", "RENAME TABLE personal TO personal_aparte; CREATE TABLE personal LIKE personal_aparte",
+         "DROP TABLE personal; RENAME TABLE personal_aparte TO personal", "Tiene que Ingresar Datos en Personal"},
+    };
+    registerPersonnelForms();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        for (const QString &statement : QString::fromLatin1(c.statement).split(QStringLiteral("; ")))
+            db->exec(statement);
+        boxes.clear();
+        {
+            test::ShownForms shown(QString::fromLatin1(c.form));
+            ASSERT_TRUE(formOpeners().open(QString::fromLatin1(c.form), nullptr, QStringLiteral("Ajuste")));
+            EXPECT_EQ(shown.shown(), 0);
+            EXPECT_TRUE(boxes.has(QString::fromLatin1(c.text)));
+        }
+        for (const QString &statement : QString::fromLatin1(c.undo).split(QStringLiteral("; ")))
+            db->exec(statement);
+        test::ShownForms shown(QString::fromLatin1(c.form));
+        ASSERT_TRUE(formOpeners().open(QString::fromLatin1(c.form), nullptr, QStringLiteral("Ajuste")));
+        EXPECT_EQ(shown.shown(), 1);
+    }
+    formOpeners().clear();
 }
 
 } // namespace

@@ -5,9 +5,13 @@
 #include "Foredicionpersonal.h"
 #include "PersonnelFixture.h"
 #include "SchemaTables.h"
+#include "ShownForms.h"
 #include "StaffListModel.h"
 #include "StaffReports.h"
 #include "TPERSONAL.h"
+
+#include "db/TModulo.h"
+#include "signin/WorkingData.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -256,6 +260,79 @@ TEST_F(EmployeeFormTest, TheBrowseReloadsAfterASave)
     browse.mEditar();
     EXPECT_EQ(browse.staffModel()->rows().first().value(1), "ANA MARIA");
     EXPECT_TRUE(globals().ADATA.isEmpty());
+}
+
+// The catalogue entries as the sign-in builds them pad short codes to five characters, and
+// the server gives a char code back without its trailing blanks: an untouched save still
+// keeps the employee's company, group, option, schedule and membership.
+TEST_F(EmployeeFormTest, AnUntouchedSaveChangesNothingWhateverTheCodesLength)
+{
+    const QString codes[] = {"A", "A1", "A12", "A123", "A1234"};
+    // Entries that sort before the employees' own, so that a missed match shows.
+    db->exec("INSERT INTO gpempres (gpempresa, gprazonsoc) VALUES ('0','PRIMERA')");
+    db->exec("INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES ('0','PRIMERO')");
+    db->exec("INSERT INTO gpopcion (gpopcion, gpdesopc1) VALUES ('0','PRIMERA')");
+    db->exec("INSERT INTO horario (codhorario, ingreso1, thorario, descanso) VALUES ('01','08:00','N','SA_DO'),"
+             " ('M','07:00','N','DO')");
+    for (int n = 0; n < 5; ++n) {
+        const QString c = codes[n];
+        db->exec(QStringLiteral("INSERT INTO gpempres (gpempresa, gprazonsoc) VALUES ('%1','EMPRESA %1')").arg(c));
+        db->exec(QStringLiteral("INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES ('G%1','GRUPO %1')").arg(c.mid(1)));
+        db->exec(QStringLiteral("INSERT INTO gpopcion (gpopcion, gpdesopc1) VALUES ('%1','OPCION %1')").arg(QString::number(n + 1).repeated(n + 1)));
+    }
+    TModulo modulo;
+    const GrantLists lists = loadGrantLists(modulo, globals().COPERADOR);
+    ASSERT_EQ(lists.companies.size(), 6);
+    globals().AEMPRESAG = lists.companies;
+    globals().AGRUPOG = lists.groups;
+    globals().AOPCIONG = lists.options;
+    for (int n = 0; n < 5; ++n) {
+        SCOPED_TRACE(codes[n].toStdString());
+        const QString code = QStringLiteral("0000000%1").arg(n + 1);
+        const QString empresa = codes[n];
+        const QString grupo = QStringLiteral("G") + codes[n].mid(1);
+        const QString opcion = QString::number(n + 1).repeated(n + 1);
+        addEmployee(code, QStringLiteral("EMPLEADO %1").arg(n + 1), empresa, grupo, opcion);
+        db->exec(QStringLiteral("UPDATE personal SET horario = 'M' WHERE codperson = '%1'").arg(code));
+        db->exec(QStringLiteral("INSERT INTO nivelpersonal VALUES ('%1','%2','%3','%4')").arg(code, grupo, opcion, empresa));
+        const auto stored = [&] {
+            return db->scalar(QStringLiteral("SELECT CONCAT(gpempresa,'/',gpgrupo,'/',gpopcional,'/',horario) FROM personal"
+                                             " WHERE codperson = '%1'").arg(code)).toString();
+        };
+        const QString before = stored();
+        ASSERT_EQ(before, empresa + "/" + grupo + "/" + opcion + "/M");
+        Foredicionpersonal form;
+        openEdit(form, code);
+        EXPECT_EQ(form.horario()->currentText().left(2), "M ");
+        form.mGrabar();
+        EXPECT_TRUE(boxes.has("[El registro fue editado correctamente]"));
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(membership().split(' ').filter(code), QStringList{code + "/" + empresa + "/" + grupo + "/" + opcion});
+    }
+}
+
+// An employee who cannot be read is never offered to be saved over blank fields: the form
+// says so and its opener does not show it.
+TEST_F(EmployeeFormTest, AnEmployeeWhoCannotBeReadIsNeverShown)
+{
+    addEmployee("00000005", "ANA");
+    TPERSONAL browse;
+    ASSERT_FALSE(browse.staffModel()->rows().isEmpty());
+    db->exec("DELETE FROM personal");
+    test::ShownForms shown(QStringLiteral("Foredicionpersonal"));
+    browse.mEditar();
+    EXPECT_EQ(shown.shown(), 0);
+    EXPECT_TRUE(boxes.has("Error al Editar registro "));
+    EXPECT_EQ(boxes.count("ask"), 0);
+    // A schedule list that cannot be read ends a new employee's form as well.
+    boxes.clear();
+    db->exec("RENAME TABLE horario TO horario_aparte");
+    browse.mNuevo();
+    EXPECT_EQ(shown.shown(), 0);
+    EXPECT_TRUE(boxes.has("Error al cargar horarios"));
+    db->exec("RENAME TABLE horario_aparte TO horario");
+    browse.mNuevo();
+    EXPECT_EQ(shown.shown(), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "FingerprintFixture.h"
 #include "FormScreenshot.h"
 #include "Foredicionpersonal.h"
+#include "PersonnelForms.h"
 #include "TEnroladorHuella.h"
 #include "TEnrolzk.h"
 #include "app/ProgramVariables.h"
@@ -17,6 +18,10 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
+#include "mainwindow/FormOpeners.h"
+
+#include <functional>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -26,6 +31,27 @@ namespace {
 void screenshot(QWidget &form)
 {
     EXPECT_THAT(saveScreenshot(form, form.objectName()), testing::IsEmpty()) << form.objectName().toStdString();
+}
+
+// Opens the registered form `formClass` as the program would, hands the modal form to
+// `check` once it is up, and closes it.
+template <class Form>
+bool openRegistered(const QString &formClass, const std::function<void(Form &)> &check)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *form = qobject_cast<Form *>(QApplication::activeModalWidget())) {
+            poll.stop();
+            seen = true;
+            check(*form);
+            form->reject();
+        }
+    });
+    poll.start();
+    const bool opened = formOpeners().open(formClass, nullptr, QString());
+    return opened && seen;
 }
 
 class EmployeeTerminalPageTest : public FingerprintFixture {
@@ -74,6 +100,27 @@ TEST_F(EmployeeTerminalPageTest, TheEditFormsFourthPageIsTheTerminalPageAndStays
     EXPECT_FALSE(form.pages()->isTabEnabled(3));
     EXPECT_NE(form.oZkem, nullptr);
     EXPECT_NE(form.oTQW, nullptr);
+}
+
+TEST_F(EmployeeTerminalPageTest, TheTerminalPageIsLoadedWithTheForm)
+{
+    const TransferEmployee e = employee(2);
+    db->exec("INSERT INTO hphuella (codperson, dniperson, ndedo, hstring, zfcom) VALUES ('" + e.code + "','" + e.dni +
+             "','15','x','ZK')");
+    for (bool adding : {false, true}) {
+        // As the staff browse opens it for "Editar" and "Agregar".
+        globals().CACCION = adding ? "Agregar" : "Editar";
+        globals().ADATA = {e.code};
+        Foredicionpersonal form;
+        form.lagregar = adding;
+        form.mCargar();
+        EmployeeTerminalPage &page = *form.terminalPage();
+        ASSERT_EQ(page.terminals()->count(), 5) << adding;
+        EXPECT_EQ(page.terminals()->item(0)->text(), "001   PUERTA                    ZK");
+        EXPECT_EQ(page.processLabel()->text(), "Sin Ningun Proceso");
+        EXPECT_EQ(page.fingerprintState()->text(), adding ? "No tiene Huella(s)" : "Tiene Huella(s)") << adding;
+        EXPECT_FALSE(boxes.has("Error al consultar huellas"));
+    }
 }
 
 TEST_F(EmployeeTerminalPageTest, SendingCarriesTheCardAndTheActiveFlag)
@@ -128,6 +175,31 @@ TEST_F(EmployeeTerminalPageTest, RemoteEnrolmentOfANewUserAndOfANextFinger)
         const zk::UserEntry *u = s.userById("101");
         return u && s.templateOf(u->sn, 1) != nullptr;
     }), true);
+}
+
+TEST_F(EmployeeTerminalPageTest, AnEnrolmentEventBeforeTheThirdPressOnlyEmptiesTheCountLabel)
+{
+    zk[0].withConfig([](zk::ZkTerminalConfig &c) { c.pressDelayMs = 500; });
+    TEnroladorHuella form(zkem, target());
+    form.show();
+    bool done = false;
+    QObject::connect(&form, &TEnroladorHuella::enrolmentEnded, [&] { done = true; });
+    form.mRegistrar();
+    ASSERT_TRUE(form.waiting());
+    EXPECT_EQ(form.countLabel()->text(), "0");
+    emit zkem.OnEnrollFingerEx(QStringLiteral("101"), 0, 0, 600);
+    EXPECT_EQ(form.countLabel()->text(), "");
+    EXPECT_TRUE(form.countEdit()->isHidden());
+    EXPECT_TRUE(form.waiting());
+    EXPECT_FALSE(done);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 10000) {
+        QApplication::processEvents();
+        QThread::msleep(2);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella WHERE codperson='00000101' AND ndedo='15'"), 1);
 }
 
 TEST_F(EmployeeTerminalPageTest, ReEnrollingAnExistingFingerNeedsTheDeleteLevelAndConsent)
@@ -187,4 +259,29 @@ TEST_F(EmployeeTerminalPageTest, EnrolzkTellsEachStepOfTheSameEnrolment)
     EXPECT_TRUE(boxes.has("Usuario 00000101 no registrado en el reloj"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella WHERE codperson='00000101' AND ndedo='15'"), 1);
     screenshot(form);
+}
+
+TEST_F(EmployeeTerminalPageTest, EnrolzkIsRegisteredForTheHandedOverEmployeeAndTerminal)
+{
+    registerPersonnelForms();
+    const TransferEmployee e = employee(1);
+    const FingerTerminal t = terminalRow(1);
+    ProgramVariables &g = globals();
+    g.ADATA = {e.code, e.name, e.dni};
+    g.CRELOJ = t.numero;
+    g.CTIPO = t.com;
+    g.CIP = t.ip;
+    g.CNOMRELOJ = t.nombre;
+    const bool ok = openRegistered<TEnrolzk>("TEnrolzk", [&](TEnrolzk &form) {
+        EXPECT_EQ(form.windowTitle(), "Enrolzk");
+        EXPECT_EQ(form.nreloj, 1);
+        EXPECT_EQ(form.cusuario, e.code);
+        EXPECT_EQ(form.cDni, e.dni);
+        EXPECT_EQ(form.cTipo, "ZK");
+        EXPECT_EQ(form.cIp, t.ip);
+        EXPECT_EQ(form.messageLabel()->text(), "Se conecto con el Reloj PUERTA");
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(boxes.has("Entrando"));
+    g.ADATA.clear();
 }

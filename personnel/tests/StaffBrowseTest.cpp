@@ -190,6 +190,42 @@ TEST_F(StaffBrowseTest, AnularAsksTwiceWithPunchesAndKeepsTheRecords)
     EXPECT_EQ(form.currentRow().value(0), "00000001");
 }
 
+// After "Anular" the grid keeps its place: the row selected next is the one that now stands
+// where the deleted one stood, in the grid's order, not in the order the list was read.
+TEST_F(StaffBrowseTest, AfterAnularTheRowAtThatPlaceInTheGridIsSelected)
+{
+    struct Case {
+        int sortColumn;
+        Qt::SortOrder order;
+        const char *deleted, *next;
+    };
+    const Case cases[] = {
+        {0, Qt::DescendingOrder, "00000003", "00000002"}, // a click on the code header, twice: 4 3 2 1
+        {0, Qt::DescendingOrder, "00000001", "00000002"}, // the last row: the new last one
+        {1, Qt::AscendingOrder, "00000002", "00000003"},  // by name
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.deleted);
+        db->exec("DELETE FROM personal");
+        addEmployee("00000001", "ANA");
+        addEmployee("00000002", "BETO");
+        addEmployee("00000003", "CARLA");
+        addEmployee("00000004", "DANIEL");
+        TPERSONAL form;
+        form.show();
+        form.grid()->sortByColumn(c.sortColumn, c.order);
+        const QAbstractItemModel *shown = form.grid()->model();
+        for (int r = 0; r < shown->rowCount(); ++r)
+            if (shown->index(r, 0).data().toString() == QLatin1String(c.deleted))
+                form.grid()->setCurrentIndex(shown->index(r, 0));
+        ASSERT_EQ(form.currentRow().value(0), c.deleted);
+        boxes.clear();
+        form.mAnular();
+        ASSERT_TRUE(boxes.has("Registro Fue Eliminado Correctamente"));
+        EXPECT_EQ(form.currentRow().value(0), c.next);
+    }
+}
+
 TEST_F(StaffBrowseTest, ActionsFollowTheAccessLevel)
 {
     addEmployee("00000001", "ANA");

@@ -4,10 +4,13 @@
 #include "PdfText.h"
 #include "PeriodAnalysis.h"
 #include "PersonnelFixture.h"
+#include "PersonnelForms.h"
 #include "PersonnelStore.h"
 #include "SchemaTables.h"
+#include "ShownForms.h"
 #include "StaffListModel.h"
 #include "TVacacion.h"
+#include "mainwindow/FormOpeners.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -107,6 +110,24 @@ protected:
         return nullptr;
     }
 };
+
+TEST_F(VacacionFormTest, WithoutTheDatabaseTheFormSaysSoAndIsNeverShown)
+{
+    addEmployee("00000001", "ANA");
+    registerPersonnelForms();
+    db->writeConnectionFileToNoDatabase();
+    {
+        test::ShownForms shown(QStringLiteral("TVacacion"));
+        ASSERT_TRUE(formOpeners().open(QStringLiteral("TVacacion"), nullptr, QStringLiteral("Vacaciones")));
+        EXPECT_EQ(shown.shown(), 0);
+        EXPECT_TRUE(boxes.has(QStringLiteral("Error al Conectar con la Base de Datos")));
+    }
+    db->writeConnectionFile();
+    test::ShownForms shown(QStringLiteral("TVacacion"));
+    ASSERT_TRUE(formOpeners().open(QStringLiteral("TVacacion"), nullptr, QStringLiteral("Vacaciones")));
+    EXPECT_EQ(shown.shown(), 1);
+    formOpeners().clear();
+}
 
 TEST_F(VacacionFormTest, RightsDecideTheActions)
 {

@@ -96,7 +96,7 @@ void PeriodRun::storeAlone(const QString &employee, const PeriodRange &range, co
         result.connectionLost = true;
     } else {
         ++result.failed;
-        quiet.reportOnce(quiet.lastMessage());
+        quiet.showLast();
     }
 }
 
@@ -141,7 +141,7 @@ void PeriodRun::storeBatch(Batch &batch, const PeriodRange &range, Result &resul
                 break;
             } else {
                 ++result.failed;
-                quiet.reportOnce(quiet.lastMessage());
+                quiet.showLast();
             }
             from = to;
         }

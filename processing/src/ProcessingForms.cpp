@@ -19,7 +19,7 @@ void registerProcessingForms()
     formOpeners().add(QStringLiteral("TProcesarper"), [](QWidget *owner, const QString &caption) {
         TProcesarper form(globals().CVERSION, owner);
         form.setWindowTitle(caption);
-        form.exec();
+        execForm(form);
     });
     // The punch review, preset by its opener (the staff browse) through the hand-over request.
     formOpeners().add(QStringLiteral("TIngresysali"), [](QWidget *owner, const QString &caption) {
@@ -38,12 +38,12 @@ void registerProcessingForms()
         TIngresysali form(preset, owner);
         if (!caption.isEmpty())
             form.setWindowTitle(caption);
-        form.exec();
+        execForm(form);
     });
     formOpeners().add(QStringLiteral("TProcPeriodo"), [](QWidget *owner, const QString &caption) {
         TProcPeriodo form(globals().CVERSION, owner);
         form.setWindowTitle(caption);
-        form.exec();
+        execForm(form);
     });
     registerForm<Tfuncionesp>(QStringLiteral("Tfuncionesp"));
     registerForm<Tprocesaasistencia>(QStringLiteral("Tprocesaasistencia"));

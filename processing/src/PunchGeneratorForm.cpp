@@ -3,6 +3,7 @@
 #include "GeneratorStore.h"
 #include "PunchWorkFile.h"
 #include "app/ProgramVariables.h"
+#include "dialogs/FormLife.h"
 #include "time/CalendarStore.h"
 #include "ui/MessageService.h"
 #include "ui/TextTableModel.h"
@@ -24,7 +25,6 @@
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmor {
@@ -146,14 +146,10 @@ PunchGeneratorForm::PunchGeneratorForm(const QString &replaceText, const QString
     oConsolidar->setEnabled(writes);
 }
 
-void PunchGeneratorForm::showEvent(QShowEvent *event)
+void PunchGeneratorForm::start()
 {
-    QDialog::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
     if (!finicia())
-        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+        endWhileBuilt(*this);
 }
 
 bool PunchGeneratorForm::allowed() const

@@ -64,6 +64,9 @@ public slots:
     void fsalir();
 
 protected:
+    // Loads the form (finicia) at the end of the derived form's construction; a form that
+    // cannot load ends there and is never shown.
+    void start();
     PunchGeneratorForm(const QString &replaceText, const QString &assignedText, const QStringList &columns,
                        QWidget *parent);
 
@@ -77,7 +80,6 @@ protected:
     virtual bool deletesAnnulled() const = 0;
 
     void setEmployees(const QList<GeneratorEmployee> &employees, const QList<QStringList> &rows);
-    void showEvent(QShowEvent *event) override;
 
 private:
     QList<GeneratorEmployee> selectedEmployees() const;
@@ -87,7 +89,6 @@ private:
     TextTableModel *m_model = nullptr;
     QSortFilterProxyModel *m_filter = nullptr;
     QList<GeneratorEmployee> m_employees;
-    bool m_started = false;
 };
 
 } // namespace velmor

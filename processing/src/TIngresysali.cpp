@@ -1,6 +1,7 @@
 #include "TIngresysali.h"
 
 #include "app/ProgramVariables.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "time/Calendar.h"
 #include "ui/HelpService.h"
@@ -277,6 +278,7 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     // The review keeps the size it opens with.
     openAt(*this, QSize(1340, 700));
     setFixedSize(size());
+    finiciar();
 }
 
 TIngresysali::~TIngresysali()
@@ -298,15 +300,6 @@ bool TIngresysali::mayEdit() const
     return m_session && globals().NNIVELACCESO > 2;
 }
 
-void TIngresysali::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_started) {
-        m_started = true;
-        finiciar();
-    }
-}
-
 void TIngresysali::finiciar()
 {
     WAITON(QStringLiteral("Cargando..."));
@@ -314,7 +307,7 @@ void TIngresysali::finiciar()
     WAITOFF();
     if (!loaded) {
         msgStop(QStringLiteral("Error al cargar ingresos y salidas"));
-        reject();
+        endWhileBuilt(*this);
         return;
     }
     const bool empty = loaded->punches.isEmpty();
@@ -328,7 +321,7 @@ void TIngresysali::finiciar()
     if (empty) {
         if (!msgYesNo(QStringLiteral("No Hay datos en el Periodo \n¿Desea Generar Fechas En El Periodo Seleccionado?"),
                       QStringLiteral("Confirme para generar o Cancele para Salir"))) {
-            reject();
+            endWhileBuilt(*this);
             return;
         }
         fillPunches();

@@ -78,7 +78,6 @@ public:
     QAction *toolAction(const QString &text) const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void done(int result) override;
 
 private:
@@ -98,7 +97,6 @@ private:
     QList<Schedule> m_scheduleRows;
     Mode m_mode = Mode::None;
     int nNumeraldata = -1;
-    bool m_started = false;
 
     QStandardItemModel *m_days = nullptr;
     QStandardItemModel *m_punches = nullptr;

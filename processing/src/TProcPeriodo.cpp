@@ -4,6 +4,7 @@
 #include "OlderPeriodStore.h"
 #include "PeriodStore.h"
 #include "PunchWorkFile.h"
+#include "dialogs/FormLife.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 
@@ -17,7 +18,6 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -84,16 +84,8 @@ TProcPeriodo::TProcPeriodo(const QString &version, QWidget *parent) : QDialog(pa
     oEstado = new QStatusBar(this);
     oEstado->showMessage(QStringLiteral("Preparar la data Para la emision de Reportes "));
     layout->addWidget(oEstado);
-}
-
-void TProcPeriodo::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
     if (!mCargaInicial())
-        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+        endWhileBuilt(*this);
 }
 
 bool TProcPeriodo::mCargaInicial()

@@ -45,7 +45,6 @@ public slots:
     void mAyuda();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
@@ -59,7 +58,6 @@ private:
 
     QString m_version;
     int m_total = 0;
-    bool m_loaded = false;
 };
 
 } // namespace velmor

@@ -2,6 +2,7 @@
 
 #include "PeriodRun.h"
 #include "PeriodStore.h"
+#include "dialogs/FormLife.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -94,6 +94,8 @@ TProcesarper::TProcesarper(const QString &version, QWidget *parent) : QDialog(pa
     top->addLayout(left, 1);
     top->addWidget(state);
     layout->addLayout(top);
+    if (!mCargaInicial())
+        endWhileBuilt(*this);
 }
 
 TProcesarper::~TProcesarper() = default;
@@ -106,16 +108,6 @@ void TProcesarper::mCrearCabecera()
     oToolBar->addAction(QStringLiteral(" Salir "), this, &TProcesarper::mSalir);
     if (helpAvailable(kHelpTopic))
         oToolBar->addAction(QStringLiteral(" Ayuda "), this, &TProcesarper::mAyuda);
-}
-
-void TProcesarper::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_loaded) {
-        m_loaded = true;
-        if (!mCargaInicial())
-            QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
-    }
 }
 
 bool TProcesarper::mCargaCombo(QComboBox *box, bool loaded, const QStringList &items)

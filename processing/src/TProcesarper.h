@@ -49,7 +49,6 @@ public slots:
     void mAyuda();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
@@ -66,7 +65,6 @@ private:
 
     QString m_version;
     int m_total = 0;
-    bool m_loaded = false;
 };
 
 } // namespace velmor

@@ -15,6 +15,7 @@ Tprocesoespecial::Tprocesoespecial(QWidget *parent)
                          parent)
 {
     setObjectName(QStringLiteral("procesoespecial"));
+    start();
 }
 
 bool Tprocesoespecial::finicia()

@@ -24,6 +24,7 @@ Tprocesotareos::Tprocesotareos(QWidget *parent)
 {
     setObjectName(QStringLiteral("procesotareos"));
     setWindowTitle(QStringLiteral("Procesamiento Especial Tareos "));
+    start();
 }
 
 bool Tprocesotareos::finicia()

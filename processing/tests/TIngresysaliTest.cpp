@@ -3,6 +3,8 @@
 
 #include "FormScreenshot.h"
 #include "PeriodFixture.h"
+#include "ProcessingForms.h"
+#include "ShownForms.h"
 #include "PeriodRun.h"
 #include "ReviewSession.h"
 #include "ReviewStore.h"
@@ -11,7 +13,9 @@
 
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
+#include "mainwindow/PunchReviewRequest.h"
 #include "ui/Progress.h"
+#include "dialogs/FormLife.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -420,14 +424,27 @@ TEST_F(ReviewForm, TwoReviewsKeepTheirEditsApartAndEditsFollowTheLevel)
     EXPECT_FALSE(limited.session()->markedForWriting(0));
 }
 
-TEST_F(ReviewForm, AnEmptyPeriodAsksBeforeItOpens)
+TEST_F(ReviewForm, AReviewThatCannotOpenIsNeverShown)
 {
-    const ReviewPreset nobody{"00000009", "99999999", "NADIE", "EMP01", "GRU01", "", "", "01", kMonday, kSunday};
+    registerProcessingForms();
+    PunchReviewRequest &request = punchReviewRequest();
+    const PunchReviewRequest saved = request;
+    request = {"00000009", "99999999", "NADIE", "EMP01", "GRU01", "", "", "01", kMonday, kSunday};
+    // An empty period that the operator does not fill.
     boxes.answer(false);
-    TIngresysali form(nobody);
-    form.show();
+    EXPECT_EQ(test::timesShownByOpener(QStringLiteral("TIngresysali")), 0);
     EXPECT_TRUE(boxes.has("No Hay datos en el Periodo \n¿Desea Generar Fechas En El Periodo Seleccionado?"));
-    EXPECT_FALSE(form.isVisible());
+    // Punches that cannot be read.
+    boxes.clear();
+    db->exec("RENAME TABLE asiste TO asiste_aparte");
+    EXPECT_EQ(test::timesShownByOpener(QStringLiteral("TIngresysali")), 0);
+    EXPECT_TRUE(boxes.has("Error al cargar ingresos y salidas"));
+    db->exec("RENAME TABLE asiste_aparte TO asiste");
+    // Filled when asked, the review opens.
+    boxes.answer(true);
+    EXPECT_EQ(test::timesShownByOpener(QStringLiteral("TIngresysali")), 1);
+    request = saved;
+    formOpeners().clear();
 }
 
 TEST_F(ReviewForm, APunchDateOutsideThePeriodIsRefusedWithItsMessage)
@@ -450,11 +467,11 @@ TEST_F(ReviewForm, APunchDateOutsideThePeriodIsRefusedWithItsMessage)
 TEST_F(ReviewForm, AFailedLessonQueryIsALoadFailure)
 {
     db->exec("DROP TABLE hspperson");
+    test::ShownForms shown(QStringLiteral("TIngresysali"));
     TIngresysali form(ana());
-    form.show();
-    QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.has("Error al cargar ingresos y salidas"));
-    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(execForm(form), QDialog::Rejected);
+    EXPECT_EQ(shown.shown(), 0);
 }
 
 TEST_F(ReviewForm, APermutedRestIsOfferedOnAnAbsenceWithoutScheduleCode)
@@ -502,7 +519,7 @@ protected:
     void generate(const QDate &day, bool keepLate)
     {
         Tprocesoespecial generator;
-        ASSERT_TRUE(generator.finicia());
+        ASSERT_FALSE(endedWhileBuilt(generator));
         generator.oFechaInicio->setDate(day);
         generator.oFechaFinal->setDate(day);
         generator.oAsignado->setChecked(true);

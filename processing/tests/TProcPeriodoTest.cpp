@@ -1,7 +1,10 @@
 #include "FormScreenshot.h"
 #include "PeriodFixture.h"
+#include "ProcessingForms.h"
 #include "PunchWorkFile.h"
+#include "ShownForms.h"
 #include "TProcPeriodo.h"
+#include "dialogs/FormLife.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,7 +52,7 @@ TEST_F(TProcPeriodoTest, ProcessesTheSelectionByTheReviewRulesAndUpserts)
     // A stored day whose pay columns the run leaves alone.
     db->exec("INSERT INTO bpdata (codigo, fecha, sueldot, observaci) VALUES ('00000002','2014-09-08',99,'OLD')");
     TProcPeriodo form("Velmor 1.0");
-    ASSERT_TRUE(form.mCargaInicial());
+    ASSERT_FALSE(endedWhileBuilt(form));
     ASSERT_EQ(form.oReloj->count(), 3);
     EXPECT_EQ(form.oReloj->itemText(1), "Puerta                      1");
     week(form);
@@ -79,7 +82,7 @@ TEST_F(TProcPeriodoTest, TheGeneratorsWorkFileJoinsWhenAsked)
 {
     ASSERT_TRUE(PunchWorkFile::save({holidayPunch("08:01:00"), holidayPunch("17:02:00")}));
     TProcPeriodo form("Velmor 1.0");
-    ASSERT_TRUE(form.mCargaInicial());
+    ASSERT_FALSE(endedWhileBuilt(form));
     week(form);
     form.oGrupo->setCurrentIndex(1); // Oficina: Ana
     form.mProcesar();
@@ -104,7 +107,7 @@ TEST_F(TProcPeriodoTest, TheConsolidatedExtractionProcessesTheStoredPunchesOnly)
 {
     ASSERT_TRUE(PunchWorkFile::save({holidayPunch("08:01:00")}));
     TProcPeriodo form("Velmor 1.0");
-    ASSERT_TRUE(form.mCargaInicial());
+    ASSERT_FALSE(endedWhileBuilt(form));
     week(form);
     form.oGrupo->setCurrentIndex(1); // Oficina: Ana
     form.oConsolidado->setChecked(true);
@@ -121,7 +124,7 @@ TEST_F(TProcPeriodoTest, AFailedWriteStoresNoDay)
     db->exec("CREATE TRIGGER bpdata_fails BEFORE INSERT ON bpdata FOR EACH ROW"
              " BEGIN IF NEW.fecha='2014-09-14' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF; END");
     TProcPeriodo form("Velmor 1.0");
-    ASSERT_TRUE(form.mCargaInicial());
+    ASSERT_FALSE(endedWhileBuilt(form));
     week(form);
     form.mProcesar();
     db->exec("DROP TRIGGER bpdata_fails");
@@ -135,12 +138,28 @@ TEST_F(TProcPeriodoTest, LessonsScheduleTheTeachersDays)
     db->exec("INSERT INTO hspperson (codperson, cdia, cdperio, ing1, sal1, finicio, ffinal) VALUES"
              " ('00000001','MIE','2014','14:00','18:00','2014-03-01','2014-12-31')");
     TProcPeriodo form("Velmor 1.0");
-    ASSERT_TRUE(form.mCargaInicial());
+    ASSERT_FALSE(endedWhileBuilt(form));
     week(form);
     form.oGrupo->setCurrentIndex(1);
     form.mProcesar();
     EXPECT_EQ(value("00000001", "2014-09-10", "ing1"), "14:00");
     EXPECT_EQ(value("00000001", "2014-09-10", "sal1"), "18:00");
+}
+
+TEST_F(TProcPeriodoTest, AFormThatCannotLoadSaysSoAndIsNeverShown)
+{
+    registerProcessingForms();
+    db->writeConnectionFileToNoDatabase();
+    EXPECT_EQ(test::timesShownByOpener(QStringLiteral("TProcPeriodo")), 0);
+    EXPECT_TRUE(boxes.has("Error al Conectar con la Base de Datos"));
+    db->writeConnectionFile();
+    boxes.clear();
+    db->exec("RENAME TABLE gpgrupo TO gpgrupo_aparte");
+    EXPECT_EQ(test::timesShownByOpener(QStringLiteral("TProcPeriodo")), 0);
+    EXPECT_TRUE(boxes.has("Error al cargar las listas de seleccion "));
+    db->exec("RENAME TABLE gpgrupo_aparte TO gpgrupo");
+    EXPECT_EQ(test::timesShownByOpener(QStringLiteral("TProcPeriodo")), 1);
+    formOpeners().clear();
 }
 
 TEST_F(TProcPeriodoTest, ScreenshotAndBusyNotices)

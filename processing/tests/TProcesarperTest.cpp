@@ -1,5 +1,8 @@
 #include "PeriodFixture.h"
+#include "ProcessingForms.h"
+#include "ShownForms.h"
 #include "TProcesarper.h"
+#include "dialogs/FormLife.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -26,7 +29,7 @@ TEST_F(TProcesarperTest, ShowsTheSelectionListsAndProcessesTheChosenGroup)
     TProcesarper form("Velmor 1.0");
     EXPECT_EQ(form.oFechaf->date(), QDate::currentDate());
     EXPECT_EQ(form.oFechai->date(), QDate::currentDate().addDays(-30));
-    ASSERT_TRUE(form.mCargaInicial());
+    ASSERT_FALSE(endedWhileBuilt(form));
     ASSERT_EQ(form.oEmpresa->count(), 3);
     EXPECT_EQ(form.oEmpresa->itemText(0), "Todos");
     EXPECT_EQ(form.oEmpresa->itemText(1), "Empresa Uno SAC   EMP01");
@@ -51,7 +54,7 @@ TEST_F(TProcesarperTest, ShowsTheSelectionListsAndProcessesTheChosenGroup)
 TEST_F(TProcesarperTest, ASecondRunOrClosingIsRefusedWhileOneIsGoing)
 {
     TProcesarper form("Velmor 1.0");
-    ASSERT_TRUE(form.mCargaInicial());
+    ASSERT_FALSE(endedWhileBuilt(form));
     period(form);
     // Both arrive while the run repaints its progress.
     QMetaObject::invokeMethod(&form, "mProcesar", Qt::QueuedConnection);
@@ -69,7 +72,7 @@ TEST_F(TProcesarperTest, ASecondRunOrClosingIsRefusedWhileOneIsGoing)
 TEST_F(TProcesarperTest, NoEmployeesIsShown)
 {
     TProcesarper form("Velmor 1.0");
-    ASSERT_TRUE(form.mCargaInicial());
+    ASSERT_FALSE(endedWhileBuilt(form));
     period(form);
     form.oEmpresa->setCurrentIndex(2); // a company without employees
     form.mProcesar();
@@ -79,15 +82,36 @@ TEST_F(TProcesarperTest, NoEmployeesIsShown)
     EXPECT_FALSE(form.lprocesando);
 }
 
-TEST_F(TProcesarperTest, WithoutAConnectionTheFormCloses)
+TEST_F(TProcesarperTest, AFormThatCannotLoadSaysSoAndIsNeverShown)
 {
-    QFile::remove("Conexvelf.da2");
-    TProcesarper form("Velmor 1.0");
-    form.show();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(boxes.has("Error al Conectar con la Base de Datos"));
-    EXPECT_FALSE(form.isVisible());
+    registerProcessingForms();
+    struct Case {
+        const char *form;
+        const char *table; // renamed away; none: no connection file
+        const char *text;
+    };
+    const Case cases[] = {
+        {"TProcesarper", nullptr, "Error al Conectar con la Base de Datos"},
+        {"TProcesarper", "gpempres", "Error al cargar combo empresa"},
+        {"Tprocesoespecial", nullptr, "Error al Conectar con la Base de Datos"},
+        {"Tprocesoespecial", "personal", "Error al cargar el personal "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " / " + (c.table ? c.table : "sin conexion"));
+        boxes.clear();
+        if (c.table)
+            db->exec(QStringLiteral("RENAME TABLE %1 TO %1_aparte").arg(QLatin1String(c.table)));
+        else
+            db->writeConnectionFileToNoDatabase();
+        EXPECT_EQ(test::timesShownByOpener(QString::fromLatin1(c.form)), 0);
+        EXPECT_TRUE(boxes.has(QString::fromLatin1(c.text)));
+        if (c.table)
+            db->exec(QStringLiteral("RENAME TABLE %1_aparte TO %1").arg(QLatin1String(c.table)));
+        else
+            db->writeConnectionFile();
+        EXPECT_EQ(test::timesShownByOpener(QString::fromLatin1(c.form)), 1);
+    }
+    formOpeners().clear();
 }
 
 } // namespace

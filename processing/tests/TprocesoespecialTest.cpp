@@ -1,11 +1,15 @@
 #include "FormScreenshot.h"
 #include "DatabaseSuite.h"
+#include "ProcessingForms.h"
 #include "PunchWorkFile.h"
 #include "SchemaTables.h"
+#include "ShownForms.h"
 #include "Tprocesoespecial.h"
 #include "Tprocesotareos.h"
 #include "app/ProgramVariables.h"
+#include "mainwindow/FormOpeners.h"
 #include "worktables/WorkTables.h"
+#include "dialogs/FormLife.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -72,7 +76,7 @@ protected:
 TEST_F(TprocesoespecialTest, AMonthForTwoEmployeesFromTheirSchedulesAndARerun)
 {
     Tprocesoespecial form;
-    ASSERT_TRUE(form.finicia());
+    ASSERT_FALSE(endedWhileBuilt(form));
     ASSERT_EQ(form.oLista->model()->rowCount(), 3);
     EXPECT_EQ(form.oLista->model()->index(2, 7).data().toString(), "");
     EXPECT_EQ(form.oLista->model()->index(0, 7).data().toString(), "Activo");
@@ -129,7 +133,7 @@ TEST_F(TprocesoespecialTest, AMonthForTwoEmployeesFromTheirSchedulesAndARerun)
 TEST_F(TprocesoespecialTest, AnUnconsolidatedFileIsKeptOrReplacedAsAnswered)
 {
     Tprocesoespecial form;
-    ASSERT_TRUE(form.finicia());
+    ASSERT_FALSE(endedWhileBuilt(form));
     month(form);
     form.selectEmployees({"00000001"});
     form.fseleccionar();
@@ -151,7 +155,7 @@ TEST_F(TprocesoespecialTest, AnUnconsolidatedFileIsKeptOrReplacedAsAnswered)
 TEST_F(TprocesoespecialTest, AFailedConsolidationWritesNothingAndKeepsTheFile)
 {
     Tprocesoespecial form;
-    ASSERT_TRUE(form.finicia());
+    ASSERT_FALSE(endedWhileBuilt(form));
     month(form);
     form.selectEmployees({"00000001", "00000002"});
     form.fseleccionar();
@@ -170,7 +174,7 @@ TEST_F(TprocesoespecialTest, WithoutTheEditLevelNothingIsGenerated)
 {
     globals().NNIVELACCESO = 2;
     Tprocesoespecial form;
-    ASSERT_TRUE(form.finicia());
+    ASSERT_FALSE(endedWhileBuilt(form));
     EXPECT_FALSE(form.oProcesar->isEnabled());
     EXPECT_FALSE(form.oConsolidar->isEnabled());
     month(form);
@@ -191,7 +195,7 @@ TEST_F(TprocesoespecialTest, TheRosterFormGeneratesFromTheShiftProgramme)
 
     Tprocesotareos form;
     EXPECT_EQ(form.windowTitle(), "Procesamiento Especial Tareos ");
-    ASSERT_TRUE(form.finicia());
+    ASSERT_FALSE(endedWhileBuilt(form));
     ASSERT_EQ(form.oLista->model()->rowCount(), 1);
     EXPECT_EQ(form.oLista->model()->index(0, 0).data().toString(), "00000002");
     EXPECT_EQ(form.oFechaInicio->date(), QDate(2014, 9, 1));
@@ -216,15 +220,13 @@ TEST_F(TprocesoespecialTest, TheRosterFormGeneratesFromTheShiftProgramme)
     EXPECT_EQ(count("codpersona='00000002' AND apellidos=''"), 1); // the leave day
 }
 
-TEST_F(TprocesoespecialTest, TheRosterFormClosesWithoutAShiftProgramme)
+TEST_F(TprocesoespecialTest, TheRosterFormWithoutAShiftProgrammeIsNeverShown)
 {
-    Tprocesotareos form;
-    form.show();
-    QApplication::processEvents();
-    QApplication::processEvents();
+    registerProcessingForms();
+    EXPECT_EQ(test::timesShownByOpener(QStringLiteral("Tprocesotareos")), 0);
     EXPECT_TRUE(boxes.has("No existe archivo a procesar "));
     EXPECT_EQ(boxes.boxes().first().title, "Aviso ");
-    EXPECT_FALSE(form.isVisible());
+    formOpeners().clear();
 }
 
 } // namespace

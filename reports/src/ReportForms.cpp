@@ -33,7 +33,7 @@ void registerListing(const QString &formClass)
         const reports::ReportContext context = reports::programReportContext();
         Listing form(context, owner);
         form.setWindowTitle(caption);
-        form.exec();
+        execForm(form);
     });
 }
 
@@ -72,7 +72,7 @@ void registerReportForms()
                                 : QStringLiteral("Relacion de Asistencia de ") + form.cNombre
                                       + QStringLiteral(" en el Periodo desde : ") + form.dfechai.toString("dd/MM/yyyy")
                                       + QStringLiteral(" al ") + form.dfechaf.toString("dd/MM/yyyy"));
-        form.exec();
+        execForm(form);
     });
     registerForm<reports::TListSemanal>(QStringLiteral("TListSemanal"));
     registerForm<reports::TListPersonal>(QStringLiteral("TListPersonal"));
@@ -82,7 +82,7 @@ void registerReportForms()
         reports::TKardexPersonal form(owner);
         form.cCodperson = globals().ADATA.value(0).toString();
         form.setWindowTitle(caption);
-        form.exec();
+        execForm(form);
     });
 }
 

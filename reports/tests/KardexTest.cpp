@@ -137,21 +137,35 @@ TEST_F(KardexFormTest, TheDayAfterThePeriodIsNotShown)
     EXPECT_TRUE(form.oSemana()->index(0, 3).data(Qt::UserRole + 1).toString().isEmpty());
 }
 
-TEST_F(KardexFormTest, GuardarStoresTheScheduleAndKeepsThePunches)
+TEST_F(KardexFormTest, GuardarStoresTheSelectedDayAndProcesarShowsItsSchedule)
 {
+    velmor::test::createTable(*db, "horario");
+    db->exec("INSERT INTO horario (codhorario, ingreso1, salida1, ingreso3, salida3) VALUES"
+             " ('01','08:00','12:00','13:00','17:00'), ('02','07:00','11:00','12:00','16:00')");
     TKardexPers22 form;
     open(form);
+    // Both days edited, the second one selected: only the selected day is stored.
+    form.selectCell(0, 1);
+    form.mpEditar();
     form.selectCell(0, 2);
     form.mpEditar();
     EXPECT_TRUE(form.HayCambios());
     form.mpAgregar();
     EXPECT_TRUE(boxes.has("Resumen de Kardex Se Guardo Correctamente"));
-    EXPECT_FALSE(form.HayCambios());
-    EXPECT_EQ(db->scalar("SELECT ho FROM bpdata WHERE fecha='2014-03-04'").toString(), "02");
-    EXPECT_EQ(db->scalar("SELECT CONCAT(marca1,'/',marcae,'/',horas,'/',observaci,'/',entrada) FROM bpdata"
+    EXPECT_TRUE(form.HayCambios()); // the first day is still only edited
+    EXPECT_EQ(db->scalar("SELECT CONCAT(ho,'/',entrada,'/',salida) FROM bpdata WHERE fecha='2014-03-04'").toString(),
+              "02/07:00/16:00");
+    EXPECT_EQ(db->scalar("SELECT CONCAT(marca1,'/',marcae,'/',horas,'/',observaci) FROM bpdata"
                          " WHERE fecha='2014-03-04'").toString(),
-              "08:02/17:05/08:03/NORMAL/08:00");
-    EXPECT_EQ(db->scalar("SELECT ho FROM bpdata WHERE fecha='2014-03-03'").toString(), "01");
+              "08:02/17:05/08:03/NORMAL");
+    EXPECT_EQ(db->scalar("SELECT CONCAT(ho,'/',entrada,'/',salida) FROM bpdata WHERE fecha='2014-03-03'").toString(),
+              "01/08:00/17:00");
+    // Read again, the calendar shows the stored schedule of the saved day.
+    boxes.answer(false); // the first day's edit is discarded
+    form.mPProcesar();
+    EXPECT_FALSE(form.HayCambios());
+    EXPECT_EQ(cellLine(form.oSemana()->index(0, 2).data(Qt::UserRole + 1).toString(), 2), "Hor: 07:00 - 16:00");
+    EXPECT_EQ(cellLine(form.oSemana()->index(0, 1).data(Qt::UserRole + 1).toString(), 2), "Hor: 08:00 - 17:00");
 }
 
 TEST_F(KardexFormTest, ProcesarAsksAboutChangesAndNoDiscardsThem)

@@ -11,14 +11,14 @@ int runSchemaUpgrade(QWidget *parent, const QString &caption)
 {
     factualizardatos form(parent);
     form.setWindowTitle(caption);
-    return form.exec();
+    return execForm(form);
 }
 
 int runTableReorganisation(QWidget *parent, const QString &caption)
 {
     TIndexArchivos form(parent);
     form.setWindowTitle(caption);
-    return form.exec();
+    return execForm(form);
 }
 
 void registerSchemaForms()

@@ -2,6 +2,7 @@
 
 #include "BarProgress.h"
 #include "app/ProgramVariables.h"
+#include "dialogs/FormLife.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 
@@ -52,6 +53,12 @@ factualizardatos::factualizardatos(QWidget *parent) : QDialog(parent)
     // Rebuilding a large table keeps the server silent for longer than a statement may.
     m_db.setReadTimeout(TModulo::kLongReadTimeoutSeconds);
     CreateForm();
+    if (m_db.fConectar()) {
+        nProceso = 0;
+        return;
+    }
+    msgStop(QStringLiteral("Error al Conectar con la Base de Datos"), QStringLiteral("Importante"));
+    endWhileBuilt(*this);
 }
 
 factualizardatos::~factualizardatos() = default;
@@ -94,20 +101,6 @@ void factualizardatos::CreateForm()
     status->setSizeGripEnabled(false);
     layout->addWidget(status);
     setMinimumWidth(480);
-}
-
-void factualizardatos::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (m_db.fConectar()) {
-        nProceso = 0;
-        return;
-    }
-    msgStop(QStringLiteral("Error al Conectar con la Base de Datos"), QStringLiteral("Importante"));
-    QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
 }
 
 void factualizardatos::mProcesar()

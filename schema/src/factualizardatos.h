@@ -48,7 +48,6 @@ public:
     const schema::UpgradeReport &lastReport() const { return m_report; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
@@ -58,7 +57,6 @@ private:
 
     TModulo m_db;
     schema::UpgradeReport m_report;
-    bool m_shown = false;
 };
 
 } // namespace velmor

@@ -1,7 +1,9 @@
 #include "SchemaForms.h"
 #include "SchemaTestSupport.h"
+#include "ShownForms.h"
 #include "TIndexArchivos.h"
 #include "factualizardatos.h"
+#include "mainwindow/FormOpeners.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,15 +54,13 @@ TEST_F(SchemaFormsTest, RevisionFormShowsItsControls)
     EXPECT_TRUE(labels.contains("Actualizando Data"));
 }
 
-TEST_F(SchemaFormsTest, RevisionFormClosesWhenItCannotConnect)
+TEST_F(SchemaFormsTest, RevisionFormThatCannotConnectIsNeverShown)
 {
     QFile::remove(kConnectionFileName);
-    factualizardatos form;
-    form.show();
-    QApplication::processEvents();
-    QApplication::processEvents();
-    EXPECT_FALSE(form.isVisible());
+    registerSchemaForms();
+    EXPECT_EQ(test::timesShownByOpener(QStringLiteral("factualizardatos")), 0);
     EXPECT_TRUE(boxes.has("Error al Conectar con la Base de Datos"));
+    formOpeners().clear();
 }
 
 TEST_F(SchemaFormsTest, ProcesarCreatesAnEmptyDatabaseAndSalirCloses)

@@ -1,18 +1,19 @@
 #pragma once
-// How a school form closes after a failure: at once when it is on screen, else as soon as
-// the event loop runs (a failure while it is being built or loaded).
+// How a school form closes after a failure: at once when it is on screen; while it is being
+// built or loaded, it ends there and its opener never shows it.
+
+#include "dialogs/FormLife.h"
 
 #include <QDialog>
-#include <QTimer>
 
 namespace velmor::school {
 
-inline void rejectNowOrSoon(QDialog *form)
+inline void endAfterFailure(QDialog *form)
 {
     if (form->isVisible())
         form->reject();
     else
-        QTimer::singleShot(0, form, [form] { form->reject(); });
+        endWhileBuilt(*form);
 }
 
 } // namespace velmor::school

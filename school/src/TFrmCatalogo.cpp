@@ -418,7 +418,7 @@ void TFrmCatalogo::fail(const QString &text, const QString &title)
     if (!text.isEmpty())
         msgStop(text, title);
     m_closing = true;
-    rejectNowOrSoon(this);
+    endAfterFailure(this);
 }
 
 void TFrmCatalogo::done(int result)

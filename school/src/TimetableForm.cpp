@@ -443,7 +443,7 @@ void TimetableForm::fail(const QString &text, const QString &title)
     if (!text.isEmpty())
         msgStop(text, title);
     m_closing = true;
-    rejectNowOrSoon(this);
+    endAfterFailure(this);
 }
 
 void TimetableForm::done(int result)

@@ -5,8 +5,11 @@
 #include "SchoolFixture.h"
 
 #include "PdfText.h"
+#include "SchoolForms.h"
+#include "ShownForms.h"
 #include "TFrmCatalogo.h"
 #include "TFrmCiclo.h"
+#include "mainwindow/FormOpeners.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -175,6 +178,11 @@ TEST_F(CatalogueForms, TheCycleFormClosesWithoutSchools)
     TFrmCiclo form;
     EXPECT_TRUE(form.closing());
     EXPECT_TRUE(boxes.has("No existe Escuela Disponible"));
+    registerSchoolForms();
+    boxes.clear();
+    EXPECT_EQ(velmor::test::timesShownByOpener(QStringLiteral("TFrmCiclo")), 0);
+    EXPECT_TRUE(boxes.has("No existe Escuela Disponible"));
+    formOpeners().clear();
 }
 
 TEST_F(CatalogueForms, TheActionsFollowTheAccessLevel)
@@ -232,9 +240,26 @@ TEST_F(CatalogueForms, EachCatalogueListingPrintsItsRows)
 TEST_F(CatalogueForms, AFailedLoadShowsItsTextAndCloses)
 {
     db->exec("DROP TABLE materia");
-    TFrmMateria form;
-    EXPECT_TRUE(form.closing());
+    {
+        TFrmMateria form;
+        EXPECT_TRUE(form.closing());
+        EXPECT_TRUE(boxes.has("Error al ingresar a Materia"));
+    }
+    // Through their openers, the forms that cannot load are never shown.
+    registerSchoolForms();
+    boxes.clear();
+    EXPECT_EQ(velmor::test::timesShownByOpener(QStringLiteral("TFrmMateria")), 0);
     EXPECT_TRUE(boxes.has("Error al ingresar a Materia"));
+    db->exec("RENAME TABLE cdperiodo TO cdperiodo_aparte");
+    for (const char *form : {"ThsPerson", "frmManLectivo"}) {
+        SCOPED_TRACE(form);
+        boxes.clear();
+        EXPECT_EQ(velmor::test::timesShownByOpener(QString::fromLatin1(form)), 0);
+        EXPECT_TRUE(boxes.has("Error al Cargar Periodo"));
+    }
+    db->exec("RENAME TABLE cdperiodo_aparte TO cdperiodo");
+    EXPECT_EQ(velmor::test::timesShownByOpener(QStringLiteral("TFrmSeccion")), 1);
+    formOpeners().clear();
 }
 
 } // namespace

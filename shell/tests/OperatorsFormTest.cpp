@@ -6,10 +6,12 @@
 #include "TestDatabase.h"
 #include "TestWorkDir.h"
 #include "RecordingMessages.h"
+#include "ShownForms.h"
 
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
 #include "dialogs/TEdit.h"
+#include "mainwindow/FormOpeners.h"
 #include "operators/OperatorCodes.h"
 #include "operators/OperatorStore.h"
 #include "operators/StaffVisibility.h"
@@ -248,6 +250,27 @@ TEST_F(OperatorsFormTest, StaffVisibilityReadsTheGrantsOfTheOperator)
     EXPECT_FALSE(ana.isVisible("E0002", "G0001", "O0001"));
     EXPECT_TRUE(StaffVisibility::forOperator(modulo, "MASTER").seesEveryone());
     EXPECT_TRUE(StaffVisibility::forOperator(modulo, "NADIE").seesEveryone());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OperatorsFormTest, AnUnreadableOperatorListSaysSoAndTheFormIsNeverShown)
+{
+    db->exec("RENAME TABLE aoperador TO aoperador_aparte");
+    registerForm<TOperadores>(QStringLiteral("TOperadores"));
+    {
+        ShownForms shown(QStringLiteral("TOperadores"));
+        ASSERT_TRUE(formOpeners().open(QStringLiteral("TOperadores"), nullptr, QStringLiteral("Operadores")));
+        EXPECT_EQ(shown.shown(), 0);
+        EXPECT_TRUE(boxes.has(QStringLiteral("Error al ingresar a Operadores")));
+    }
+    db->exec("RENAME TABLE aoperador_aparte TO aoperador");
+    ShownForms shown(QStringLiteral("TOperadores"));
+    ASSERT_TRUE(formOpeners().open(QStringLiteral("TOperadores"), nullptr, QStringLiteral("Operadores")));
+    EXPECT_EQ(shown.shown(), 1);
+    formOpeners().remove(QStringLiteral("TOperadores"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "db/ConnectionFile.h"
 #include "db/TModulo.h"
+#include "PrivateServer.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
 #include "TestWorkDir.h"
@@ -7,7 +8,12 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QTextStream>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 using namespace velmor;
 
@@ -59,4 +65,44 @@ TEST(TModuloOdbc, RunsStatementsThroughADataSourceName)
     TModulo other;
     EXPECT_TRUE(other.QuerySELECT("SELECT 1").isEmpty());
     EXPECT_TRUE(boxes.has("Error al Conectar, Revise su Conexion"));
+}
+
+// A server that stops answering fails the statement through ODBC too.
+TEST(TModuloOdbc, AServerThatStopsAnsweringFailsTheStatementAsALostConnection)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        GTEST_SKIP() << "the Qt ODBC driver is not installed";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::PrivateServer server;
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    const test::ServerAddress a = server.address();
+    test::TestDatabase db(QStringLiteral("odbcgone"), a);
+    {
+        QFile ini(dir.file("odbc.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        QTextStream(&ini) << "[velmorgone]\nDriver=MariaDB Unicode\nServer=" << a.host << "\nPort=" << a.port
+                          << "\nDatabase=" << db.name() << "\n";
+    }
+    qputenv("ODBCINI", dir.file("odbc.ini").toLocal8Bit());
+    ASSERT_TRUE(writeConnectionFile(kConnectionFileName,
+                                    {QString(), "velmorgone", a.user, a.password, QString(), "ODBC", "5000", "lan"}));
+    TModulo m;
+    m.setReadTimeout(2);
+    ASSERT_EQ(m.QueryVALUE("SELECT 1").toInt(), 1);
+
+    server.freeze();
+    std::atomic<bool> returned{false};
+    const qint64 pid = server.pid();
+    std::thread thaw([&] {
+        for (int i = 0; i < 600 && !returned; ++i)
+            QThread::msleep(100);
+        ::kill(pid_t(pid), SIGCONT);
+    });
+    const QVariant value = m.QueryVALUE("SELECT 1");
+    returned = true;
+    thaw.join();
+    EXPECT_FALSE(value.isValid());
+    EXPECT_TRUE(m.connectionLost());
+    EXPECT_EQ(m.QueryVALUE("SELECT 1").toInt(), 1) << "answering again";
 }

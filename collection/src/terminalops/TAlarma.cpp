@@ -2,6 +2,7 @@
 
 #include "TCZKEM.h"
 #include "TerminalOpsStore.h"
+#include "dialogs/FormLife.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 
@@ -85,7 +86,7 @@ void TAlarma::mCargarRelojes()
     const QList<TerminalRow> rows = TerminalOpsStore(m_modulo).terminals(&ok);
     if (!ok) {
         msgStop(QStringLiteral("Error al cargar relojes"));
-        QMetaObject::invokeMethod(this, &TAlarma::mSalir, Qt::QueuedConnection);
+        endWhileBuilt(*this);
         return;
     }
     for (const TerminalRow &t : rows)

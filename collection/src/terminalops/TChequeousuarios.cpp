@@ -8,6 +8,7 @@
 #include "TerminalOpsForm.h"
 #include "TerminalOpsStore.h"
 #include "app/ProgramVariables.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
@@ -200,14 +201,14 @@ void TChequeousuarios::mCargar()
         m_staff = store.staff(&ok);
     if (!ok) {
         msgStop(QStringLiteral("Error al cargar personal"));
-        QMetaObject::invokeMethod(this, &TChequeousuarios::mSalir, Qt::QueuedConnection);
+        endWhileBuilt(*this);
         return;
     }
     m_terminals->addItem(m_register.isEmpty() ? kIngrese : kSeleccione);
     addTerminalEntries(m_terminals, m_register);
     if (m_staff.isEmpty()) {
         msgInfo(QStringLiteral("No hay Data Disponible"));
-        QMetaObject::invokeMethod(this, &TChequeousuarios::mSalir, Qt::QueuedConnection);
+        endWhileBuilt(*this);
         return;
     }
     showGrids();

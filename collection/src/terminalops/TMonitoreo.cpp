@@ -2,6 +2,7 @@
 
 #include "TCZKEM.h"
 #include "TerminalOpsForm.h"
+#include "dialogs/FormLife.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 
@@ -127,7 +128,7 @@ void TMonitoreo::mCargarRelojes()
     m_register = TerminalOpsStore(m_modulo).terminals(&ok);
     if (!ok) {
         msgStop(QStringLiteral("Error al cargar relojes"));
-        QMetaObject::invokeMethod(this, &TMonitoreo::mSalir, Qt::QueuedConnection);
+        endWhileBuilt(*this);
         return;
     }
     addTerminalEntries(m_terminals, m_register);

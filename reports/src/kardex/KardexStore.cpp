@@ -26,8 +26,13 @@ QList<KardexDay> KardexStore::days(const QString &code, const QDate &start, cons
 
 bool KardexStore::saveSchedule(const QString &code, const QDate &date, const QString &schedule)
 {
-    m_db.QueryDATA(QStringLiteral("UPDATE bpdata SET ho = ? WHERE codigo = ? AND fecha = ?"),
-                   {schedule, code.trimmed(), date.toString(Qt::ISODate)});
+    // The day's schedule times are those of the chosen schedule; a schedule no longer in
+    // `horario` leaves them as they were.
+    m_db.QueryDATA(QStringLiteral("UPDATE bpdata SET ho = ?,"
+                                  " entrada = COALESCE((SELECT ingreso1 FROM horario WHERE codhorario = ?), entrada),"
+                                  " salida = COALESCE((SELECT salida3 FROM horario WHERE codhorario = ?), salida)"
+                                  " WHERE codigo = ? AND fecha = ?"),
+                   {schedule, schedule, schedule, code.trimmed(), date.toString(Qt::ISODate)});
     return !m_db.lastFailed();
 }
 

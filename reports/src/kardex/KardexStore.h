@@ -17,8 +17,9 @@ public:
     // The employee's processed days from start to end, in date order; `ok` false when the
     // statement failed.
     QList<KardexDay> days(const QString &code, const QDate &start, const QDate &end, bool *ok = nullptr);
-    // Stores the day's schedule code; every punch, hour and note of the day is kept. False
-    // when the statement failed.
+    // Stores the day's schedule: its code, and the schedule's entry and exit as the day's
+    // schedule times; every punch, hour and note of the day is kept. False when the
+    // statement failed.
     bool saveSchedule(const QString &code, const QDate &date, const QString &schedule);
 
 private:

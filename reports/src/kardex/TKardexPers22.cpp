@@ -222,38 +222,30 @@ bool TKardexPers22::HayCambios() const
 
 void TKardexPers22::mpAgregar()
 {
-    if (m_days.isEmpty() || m_model->rowCount() == 0 || cCodperson.trimmed().isEmpty())
+    const QModelIndex index = m_grid->currentIndex();
+    if (m_days.isEmpty() || m_model->rowCount() == 0 || cCodperson.trimmed().isEmpty() || !index.isValid())
         return;
-    // Every changed day keeps its punches, hours and note; only its schedule code is stored.
-    int saved = 0;
-    bool failed = false;
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        for (int c = 0; c < 7; ++c) {
-            const QModelIndex index = m_model->index(r, c);
-            const QString cell = cellText(index);
-            if (!cellChanged(cell))
-                continue;
-            const QDate date = QDate::fromString(cellLine(cell, 1), QStringLiteral("dd/MM/yyyy"));
-            const QString code = chosenScheduleCode(cellLine(cell, 2));
-            const bool read = std::any_of(m_days.cbegin(), m_days.cend(), [&](const KardexDay &d) {
-                return d.codigo.trimmed() == cCodperson.trimmed() && d.fecha == date;
-            });
-            if (!read || code.isEmpty())
-                continue;
-            if (!m_store.saveSchedule(cCodperson, date, code)) {
-                failed = true;
-                continue;
-            }
-            QStringList lines = cell.split(QStringLiteral("\r\n"));
-            if (lines.size() >= 5)
-                lines[4] = lines[1];
-            setCell(index, lines.join(QStringLiteral("\r\n")));
-            ++saved;
-        }
-    if (failed)
+    // Only the selected day is stored: its punches, hours and note are kept, and it takes the
+    // chosen schedule's code and times, so that the calendar shows it when read again.
+    const QString cell = cellText(index);
+    if (cell.trimmed().isEmpty())
+        return;
+    const QDate date = QDate::fromString(cellLine(cell, 1), QStringLiteral("dd/MM/yyyy"));
+    const QString code = chosenScheduleCode(cellLine(cell, 2));
+    const bool read = std::any_of(m_days.cbegin(), m_days.cend(), [&](const KardexDay &d) {
+        return d.codigo.trimmed() == cCodperson.trimmed() && d.fecha == date;
+    });
+    if (!read || code.isEmpty())
+        return;
+    if (!m_store.saveSchedule(cCodperson, date, code)) {
         msgStop(QStringLiteral("Error al guardar kardex"));
-    else if (saved > 0)
-        msgInfo(QStringLiteral("Resumen de Kardex Se Guardo Correctamente"), QStringLiteral("Aviso"));
+        return;
+    }
+    QStringList lines = cell.split(QStringLiteral("\r\n"));
+    if (lines.size() >= 5)
+        lines[4] = lines[1];
+    setCell(index, lines.join(QStringLiteral("\r\n")));
+    msgInfo(QStringLiteral("Resumen de Kardex Se Guardo Correctamente"), QStringLiteral("Aviso"));
 }
 
 QList<KardexRow> TKardexPers22::gridRows() const

@@ -108,7 +108,12 @@ bool TModulo::fConectar()
         db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
         // A connection text ("DRIVER=...;SERVER=...") is used as it stands; otherwise the
         // data-source name is the database name the ODBC driver manager looks up.
-        db.setDatabaseName(cBd.contains('=') ? cBd : cHost);
+        // The MariaDB and MySQL drivers take their time-outs as keywords of that text (other
+        // drivers pass over keywords they do not know); the others honour the attribute.
+        QString source = cBd.contains('=') ? cBd : cHost;
+        while (source.endsWith(QLatin1Char(';')))
+            source.chop(1);
+        db.setDatabaseName(source + QStringLiteral(";READ_TIMEOUT=%1;WRITE_TIMEOUT=%1").arg(m_readTimeout));
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
                                  .arg(connectTimeoutSeconds(cTime))
                                  .arg(m_readTimeout));

@@ -69,8 +69,17 @@ ErrorBoxBatch::ErrorBoxBatch() : m_outer(g_batch)
 ErrorBoxBatch::~ErrorBoxBatch()
 {
     g_batch = m_outer;
-    if (m_outer)
+    if (m_outer && m_failures > 0) {
         m_outer->m_failures += m_failures;
+        m_outer->m_lastMessage = m_lastMessage;
+    }
+}
+
+bool ErrorBoxBatch::showLast()
+{
+    if (m_outer)
+        return false;
+    return reportOnce(m_lastMessage);
 }
 
 ErrorBoxBatch *ErrorBoxBatch::active()

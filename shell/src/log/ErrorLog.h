@@ -44,8 +44,9 @@ public:
     ErrorBoxBatch &operator=(const ErrorBoxBatch &) = delete;
 
     int failures() const { return m_failures; }
-    // The box the last failure would have shown.
-    QString lastMessage() const { return m_lastMessage; }
+    // Shows the box the last failure would have shown, as without this batch (an outer
+    // batch only counts it); returns whether it did.
+    bool showLast();
     // Shows one stop box when anything failed; returns whether it did.
     bool reportOnce(const QString &message, const QString &title = QStringLiteral("Importante"));
 

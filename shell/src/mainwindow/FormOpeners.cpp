@@ -50,7 +50,7 @@ void openConnectionForm(QWidget *owner, const QString &caption)
         return;
     TFrmConectaBD form(owner);
     form.setWindowTitle(caption);
-    form.exec();
+    execForm(form);
 }
 
 } // namespace velmor

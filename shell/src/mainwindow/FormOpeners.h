@@ -5,6 +5,8 @@
 //     registerForm<Tempresa>("Tempresa");
 // Items whose form is not registered are shown (by the rights rule) but disabled.
 
+#include "dialogs/FormLife.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QString>
@@ -31,14 +33,15 @@ private:
 
 FormOpeners &formOpeners();
 
-// A QDialog form built as Form(owner), given the caption and shown modally.
+// A QDialog form built as Form(owner), given the caption and shown modally, unless it ended
+// while it was built.
 template <class Form>
 void registerForm(const QString &formClass)
 {
     formOpeners().add(formClass, [](QWidget *owner, const QString &caption) {
         Form form(owner);
         form.setWindowTitle(caption);
-        form.exec();
+        execForm(form);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/TEdit.h"
 #include "security/SecuritySettings.h"
 #include "ui/HelpService.h"
@@ -43,6 +44,10 @@ TOperadores::TOperadores(QWidget *owner)
     : QDialog(owner), m_db(std::make_unique<TModulo>()), m_store(std::make_unique<OperatorStore>(*m_db))
 {
     CreateForm();
+    if (!loadOperators()) {
+        msgStop(QStringLiteral("Error al ingresar a Operadores"), QStringLiteral("Importante"));
+        endWhileBuilt(*this);
+    }
 }
 
 TOperadores::~TOperadores() = default;
@@ -193,10 +198,6 @@ void TOperadores::showEvent(QShowEvent *event)
     if (m_loaded)
         return;
     m_loaded = true;
-    if (!loadOperators()) {
-        fail(QStringLiteral("Error al ingresar a Operadores"));
-        return;
-    }
     tipo->setCurrentIndex(0);
     if (m_rows.isEmpty()) {
         mAgregar();

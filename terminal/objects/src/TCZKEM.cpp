@@ -656,6 +656,22 @@ bool TCZKEM::STARTENROLLEX(const QString &user, int finger, int flag)
     return true;
 }
 
+bool TCZKEM::STARTENROLL(int user, int finger)
+{
+    CallScope scope(this);
+    if (user <= 0 || finger < 0 || finger > 9)
+        return fail(localerror::BAD_ARGUMENT);
+    const std::string id = std::to_string(user);
+    if (id.size() > kUserIdWidth)
+        return fail(localerror::BAD_ARGUMENT);
+    m_client.cancelCapture();
+    if (!m_client.startEnroll(id, static_cast<std::uint8_t>(finger), 1) || !m_client.startVerify())
+        return fail(m_client.lastError());
+    m_enrolUser = QString::fromStdString(id);
+    m_lastError = 0;
+    return true;
+}
+
 bool TCZKEM::STARTIDENTIFY()
 {
     CallScope scope(this);

@@ -87,6 +87,10 @@ public:
     // Events and enrolment.
     bool REGEVENT(int machine, int mask);
     bool STARTENROLLEX(const QString &user, int finger, int flag = 1);
+    // The enrolment of terminals without a colour screen: numeric user, no option reads and
+    // no template check; the terminal starts taking presses at once (OnFinger, then
+    // OnEnrollFinger).
+    bool STARTENROLL(int user, int finger);
     bool STARTIDENTIFY();
     bool GETLASTERROR(int &code) const;
 
