@@ -1,7 +1,7 @@
 #pragma once
 // The picture of a form as it opens, and the texts it does not show whole.
 //
-// Every form test saves its screenshot through saveScreenshot(), which shows the form at
+// A form test saves its screenshot through saveScreenshot(), which shows the form at
 // the size it opens with (the test must not resize it first) on the suites' 1366x768
 // offscreen screen, writes screenshots/<name>.png and returns what cutTexts() finds:
 //     EXPECT_THAT(saveScreenshot(form, "TPERSONAL"), testing::IsEmpty());

@@ -1,6 +1,7 @@
 // Orders of the remote-station panel, the station's identity and the agent's settings,
 // without a database.
 
+#include "FormScreenshot.h"
 #include "AgentSettings.h"
 #include "AgentWindow.h"
 #include "OrderBlock.h"
@@ -96,12 +97,7 @@ TEST(AgentWindow, ShownDisabledWithItsCaptionAndButtons)
         if (!b->isHidden())
             visible << b->text();
     EXPECT_EQ(visible, (QStringList{"Finalizar", "Activar", "Desactivar", "Descargar Reloj", "registrar tarjeta", "Relojes"}));
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    window.resize(420, 200);
-    window.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(window.grab().save(QDir(folder).filePath("AgentWindow.png")));
+    EXPECT_THAT(velmor::test::saveScreenshot(window, QStringLiteral("AgentWindow")), testing::IsEmpty());
 }
 
 TEST(AgentSettings, AnIntervalThatIsNotAPositiveNumberFallsBackToItsDefaultAndIsLogged)

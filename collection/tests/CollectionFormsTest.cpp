@@ -385,8 +385,9 @@ TEST_F(CollectionFormsTest, AFormThatCannotLoadIsNeverShown)
         EXPECT_EQ(test::timesShownByOpener(QString::fromLatin1(c.form)), 0);
         EXPECT_TRUE(boxes.has(QString::fromLatin1(c.text)));
         db->exec(QStringLiteral("RENAME TABLE %1_aparte TO %1").arg(QLatin1String(c.table)));
-        if (c.opensWithIt)
+        if (c.opensWithIt) {
             EXPECT_EQ(test::timesShownByOpener(QString::fromLatin1(c.form)), 1);
+        }
     }
     // The user check without staff to check.
     boxes.clear();

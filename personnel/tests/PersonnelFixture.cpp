@@ -15,7 +15,7 @@ void PersonnelFixture::SetUp()
     if (IsSkipped())
         return;
     for (const char *t : {"personal", "fpersonal", "nivelpersonal", "hphuella", "gpgrupo", "gpopcion", "gpempres",
-                          "horario", "bpdata", "asiste", "csystem"})
+                          "horario", "bpdata", "asiste", "csystem", "zfreloj"})
         createTable(*db, QString::fromLatin1(t));
     saved = globals();
     ProgramVariables &g = globals();

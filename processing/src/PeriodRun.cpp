@@ -5,7 +5,13 @@
 #include "time/CalendarStore.h"
 #include "ui/MessageService.h"
 #include "ui/Progress.h"
+#include "work/OrderedWork.h"
 #include "worktables/RowFields.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <utility>
 
 namespace velmor {
 
@@ -42,37 +48,44 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
         return result;
     }
 
-    // Each employee's punches, as loaded (by code, date and time).
+    // Each employee's punches, as loaded (by code, date and time); grouped into working
+    // days with his days, on the workers.
     QHash<QString, QList<PeriodPunch>> byEmployee;
     for (const PeriodPunch &p : *punches)
         byEmployee[codeKey(p.person)].append(p);
 
-    m_progress.begin(QStringLiteral("Procesando Asistencia "), int(punches->size()));
-    int grouped = 0;
-    for (auto it = byEmployee.begin(); it != byEmployee.end(); ++it) {
-        groupPunches(*it, *roster, *schedules, range);
-        grouped += int(it->size());
-        m_progress.advance(grouped);
-    }
-    m_progress.end();
-
     const PeriodTables tables{*roster, *schedules, *holidays, *concepts};
+    m_progress.end();
     m_progress.begin(QStringLiteral("Generando La Data Procesada "), int(employees->size()));
     Batch batch;
     const bool together = store.transactional();
-    int index = 0;
-    for (const PeriodEmployee &e : *employees) {
-        const QList<DayRow> rows = mProcesarBp(e, range, byEmployee.value(codeKey(e.code)), tables);
+    // The workers share the working sets, which they only read; each employee's rows (and,
+    // for the batched write, their statement values) are his alone.
+    const auto &punchesOf = std::as_const(byEmployee);
+    OrderedWork<EmployeeDays> days(
+        std::size_t(employees->size()),
+        [&](std::size_t i) {
+            const PeriodEmployee &e = employees->at(qsizetype(i));
+            EmployeeDays d;
+            d.rows = processEmployee(e, range, punchesOf.value(codeKey(e.code)), tables);
+            if (together)
+                d.params = dayRowParams(d.rows);
+            return d;
+        },
+        m_threads, std::size_t(kAheadEmployees));
+    for (qsizetype index = 0; index < employees->size(); ++index) {
+        const PeriodEmployee &e = employees->at(index);
+        const EmployeeDays d = days.take(std::size_t(index));
         if (together) {
-            batch.add(e.code, rows);
-            if (batch.rows.size() >= kBatchRows)
+            batch.add(e.code, d.params);
+            if (batch.rows >= kBatchRows)
                 storeBatch(batch, range, result);
         } else {
-            storeAlone(e.code, range, rows, result);
+            storeAlone(e.code, range, d.rows, result);
         }
         if (result.connectionLost)
             break;
-        m_progress.advance(++index);
+        m_progress.advance(int(index + 1));
     }
     if (!result.connectionLost)
         storeBatch(batch, range, result);
@@ -100,18 +113,26 @@ void PeriodRun::storeAlone(const QString &employee, const PeriodRange &range, co
     }
 }
 
-void PeriodRun::Batch::add(const QString &employee, const QList<DayRow> &days)
+int PeriodRun::defaultWorkerThreads()
+{
+    // The writer keeps a core; a few workers already compute faster than the server writes.
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+}
+
+void PeriodRun::Batch::add(const QString &employee, const QVariantList &days)
 {
     employees.append(employee);
-    ends.append(rows.size() + days.size());
-    rows.append(days);
+    rows += days.size() / bp::ColumnCount;
+    ends.append(rows);
+    params.append(days);
 }
 
 void PeriodRun::Batch::clear()
 {
     employees.clear();
     ends.clear();
-    rows.clear();
+    params.clear();
+    rows = 0;
 }
 
 void PeriodRun::storeBatch(Batch &batch, const PeriodRange &range, Result &result)
@@ -123,7 +144,7 @@ void PeriodRun::storeBatch(Batch &batch, const PeriodRange &range, Result &resul
     {
         // A refused batch is retried employee by employee, where each failure is shown.
         ErrorBoxBatch quiet;
-        stored = store.replaceDaysOf(batch.employees, range.first, range.last, batch.rows);
+        stored = store.replaceDaysOf(batch.employees, range.first, range.last, batch.params);
     }
     if (stored) {
         result.employees += int(batch.employees.size());
@@ -134,7 +155,8 @@ void PeriodRun::storeBatch(Batch &batch, const PeriodRange &range, Result &resul
         for (int i = 0; i < batch.employees.size(); ++i) {
             const qsizetype to = batch.ends.at(i);
             ErrorBoxBatch quiet;
-            if (store.replaceDaysOf({batch.employees.at(i)}, range.first, range.last, batch.rows.mid(from, to - from))) {
+            if (store.replaceDaysOf({batch.employees.at(i)}, range.first, range.last,
+                                    batch.params.mid(from * bp::ColumnCount, (to - from) * bp::ColumnCount))) {
                 ++result.employees;
             } else if (m_db.connectionLost()) {
                 result.connectionLost = true;

@@ -5,7 +5,9 @@
 // transaction; a refused one is rolled back and retried employee by employee, so every
 // good employee is stored and only the failed one keeps his old rows. A lost connection
 // to the server stops the run at once, with one message that says how many employees
-// were stored (the others keep their old rows).
+// were stored (the others keep their old rows). The days of the next employees are
+// computed on worker threads while a batch is written; the rows and the order of the
+// writes are those of one employee computed after the other.
 
 #include "PeriodCore.h"
 #include "PeriodStore.h"
@@ -27,6 +29,11 @@ public:
 
     PeriodRun(TModulo &db, Progress &progress) : m_db(db), m_progress(progress) {}
 
+    // Threads computing days ahead of the writer; 0 computes each employee's days on the
+    // calling thread just before they are written. By default a few, by the machine's cores.
+    void setWorkerThreads(int threads) { m_threads = threads; }
+    static int defaultWorkerThreads();
+
     // Nothing stored is touched unless every working set loaded.
     Result run(const PeriodRange &range, const PeriodFilter &filter);
 
@@ -34,13 +41,20 @@ private:
     // The new rows of consecutive employees, replaced in one transaction.
     struct Batch {
         QStringList employees;
-        QList<qsizetype> ends; // end of each employee's rows in `rows`
-        QList<DayRow> rows;
-        void add(const QString &employee, const QList<DayRow> &days);
+        QList<qsizetype> ends; // end of each employee's rows in `params` (in rows)
+        QVariantList params;   // the statement values of the rows, row after row
+        qsizetype rows = 0;
+        void add(const QString &employee, const QVariantList &days);
         void clear();
     };
     // Rows of one transaction: every commit is a disk flush, so many employees share one.
     static constexpr qsizetype kBatchRows = 5000;
+    // How far the workers may run ahead of the writer: about two batches of a month.
+    static constexpr qsizetype kAheadEmployees = 2 * kBatchRows / 31;
+    struct EmployeeDays {
+        QList<DayRow> rows;
+        QVariantList params; // the rows' statement values, for the batched write
+    };
 
     void storeBatch(Batch &batch, const PeriodRange &range, Result &result);
     // Where `bpdata` keeps no transactions: one employee's rows. A refusal shows its box.
@@ -48,6 +62,7 @@ private:
 
     TModulo &m_db;
     Progress &m_progress;
+    int m_threads = defaultWorkerThreads();
 };
 
 } // namespace velmor

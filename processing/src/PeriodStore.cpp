@@ -157,13 +157,13 @@ bool PeriodStore::transactional()
     return *m_transactional;
 }
 
-bool PeriodStore::insertRows(const char *verb, const QList<DayRow> &rows)
+bool PeriodStore::insertRows(const char *verb, const QVariantList &rowParams)
 {
-    if (rows.isEmpty())
+    if (rowParams.isEmpty())
         return true;
     const QString sql = QStringLiteral("%1 INTO bpdata (%2) VALUES %3")
                             .arg(QLatin1String(verb), bpdataColumns().join(QLatin1Char(',')), rowPlaceholders());
-    return m_db.QueryBULK(sql, bp::ColumnCount, dayRowParams(rows));
+    return m_db.QueryBULK(sql, bp::ColumnCount, rowParams);
 }
 
 bool PeriodStore::deleteRange(const QStringList &employees, const QDate &first, const QDate &last)
@@ -186,11 +186,17 @@ bool PeriodStore::deleteRange(const QStringList &employees, const QDate &first, 
 bool PeriodStore::replaceDaysOf(const QStringList &employees, const QDate &first, const QDate &last,
                                 const QList<DayRow> &rows)
 {
+    return replaceDaysOf(employees, first, last, dayRowParams(rows));
+}
+
+bool PeriodStore::replaceDaysOf(const QStringList &employees, const QDate &first, const QDate &last,
+                                const QVariantList &rowParams)
+{
     if (employees.isEmpty())
         return true;
     if (!m_db.begin())
         return false;
-    if (!deleteRange(employees, first, last) || !insertRows("INSERT", rows)) {
+    if (!deleteRange(employees, first, last) || !insertRows("INSERT", rowParams)) {
         m_db.rollback();
         return false;
     }
@@ -204,7 +210,7 @@ bool PeriodStore::replaceDays(const QString &employee, const QDate &first, const
         return replaceDaysOf({employee}, first, last, rows);
     // Without transactions: the new rows replace the old ones of their days first; only
     // then are the days of the range that got no new row removed.
-    if (!rows.isEmpty() && !insertRows("REPLACE", rows))
+    if (!rows.isEmpty() && !insertRows("REPLACE", dayRowParams(rows)))
         return false;
     QString sql = QStringLiteral("DELETE FROM bpdata WHERE codigo = ? AND fecha >= ? AND fecha <= ?");
     QVariantList params = {employee, sqlDate(first), sqlDate(last)};

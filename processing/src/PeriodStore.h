@@ -46,6 +46,9 @@ public:
     // of them are replaced, or none. `rows` holds the new rows of every one of them.
     bool replaceDaysOf(const QStringList &employees, const QDate &first, const QDate &last,
                        const QList<DayRow> &rows);
+    // The same with the new rows as their statement values (`dayRowParams`).
+    bool replaceDaysOf(const QStringList &employees, const QDate &first, const QDate &last,
+                       const QVariantList &rowParams);
 
     // Whether `bpdata` keeps transactions (asked once).
     bool transactional();
@@ -54,7 +57,7 @@ private:
     std::optional<QStringList> items(const QString &sql);
     // One statement of one row of values, run for every row at once (each row's 145
     // values bound, whatever the number of rows).
-    bool insertRows(const char *verb, const QList<DayRow> &rows);
+    bool insertRows(const char *verb, const QVariantList &rowParams);
     bool deleteRange(const QStringList &employees, const QDate &first, const QDate &last);
 
     TModulo &m_db;

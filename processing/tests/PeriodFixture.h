@@ -81,9 +81,10 @@ protected:
         QSqlQuery q(db->connection());
         EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM bpdata WHERE %1 ORDER BY codigo, fecha").arg(where)));
         QStringList out;
+        const int columns = q.record().count();
         while (q.next()) {
             QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
+            for (int i = 0; i < columns; ++i)
                 values << q.value(i).toString();
             out << values.join(QLatin1Char('|'));
         }

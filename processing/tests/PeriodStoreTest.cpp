@@ -109,6 +109,64 @@ TEST_F(PeriodStoreTest, ARangeOfMoreDaysThanOneStatementHolds)
     EXPECT_EQ(db->scalar("SELECT MAX(fecha) FROM bpdata").toDate(), last);
 }
 
+TEST_F(PeriodStoreTest, DaysComputedOnWorkersAheadOfTheWriterAreTheRowsOfOneEmployeeAtATime)
+{
+    // 200 more employees over a month, day and night schedules, late, early, missing and
+    // odd punches and leave: more rows than one write batch, so the workers run ahead of
+    // the writer while it writes.
+    QStringList people, punches;
+    for (int i = 101; i <= 300; ++i) {
+        const QString code = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+        const bool nights = i % 3 == 0;
+        people << QStringLiteral("('%1','EMPLEADO %1','S','EMP01','GRU0%2','OPC01','E',%3,'%4')")
+                      .arg(code).arg(1 + i % 2).arg(900 + i).arg(nights ? "03" : "01");
+        for (int day = 1; day <= 30; ++day) {
+            if ((i + day) % 11 == 0)
+                continue; // absent
+            const QString date = QStringLiteral("2014-09-%1").arg(day, 2, 10, QLatin1Char('0'));
+            if ((i + day) % 17 == 0) {
+                punches << QStringLiteral("('%1','%2','xx','01','V')").arg(code, date);
+                continue;
+            }
+            const int late = (i * day) % 23;
+            if (nights) {
+                punches << QStringLiteral("('%1','%2','22:%3:00','03','')").arg(code, date).arg(late, 2, 10, QLatin1Char('0'));
+                const QString next = QDate(2014, 9, day).addDays(1).toString(Qt::ISODate);
+                punches << QStringLiteral("('%1','%2','06:%3:00','03','')").arg(code, next).arg(late, 2, 10, QLatin1Char('0'));
+                continue;
+            }
+            punches << QStringLiteral("('%1','%2','08:%3:00','01','')").arg(code, date).arg(late, 2, 10, QLatin1Char('0'));
+            if ((i + day) % 5 != 0)
+                punches << QStringLiteral("('%1','%2','12:00:00','01',''),('%1','%2','13:0%3:00','01','')")
+                               .arg(code, date).arg(day % 10);
+            punches << QStringLiteral("('%1','%2','1%3:%4:00','01','')")
+                           .arg(code, date).arg(6 + (i + day) % 3).arg(late * 2, 2, 10, QLatin1Char('0'));
+        }
+    }
+    db->exec(QStringLiteral("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, gpopcional,"
+                            " tipotrab, sueldo, horario) VALUES %1")
+                 .arg(people.join(',')));
+    db->exec(QStringLiteral("INSERT INTO asiste (codpersona, fecha, hora, tipo, estado) VALUES %1").arg(punches.join(',')));
+
+    const PeriodRange month{QDate(2014, 9, 1), QDate(2014, 9, 30), false};
+    auto runWith = [&](int threads) {
+        db->exec("DELETE FROM bpdata");
+        TModulo modulo;
+        PeriodRun r(modulo, progress);
+        r.setWorkerThreads(threads);
+        const PeriodRun::Result result = r.run(month, {});
+        EXPECT_EQ(result.employees, 202);
+        EXPECT_EQ(result.failed, 0);
+        EXPECT_EQ(progress.last, 202);
+        return storedDays();
+    };
+    const QStringList oneAtATime = runWith(0);
+    ASSERT_EQ(oneAtATime.size(), 202 * 30);
+    EXPECT_EQ(runWith(4), oneAtATime);
+    EXPECT_EQ(runWith(1), oneAtATime);
+    EXPECT_EQ(boxes.count("stop"), 0);
+}
+
 TEST_F(PeriodStoreTest, AFailedInsertKeepsTheOldRows)
 {
     ASSERT_EQ(run().outcome, PeriodRun::Outcome::Done);

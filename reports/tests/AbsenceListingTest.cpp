@@ -1,6 +1,7 @@
 // The absence and presence listing: the day status rule on a table of cases, and the three
 // loads and the print against the test server.
 
+#include "FormScreenshot.h"
 #include "ListingPictures.h"
 #include "PdfText.h"
 #include "RecordingPresenter.h"
@@ -169,8 +170,7 @@ TEST_F(AbsenceListing, AbsencesDetailAndPresencesOfAPeriod)
     EXPECT_TRUE(text.contains(QStringLiteral("Vacaciones"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Feriado")));
     const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("Tfaltas.png"))));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("Tfaltas")), testing::IsEmpty());
     EXPECT_TRUE(velmor::reports::test::saveFirstPage(run, ctx.ADATAREP[0].templateText,
                                                      QDir(folder).filePath(QStringLiteral("LFALT001-page1.png"))));
 

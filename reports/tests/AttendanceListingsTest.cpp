@@ -322,7 +322,7 @@ TEST_F(AttendanceListings, TheLatenessListingKeepsLateDaysAndTotalsEachRunOfOneE
     const QString second = pdfText(presenter.runs.at(1).pdf);
     EXPECT_TRUE(second.contains(QStringLiteral("Total de tardanza: 01:07"))) << second.toStdString();
     EXPECT_EQ(presenter.runs.at(0).title, QStringLiteral("Reporte de Tardanzas"));
-    velmor::test::saveScreenshot(form, QStringLiteral("TListTardanza"));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("TListTardanza")), testing::IsEmpty());
     saveFirstPage(presenter.runs.at(0).pdf, QStringLiteral("LTARD001"));
     saveFirstPage(presenter.runs.at(1).pdf, QStringLiteral("LTARD002"));
 
@@ -370,7 +370,7 @@ TEST_F(AttendanceListings, TheIncompletePunchListingListsTheDaysWithoutPairs)
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
     form.mReporteEspecializado(1);
     EXPECT_EQ(presenter.runs.size(), 2);
-    velmor::test::saveScreenshot(form, QStringLiteral("TListMarcErroneas"));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("TListMarcErroneas")), testing::IsEmpty());
     saveFirstPage(presenter.runs.first().pdf, QStringLiteral("LMARE001"));
 }
 
@@ -414,7 +414,7 @@ TEST_F(AttendanceListings, TheCondensedSummaryAddsTheDayValuesAndOrdinalsAndPrin
                                  "Tardanza: 01:07", "Empleados: 4"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
     EXPECT_EQ(form.specialAction(), nullptr);
-    velmor::test::saveScreenshot(form, QStringLiteral("TListHorasEx"));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("TListHorasEx")), testing::IsEmpty());
     saveFirstPage(run.pdf, QStringLiteral("LHORE001"));
 }
 
@@ -460,7 +460,7 @@ TEST_F(AttendanceListings, TheWeeklySummaryTakesSevenDaysSortsByDateAndDesignsIt
     EXPECT_TRUE(presenter.runs.at(1).designed);
     EXPECT_EQ(presenter.runs.at(1).dataSet("oDataSet0")->rows.first().value(13),
               QVariant(QStringLiteral("Resumen Semanal de Horas Extra")));
-    velmor::test::saveScreenshot(form, QStringLiteral("TListHorasExSem"));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("TListHorasExSem")), testing::IsEmpty());
     saveFirstPage(presenter.runs.first().pdf, QStringLiteral("LSEMA1"));
 }
 
@@ -496,7 +496,7 @@ TEST_F(AttendanceListings, TheObservedStaffSummaryListsTheDaysOfEachObservation)
     const QString text = pdfText(presenter.runs.first().pdf);
     for (const char *expected : {"PERSONAL CON OBSERVACIONES", "ANA TORRES", "03,06,17", "Personal observado: 3"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
-    velmor::test::saveScreenshot(form, QStringLiteral("TLISTBRANTEL"));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("TLISTBRANTEL")), testing::IsEmpty());
     saveFirstPage(presenter.runs.first().pdf, QStringLiteral("LRESR001"));
 
     boxes.clear();

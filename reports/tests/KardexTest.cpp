@@ -1,6 +1,7 @@
 // The employee kardex: the week calendar, the schedule edits and their undo, saving a
 // changed schedule over the test database, and the printed calendar.
 
+#include "FormScreenshot.h"
 #include "DatabaseSuite.h"
 #include "PdfText.h"
 #include "QtPrinting.h"
@@ -200,11 +201,7 @@ TEST_F(KardexFormTest, ThePrintedCalendar)
     const QString text = reports::test::pdfText(run.pdf);
     for (const char *e : {"KARDEX DE ASISTENCIA", "EMPRESA DE PRUEBA", "03/03/2014", "Ent: 08:02 Sal: 17:05", "LUNES"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(e))) << e << "\n" << text.toStdString();
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.resize(1000, 420);
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath("TKardexPers22.png")));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("TKardexPers22")), testing::IsEmpty());
 }
 
 } // namespace

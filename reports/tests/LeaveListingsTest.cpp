@@ -1,6 +1,7 @@
 // The listings of concepts and of incidences against the test server: their rows, the
 // filters of the Part, the header's concept, the printed text and a picture of each.
 
+#include "FormScreenshot.h"
 #include "PdfText.h"
 #include "RecordingPresenter.h"
 #include "DatabaseSuite.h"
@@ -45,8 +46,7 @@ ReportRow catalogueRow(const QString &code)
 void screenshots(QWidget &form, const RecordingPresenter::Run &run, const ReportRow &row)
 {
     ASSERT_TRUE(QDir().mkpath(kScreenshots));
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(kScreenshots).filePath(form.objectName() + QStringLiteral(".png"))));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, form.objectName()), testing::IsEmpty()) << form.objectName().toStdString();
     EXPECT_TRUE(velmor::reports::test::saveFirstPage(run, row.templateText,
                                                      QDir(kScreenshots).filePath(row.code + QStringLiteral("-page1.png"))));
 }

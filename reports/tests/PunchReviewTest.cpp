@@ -1,6 +1,7 @@
 // The terminal punch review against the test server: the terminal choice, unknown codes,
 // the counts, the three prints by title and the summaries with idle terminals.
 
+#include "FormScreenshot.h"
 #include "PdfText.h"
 #include "RecordingPresenter.h"
 #include "DatabaseSuite.h"
@@ -130,8 +131,7 @@ TEST_F(PunchReview, ListsThePunchesMarksUnknownCodesAndPrintsThreeSummaries)
 
     const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(folder));
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("TMarcas.png"))));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("TMarcas")), testing::IsEmpty());
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(velmor::reports::test::saveFirstPage(presenter.runs[i], ctx.ADATAREP[i].templateText,
                                                          QDir(folder).filePath(ctx.ADATAREP[i].code + "-page1.png")));

@@ -1,6 +1,7 @@
 // The report forms over local work tables: the weekly hours listing, the weekly kardex of
 // one employee and the shift-programme summaries.
 
+#include "FormScreenshot.h"
 #include "DatabaseSuite.h"
 #include "PdfText.h"
 #include "QtPrinting.h"
@@ -116,12 +117,7 @@ protected:
     }
     static void screenshot(QWidget &form, const QString &name)
     {
-        const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-        QDir().mkpath(folder);
-        form.resize(1000, 500);
-        form.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(form.grab().save(QDir(folder).filePath(name + ".png")));
+        EXPECT_THAT(velmor::test::saveScreenshot(form, name), testing::IsEmpty()) << name.toStdString();
     }
     ReportContext context;
     reports::test::RecordingPresenter presenter;

@@ -1,6 +1,7 @@
 // The pick list of the school catalogues: the rows shown, the choice handed back and the
 // cancel and close paths.
 
+#include "FormScreenshot.h"
 #include "RecordingMessages.h"
 #include "TFrmBusquedasP.h"
 #include "app/ProgramVariables.h"
@@ -49,11 +50,7 @@ TEST_F(PickList, TheCyclesOfTheLastChosenSchoolSortedByDescription)
     TFrmBusquedasP pick;
     EXPECT_EQ(shownCodes(pick), (QStringList{"ESC0101", "ESC0112"}));
     EXPECT_EQ(pick.width(), 100 + 350 + 95);
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    pick.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(pick.grab().save(QDir(folder).filePath("TFrmBusquedasP.png")));
+    EXPECT_THAT(velmor::test::saveScreenshot(pick, QStringLiteral("TFrmBusquedasP")), testing::IsEmpty());
 }
 
 TEST_F(PickList, EnterOnASchoolHandsBackTheRowAndTheSchool)

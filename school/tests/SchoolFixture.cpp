@@ -1,3 +1,4 @@
+#include "FormScreenshot.h"
 #include "SchoolFixture.h"
 
 #include "ReportCatalogue.h"
@@ -47,11 +48,7 @@ void SchoolFixture::TearDown()
 
 void SchoolFixture::screenshot(QWidget &widget, const QString &name)
 {
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    widget.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    EXPECT_THAT(velmor::test::saveScreenshot(widget, name), testing::IsEmpty()) << name.toStdString();
     widget.hide();
 }
 

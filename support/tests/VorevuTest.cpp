@@ -2,6 +2,7 @@
 // operator accounts of both tables with masked passwords, the logo text, a second run, the
 // failures, the connection form and the screenshot.
 
+#include "FormScreenshot.h"
 #include "DatabaseSuite.h"
 #include "SupportData.h"
 #include "TForm1.h"
@@ -121,11 +122,7 @@ TEST_F(Vorevu, ShowsBothConnectionFilesAndBothOperatorTablesWithMaskedPasswords)
     EXPECT_EQ(form.operators()->rowCount(), 3);
     EXPECT_TRUE(boxes.boxes().isEmpty());
 
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath("TForm1.png")));
+    EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("TForm1")), testing::IsEmpty());
 }
 
 TEST_F(Vorevu, ThePasswordColumnIsNeverRead)

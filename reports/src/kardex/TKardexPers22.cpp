@@ -9,6 +9,7 @@
 #include "exports/Workbook.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QDir>
 #include <QEvent>
@@ -130,6 +131,8 @@ TKardexPers22::TKardexPers22(QWidget *owner) : QDialog(owner), m_context(program
     auto *status = new QStatusBar(this);
     status->showMessage(QStringLiteral("Reporte por Semana"));
     layout->addWidget(status);
+    // Wide enough for the week's seven days and tall enough for the weeks of a month.
+    openAt(*this, QSize(1060, 660));
 }
 
 TKardexPers22::~TKardexPers22() = default;

@@ -3,6 +3,7 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
 #include "ui/HelpService.h"
+#include "ui/OpeningSize.h"
 #include "worktables/WorkTables.h"
 
 #include <QStandardItemModel>
@@ -70,6 +71,7 @@ tresumentrab::tresumentrab(QWidget *owner) : QDialog(owner)
     auto *status = new QStatusBar(this);
     status->showMessage(QStringLiteral("Reportes de Programacion de Tareos "));
     layout->addWidget(status);
+    openAt(*this, QSize(1300, 640));
 }
 
 void tresumentrab::load(ProgrammeView view)

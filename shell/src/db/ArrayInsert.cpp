@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <vector>
 
 namespace velmor {
@@ -148,14 +150,24 @@ ArrayInsertResult runForEveryRow(QSqlDatabase db, const QString &statement, int 
         return result;
     }
     const qsizetype rowsPerRequest = std::max<qsizetype>(1, kValuesPerRequest / columns);
+    auto arraysFrom = [&](qsizetype at) {
+        return std::make_unique<ColumnArrays>(columns, values, at, std::min(rowsPerRequest, rows - at));
+    };
+    // The arrays of the next request are built on another thread while the server runs
+    // this one; both only read `values`.
+    std::unique_ptr<ColumnArrays> arrays = arraysFrom(0);
     for (qsizetype at = 0; at < rows; at += rowsPerRequest) {
-        const qsizetype count = std::min(rowsPerRequest, rows - at);
-        ColumnArrays arrays(columns, values, at, count);
-        unsigned int size = static_cast<unsigned int>(count);
-        if (mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &size) || mysql_stmt_bind_param(stmt, arrays.binds())
+        const qsizetype next = at + rowsPerRequest;
+        std::future<std::unique_ptr<ColumnArrays>> following;
+        if (next < rows)
+            following = std::async(std::launch::async, arraysFrom, next);
+        unsigned int size = static_cast<unsigned int>(std::min(rowsPerRequest, rows - at));
+        if (mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &size) || mysql_stmt_bind_param(stmt, arrays->binds())
             || mysql_stmt_execute(stmt))
-            return failure(stmt);
+            return failure(stmt); // a future of std::async waits for its thread when it goes
         result.affected += qint64(mysql_stmt_affected_rows(stmt));
+        if (following.valid())
+            arrays = following.get();
     }
     mysql_stmt_close(stmt);
     return result;
