@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -64,7 +65,13 @@ PrivateServer::PrivateServer() : m_port(freePort())
         m_failure = QStringLiteral("no folder or port for a private server");
         return;
     }
-    start();
+    // The free port may be taken by another suite's server or a client socket before this
+    // server binds it; such a server ends at once, and another port is tried.
+    for (int attempt = 0; attempt < 5 && !start(); ++attempt) {
+        m_port = freePort();
+        if (m_port == 0)
+            return;
+    }
 }
 
 PrivateServer::~PrivateServer()
@@ -88,6 +95,12 @@ bool PrivateServer::answers() const
         db.setUserName(address().user);
         db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=2"));
         open = db.open();
+        // Only this server's own answer counts, not another server's on the same port.
+        if (open) {
+            QSqlQuery q(db);
+            open = q.exec(QStringLiteral("SELECT @@pid_file")) && q.next()
+                && q.value(0).toString() == m_dir.filePath(QStringLiteral("server.pid"));
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
