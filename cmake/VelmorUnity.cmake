@@ -5,6 +5,11 @@ option(VELMOR_UNITY "Compile each target's sources in batches" ON)
 if(VELMOR_UNITY AND NOT VELMOR_FUZZ)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  # GCC takes a type of an unnamed namespace used by a class of an included file as a
+  # header's fault; in a batch every source is an included file, so the warning says nothing.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
 endif()
 
 # Sources that cannot share a batch with the others of their target: helpers of the same

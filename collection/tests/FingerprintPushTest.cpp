@@ -2,6 +2,7 @@
 // of both families.
 
 #include "FingerprintFixture.h"
+#include "OpenRegistered.h"
 #include "LoopbackTerminal.h"
 #include "CollectionForms.h"
 #include "TManhuella.h"
@@ -45,27 +46,6 @@ protected:
         }
     }
 };
-
-// Opens the registered form `formClass` as the program would, hands the modal form to
-// `check` once it is up, and closes it.
-template <class Form>
-bool openRegistered(const QString &formClass, const std::function<void(Form &)> &check)
-{
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *form = qobject_cast<Form *>(QApplication::activeModalWidget())) {
-            poll.stop();
-            seen = true;
-            check(*form);
-            form->reject();
-        }
-    });
-    poll.start();
-    const bool opened = formOpeners().open(formClass, nullptr, QString());
-    return opened && seen;
-}
 
 QByteArray fileText(const char *name)
 {

@@ -3,6 +3,7 @@
 
 #include "CollectionForms.h"
 #include "FingerprintFixture.h"
+#include "OpenRegistered.h"
 #include "FingerprintSensor.h"
 #include "TEnroladorsensor.h"
 
@@ -74,27 +75,6 @@ private:
     QString m_path;
     std::thread m_thread;
 };
-
-// Opens the registered form `formClass` as the program would, hands the modal form to
-// `check` once it is up, and closes it.
-template <class Form>
-bool openRegistered(const QString &formClass, const std::function<void(Form &)> &check)
-{
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *form = qobject_cast<Form *>(QApplication::activeModalWidget())) {
-            poll.stop();
-            seen = true;
-            check(*form);
-            form->reject();
-        }
-    });
-    poll.start();
-    const bool opened = formOpeners().open(formClass, nullptr, QString());
-    return opened && seen;
-}
 
 class SensorEnrolmentTest : public FingerprintFixture {
 protected:

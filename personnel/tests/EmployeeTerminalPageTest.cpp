@@ -3,6 +3,7 @@
 
 #include "EmployeeTerminalPage.h"
 #include "FingerprintFixture.h"
+#include "OpenRegistered.h"
 #include "FormScreenshot.h"
 #include "Foredicionpersonal.h"
 #include "PersonnelForms.h"
@@ -31,27 +32,6 @@ namespace {
 void screenshot(QWidget &form)
 {
     EXPECT_THAT(saveScreenshot(form, form.objectName()), testing::IsEmpty()) << form.objectName().toStdString();
-}
-
-// Opens the registered form `formClass` as the program would, hands the modal form to
-// `check` once it is up, and closes it.
-template <class Form>
-bool openRegistered(const QString &formClass, const std::function<void(Form &)> &check)
-{
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *form = qobject_cast<Form *>(QApplication::activeModalWidget())) {
-            poll.stop();
-            seen = true;
-            check(*form);
-            form->reject();
-        }
-    });
-    poll.start();
-    const bool opened = formOpeners().open(formClass, nullptr, QString());
-    return opened && seen;
 }
 
 class EmployeeTerminalPageTest : public FingerprintFixture {
