@@ -115,6 +115,8 @@ TEST_F(FingerprintFormsTest, StaffListShowsEveryoneOnceAndOpensTheEmployeeForm)
         QApplication::sendEvent(form.extractButton(), &enter);
         EXPECT_TRUE(form.notes()->toPlainText().startsWith(" Se extraeran las huellas"));
         screenshot(form);
+        const QListWidget *terminals = form.terminals();
+        EXPECT_LE(terminals->sizeHintForColumn(0), terminals->viewport()->width()) << "the terminal lines are whole";
     });
 }
 
