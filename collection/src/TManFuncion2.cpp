@@ -3,6 +3,7 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/FormLife.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -119,6 +120,7 @@ TManFuncion2::TManFuncion2(QWidget *owner) : QDialog(owner)
     m_statusBar = new QStatusBar(this);
     m_statusBar->showMessage(QStringLiteral("Herramienta para Descarga Remota de Marcaciones"));
     layout->addWidget(m_statusBar);
+    openAt(*this, QSize(960, 480));
 
     connect(m_guardar, &QPushButton::clicked, this, &TManFuncion2::guardar);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -6,6 +6,7 @@
 #include "dialogs/FormBackground.h"
 #include "dialogs/FormLife.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -107,6 +108,8 @@ void TManhuella::build()
     m_filter = new QLineEdit(filtro);
     filtroLayout->addWidget(m_filter);
     grid->addWidget(filtro, 2, 1);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
 
     m_progress = new QProgressBar(this);
     m_progress->setValue(0);
@@ -119,7 +122,7 @@ void TManhuella::build()
 
     connect(m_filter, &QLineEdit::textChanged, m_proxy, &QSortFilterProxyModel::setFilterFixedString);
     connect(m_habilitado, &QCheckBox::toggled, this, [this](bool on) { lactivo = on; });
-    resize(980, 560);
+    openAt(*this, QSize(1300, 640));
 }
 
 QLineEdit *TManhuella::field(const QString &caption) const
@@ -158,6 +161,7 @@ bool TManhuella::mCargar()
         items.first()->setData(i, Qt::UserRole);
         m_model->appendRow(items);
     }
+    fitColumns(*m_grid);
     return true;
 }
 

@@ -136,7 +136,7 @@ TEST_F(CardRegister, ReadsThreeThousandCardsStoresThemAndTransfersTwoEmployees)
     EXPECT_EQ(cell(form, kUsers - 1, 9), QStringLiteral("103000"));
     EXPECT_EQ(cell(form, 4, 9), QStringLiteral("0"));
     EXPECT_TRUE(cell(form, kUsers, 8).isEmpty()); // not on the terminal
-    test::saveScreenshot(form, "tRegistrousuarios");
+    test::screenshot(form, "tRegistrousuarios");
 
     // A read is needed before the cards are stored.
     form.nLeerReloj = 0;

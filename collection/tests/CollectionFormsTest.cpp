@@ -2,6 +2,7 @@
 
 #include "CollectionFixture.h"
 #include "CollectionForms.h"
+#include "FormScreenshot.h"
 #include "ShownForms.h"
 #include "Timportarreloji.h"
 #include "Trelojes.h"
@@ -26,8 +27,6 @@
 #include "mainwindow/FormOpeners.h"
 #include "ui/HelpService.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <algorithm>
@@ -285,11 +284,7 @@ QStringList menuItems(const QWidget &form)
 
 void screenshot(QWidget &form)
 {
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(form.objectName() + ".png"))) << form.objectName().toStdString();
+    EXPECT_THAT(test::saveScreenshot(form, form.objectName()), testing::IsEmpty()) << form.objectName().toStdString();
 }
 
 struct HelpCase {

@@ -2,6 +2,7 @@
 // of both families.
 
 #include "FingerprintFixture.h"
+#include "FormScreenshot.h"
 #include "OpenRegistered.h"
 #include "LoopbackTerminal.h"
 #include "CollectionForms.h"
@@ -98,11 +99,7 @@ TEST_F(FingerprintPushTest, SeveralEmployeesGoToSeveralTerminalsWithCardsAndTemp
     EXPECT_TRUE(log.contains("en el reloj Serie QN 12\r\n"));
     EXPECT_EQ(form.nCount, 0) << "counters reset after the run";
 
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath("TManhuella.png")));
+    EXPECT_THAT(saveScreenshot(form, "TManhuella"), testing::IsEmpty());
 }
 
 TEST_F(FingerprintPushTest, StoredSlotsAreReplacedOnlyWithTheDeleteLevelAndConsent)
@@ -197,11 +194,7 @@ TEST_F(FingerprintPushTest, TenFingerFormEnrolsOneFingerAndColoursTheHands)
         EXPECT_EQ(u->name, e.dni.toStdString());
     });
 
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath("TRegistrarHuella.png")));
+    EXPECT_THAT(saveScreenshot(form, "TRegistrarHuella"), testing::IsEmpty());
     form.reject();
     EXPECT_FALSE(form.zkem().isConnected());
 }

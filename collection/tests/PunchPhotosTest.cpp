@@ -117,7 +117,7 @@ TEST_F(PunchPhotos, AFolderLoadsOnceAndTheListShowsTheValidatedPunchWithTheWhole
     EXPECT_EQ(shown.readAll(), large); // decoded whole
     EXPECT_FALSE(form.photoPicture()->pixmap().isNull());
     EXPECT_FALSE(form.employeePicture()->pixmap().isNull());
-    test::saveScreenshot(form, "fmonitorfotos");
+    test::screenshot(form, "fmonitorfotos");
 
     form.mostrar(1); // no such punch
     EXPECT_TRUE(form.validada()->text().isEmpty());

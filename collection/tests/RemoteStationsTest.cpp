@@ -2,6 +2,7 @@
 // test server with two stations.
 
 #include "CollectionFixture.h"
+#include "FormScreenshot.h"
 #include "OrderBlock.h"
 #include "PunchStore.h"
 #include "QtPrinting.h"
@@ -13,7 +14,6 @@
 #include "signin/WorkingData.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -217,12 +217,7 @@ TEST_F(RemoteStationPanelTest, EditsAStationsListAndRefreshesTheStates)
     EXPECT_EQ(column("222", "codfuncion"), "1") << "only the selected station";
     EXPECT_EQ(form.grid()->item(0, 1)->text(), "Activado ") << "until its agent has had its poll";
 
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.resize(900, 420);
-    form.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath("TManFuncion2.png")));
+    EXPECT_THAT(test::saveScreenshot(form, "TManFuncion2"), testing::IsEmpty());
 }
 
 TEST_F(RemoteStationPanelTest, OffersTheTerminalsWithANameModeEachWithItsFamily)

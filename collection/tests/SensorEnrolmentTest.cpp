@@ -3,12 +3,12 @@
 
 #include "CollectionForms.h"
 #include "FingerprintFixture.h"
+#include "FormScreenshot.h"
 #include "OpenRegistered.h"
 #include "FingerprintSensor.h"
 #include "TEnroladorsensor.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -139,9 +139,7 @@ TEST_F(SensorEnrolmentTest, EnrolmentOnTheVirtualDeviceIsCheckedAndStored)
     EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella WHERE codperson='00000101' AND ndedo='15' AND zfcom='ZK'"), 1);
     const QString stored = scalar("SELECT hstring FROM hphuella WHERE codperson='00000101'");
 
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_TRUE(f->grab().save(QDir(folder).filePath("TEnroladorsensor.png")));
+    EXPECT_THAT(saveScreenshot(*f, "TEnroladorsensor"), testing::IsEmpty());
     f->mSalir();
 
     // The stored template matches a later press of the same finger.

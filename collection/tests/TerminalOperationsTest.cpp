@@ -94,7 +94,7 @@ TEST_F(TerminalOperations, OneMinuteOfTheBellRingsElevenTimesAndPermanentRingsUn
     form.mActivar();
     ASSERT_TRUE(form.lconectado);
     EXPECT_TRUE(form.bellPicture()->isVisible());
-    test::saveScreenshot(form, "TAlarma");
+    test::screenshot(form, "TAlarma");
     ASSERT_TRUE(waitUntil([&] { return !form.lconectado; }));
     EXPECT_EQ(voices(), std::vector<std::uint32_t>(11, 13));
     EXPECT_FALSE(form.bellPicture()->isVisible());
@@ -155,7 +155,7 @@ TEST_F(TerminalOperations, TheMonitorShowsLivePunchesWithTheEmployeesName)
         EXPECT_EQ(row(1), (QStringList{"04-03-2024", "08:18:00", c.unknownCode, " xxxxxxx ", "No identificado ", "Tarjeta Prox. "}))
             << row(1).join('|').toStdString();
         if (c.tft)
-            test::saveScreenshot(form, "TMonitoreo");
+            test::screenshot(form, "TMonitoreo");
         form.mParar();
         EXPECT_FALSE(form.lconectado);
         EXPECT_FALSE(form.activeLabel()->isVisible());
@@ -241,7 +241,7 @@ TEST_F(TerminalClock, ReadsSetsAndRereadsTheTerminalClock)
     ASSERT_TRUE(shownTerminal().isValid()) << form.terminalDate()->text().toStdString();
     ASSERT_TRUE(shownPc().isValid()) << form.pcDate()->text().toStdString();
     EXPECT_NEAR(shownTerminal().secsTo(shownPc()), 7200, 5);
-    test::saveScreenshot(form, "TSincRelojPc");
+    test::screenshot(form, "TSincRelojPc");
 
     boxes.answer(true);  // update the clock
     boxes.answer(false); // stay in the form

@@ -3,6 +3,7 @@
 // register's door terminal, the collection's report templates, the QW emulator on its
 // family's port, and the forms' screenshots.
 
+#include "FormScreenshot.h"
 #include "LoopbackTerminal.h"
 #include "QwTestTerminal.h"
 #include "RunController.h"
@@ -91,10 +92,10 @@ inline void stopQnEmulator(qwterm::Emulator &emulator)
     ondrasil::setDeviceTimings({});
 }
 
-inline void saveScreenshot(QWidget &form, const char *name)
+// Saves the picture of `form` as it opens and expects every text of it whole.
+inline void screenshot(QWidget &form, const char *name)
 {
-    QDir().mkpath(QStringLiteral(VELMOR_SCREENSHOT_DIR));
-    EXPECT_TRUE(form.grab().save(QDir(QStringLiteral(VELMOR_SCREENSHOT_DIR)).filePath(QLatin1String(name) + QStringLiteral(".png"))));
+    EXPECT_THAT(saveScreenshot(form, QString::fromLatin1(name)), testing::IsEmpty()) << name;
 }
 
 } // namespace velmor::test

@@ -138,7 +138,7 @@ TEST_F(UserCheck, TheTerminalsUsersAgainstTheStaffListingsAndAPartlyRefusedRemov
     EXPECT_EQ(column(form.staffGrid(), 3).mid(0, 2), (QStringList{"Habilitado", "Desabilitado"}));
     EXPECT_EQ(red(form.staffGrid()), (QStringList{"55555555", "00000002"}));
     EXPECT_EQ(form.footer()->text(), QStringLiteral("3 Usrs "));
-    test::saveScreenshot(form, "TChequeousuarios");
+    test::screenshot(form, "TChequeousuarios");
 
     // The listings: every user, the missing ones, the found ones.
     ASSERT_EQ(form.listadoMenu()->actions().size(), 3);

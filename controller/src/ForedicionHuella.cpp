@@ -8,6 +8,7 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -157,7 +159,7 @@ void ForedicionHuella::build()
     connect(m_send, &QPushButton::clicked, this, &ForedicionHuella::mEnviar);
     connect(m_extract, &QPushButton::clicked, this, &ForedicionHuella::mExtraer);
     connect(salir, &QPushButton::clicked, this, &QDialog::close);
-    resize(860, 560);
+    openAt(*this, QSize(960, 560));
 }
 
 bool ForedicionHuella::eventFilter(QObject *watched, QEvent *event)
@@ -186,6 +188,9 @@ bool ForedicionHuella::mCargar()
     m_terminals->clear();
     for (const FingerTerminal &r : m_rows)
         m_terminals->addItem(terminalItemText(r));
+    // The list is as wide as its widest terminal line, with room for its scroll bar.
+    m_terminals->setMinimumWidth(m_terminals->sizeHintForColumn(0) + 2 * m_terminals->frameWidth() +
+                                 m_terminals->verticalScrollBar()->sizeHint().width());
     return refreshState();
 }
 

@@ -7,6 +7,7 @@
 #include "dialogs/FormLife.h"
 #include "operators/StaffVisibility.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -92,7 +93,7 @@ void TPERSONAL1::build()
     connect(m_filterEdit, &QLineEdit::textChanged, m_proxy, &QSortFilterProxyModel::setFilterFixedString);
     connect(m_grid, &QTableView::doubleClicked, this, [this] { mEditar(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChanged(); });
-    resize(900, 520);
+    openAt(*this, QSize(1100, 600));
 }
 
 bool TPERSONAL1::mCargar()
@@ -113,6 +114,7 @@ bool TPERSONAL1::mCargar()
         items.first()->setData(m_model->rowCount(), Qt::UserRole);
         m_model->appendRow(items);
     }
+    fitColumns(*m_grid, true);
     if (m_rows.isEmpty()) {
         msgInfo(QStringLiteral("No Hay Datos de Personal a su Cargo "), QStringLiteral("Agregue Uno "));
         return true;

@@ -4,6 +4,7 @@
 
 #include "FingerprintAdministration.h"
 #include "FingerprintFixture.h"
+#include "FormScreenshot.h"
 #include "ForedicionHuella.h"
 #include "TEnroladorHuella2.h"
 #include "TPERSONAL1.h"
@@ -30,11 +31,7 @@ namespace {
 
 void screenshot(QWidget &form)
 {
-    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    form.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(form.objectName() + ".png"))) << form.objectName().toStdString();
+    EXPECT_THAT(saveScreenshot(form, form.objectName()), testing::IsEmpty()) << form.objectName().toStdString();
 }
 
 QByteArray fileText(const char *name)
@@ -118,6 +115,8 @@ TEST_F(FingerprintFormsTest, StaffListShowsEveryoneOnceAndOpensTheEmployeeForm)
         QApplication::sendEvent(form.extractButton(), &enter);
         EXPECT_TRUE(form.notes()->toPlainText().startsWith(" Se extraeran las huellas"));
         screenshot(form);
+        const QListWidget *terminals = form.terminals();
+        EXPECT_LE(terminals->sizeHintForColumn(0), terminals->viewport()->width()) << "the terminal lines are whole";
     });
 }
 

@@ -4,6 +4,7 @@
 #include "FormScreenshot.h"
 #include "ui/OpeningSize.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,6 +49,24 @@ TEST(OpeningSize, OpensAtItsSizeOnTheSuitesScreen)
     openAt(form, {1000, 600});
     form.show();
     EXPECT_EQ(form.size(), QSize(1000, 600));
+}
+
+// A grid that stretches its last column, fitted before it is shown, gives that column the room
+// its caption needs, not the width it had.
+TEST(OpeningSize, FittedColumnsOfAStretchingGridFitItsWidth)
+{
+    QStandardItemModel model(1, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("Usuario"), QStringLiteral("Est."), QStringLiteral("Tipo")});
+    QTableView grid;
+    grid.setModel(&model);
+    grid.verticalHeader()->hide();
+    grid.horizontalHeader()->setStretchLastSection(true);
+    fitColumns(grid, true);
+    grid.resize(180, 120);
+    grid.show();
+    QApplication::processEvents();
+    EXPECT_LE(grid.horizontalHeader()->length(), grid.viewport()->width());
+    EXPECT_TRUE(grid.horizontalHeader()->stretchLastSection());
 }
 
 // A small form whose texts fit or not, by the width it is given.

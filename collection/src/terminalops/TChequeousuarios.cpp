@@ -12,6 +12,7 @@
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -183,7 +184,7 @@ TChequeousuarios::TChequeousuarios(QWidget *owner) : QDialog(owner), m_modulo(th
     layout->addLayout(grids, 1);
     layout->addLayout(bottom);
     layout->addWidget(status);
-    resize(1100, 600);
+    openAt(*this, QSize(1100, 600));
     mCargar();
 }
 
@@ -222,6 +223,8 @@ void TChequeousuarios::showGrids()
         appendRow(m_terminalRows, {u.code, u.name, QStringLiteral("OK"), QStringLiteral("User.")}, u.found);
     for (const StaffUser &s : m_staff)
         appendRow(m_staffRows, {s.code, s.dni, s.name, s.estado, s.empresa, s.grupo}, s.found);
+    fitColumns(*m_terminalView, true);
+    fitColumns(*m_staffView, true);
     m_footer->setText(QString::number(m_users.size()) + QStringLiteral(" Usrs "));
 }
 

@@ -4,6 +4,7 @@
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -130,7 +131,7 @@ fmonitorfotos::fmonitorfotos(QWidget *owner) : QDialog(owner), m_modulo(this)
     layout->addWidget(fechas);
     layout->addLayout(body, 1);
     layout->addWidget(m_bar);
-    resize(1000, 560);
+    openAt(*this, QSize(1000, 560));
 }
 
 void fmonitorfotos::showEvent(QShowEvent *event)
@@ -207,6 +208,7 @@ void fmonitorfotos::mProcesar()
     m_current = -1;
     for (const PhotoRow &p : m_list)
         appendTextRow(m_rows, {p.code, p.name, p.dni, p.date.toString(QStringLiteral("dd-MM-yyyy")), p.time, p.check});
+    fitColumns(*m_view, true);
     m_validada->clear();
     m_photo->clear();
     m_employee->clear();

@@ -41,6 +41,8 @@ void fitColumns(QTableView &grid, bool stretchLast)
 {
     QHeaderView *header = grid.horizontalHeader();
     header->setResizeContentsPrecision(kFirstRows);
+    // A stretched last column keeps the width it had as its least one: measure it unstretched.
+    header->setStretchLastSection(false);
     grid.resizeColumnsToContents();
     header->setStretchLastSection(stretchLast);
 }
