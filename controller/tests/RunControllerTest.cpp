@@ -290,10 +290,11 @@ TEST_F(RunControllerTest, QwFamilyClockAndTest)
 
 TEST_F(RunControllerTest, TheWindowGoesOnWhileASlowTerminalIsRead)
 {
-    // The terminal answers the log request 2.5 s late: meanwhile the program's timers run,
+    // The terminal answers the log request 4 s late: meanwhile the program's timers run,
     // its wait window counts the seconds, and the result is read as with a quick terminal.
+    // The count starts once the controller runs, which on a loaded machine can take a second.
     server.withStore([](ZkTerminalStore &s) { s.addPunch("15", {2024, 12, 31, 23, 59, 58}); });
-    server.addFault({FaultKind::Late, cmd::DATA_WRRQ, 2500});
+    server.addFault({FaultKind::Late, cmd::DATA_WRRQ, 4000});
     QWidget form;
     form.show();
     WAITON(QStringLiteral("Descargando"));
