@@ -157,17 +157,7 @@ void ZkEnrolment::OnEnrollFingerEx(const QString &, int nFingerIndex, int nActio
         // The template is read from the finger the terminal took and kept as the
         // employee's ZK row.
         const int finger = nFingerIndex >= 0 && nFingerIndex <= 9 ? nFingerIndex : m_finger;
-        QString text;
-        int length = 0;
-        if (m_zkem.SSR_GETUSERTMPSTR(machine, user(), finger, text, length) ||
-            m_zkem.SSR_GETUSERTMPSTR(machine, user(), 15, text, length)) {
-            stored = m_store.storeTemplate(
-                {m_target.cusuario, m_target.cDni, QStringLiteral("15"), text, QStringLiteral("ZK")});
-        } else {
-            int code = 0;
-            m_zkem.GETLASTERROR(code);
-            msgStop(QStringLiteral("Error : %1 - No se pudo extraer la Huella").arg(code), QStringLiteral("Importante"));
-        }
+        stored = storeEnrolledTemplate(m_zkem, m_store, machine, user(), finger, m_target.cusuario, m_target.cDni);
         m_created = false;
     }
     m_zkem.CANCELOPERATION();
@@ -184,6 +174,20 @@ void ZkEnrolment::stop()
         m_zkem.CANCELOPERATION();
         m_zkem.DISCONNECT();
     }
+}
+
+bool storeEnrolledTemplate(TCZKEM &zkem, FingerprintStore &store, int machine, const QString &user, int finger,
+                           const QString &code, const QString &dni)
+{
+    QString text;
+    int length = 0;
+    if (zkem.SSR_GETUSERTMPSTR(machine, user, finger, text, length) ||
+        zkem.SSR_GETUSERTMPSTR(machine, user, 15, text, length))
+        return store.storeTemplate({code, dni, QStringLiteral("15"), text, QStringLiteral("ZK")});
+    int error = 0;
+    zkem.GETLASTERROR(error);
+    msgStop(QStringLiteral("Error : %1 - No se pudo extraer la Huella").arg(error), QStringLiteral("Importante"));
+    return false;
 }
 
 } // namespace velmor

@@ -12,6 +12,12 @@ namespace velmor {
 
 class TCZKEM;
 
+// After a finished enrolment: reads the template of the finger the terminal took (slot 15
+// when that finger has none) and stores it as the employee's ZK row. A template that cannot
+// be read is said; true once the row is stored.
+bool storeEnrolledTemplate(TCZKEM &zkem, FingerprintStore &store, int machine, const QString &user, int finger,
+                           const QString &code, const QString &dni);
+
 struct EnrolmentTarget {
     int nreloj = 0;     // terminal number
     QString cusuario;   // employee code

@@ -288,16 +288,7 @@ void TEnroladorHuella::OnEnrollFingerEx(const QString &, int nFingerIndex, int n
         idle();
         m_zkem.REFRESHDATA(nreloj);
         const int finger = nFingerIndex >= 0 && nFingerIndex <= 9 ? nFingerIndex : m_fingerIndex;
-        QString text;
-        int length = 0;
-        if (m_zkem.SSR_GETUSERTMPSTR(nreloj, user(), finger, text, length) ||
-            m_zkem.SSR_GETUSERTMPSTR(nreloj, user(), 15, text, length)) {
-            stored = m_store->storeTemplate({cusuario, cDni, QStringLiteral("15"), text, QStringLiteral("ZK")});
-        } else {
-            int code = 0;
-            m_zkem.GETLASTERROR(code);
-            msgStop(QStringLiteral("Error : %1 - No se pudo extraer la Huella").arg(code), QStringLiteral("Importante"));
-        }
+        stored = storeEnrolledTemplate(m_zkem, *m_store, nreloj, user(), finger, cusuario, cDni);
         m_created = false;
         m_zkem.CANCELOPERATION();
     }
