@@ -192,7 +192,17 @@ PunchDownload::PunchDownload(TModulo &modulo, Progress &progress, TerminalLogCle
 
 DownloadOutcome PunchDownload::download(const TerminalEntry &terminal, bool clearAfter)
 {
-    const ControllerResult result = runController(verb::DESC, blockFor(terminal), m_options);
+    ControllerRunOptions options = m_options;
+    // The connection and the question whether fmarcas keeps transactions need no result:
+    // they are dealt with while the program pauses after the controller. A failure there
+    // is recorded and comes up again, with its box, where the punches are stored.
+    options.duringPause = [this, before = m_options.duringPause] {
+        if (before)
+            before();
+        ErrorBoxBatch quiet;
+        m_store.transactional(QStringLiteral("fmarcas"));
+    };
+    const ControllerResult result = runController(verb::DESC, blockFor(terminal), options);
     if (!result.ok) {
         DownloadOutcome outcome;
         outcome.kind = DownloadOutcome::Kind::ControllerFailed;
