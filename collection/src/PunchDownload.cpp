@@ -35,17 +35,53 @@ constexpr int kQnAllAttendanceStatus = 8;
 constexpr int kQnOk = 1;
 
 // The last statement as a trace: the rows written out as literal values.
-QString traceStatement(const QList<RawPunch> &punches, qsizetype first, qsizetype count)
+QString traceStatement(const QList<RawPunch> &punches)
 {
     QString text = QStringLiteral("INSERT IGNORE INTO fmarcas (codperson,fecha,hora,device) VALUES ");
-    for (qsizetype i = first; i < first + count; ++i) {
-        const RawPunch &p = punches.at(i);
-        if (i > first)
+    for (const RawPunch &p : punches) {
+        if (&p != &punches.first())
             text += QLatin1Char(',');
         text += QStringLiteral("('%1','%2','%3','%4')").arg(p.code, p.date, p.time, p.device);
     }
     return text;
 }
+
+} // namespace
+
+// The punches of a download as the places of their lines in the result text: a download is
+// tens of thousands of punches, and they are made into rows a statement at a time.
+class DownloadedPunches {
+public:
+    DownloadedPunches(QStringView text, const QString &device) : m_text(text), m_device(device) {}
+
+    void reserve(qsizetype n) { m_lines.reserve(n); }
+    // A line of the text that gives a punch.
+    void add(QStringView line) { m_lines.append({line.data() - m_text.data(), line.size()}); }
+    qsizetype size() const { return m_lines.size(); }
+    bool isEmpty() const { return m_lines.isEmpty(); }
+
+    QList<RawPunch> rows(qsizetype first, qsizetype count) const
+    {
+        QList<RawPunch> out;
+        out.reserve(count);
+        for (qsizetype i = first; i < first + count; ++i) {
+            const Line &line = m_lines.at(i);
+            out.append(*downloadLine(m_text.sliced(line.start, line.length), m_device));
+        }
+        return out;
+    }
+
+private:
+    struct Line {
+        qsizetype start;
+        qsizetype length;
+    };
+    QStringView m_text;
+    QString m_device;
+    QList<Line> m_lines;
+};
+
+namespace {
 
 bool writeWhole(const QString &path, const QByteArray &bytes)
 {
@@ -156,7 +192,17 @@ PunchDownload::PunchDownload(TModulo &modulo, Progress &progress, TerminalLogCle
 
 DownloadOutcome PunchDownload::download(const TerminalEntry &terminal, bool clearAfter)
 {
-    const ControllerResult result = runController(verb::DESC, blockFor(terminal), m_options);
+    ControllerRunOptions options = m_options;
+    // The connection and the question whether fmarcas keeps transactions need no result:
+    // they are dealt with while the program pauses after the controller. A failure there
+    // is recorded and comes up again, with its box, where the punches are stored.
+    options.duringPause = [this, before = m_options.duringPause] {
+        if (before)
+            before();
+        ErrorBoxBatch quiet;
+        m_store.transactional(QStringLiteral("fmarcas"));
+    };
+    const ControllerResult result = runController(verb::DESC, blockFor(terminal), options);
     if (!result.ok) {
         DownloadOutcome outcome;
         outcome.kind = DownloadOutcome::Kind::ControllerFailed;
@@ -169,8 +215,10 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
 {
     DownloadOutcome outcome;
     outcome.clearRequested = clearAfter;
-    const QStringList lines = resultText.split(kCrLf);
-    const QString first = lines.value(0).trimmed();
+    // The lines are read in place: a download is tens of thousands of them.
+    const QStringView text(resultText);
+    qsizetype lineEnd = text.indexOf(kCrLf);
+    const QStringView first = text.first(lineEnd < 0 ? text.size() : lineEnd).trimmed();
     if (first == kNoConnection) {
         outcome.kind = DownloadOutcome::Kind::NoConnection;
         msgStop(QStringLiteral("Fallo de Conexion con el Reloj ") + terminal.name);
@@ -187,21 +235,23 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
         return outcome;
     }
 
-    QList<RawPunch> punches;
+    DownloadedPunches punches(text, terminal.number);
     QStringList rejected;
-    const int total = int(lines.size()) - 1;
+    const int total = int(text.count(kCrLf));
     punches.reserve(total);
     m_progress.begin(QStringLiteral("Descargando Marcaciones"), total);
-    for (int i = 1; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (const auto punch = downloadLine(line, terminal.number)) {
-            punches.append(*punch);
+    for (int i = 1; lineEnd >= 0; ++i) {
+        const qsizetype lineStart = lineEnd + kCrLf.size();
+        lineEnd = text.indexOf(kCrLf, lineStart);
+        const QStringView line = text.sliced(lineStart, (lineEnd < 0 ? text.size() : lineEnd) - lineStart);
+        if (downloadFields(line)) {
+            punches.add(line);
             if (m_shown)
-                m_shown(*punch, line);
+                m_shown(*downloadLine(line, terminal.number), line.toString());
         } else {
             ++outcome.skipped;
             if (!line.trimmed().isEmpty())
-                rejected.append(line);
+                rejected.append(line.toString());
         }
         m_progress.advance(i);
     }
@@ -216,7 +266,7 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
         outcome.batches = insertAll(punches);
         const qsizetype lastCount = (punches.size() - 1) % kDownloadBatchRows + 1;
         writeWhole(QStringLiteral("aver.txt"),
-                   traceStatement(punches, punches.size() - lastCount, lastCount).toUtf8());
+                   traceStatement(punches.rows(punches.size() - lastCount, lastCount)).toUtf8());
     }
     m_progress.end();
     outcome.kind = DownloadOutcome::Kind::Done;
@@ -227,14 +277,15 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
     return outcome;
 }
 
-BatchOutcome PunchDownload::insertAll(const QList<RawPunch> &punches)
+BatchOutcome PunchDownload::insertAll(const DownloadedPunches &punches)
 {
     auto statements = [&](bool inTransaction) {
         BatchOutcome total;
         for (qsizetype at = 0; at < punches.size(); at += kDownloadBatchRows) {
             const qsizetype count = std::min<qsizetype>(kDownloadBatchRows, punches.size() - at);
-            const BatchOutcome b = inTransaction ? m_store.insertRawTogether(punches, at, count)
-                                                 : m_store.insertRaw(punches, at, count);
+            const QList<RawPunch> rows = punches.rows(at, count);
+            const BatchOutcome b = inTransaction ? m_store.insertRawTogether(rows, 0, count)
+                                                 : m_store.insertRaw(rows, 0, count);
             total.statements += b.statements;
             total.failed += b.failed;
             total.inserted += b.inserted;

@@ -17,6 +17,7 @@
 
 namespace velmor {
 
+class DownloadedPunches;
 class TCZKEM;
 class TONDRASIL;
 
@@ -105,7 +106,7 @@ private:
     // The punches in statements of kDownloadBatchRows rows, in one transaction where
     // fmarcas keeps them; a refused transaction is rolled back and its statements are sent
     // again one by one, so that every statement the server takes is stored.
-    BatchOutcome insertAll(const QList<RawPunch> &punches);
+    BatchOutcome insertAll(const DownloadedPunches &punches);
     void clear(const TerminalEntry &terminal, const QString &resultText, const QStringList &rejected,
                DownloadOutcome &outcome);
     void keepLog(const TerminalEntry &terminal, const QString &why);

@@ -64,6 +64,13 @@ TEST(PunchLinesTest, DownloadLines)
     EXPECT_FALSE(downloadLine("NO SE PUDO CONECTAR", "007"));
     EXPECT_FALSE(downloadLine("", "007"));
     EXPECT_FALSE(downloadLine("00000015 - 2024-13-31 - 23:59:58 - 007", "007"));
+    // The code is taken trimmed and filled to 8 digits; the line is read in place too.
+    EXPECT_EQ(downloadLine(QStringView(u"   15    - 2024-12-31 - 23:59:58"), "007"),
+              (RawPunch{"00000015", "2024-12-31", "23:59:58", "007"}));
+    EXPECT_FALSE(downloadLine("00000015 - 2024-12-31 - 23:59:5", "007"));
+    EXPECT_FALSE(downloadLine("00000015 - 2024-12-31", "007"));
+    EXPECT_FALSE(downloadLine("******** - 2024-12-31 - 23:59:58 - 007 - 123456789", "007"));
+    EXPECT_FALSE(downloadLine("0000 015 - 2024-12-31 - 23:59:58 - 007", "007"));
 }
 
 TEST(PunchLinesTest, LinesAreSplitAsTheMemoShowsThem)

@@ -126,7 +126,13 @@ ControllerResult runController(const QString &verbName, const ControllerBlock &b
     g_controllerRunning = true;
     waitForController(process);
     g_controllerRunning = false;
-    QThread::msleep(static_cast<unsigned long>(std::max(options.pauseMs, 0)));
+    QElapsedTimer pause;
+    pause.start();
+    if (options.duringPause)
+        options.duringPause();
+    const qint64 pauseLeft = std::max(options.pauseMs, 0) - pause.elapsed();
+    if (pauseLeft > 0)
+        QThread::msleep(static_cast<unsigned long>(pauseLeft));
 
     if (!wantsResult)
         return {true, {}};

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace velmor {
 
 struct ControllerRunOptions {
@@ -14,6 +16,9 @@ struct ControllerRunOptions {
     QString program;
     // Pause after the controller ended (0.5 s in the user check and the clock form).
     int pauseMs = 100;
+    // Work of the caller that needs no result (a database connection made ready, say): it
+    // runs at the start of the pause, which lasts whatever of pauseMs is left after it.
+    std::function<void()> duringPause;
     // How long to look for "data.vel" after that, in steps of 0.1 s.
     int resultWaitMs = 3000;
 };

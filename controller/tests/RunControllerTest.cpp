@@ -105,6 +105,27 @@ TEST_F(RunControllerTest, DownloadOfOnePunch)
     EXPECT_TRUE(messages.boxes().isEmpty());
 }
 
+TEST_F(RunControllerTest, TheCallersWorkDuringThePauseRunsOnceTheControllerHasEnded)
+{
+    server.withStore([](ZkTerminalStore &s) { s.addPunch("15", {2024, 12, 31, 23, 59, 58}); });
+    int runs = 0;
+    QByteArray seen;
+    options.duringPause = [&] {
+        ++runs;
+        seen = resultBytes(); // the controller has written its file and ended
+    };
+    const ControllerResult result = runController(verb::DESC, block(address), options);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(seen, QByteArray("\r\n00000015 - 2024-12-31 - 23:59:58 - 007\x1A"));
+    EXPECT_EQ(result.text, "\r\n00000015 - 2024-12-31 - 23:59:58 - 007");
+
+    runs = 0;
+    options.resultWaitMs = 300;
+    EXPECT_FALSE(runController(verb::DESC, block(QStringLiteral("")), options).ok);
+    EXPECT_EQ(runs, 1); // also when no result comes
+}
+
 TEST_F(RunControllerTest, DownloadOfAnEmptyLogIsTheEndOfFileByteAlone)
 {
     ASSERT_TRUE(runController(verb::DESC, block(address), options).ok);

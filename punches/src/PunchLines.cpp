@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
+
 namespace velmor {
 
 namespace {
@@ -15,7 +17,7 @@ QString columns(const QString &line, int first, int last)
     return line.mid(first - 1, last - first + 1);
 }
 
-bool allDigits(const QString &text)
+bool allDigits(QStringView text)
 {
     if (text.isEmpty())
         return false;
@@ -116,9 +118,29 @@ std::optional<QString> terminalNumber3(const QString &text)
     return n.rightJustified(3, QLatin1Char('0'));
 }
 
+std::optional<DownloadFields> downloadFields(QStringView line)
+{
+    // The fields are read in place: a download is tens of thousands of lines. Columns 1-8
+    // hold at most 8 digits.
+    const DownloadFields f{line.mid(0, 8).trimmed(), line.mid(11, 10).trimmed(), line.mid(24, 8).trimmed()};
+    if (!allDigits(f.code) || !isoDate(f.date).isValid() || f.time.size() != 8 || !secondsOfDay(f.time))
+        return std::nullopt;
+    return f;
+}
+
+std::optional<RawPunch> downloadLine(QStringView line, const QString &device)
+{
+    const auto f = downloadFields(line);
+    if (!f)
+        return std::nullopt;
+    QString code8(8, QLatin1Char('0'));
+    std::copy(f->code.begin(), f->code.end(), code8.begin() + (8 - f->code.size()));
+    return RawPunch{std::move(code8), f->date.toString(), f->time.toString(), device};
+}
+
 std::optional<RawPunch> downloadLine(const QString &line, const QString &device)
 {
-    return punch(columns(line, 1, 8), columns(line, 12, 21), columns(line, 25, 32), device);
+    return downloadLine(QStringView(line), device);
 }
 
 std::optional<RawPunch> fileLine(FileLayout layout, const QString &line, const QString &device)

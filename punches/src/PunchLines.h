@@ -27,8 +27,17 @@ std::optional<int> secondsOfDay(QStringView text);
 // The terminal number as 3 digits ("1" -> "001"); nothing when it is not 1 to 3 digits.
 std::optional<QString> terminalNumber3(const QString &text);
 
-// A download line: code in columns 1-8, date 12-21, time 25-32; `device` as given.
+// A download line: code in columns 1-8, date 12-21, time 25-32, each trimmed; `device` as
+// given.
+std::optional<RawPunch> downloadLine(QStringView line, const QString &device);
 std::optional<RawPunch> downloadLine(const QString &line, const QString &device);
+// The same fields as parts of the line (the code not yet filled to 8 digits).
+struct DownloadFields {
+    QStringView code;
+    QStringView date;
+    QStringView time;
+};
+std::optional<DownloadFields> downloadFields(QStringView line);
 
 enum class FileLayout {
     UsbDat, // ZK stick file: code 1-10, date 13-22, time 24-31
