@@ -336,7 +336,7 @@ TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployees
         FaultAtStep fault(kFaultAt, [&] { c.act(c.threads); });
         PeriodRun r(modulo, fault);
         r.setWorkerThreads(c.threads);
-        r.setEmployeesPerRead(kPerRead);
+        r.setEmployeesPerRead(kPerRead, kPerRead);
         const PeriodRun::Result result = r.run(month, {});
         if (!c.lost)
             db->exec("RENAME TABLE asiste_away TO asiste");
