@@ -169,6 +169,38 @@ TEST_F(PeriodStoreTest, DaysComputedOnWorkersAheadOfTheWriterAreTheRowsOfOneEmpl
     EXPECT_EQ(boxes.count("stop"), 0);
 }
 
+TEST_F(PeriodStoreTest, PunchesReadInRangesOfEmployeesGiveTheRowsOfOneRead)
+{
+    // 400 more employees with punches of their own every day of the week (a night worker
+    // every third one), read all at once or in ranges of 3, 6, 12, ... 40 employees.
+    db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
+             " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', IF(seq % 3 = 0, '03', '01')"
+             " FROM seq_1001_to_1400");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(p.seq, 8, '0'), '2014-09-08' + INTERVAL d.seq DAY,"
+             " IF(p.seq % 3 = 0, CONCAT('22:', LPAD(p.seq % 60, 2, '0'), ':00'), CONCAT('08:', LPAD(p.seq % 60, 2, '0'), ':00')),"
+             " IF(p.seq % 3 = 0, '03', '01') FROM seq_1001_to_1400 p, seq_0_to_6 d");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(p.seq, 8, '0'), '2014-09-08' + INTERVAL d.seq DAY,"
+             " IF(p.seq % 3 = 0, '06:00:00', '17:00:00'), IF(p.seq % 3 = 0, '03', '01')"
+             " FROM seq_1001_to_1400 p, seq_0_to_7 d WHERE p.seq % 3 = 0 AND d.seq > 0 OR p.seq % 3 <> 0 AND d.seq < 7");
+    auto runWith = [&](int threads, int first, int most) {
+        db->exec("DELETE FROM bpdata");
+        TModulo modulo;
+        PeriodRun r(modulo, progress);
+        r.setWorkerThreads(threads);
+        r.setEmployeesPerRead(first, most);
+        EXPECT_EQ(r.run({kMonday, kSunday, false}, {}).employees, 402);
+        return storedDays();
+    };
+    const QStringList oneRead = runWith(0, 1000, 1000);
+    ASSERT_EQ(oneRead.size(), 402 * 7);
+    EXPECT_EQ(runWith(0, 3, 40), oneRead);
+    EXPECT_EQ(runWith(4, 3, 40), oneRead);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo >= '00001001' AND marca1 <> ''"
+                         " AND marca2 IN ('06:00', '17:00')").toInt(), 400 * 7)
+        << "every day has both its punches, a night's exit of the day after the week too";
+    EXPECT_EQ(boxes.count("stop"), 0);
+}
+
 TEST_F(PeriodStoreTest, AFailedInsertKeepsTheOldRows)
 {
     ASSERT_EQ(run().outcome, PeriodRun::Outcome::Done);
