@@ -40,12 +40,13 @@ public:
             m_thread.emplace(db);
     }
 
-    // Ahead: the ranges through the one of `employee` are asked for (read in order).
+    // Ahead: the ranges through the one after that of `employee` are asked for (read in
+    // order), so the next range is read while the one before is being computed.
     void readThrough(qsizetype employee)
     {
-        if (!m_thread || m_ranges.count() == 0)
+        if (!m_thread)
             return;
-        const qsizetype last = std::min(m_ranges.rangeOf(employee), m_ranges.count() - 1);
+        const qsizetype last = std::min(m_ranges.rangeOf(employee) + 1, m_ranges.count() - 1);
         while (qsizetype(m_reads.size()) <= last) {
             const qsizetype range = qsizetype(m_reads.size());
             m_reads.push_back(m_thread->run([read = m_read, range](TModulo &db) { return read(db, range); }));
@@ -132,7 +133,7 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
 
     // Each range's punches, as read (by code, date and time), grouped by employee; the
     // workers group each employee's punches into working days with his days.
-    PunchRanges punches(*employees, m_employeesPerRead);
+    PunchRanges punches(*employees, m_firstRead, m_mostRead);
     PunchReader reader(m_db, punches, m_threads > 0, [&punches, filter, dayBefore, dayAfter](TModulo &db, qsizetype r) {
         if (punches.stopped())
             return false;
@@ -157,8 +158,12 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
                 return d;
             }
             d.rows = processEmployee(employees->at(qsizetype(i)), range, *his, tables);
-            if (together)
+            if (together) {
+                // The batched write takes the values alone: the rows are freed here, not
+                // on the writer's thread.
                 d.params = dayRowParams(d.rows);
+                d.rows = {};
+            }
             return d;
         },
         m_threads, std::size_t(kAheadEmployees));
@@ -167,14 +172,14 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
     for (qsizetype index = 0; index < employees->size(); ++index) {
         reader.readThrough(index + kAheadEmployees);
         const PeriodEmployee &e = employees->at(index);
-        const EmployeeDays d = days.take(std::size_t(index));
+        EmployeeDays d = days.take(std::size_t(index));
         if (!d.punchesRead) {
             unread = reader.failureOf(punches.rangeOf(index));
             break;
         }
         punches.release(index);
         if (together) {
-            batch.add(e.code, d.params);
+            batch.add(e.code, std::move(d.params));
             if (batch.rows >= kBatchRows)
                 storeBatch(batch, range, result);
         } else {
@@ -226,12 +231,12 @@ int PeriodRun::defaultWorkerThreads()
     return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
 }
 
-void PeriodRun::Batch::add(const QString &employee, const QVariantList &days)
+void PeriodRun::Batch::add(const QString &employee, QVariantList &&days)
 {
     employees.append(employee);
     rows += days.size() / bp::ColumnCount;
     ends.append(rows);
-    params.append(days);
+    params.append(std::move(days));
 }
 
 void PeriodRun::Batch::clear()

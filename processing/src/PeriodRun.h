@@ -39,8 +39,13 @@ public:
     // written. By default a few, by the machine's cores.
     void setWorkerThreads(int threads) { m_threads = threads; }
     static int defaultWorkerThreads();
-    // Employees whose punches are read by one statement.
-    void setEmployeesPerRead(int employees) { m_employeesPerRead = employees; }
+    // Employees whose punches are read by one statement: `first` by the first one, each
+    // next one twice as many as the one before, up to `most`.
+    void setEmployeesPerRead(int first, int most)
+    {
+        m_firstRead = first;
+        m_mostRead = most;
+    }
 
     // Nothing stored is touched unless every working set loaded.
     Result run(const PeriodRange &range, const PeriodFilter &filter);
@@ -52,14 +57,15 @@ private:
         QList<qsizetype> ends; // end of each employee's rows in `params` (in rows)
         QVariantList params;   // the statement values of the rows, row after row
         qsizetype rows = 0;
-        void add(const QString &employee, const QVariantList &days);
+        void add(const QString &employee, QVariantList &&days);
         void clear();
     };
     // Rows of one transaction: every commit is a disk flush, so many employees share one.
     static constexpr qsizetype kBatchRows = 5000;
     // How far the workers may run ahead of the writer: about two batches of a month.
     static constexpr qsizetype kAheadEmployees = 2 * kBatchRows / 31;
-    static constexpr int kEmployeesPerRead = 100;
+    static constexpr int kFirstRead = 50;
+    static constexpr int kMostRead = 400;
     struct EmployeeDays {
         bool punchesRead = true; // false: his punches are not known, he is not rebuilt
         QList<DayRow> rows;
@@ -73,7 +79,8 @@ private:
     TModulo &m_db;
     Progress &m_progress;
     int m_threads = defaultWorkerThreads();
-    int m_employeesPerRead = kEmployeesPerRead;
+    int m_firstRead = kFirstRead;
+    int m_mostRead = kMostRead;
 };
 
 } // namespace velmor

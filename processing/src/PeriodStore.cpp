@@ -106,9 +106,10 @@ std::optional<QList<PeriodPunch>> PeriodStore::punchesOf(const PeriodFilter &fil
     QString ofCodes;
     if (!codes.isEmpty()) {
         // The employees are ordered by the same column: a range of them is a range of codes.
-        ofCodes = QStringLiteral(" AND p.codperson BETWEEN ? AND ?");
-        params.append(codes.at(0));
-        params.append(codes.at(1));
+        // The same range on the punches' own code (equal to the employee's) lets the server
+        // read just that part of their key, whichever table it starts from.
+        ofCodes = QStringLiteral(" AND p.codperson BETWEEN ? AND ? AND a.codpersona BETWEEN ? AND ?");
+        params << codes.at(0) << codes.at(1) << codes.at(0) << codes.at(1);
     }
     const Rows rows = m_db.QuerySELECT(
         QStringLiteral("SELECT a.codsoc, a.codpersona, a.fecha, a.hora, a.tordenac, a.tipo, a.tareo, a.nombre,"

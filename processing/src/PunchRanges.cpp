@@ -7,20 +7,31 @@
 
 namespace velmor {
 
-PunchRanges::PunchRanges(const QList<PeriodEmployee> &employees, qsizetype employeesPerRange)
-    : m_employees(employees), m_perRange(std::max<qsizetype>(employeesPerRange, 1)),
-      m_ranges(std::size_t((employees.size() + m_perRange - 1) / m_perRange))
+PunchRanges::PunchRanges(const QList<PeriodEmployee> &employees, qsizetype first, qsizetype most)
+    : m_employees(employees)
 {
+    const qsizetype count = employees.size();
+    most = std::max<qsizetype>(most, 1);
+    for (qsizetype start = 0, size = std::clamp<qsizetype>(first, 1, most); start < count;
+         start += size, size = std::min(size * 2, most))
+        m_starts.push_back(start);
+    m_starts.push_back(count);
+    m_ranges.resize(m_starts.size() - 1);
+}
+
+qsizetype PunchRanges::rangeOf(qsizetype employee) const
+{
+    return qsizetype(std::upper_bound(m_starts.begin(), m_starts.end() - 1, employee) - m_starts.begin()) - 1;
 }
 
 QString PunchRanges::firstCode(qsizetype range) const
 {
-    return m_employees.at(range * m_perRange).code;
+    return m_employees.at(m_starts.at(std::size_t(range))).code;
 }
 
 QString PunchRanges::lastCode(qsizetype range) const
 {
-    return m_employees.at(std::min(range * m_perRange + m_perRange, m_employees.size()) - 1).code;
+    return m_employees.at(m_starts.at(std::size_t(range) + 1) - 1).code;
 }
 
 void PunchRanges::store(qsizetype range, std::optional<QList<PeriodPunch>> punches)
@@ -30,8 +41,12 @@ void PunchRanges::store(qsizetype range, std::optional<QList<PeriodPunch>> punch
     if (punches)
         for (const PeriodPunch &p : std::as_const(*punches))
             byEmployee[codeKey(p.person)].append(p);
+    QList<QHash<QString, QList<PeriodPunch>>> freed; // freed here, after the lock
     {
         std::lock_guard lock(m_mutex);
+        // The ranges the writer is past are freed by the reader, not by the writer.
+        for (; m_freed < m_released; ++m_freed)
+            freed.append(std::exchange(m_ranges.at(std::size_t(m_freed)).byEmployee, {}));
         Range &r = m_ranges.at(std::size_t(range));
         if (m_stopped || r.state != State::Waiting)
             return;
@@ -80,10 +95,8 @@ bool PunchRanges::stopped() const
 
 void PunchRanges::release(qsizetype employee)
 {
-    QList<QHash<QString, QList<PeriodPunch>>> freed; // freed outside the lock
     std::lock_guard lock(m_mutex);
-    for (const qsizetype until = rangeOf(employee); m_released < until; ++m_released)
-        freed.append(std::exchange(m_ranges.at(std::size_t(m_released)).byEmployee, {}));
+    m_released = std::max(m_released, rangeOf(employee));
 }
 
 } // namespace velmor

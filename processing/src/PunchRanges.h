@@ -20,11 +20,14 @@ namespace velmor {
 
 class PunchRanges {
 public:
-    // `employees` must outlive this object and stay as it is.
-    PunchRanges(const QList<PeriodEmployee> &employees, qsizetype employeesPerRange);
+    // `employees` must outlive this object and stay as it is. The first range holds
+    // `first` employees, each next one twice as many as the one before, up to `most`:
+    // the first rows are soon there, and a read that must go through every punch of the
+    // period (where no key starts with the employee) runs a few times only.
+    PunchRanges(const QList<PeriodEmployee> &employees, qsizetype first, qsizetype most);
 
     qsizetype count() const { return qsizetype(m_ranges.size()); }
-    qsizetype rangeOf(qsizetype employee) const { return employee / m_perRange; }
+    qsizetype rangeOf(qsizetype employee) const;
     // Codes of the first and last employee of a range: its rows are those of the
     // employees with a code from the one to the other.
     QString firstCode(qsizetype range) const;
@@ -43,7 +46,8 @@ public:
     // No range is stored any more: whoever waits wakes, the ranges not stored give nothing.
     void stop();
     bool stopped() const;
-    // Frees the punches of the ranges before the one of `employee`: nobody needs them now.
+    // The punches of the ranges before the one of `employee` are not needed any more:
+    // the next store() frees them (on the thread that reads).
     void release(qsizetype employee);
 
 private:
@@ -54,12 +58,13 @@ private:
     };
 
     const QList<PeriodEmployee> &m_employees;
-    const qsizetype m_perRange;
+    std::vector<qsizetype> m_starts; // first employee of each range, then the count
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Range> m_ranges;
     bool m_stopped = false;
-    qsizetype m_released = 0; // ranges before this one are freed
+    qsizetype m_released = 0; // ranges before this one are not needed
+    qsizetype m_freed = 0;    // ranges before this one are freed
 };
 
 } // namespace velmor

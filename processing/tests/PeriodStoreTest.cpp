@@ -169,6 +169,38 @@ TEST_F(PeriodStoreTest, DaysComputedOnWorkersAheadOfTheWriterAreTheRowsOfOneEmpl
     EXPECT_EQ(boxes.count("stop"), 0);
 }
 
+TEST_F(PeriodStoreTest, PunchesReadInRangesOfEmployeesGiveTheRowsOfOneRead)
+{
+    // 400 more employees with punches of their own every day of the week (a night worker
+    // every third one), read all at once or in ranges of 3, 6, 12, ... 40 employees.
+    db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
+             " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', IF(seq % 3 = 0, '03', '01')"
+             " FROM seq_1001_to_1400");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(p.seq, 8, '0'), '2014-09-08' + INTERVAL d.seq DAY,"
+             " IF(p.seq % 3 = 0, CONCAT('22:', LPAD(p.seq % 60, 2, '0'), ':00'), CONCAT('08:', LPAD(p.seq % 60, 2, '0'), ':00')),"
+             " IF(p.seq % 3 = 0, '03', '01') FROM seq_1001_to_1400 p, seq_0_to_6 d");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(p.seq, 8, '0'), '2014-09-08' + INTERVAL d.seq DAY,"
+             " IF(p.seq % 3 = 0, '06:00:00', '17:00:00'), IF(p.seq % 3 = 0, '03', '01')"
+             " FROM seq_1001_to_1400 p, seq_0_to_7 d WHERE p.seq % 3 = 0 AND d.seq > 0 OR p.seq % 3 <> 0 AND d.seq < 7");
+    auto runWith = [&](int threads, int first, int most) {
+        db->exec("DELETE FROM bpdata");
+        TModulo modulo;
+        PeriodRun r(modulo, progress);
+        r.setWorkerThreads(threads);
+        r.setEmployeesPerRead(first, most);
+        EXPECT_EQ(r.run({kMonday, kSunday, false}, {}).employees, 402);
+        return storedDays();
+    };
+    const QStringList oneRead = runWith(0, 1000, 1000);
+    ASSERT_EQ(oneRead.size(), 402 * 7);
+    EXPECT_EQ(runWith(0, 3, 40), oneRead);
+    EXPECT_EQ(runWith(4, 3, 40), oneRead);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo >= '00001001' AND marca1 <> ''"
+                         " AND marca2 IN ('06:00', '17:00')").toInt(), 400 * 7)
+        << "every day has both its punches, a night's exit of the day after the week too";
+    EXPECT_EQ(boxes.count("stop"), 0);
+}
+
 TEST_F(PeriodStoreTest, AFailedInsertKeepsTheOldRows)
 {
     ASSERT_EQ(run().outcome, PeriodRun::Outcome::Done);
@@ -282,7 +314,8 @@ private:
 TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployeesNotRead)
 {
     // 600 more employees over a month (more than one write batch before the fault), their
-    // punches read ten employees at a time; the punch table goes away at employee 200.
+    // punches read ten employees at a time; at employee 200 the punch table goes away, or
+    // the connection that reads the punches is ended by the server.
     db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
              " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', '01' FROM seq_1001_to_1600");
     db->exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(seq, 8, '0'), '2014-09-02', '08:10:00', '01'"
@@ -291,25 +324,58 @@ TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployees
     constexpr int kEmployees = 602;
     constexpr int kPerRead = 10;
     constexpr int kFaultAt = 200;
+    TModulo modulo;
+    ASSERT_EQ(PeriodRun(modulo, progress).run(month, {}).employees, kEmployees);
+    const QStringList first = storedDays("codigo IN ('00000001','00001001')");
+    qlonglong writer = 0; // the run's connection (a failed statement makes it anew)
 
-    for (const int threads : {0, 4}) {
-        SCOPED_TRACE(threads);
-        TModulo modulo;
-        ASSERT_EQ(PeriodRun(modulo, progress).run(month, {}).employees, kEmployees);
-        const QStringList first = storedDays("codigo IN ('00000001','00001001')");
+    const auto renameAsiste = [&](int) { db->exec("RENAME TABLE asiste TO asiste_away"); };
+    // Without worker threads the run reads on its own connection; with them, on the only
+    // other connection to this database.
+    const auto killReader = [&](int threads) {
+        QSqlQuery q(db->connection());
+        QList<qlonglong> ids{writer};
+        if (threads > 0) {
+            ids.clear();
+            q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1'"
+                                  " AND ID NOT IN (CONNECTION_ID(), %2)")
+                       .arg(db->name())
+                       .arg(writer));
+            while (q.next())
+                ids << q.value(0).toLongLong();
+        }
+        ASSERT_EQ(ids.size(), 1);
+        q.exec(QStringLiteral("KILL CONNECTION %1").arg(ids.front()));
+    };
+    struct Case {
+        const char *fault;
+        int threads;
+        std::function<void(int)> act;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"asiste renamed", 0, renameAsiste, false},
+        {"asiste renamed", 4, renameAsiste, false},
+        {"reading connection ended", 0, killReader, true},
+        {"reading connection ended", 4, killReader, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, %2 threads").arg(QLatin1String(c.fault)).arg(c.threads).toStdString());
         db->exec("UPDATE bpdata SET observaci = 'ANTES'");
         boxes.clear();
+        writer = modulo.QueryVALUE("SELECT CONNECTION_ID()").toLongLong();
 
-        FaultAtStep fault(kFaultAt, [&] { db->exec("RENAME TABLE asiste TO asiste_away"); });
+        FaultAtStep fault(kFaultAt, [&] { c.act(c.threads); });
         PeriodRun r(modulo, fault);
-        r.setWorkerThreads(threads);
-        r.setEmployeesPerRead(kPerRead);
+        r.setWorkerThreads(c.threads);
+        r.setEmployeesPerRead(kPerRead, kPerRead);
         const PeriodRun::Result result = r.run(month, {});
-        db->exec("RENAME TABLE asiste_away TO asiste");
+        if (!c.lost)
+            db->exec("RENAME TABLE asiste_away TO asiste");
         ASSERT_TRUE(fault.faulted);
 
-        EXPECT_EQ(result.outcome, PeriodRun::Outcome::LoadFailed);
-        EXPECT_FALSE(result.connectionLost);
+        EXPECT_EQ(result.outcome, c.lost ? PeriodRun::Outcome::Done : PeriodRun::Outcome::LoadFailed);
+        EXPECT_EQ(result.connectionLost, c.lost);
         EXPECT_EQ(result.failed, 0);
         // The run stops at the first employee of a range it could not read; the ones before
         // it, up to the fault at least, are rebuilt from their whole punches.
@@ -329,7 +395,12 @@ TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployees
                   (kEmployees - result.employees) * 30);
         EXPECT_LT(db->scalar("SELECT MAX(codigo) FROM bpdata WHERE observaci <> 'ANTES'").toString(),
                   db->scalar("SELECT MIN(codigo) FROM bpdata WHERE observaci = 'ANTES'").toString());
-        EXPECT_EQ(boxes.count("stop"), 1) << "the database's box, once";
+        // One box: the database's, or the stop of a lost connection with what was stored.
+        ASSERT_EQ(boxes.count("stop"), 1);
+        if (c.lost) {
+            EXPECT_TRUE(boxes.boxes().front().text.contains(QStringLiteral("%1 de %2").arg(result.employees).arg(kEmployees)))
+                << boxes.boxes().front().text.toStdString();
+        }
     }
 }
 
