@@ -33,6 +33,10 @@ constexpr int kQnPort = 5005;
 constexpr int kQnConnectTimeoutMs = 500;
 constexpr int kQnAllAttendanceStatus = 8;
 constexpr int kQnOk = 1;
+// Inside the transaction the rows go in array-bound requests of this many: the server
+// takes larger requests at a lower cost a row, and a refused one is rolled back with the
+// rest and sent again in statements of kDownloadBatchRows.
+constexpr int kDownloadRequestRows = 10 * kDownloadBatchRows;
 
 // The last statement as a trace: the rows written out as literal values.
 QString traceStatement(const QList<RawPunch> &punches)
@@ -281,12 +285,14 @@ BatchOutcome PunchDownload::insertAll(const DownloadedPunches &punches)
 {
     auto statements = [&](bool inTransaction) {
         BatchOutcome total;
-        for (qsizetype at = 0; at < punches.size(); at += kDownloadBatchRows) {
-            const qsizetype count = std::min<qsizetype>(kDownloadBatchRows, punches.size() - at);
+        const qsizetype step = inTransaction ? kDownloadRequestRows : kDownloadBatchRows;
+        for (qsizetype at = 0; at < punches.size(); at += step) {
+            const qsizetype count = std::min<qsizetype>(step, punches.size() - at);
             const QList<RawPunch> rows = punches.rows(at, count);
             const BatchOutcome b = inTransaction ? m_store.insertRawTogether(rows, 0, count)
                                                  : m_store.insertRaw(rows, 0, count);
-            total.statements += b.statements;
+            // Counted as the statements of kDownloadBatchRows rows that the rows make.
+            total.statements += int((count + kDownloadBatchRows - 1) / kDownloadBatchRows);
             total.failed += b.failed;
             total.inserted += b.inserted;
             m_progress.advance(int(at + count));

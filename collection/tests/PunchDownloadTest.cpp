@@ -99,10 +99,10 @@ protected:
     }
     static QStringList backupFiles() { return QDir().entryList({"*bak*.dat"}, QDir::Files); }
     // Makes the server refuse the punches of employee 7 on 2 August 2014.
-    void refuseOnePunchDay() const
+    void refuseOnePunchDay(const QString &day = QStringLiteral("2014-08-02")) const
     {
         db->exec("CREATE TRIGGER fmarcas_refuses BEFORE INSERT ON fmarcas FOR EACH ROW"
-                 " BEGIN IF NEW.codperson = '00000007' AND NEW.fecha = '2014-08-02' THEN"
+                 " BEGIN IF NEW.codperson = '00000007' AND NEW.fecha = '" + day + "' THEN"
                  " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
     }
 
@@ -218,6 +218,28 @@ TEST_F(PunchDownloadTest, ARefusedInsertKeepsTheTerminalLog)
     const DownloadOutcome again = download(true);
     EXPECT_TRUE(again.cleared);
     EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 501);
+}
+
+// A log of more rows than the transaction sends in one request, refused in its last
+// statements: the whole transaction is rolled back and sent again statement by statement,
+// so every statement of 500 rows without the refused day is stored.
+TEST_F(PunchDownloadTest, ARefusalInALaterRequestIsSentAgainStatementByStatement)
+{
+    punches(5600); // 12 statements; 00000007 on 2014-08-12 comes in the 11th and the 12th
+    refuseOnePunchDay(QStringLiteral("2014-08-12"));
+    const DownloadOutcome o = download(true);
+    db->exec("DROP TRIGGER fmarcas_refuses");
+    EXPECT_EQ(o.batches.statements, 12);
+    EXPECT_EQ(o.batches.failed, 2);
+    EXPECT_EQ(o.batches.inserted, 5000);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 5000);
+    EXPECT_FALSE(o.cleared);
+    EXPECT_EQ(logSize(), 5600u);
+    const DownloadOutcome again = download(true);
+    EXPECT_EQ(again.batches.statements, 12);
+    EXPECT_EQ(again.batches.inserted, 600);
+    EXPECT_TRUE(again.cleared);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 5600);
 }
 
 // Punches that cannot be stored: a user number wider than the result file's 8 columns,
