@@ -67,7 +67,7 @@ void consolidation(benchmark::State &state)
         state.PauseTiming();
         modulo.QueryDATA(QStringLiteral("TRUNCATE TABLE tareos"));
         state.ResumeTiming();
-        const Consolidation c = store.consolidate(setup().rows);
+        const ProgrammeConsolidation c = store.consolidate(setup().rows);
         if (c.failed || c.added != setup().rows.size())
             state.SkipWithError("not every row was written");
     }

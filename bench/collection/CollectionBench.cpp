@@ -1,5 +1,5 @@
-// Each bulk path against its floor, both timed in this run and printed as a ratio with its
-// target: the consolidation of 200,000 raw punches of 2,000 employees against the same
+// Each bulk path against its floor, both timed in this run and printed as a ratio (target
+// at most 1.3): the consolidation of 200,000 raw punches of 2,000 employees against the same
 // asiste rows written as 500-row literal multi-row INSERTs in one transaction; the
 // download of 50,000 punches end to end (emulated terminal, velcontroler, fmarcas) against
 // the library-level read of the same log plus the floor insert of the same fmarcas rows.
@@ -256,10 +256,10 @@ void downloadFloor(benchmark::State &state)
     }
 }
 
-void printRatio(const char *what, double path, double floor, const char *target = "2")
+void printRatio(const char *what, double path, double floor, double target)
 {
     if (path > 0 && floor > 0)
-        std::printf("%s: %.2f s, floor %.2f s, ratio %.2f (target at most %s)\n", what, path, floor, path / floor,
+        std::printf("%s: %.2f s, floor %.2f s, ratio %.2f (target at most %.1f)\n", what, path, floor, path / floor,
                     target);
 }
 
@@ -286,8 +286,8 @@ int main(int argc, char **argv)
         ->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kSecond);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio("consolidation", reporter.time("Consolidation/"), reporter.time("ConsolidationFloor/"));
-    printRatio("download and insert", reporter.time("Download/"), reporter.time("DownloadFloor/"), "1.3");
+    printRatio("consolidation", reporter.time("Consolidation/"), reporter.time("ConsolidationFloor/"), 1.3);
+    printRatio("download and insert", reporter.time("Download/"), reporter.time("DownloadFloor/"), 1.3);
     setMessageService(nullptr);
     setup().db.reset();
     setup().dir.reset();

@@ -202,7 +202,7 @@ int main(int argc, char **argv)
     const double floor = reporter.time("Floor/");
     if (run > 0 && floor > 0)
         std::printf("period processing %.2f s, floor (500-row literal INSERTs, one transaction) %.2f s:"
-                    " ratio %.2f (target at most 2)\n",
+                    " ratio %.2f (target at most 1.2)\n",
                     run, floor, run / floor);
     setup().db.reset();
     setup().dir.reset();

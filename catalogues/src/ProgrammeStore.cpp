@@ -145,9 +145,9 @@ bool ProgrammeStore::upsert(const QList<WorkRow> &rows)
     return ok;
 }
 
-Consolidation ProgrammeStore::consolidate(const QList<WorkRow> &rows, Progress *progress, int batch)
+ProgrammeConsolidation ProgrammeStore::consolidate(const QList<WorkRow> &rows, Progress *progress, int batch)
 {
-    Consolidation c;
+    ProgrammeConsolidation c;
     m_refusal = {};
     if (rows.isEmpty())
         return c;
@@ -200,7 +200,7 @@ Consolidation ProgrammeStore::consolidate(const QList<WorkRow> &rows, Progress *
             progress->advance(int(std::min<qsizetype>(at + batch, rows.size())));
     }
     if (!m_db.commit()) {
-        c = Consolidation{};
+        c = ProgrammeConsolidation{};
         c.failed = true;
     }
     if (c.refused > 0 && !c.failed) {

@@ -21,7 +21,7 @@ struct ProgrammeStaff {
     QString codperson, nomperson, dniperson, gpempresa, gpgrupo, gpopcional, horario, tipo;
 };
 
-struct Consolidation {
+struct ProgrammeConsolidation {
     int added = 0;
     int updated = 0;
     int refused = 0; // rows the server refused
@@ -41,7 +41,7 @@ public:
     // Writes the work rows into tareos in one transaction: one read of the keys the rows'
     // dates already hold, then multi-row upserts of `batch` rows; a refused batch is
     // written again row by row so that only the bad rows are left out.
-    Consolidation consolidate(const QList<programme::WorkRow> &rows, Progress *progress = nullptr, int batch = 500);
+    ProgrammeConsolidation consolidate(const QList<programme::WorkRow> &rows, Progress *progress = nullptr, int batch = 500);
     std::optional<QList<programme::ListingRow>> listing(const QDate &start, const QDate &end);
 
 private:

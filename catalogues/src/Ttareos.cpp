@@ -601,7 +601,7 @@ void Ttareos::fterminapersl()
         QProgressBar *m_bar;
         int m_total = 1;
     } bar(progress);
-    const Consolidation c = m_store.consolidate(m_work.rows(), &bar);
+    const ProgrammeConsolidation c = m_store.consolidate(m_work.rows(), &bar);
     if (c.failed) {
         msgStop(QStringLiteral("Error al Consolidar Tareo"));
         return;

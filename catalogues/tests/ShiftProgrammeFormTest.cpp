@@ -62,7 +62,7 @@ TEST_F(ShiftProgrammeForm, ConsolidationWritesEveryDayOnceAndARerunOnlyUpdates)
     TModulo modulo;
     ProgrammeStore store(modulo);
     const WorkProgramme p = programmeOf31Days(start);
-    const Consolidation first = store.consolidate(p.rows(), nullptr, 40);
+    const ProgrammeConsolidation first = store.consolidate(p.rows(), nullptr, 40);
     EXPECT_FALSE(first.failed);
     EXPECT_EQ(first.added, 90);
     EXPECT_EQ(first.updated, 3);
@@ -74,7 +74,7 @@ TEST_F(ShiftProgrammeForm, ConsolidationWritesEveryDayOnceAndARerunOnlyUpdates)
     EXPECT_EQ(row("00000003", start.addDays(6)), "|||||||");
     EXPECT_EQ(row("00000009", start.addDays(1)), "07:00|||||||XX");
 
-    const Consolidation again = store.consolidate(p.rows());
+    const ProgrammeConsolidation again = store.consolidate(p.rows());
     EXPECT_EQ(again.added, 0);
     EXPECT_EQ(again.updated, 93);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tareos"), 94);
@@ -83,7 +83,7 @@ TEST_F(ShiftProgrammeForm, ConsolidationWritesEveryDayOnceAndARerunOnlyUpdates)
     db->exec("DELETE FROM tareos");
     db->exec("CREATE TRIGGER tareos_refuses BEFORE INSERT ON tareos FOR EACH ROW"
              " BEGIN IF NEW.codperson = '00000002' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
-    const Consolidation refused = store.consolidate(p.rows(), nullptr, 40);
+    const ProgrammeConsolidation refused = store.consolidate(p.rows(), nullptr, 40);
     EXPECT_EQ(refused.added, 62);
     EXPECT_EQ(refused.refused, 31);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tareos"), 62);

@@ -1,8 +1,11 @@
 #include "Consolidation.h"
+#include "OpenPunchReader.h"
 #include "PunchLines.h"
 
+#include "db/DatabaseThread.h"
 #include "log/ErrorLog.h"
 #include "ui/MessageService.h"
+#include "work/OrderedWork.h"
 
 #include <QHash>
 #include <QTime>
@@ -31,13 +34,31 @@ std::optional<qint64> punchInstant(const QString &date, const QString &time)
     return d.toJulianDay() * 86400 + *s;
 }
 
+Consolidation::Consolidation(TModulo &modulo, Progress &progress)
+    : m_db(modulo), m_store(modulo), m_progress(progress)
+{
+}
+
+Consolidation::~Consolidation() = default;
+
 ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int windowSeconds,
                                         const QString &operatorCode)
 {
     ConsolidationOutcome outcome;
-    const QList<RawPunch> open = m_store.openRawPunches(from, to);
-    outcome.read = int(open.size());
-    if (open.isEmpty())
+    const bool together =
+        m_store.transactional(QStringLiteral("asiste")) && m_store.transactional(QStringLiteral("fmarcas"));
+    if (!together && m_store.lastFailed())
+        return outcome; // no server to read from: its box has been shown
+    const bool overlapped = m_overlapped && together;
+    // The open raw punches: read on a second connection while the run writes, or at once.
+    // (It outlives the work that decides the punches it reads.)
+    std::unique_ptr<OpenPunchReader> reader;
+    QList<RawPunch> open;
+    if (overlapped)
+        reader = std::make_unique<OpenPunchReader>(m_db, from, to, int(kPieceRows));
+    else
+        open = m_store.openRawPunches(from, to);
+    if (!reader && open.isEmpty())
         return outcome;
 
     const QList<ActiveEmployee> staff = m_store.activeEmployees();
@@ -52,37 +73,99 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
         if (const auto at = punchInstant(p.date, p.time))
             existing[p.code].insert(*at);
 
-    QList<TakenPunch> batch;
-    batch.reserve(kTransactionRows);
-    m_progress.begin(QStringLiteral("Ingresando Al Sistema la Importacion "), outcome.read);
-    for (int i = 0; i < open.size(); ++i) {
-        const RawPunch &raw = open.at(i);
-        m_progress.advance(i + 1);
-        const ActiveEmployee *employee = active.value(raw.code.trimmed());
-        const auto at = punchInstant(raw.date, raw.time);
-        if (!employee || !at) {
-            ++outcome.notActive;
-            continue;
+    if (reader) {
+        const auto total = reader->total();
+        if (!total) {
+            reader->failure().showFailure();
+            return outcome;
         }
-        std::set<qint64> &known = existing[employee->code];
-        const auto near = known.lower_bound(*at - windowSeconds);
-        if (near != known.end() && *near <= *at + windowSeconds) {
-            ++outcome.inWindow;
-            continue;
-        }
-        known.insert(*at);
-        RawPunch taken = raw;
-        if (m_threeDigitDevice)
-            taken.device = raw.device.trimmed().rightJustified(3, QLatin1Char('0'));
-        batch.append({taken, punchKey(raw.date, raw.time), employee});
-        if (batch.size() >= kTransactionRows)
-            flush(batch, operatorCode, outcome);
-        if (outcome.connectionLost)
-            break;
+        outcome.read = *total;
+    } else {
+        outcome.read = int(open.size());
     }
+    if (outcome.read == 0)
+        return outcome;
+
+    // The punches are decided in order, each taken one seen by the next test: one piece
+    // after the other, on one thread (ahead of the writer) or on this one.
+    const auto decide = [&](std::size_t piece) {
+        Decided d;
+        const auto raws = reader ? reader->piece(qsizetype(piece))
+                                 : std::optional(open.mid(qsizetype(piece) * kPieceRows, kPieceRows));
+        if (!raws) {
+            d.readFailed = true;
+            return d;
+        }
+        d.decisions.reserve(raws->size());
+        for (const RawPunch &raw : *raws) {
+            const ActiveEmployee *employee = active.value(raw.code.trimmed());
+            const auto at = punchInstant(raw.date, raw.time);
+            if (!employee || !at) {
+                d.decisions.append(Decision::NotActive);
+                continue;
+            }
+            std::set<qint64> &known = existing[employee->code];
+            const auto near = known.lower_bound(*at - windowSeconds);
+            if (near != known.end() && *near <= *at + windowSeconds) {
+                d.decisions.append(Decision::InWindow);
+                continue;
+            }
+            known.insert(*at);
+            RawPunch taken = raw;
+            if (m_threeDigitDevice)
+                taken.device = raw.device.trimmed().rightJustified(3, QLatin1Char('0'));
+            d.decisions.append(Decision::Taken);
+            d.taken.append({taken, punchKey(raw.date, raw.time), employee});
+        }
+        return d;
+    };
+    const std::size_t pieces =
+        reader ? std::size_t(reader->pieces()) : std::size_t((open.size() + kPieceRows - 1) / kPieceRows);
+    OrderedWork<Decided> decided(pieces, decide, overlapped ? 1 : 0,
+                                 std::size_t(2 * m_transactionRows / kPieceRows + 1));
+    if (overlapped)
+        m_marker = std::make_unique<DatabaseThread>(m_db);
+
+    QList<TakenPunch> batch;
+    batch.reserve(m_transactionRows);
+    m_progress.begin(QStringLiteral("Ingresando Al Sistema la Importacion "), outcome.read);
+    int done = 0;
+    bool readFailed = false;
+    for (std::size_t piece = 0; piece < pieces && !outcome.connectionLost && !readFailed; ++piece) {
+        Decided d = decided.take(piece);
+        readFailed = d.readFailed;
+        qsizetype nextTaken = 0;
+        for (const Decision decision : std::as_const(d.decisions)) {
+            m_progress.advance(++done);
+            switch (decision) {
+            case Decision::NotActive:
+                ++outcome.notActive;
+                continue;
+            case Decision::InWindow:
+                ++outcome.inWindow;
+                continue;
+            case Decision::Taken:
+                break;
+            }
+            batch.append(std::move(d.taken[nextTaken++]));
+            if (batch.size() >= m_transactionRows)
+                flush(batch, operatorCode, outcome);
+            if (outcome.connectionLost)
+                break;
+        }
+    }
+    // What was decided before a piece could not be read is written; the rest stays open.
     if (!outcome.connectionLost)
         flush(batch, operatorCode, outcome);
+    m_marker.reset();
     m_progress.end();
+    if (readFailed) {
+        outcome.readFailed = true;
+        if (reader->failure().connectionLost)
+            outcome.connectionLost = true;
+        else
+            reader->failure().showFailure();
+    }
     if (outcome.connectionLost)
         msgStop(QStringLiteral("Se perdio la conexion con el servidor: se ingresaron %1 de %2 marcaciones. "
                                "Procese de nuevo cuando la conexion vuelva.")
@@ -96,23 +179,82 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
     if (pending.isEmpty())
         return;
     if (m_store.transactional(QStringLiteral("asiste")) && m_store.transactional(QStringLiteral("fmarcas"))) {
-        bool stored;
+        Written written;
         {
             // A refused transaction is written again piece by piece, where each failure is shown.
             ErrorBoxBatch quiet;
-            stored = writeTogether(pending, operatorCode);
+            written = m_marker ? writeAlongside(pending, operatorCode)
+                      : writeTogether(pending, operatorCode) ? Written::Stored
+                      : m_store.connectionLost()            ? Written::Lost
+                                                            : Written::Refused;
         }
-        if (stored || m_store.connectionLost()) {
-            if (stored)
-                reportTaken(pending, outcome);
-            outcome.connectionLost = !stored;
+        switch (written) {
+        case Written::Stored:
+            reportTaken(pending, outcome);
             pending.clear();
             return;
+        case Written::StoredUnmarked:
+            outcome.failed += int(pending.size());
+            pending.clear();
+            return;
+        case Written::Lost:
+            outcome.connectionLost = true;
+            pending.clear();
+            return;
+        case Written::Refused:
+            break;
         }
     }
     for (qsizetype at = 0; at < pending.size() && !outcome.connectionLost; at += m_batchRows)
         writeBatch(pending.mid(at, m_batchRows), operatorCode, outcome);
     pending.clear();
+}
+
+Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pending, const QString &operatorCode)
+{
+    auto marked = m_marker->run([&pending](TModulo &db) {
+        PunchStore marks(db);
+        if (!marks.begin())
+            return false;
+        if (marks.markTakenTogether(pending))
+            return true;
+        marks.rollback();
+        return false;
+    });
+    const bool begun = m_store.begin();
+    const bool inserted = begun && m_store.insertTakenTogether(pending, operatorCode);
+    const auto mark = marked.get();
+    const auto endMarks = [this](bool commit) {
+        return m_marker
+            ->run([commit](TModulo &db) {
+                PunchStore marks(db);
+                if (commit)
+                    return marks.commit();
+                marks.rollback();
+                return true;
+            })
+            .get();
+    };
+    if (!inserted || !mark.value) {
+        if (begun)
+            m_store.rollback();
+        if (mark.value)
+            endMarks(false);
+        return m_store.connectionLost() || mark.connectionLost ? Written::Lost : Written::Refused;
+    }
+    if (!m_store.commit()) {
+        endMarks(false);
+        return m_store.connectionLost() ? Written::Lost : Written::Refused;
+    }
+    // asiste holds the rows now: marks that do not reach the server leave their raw rows
+    // open, and a later run finds them inside the window.
+    const auto committed = endMarks(true);
+    if (committed.value)
+        return Written::Stored;
+    if (committed.connectionLost)
+        return Written::Lost;
+    committed.showFailure();
+    return Written::StoredUnmarked;
 }
 
 bool Consolidation::writeTogether(const QList<TakenPunch> &pending, const QString &operatorCode)

@@ -6,6 +6,15 @@
 // time order, each taken punch is seen by the next test, and a raw row is marked only
 // once its insert succeeded. A lost connection to the server stops the run at once, with
 // one message that says how many punches were taken.
+//
+// Where both tables keep transactions, the open raw punches are read on a second
+// connection in pieces (in one snapshot), the next ones are decided on a worker thread
+// while a transaction is written, and the raw rows of a transaction are marked on a second
+// connection while its asiste rows are inserted: the asiste transaction commits first,
+// then the marks. A refusal on either connection rolls both back and the rows are written
+// again piece by piece on the form's connection, as without the overlap. Should the marks
+// be lost after asiste committed, the raw rows stay open and a later run finds them inside
+// the window, which loses nothing.
 
 #include "PunchStore.h"
 
@@ -14,6 +23,7 @@
 #include <QDate>
 
 #include <functional>
+#include <memory>
 
 namespace velmor {
 
@@ -30,38 +40,67 @@ struct ConsolidationOutcome {
     int inWindow = 0;   // an asiste punch lies within the window
     int failed = 0;     // the insert or the mark failed
     bool connectionLost = false; // the run stopped there; the punches not taken stay open
+    bool readFailed = false;     // a piece of the raw punches could not be read: the run stopped there
 };
+
+class DatabaseThread;
 
 class Consolidation {
 public:
     using Taken = std::function<void(const RawPunch &punch)>;
 
-    Consolidation(TModulo &modulo, Progress &progress) : m_store(modulo), m_progress(progress) {}
+    Consolidation(TModulo &modulo, Progress &progress);
     void setTaken(Taken taken) { m_taken = std::move(taken); }
     // Rows per statement of the writes.
     void setBatchRows(int rows) { m_batchRows = rows > 0 ? rows : 1; }
     // The older consolidation form writes the punch's terminal into asiste as 3 digits
     // ("7" becomes "007").
     void setThreeDigitDevice(bool on) { m_threeDigitDevice = on; }
+    // Taken punches written in one transaction where both tables keep them: every commit
+    // is a disk flush.
+    void setTransactionRows(int rows) { m_transactionRows = rows > 0 ? rows : 1; }
+    // Off: every punch is decided, inserted and marked one after the other on the form's
+    // connection (on by default).
+    void setOverlapped(bool on) { m_overlapped = on; }
+    ~Consolidation();
 
     ConsolidationOutcome run(const QDate &from, const QDate &to, int windowSeconds, const QString &operatorCode);
 
 private:
-    // Taken punches written in one transaction where both tables keep them: every commit
-    // is a disk flush. A refused transaction is rolled back and written again statement by
-    // statement, row by row where a statement is refused.
-    static constexpr qsizetype kTransactionRows = 20000;
-
+    // A refused transaction is rolled back and written again statement by statement, row
+    // by row where a statement is refused.
     void flush(QList<TakenPunch> &pending, const QString &operatorCode, ConsolidationOutcome &outcome);
     bool writeTogether(const QList<TakenPunch> &pending, const QString &operatorCode);
+    enum class Written {
+        Stored,         // in asiste and marked
+        StoredUnmarked, // in asiste; the raw rows stay open
+        Refused,        // rolled back: to be written piece by piece
+        Lost,           // the server is gone
+    };
+    // The transaction with its marks on the second connection.
+    Written writeAlongside(const QList<TakenPunch> &pending, const QString &operatorCode);
     void writeBatch(const QList<TakenPunch> &batch, const QString &operatorCode, ConsolidationOutcome &outcome);
     void reportTaken(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome);
 
+    // What became of each open raw punch, decided in order.
+    enum class Decision : unsigned char { Taken, NotActive, InWindow };
+    struct Decided {
+        QList<Decision> decisions; // one per raw punch of the piece
+        QList<TakenPunch> taken;   // the taken ones, in order
+        bool readFailed = false;   // the piece could not be read
+    };
+    // Raw punches read and decided in one piece of work.
+    static constexpr qsizetype kPieceRows = 5000;
+
+    TModulo &m_db;
     PunchStore m_store;
     Progress &m_progress;
     Taken m_taken;
     int m_batchRows = 500;
+    int m_transactionRows = 20000;
     bool m_threeDigitDevice = false;
+    bool m_overlapped = true;
+    std::unique_ptr<DatabaseThread> m_marker; // the marks' connection, for one run
 };
 
 // The windows of the minute lists: entry k of 1..15 gives k minutes; of the list with the

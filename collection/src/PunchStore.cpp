@@ -88,16 +88,47 @@ BatchOutcome PunchStore::insertRawTogether(const QList<RawPunch> &punches, qsize
     return outcome;
 }
 
+namespace {
+const QString kOpenRaw = QStringLiteral("COALESCE(verificado,'')<>'X' AND fecha BETWEEN ? AND ?");
+} // namespace
+
 QList<RawPunch> PunchStore::openRawPunches(const QDate &from, const QDate &to)
 {
+    return openRawPunches(from, to, {});
+}
+
+QList<RawPunch> PunchStore::openRawPunches(const QDate &from, const QDate &to, const CodeRange &codes)
+{
+    QString where = kOpenRaw;
+    QVariantList params = {from.toString(Qt::ISODate), to.toString(Qt::ISODate)};
+    if (!codes.first.isNull()) {
+        where += QStringLiteral(" AND codperson >= ?");
+        params.append(codes.first);
+    }
+    if (!codes.last.isNull()) {
+        where += QStringLiteral(" AND codperson <= ?");
+        params.append(codes.last);
+    }
     const Rows rows = m_db.QuerySELECT(
-        QStringLiteral("SELECT codperson,fecha,hora,device FROM fmarcas WHERE COALESCE(verificado,'')<>'X'"
-                       " AND fecha BETWEEN ? AND ? ORDER BY codperson,fecha,hora"),
-        {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
+        QStringLiteral("SELECT codperson,fecha,hora,device FROM fmarcas WHERE %1 ORDER BY codperson,fecha,hora").arg(where),
+        params);
     QList<RawPunch> out;
     out.reserve(rows.size());
     for (const QVariantList &r : rows)
         out.append({text(r.value(0)), dateText(r.value(1)), text(r.value(2)), text(r.value(3))});
+    return out;
+}
+
+QList<std::pair<QString, int>> PunchStore::openRawCounts(const QDate &from, const QDate &to)
+{
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT codperson, COUNT(*) FROM fmarcas WHERE %1 GROUP BY codperson ORDER BY codperson")
+            .arg(kOpenRaw),
+        {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
+    QList<std::pair<QString, int>> out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows)
+        out.append({text(r.value(0)), r.value(1).toInt()});
     return out;
 }
 

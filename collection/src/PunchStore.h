@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QList>
 
+#include <utility>
+
 namespace velmor {
 
 // What a series of multi-row statements did.
@@ -71,6 +73,14 @@ public:
 
     // Open raw punches (verificado not 'X') from `from` to `to`, by employee, day and time.
     QList<RawPunch> openRawPunches(const QDate &from, const QDate &to);
+    // Those of the codes from `first` to `last` (as the server orders codes; a null end
+    // leaves that side open).
+    struct CodeRange {
+        QString first, last;
+    };
+    QList<RawPunch> openRawPunches(const QDate &from, const QDate &to, const CodeRange &codes);
+    // The number of open raw punches of each code, in code order.
+    QList<std::pair<QString, int>> openRawCounts(const QDate &from, const QDate &to);
     QList<ActiveEmployee> activeEmployees();
     // The real asiste punches (code, date, time) of the days from `from` to `to`: a time in
     // `hora` and none in `atiempo`. Leave days ("xx") and hour permissions (start and end

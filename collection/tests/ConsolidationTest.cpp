@@ -4,6 +4,10 @@
 #include "Consolidation.h"
 #include "PrivateServer.h"
 
+#include <QSqlQuery>
+
+#include <vector>
+
 using namespace velmor;
 
 namespace {
@@ -145,6 +149,67 @@ TEST_F(ConsolidationTest, ARawRowIsMarkedOnlyAfterItsInsertSucceeded)
     EXPECT_EQ(db->scalar("SELECT verificado FROM fmarcas WHERE hora='12:00:00'").toString().trimmed(), "");
     EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas WHERE verificado='X'"), 2);
     EXPECT_EQ(run(420).taken, 1);
+}
+
+TEST_F(ConsolidationTest, TheOverlappedRunTakesAndMarksWhatARunOneStepAfterTheOtherDoes)
+{
+    // 45 codes of 300 punches each, four minutes apart: every second one lies in the window
+    // of the one before; codes 7, 14, ... are inactive and 41 to 45 unknown; some employees
+    // have punches in asiste already. More than one piece of reading and many transactions.
+    db->exec("DELETE FROM personal");
+    db->exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa)"
+             " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), seq + 10000000, IF(seq MOD 7 = 0, 'N', 'S'),"
+             " '01', 'GRU01', 'EMP01' FROM seq_1_to_40");
+    db->exec("INSERT INTO fmarcas (codperson,fecha,hora,device) SELECT LPAD(seq MOD 45 + 1, 8, '0'),"
+             " DATE_ADD('2014-08-01', INTERVAL (seq DIV 45) DIV 10 DAY),"
+             " SEC_TO_TIME(8 * 3600 + ((seq DIV 45) MOD 10) * 240), '001' FROM seq_0_to_13499");
+    db->exec("INSERT INTO asiste (codpersona,fecha,hora,apellidos) VALUES ('00000003','2014-08-02','08:05:00','ANTES'),"
+             " ('00000020','2014-08-10','08:30:00','ANTES'), ('00000039','2014-08-30','07:55:00','ANTES')");
+    const auto stored = [&] {
+        QStringList rows;
+        QSqlQuery q(db->connection());
+        q.exec("SELECT CONCAT_WS('|', codpersona, fecha, hora, archivo, equipo, nombre, codsoc, tipo, aempresa,"
+               " agrupo, apellidos) FROM asiste ORDER BY codpersona, fecha, hora");
+        while (q.next())
+            rows << q.value(0).toString();
+        q.exec("SELECT CONCAT_WS('|', codperson, fecha, hora) FROM fmarcas WHERE verificado = 'X'"
+               " ORDER BY codperson, fecha, hora");
+        while (q.next())
+            rows << q.value(0).toString();
+        return rows;
+    };
+    std::vector<ConsolidationOutcome> outcomes;
+    std::vector<QList<RawPunch>> shown;
+    std::vector<QStringList> results;
+    for (const bool overlapped : {false, true}) {
+        Consolidation c(*modulo, progress);
+        c.setTransactionRows(1000);
+        c.setOverlapped(overlapped);
+        QList<RawPunch> taken;
+        c.setTaken([&](const RawPunch &p) { taken.append(p); });
+        outcomes.push_back(c.run(QDate(2014, 8, 1), QDate(2014, 8, 31), 420, "OPER1"));
+        shown.push_back(taken);
+        results.push_back(stored());
+        db->exec("DELETE FROM asiste WHERE apellidos = 'OPER1'");
+        db->exec("UPDATE fmarcas SET verificado = ' '");
+    }
+    const ConsolidationOutcome &alone = outcomes[0], &overlapped = outcomes[1];
+    EXPECT_EQ(alone.read, 13500);
+    EXPECT_GT(alone.taken, 5000);
+    EXPECT_GT(alone.inWindow, 5000);
+    EXPECT_EQ(alone.notActive, 300 * 10);
+    EXPECT_EQ(overlapped.read, alone.read);
+    EXPECT_EQ(overlapped.taken, alone.taken);
+    EXPECT_EQ(overlapped.inWindow, alone.inWindow);
+    EXPECT_EQ(overlapped.notActive, alone.notActive);
+    EXPECT_EQ(overlapped.failed + alone.failed, 0);
+    EXPECT_EQ(results[0].size(), 3 + 2 * alone.taken);
+    EXPECT_EQ(results[1], results[0]);
+    ASSERT_EQ(shown[1].size(), shown[0].size());
+    for (qsizetype i = 0; i < shown[0].size(); ++i)
+        ASSERT_EQ(shown[1][i].code + shown[1][i].date + shown[1][i].time, shown[0][i].code + shown[0][i].date + shown[0][i].time)
+            << "taken in the same order, at " << i;
+    EXPECT_EQ(boxes.count("stop"), 0);
 }
 
 TEST_F(ConsolidationTest, AServerLostInTheMiddleStopsTheRunWithOneMessage)

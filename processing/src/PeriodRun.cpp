@@ -1,5 +1,7 @@
 #include "PeriodRun.h"
 
+#include "PunchRanges.h"
+#include "db/DatabaseThread.h"
 #include "db/TModulo.h"
 #include "log/ErrorLog.h"
 #include "time/CalendarStore.h"
@@ -8,12 +10,88 @@
 #include "work/OrderedWork.h"
 #include "worktables/RowFields.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
+#include <future>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace velmor {
+
+namespace {
+
+using ReadResult = DatabaseJobResult<bool>;
+
+// Reads the run's punch ranges: ahead of the writer on a connection of its own, or, with
+// no worker threads, on the run's connection when a range is first needed.
+class PunchReader {
+public:
+    // `read(db, range)` reads and stores one range; false when it could not.
+    using Read = std::function<bool(TModulo &, qsizetype)>;
+
+    PunchReader(TModulo &db, PunchRanges &ranges, bool ahead, Read read)
+        : m_db(db), m_ranges(ranges), m_read(std::move(read))
+    {
+        if (ahead)
+            m_thread.emplace(db);
+    }
+
+    // Ahead: the ranges through the one of `employee` are asked for (read in order).
+    void readThrough(qsizetype employee)
+    {
+        if (!m_thread || m_ranges.count() == 0)
+            return;
+        const qsizetype last = std::min(m_ranges.rangeOf(employee), m_ranges.count() - 1);
+        while (qsizetype(m_reads.size()) <= last) {
+            const qsizetype range = qsizetype(m_reads.size());
+            m_reads.push_back(m_thread->run([read = m_read, range](TModulo &db) { return read(db, range); }));
+        }
+    }
+
+    // The employee's punches once his range is read (on a worker: waits for it); nullopt
+    // when it could not be read.
+    std::optional<QList<PeriodPunch>> punchesOf(qsizetype employee)
+    {
+        const qsizetype range = m_ranges.rangeOf(employee);
+        if (!m_thread && !m_ranges.stored(range))
+            readHere(range);
+        return m_ranges.of(employee);
+    }
+
+    // How the read of a range that was not read ended (its failures, to be shown).
+    ReadResult failureOf(qsizetype range)
+    {
+        return m_thread ? m_reads.at(std::size_t(range)).get() : m_failure;
+    }
+
+private:
+    void readHere(qsizetype range)
+    {
+        ReadResult r;
+        {
+            ErrorBoxBatch quiet;
+            r.value = m_read(m_db, range);
+            r.failures = quiet.failures();
+            r.message = quiet.lastMessage();
+        }
+        r.connectionLost = m_db.connectionLost();
+        if (!r.value)
+            m_failure = r;
+    }
+
+    TModulo &m_db;
+    PunchRanges &m_ranges;
+    Read m_read;
+    std::optional<DatabaseThread> m_thread;
+    std::vector<std::future<ReadResult>> m_reads; // one per range asked for, in order
+    ReadResult m_failure;                         // of the read on the calling thread
+};
+
+} // namespace
 
 PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &filter)
 {
@@ -36,8 +114,8 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
     // Night groups of the last day take their morning punches from the day after; a night
     // of the day before the range keeps the morning punches of its first day.
     const QDate dayBefore = range.first.addDays(-1);
-    auto punches = store.punches(filter, dayBefore, range.last.addDays(1));
-    const auto roster = punches ? calendar.roster(dayBefore, range.last) : std::nullopt;
+    const QDate dayAfter = range.last.addDays(1);
+    const auto roster = calendar.roster(dayBefore, range.last);
     const auto schedules = roster ? calendar.schedules() : std::nullopt;
     const auto holidays = schedules ? calendar.holidays(range.first, range.last) : std::nullopt;
     const auto concepts = holidays ? calendar.concepts() : std::nullopt;
@@ -48,34 +126,53 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
         return result;
     }
 
-    // Each employee's punches, as loaded (by code, date and time); grouped into working
-    // days with his days, on the workers.
-    QHash<QString, QList<PeriodPunch>> byEmployee;
-    for (const PeriodPunch &p : *punches)
-        byEmployee[codeKey(p.person)].append(p);
-
     const PeriodTables tables{*roster, *schedules, *holidays, *concepts};
     m_progress.end();
     m_progress.begin(QStringLiteral("Generando La Data Procesada "), int(employees->size()));
+
+    // Each range's punches, as read (by code, date and time), grouped by employee; the
+    // workers group each employee's punches into working days with his days.
+    PunchRanges punches(*employees, m_employeesPerRead);
+    PunchReader reader(m_db, punches, m_threads > 0, [&punches, filter, dayBefore, dayAfter](TModulo &db, qsizetype r) {
+        if (punches.stopped())
+            return false;
+        auto read = PeriodStore(db).punches(filter, dayBefore, dayAfter, punches.firstCode(r), punches.lastCode(r));
+        const bool ok = read.has_value();
+        punches.store(r, std::move(read));
+        return ok;
+    });
+    std::optional<ReadResult> unread; // the read that stopped the run
+
     Batch batch;
     const bool together = store.transactional();
     // The workers share the working sets, which they only read; each employee's rows (and,
     // for the batched write, their statement values) are his alone.
-    const auto &punchesOf = std::as_const(byEmployee);
     OrderedWork<EmployeeDays> days(
         std::size_t(employees->size()),
         [&](std::size_t i) {
-            const PeriodEmployee &e = employees->at(qsizetype(i));
             EmployeeDays d;
-            d.rows = processEmployee(e, range, punchesOf.value(codeKey(e.code)), tables);
+            const auto his = reader.punchesOf(qsizetype(i));
+            if (!his) {
+                d.punchesRead = false;
+                return d;
+            }
+            d.rows = processEmployee(employees->at(qsizetype(i)), range, *his, tables);
             if (together)
                 d.params = dayRowParams(d.rows);
             return d;
         },
         m_threads, std::size_t(kAheadEmployees));
+    // Whoever still waits for a range wakes before the workers are joined.
+    const auto stopReading = qScopeGuard([&punches] { punches.stop(); });
     for (qsizetype index = 0; index < employees->size(); ++index) {
+        reader.readThrough(index + kAheadEmployees);
         const PeriodEmployee &e = employees->at(index);
         const EmployeeDays d = days.take(std::size_t(index));
+        if (!d.punchesRead) {
+            unread = reader.failureOf(punches.rangeOf(index));
+            break;
+        }
+        punches.release(index);
         if (together) {
             batch.add(e.code, d.params);
             if (batch.rows >= kBatchRows)
@@ -87,9 +184,19 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
             break;
         m_progress.advance(int(index + 1));
     }
+    punches.stop();
+    // The employees before an unread range had all their punches: they are stored.
     if (!result.connectionLost)
         storeBatch(batch, range, result);
     m_progress.end();
+    if (unread) {
+        if (unread->connectionLost) {
+            result.connectionLost = true;
+        } else {
+            result.outcome = Outcome::LoadFailed;
+            unread->showFailure();
+        }
+    }
     if (result.connectionLost)
         msgStop(QStringLiteral("Se perdio la conexion con el servidor: se grabaron %1 de %2 empleados. "
                                "Procese de nuevo cuando la conexion vuelva.")

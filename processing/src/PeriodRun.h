@@ -5,9 +5,12 @@
 // transaction; a refused one is rolled back and retried employee by employee, so every
 // good employee is stored and only the failed one keeps his old rows. A lost connection
 // to the server stops the run at once, with one message that says how many employees
-// were stored (the others keep their old rows). The days of the next employees are
-// computed on worker threads while a batch is written; the rows and the order of the
-// writes are those of one employee computed after the other.
+// were stored (the others keep their old rows). The punches are read in ranges of
+// consecutive employees on a connection of their own while the rows are written; a range
+// that cannot be read stops the run before its first employee, whose rows stay as they
+// were. The days of the next employees are computed on worker threads while a batch is
+// written; the rows and the order of the writes are those of one employee computed after
+// the other.
 
 #include "PeriodCore.h"
 #include "PeriodStore.h"
@@ -19,6 +22,8 @@ class TModulo;
 
 class PeriodRun {
 public:
+    // LoadFailed: a working set could not be read; nothing was touched from the first
+    // employee whose punches are not known on (`employees` were rebuilt before him).
     enum class Outcome { Done, NoEmployees, LoadFailed };
     struct Result {
         Outcome outcome = Outcome::Done;
@@ -29,10 +34,13 @@ public:
 
     PeriodRun(TModulo &db, Progress &progress) : m_db(db), m_progress(progress) {}
 
-    // Threads computing days ahead of the writer; 0 computes each employee's days on the
-    // calling thread just before they are written. By default a few, by the machine's cores.
+    // Threads computing days ahead of the writer; 0 reads the punches and computes each
+    // employee's days on the calling thread, on its connection, just before they are
+    // written. By default a few, by the machine's cores.
     void setWorkerThreads(int threads) { m_threads = threads; }
     static int defaultWorkerThreads();
+    // Employees whose punches are read by one statement.
+    void setEmployeesPerRead(int employees) { m_employeesPerRead = employees; }
 
     // Nothing stored is touched unless every working set loaded.
     Result run(const PeriodRange &range, const PeriodFilter &filter);
@@ -51,7 +59,9 @@ private:
     static constexpr qsizetype kBatchRows = 5000;
     // How far the workers may run ahead of the writer: about two batches of a month.
     static constexpr qsizetype kAheadEmployees = 2 * kBatchRows / 31;
+    static constexpr int kEmployeesPerRead = 100;
     struct EmployeeDays {
+        bool punchesRead = true; // false: his punches are not known, he is not rebuilt
         QList<DayRow> rows;
         QVariantList params; // the rows' statement values, for the batched write
     };
@@ -63,6 +73,7 @@ private:
     TModulo &m_db;
     Progress &m_progress;
     int m_threads = defaultWorkerThreads();
+    int m_employeesPerRead = kEmployeesPerRead;
 };
 
 } // namespace velmor

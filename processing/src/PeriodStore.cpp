@@ -86,16 +86,36 @@ std::optional<QList<PeriodEmployee>> PeriodStore::employees(const PeriodFilter &
 std::optional<QList<PeriodPunch>> PeriodStore::punches(const PeriodFilter &filter, const QDate &first,
                                                       const QDate &until)
 {
+    return punchesOf(filter, first, until, {});
+}
+
+std::optional<QList<PeriodPunch>> PeriodStore::punches(const PeriodFilter &filter, const QDate &first,
+                                                      const QDate &until, const QString &firstCode,
+                                                      const QString &lastCode)
+{
+    return punchesOf(filter, first, until, {firstCode, lastCode});
+}
+
+std::optional<QList<PeriodPunch>> PeriodStore::punchesOf(const PeriodFilter &filter, const QDate &first,
+                                                        const QDate &until, const QStringList &codes)
+{
     QVariantList params;
     const QString where = selection(filter, params);
     params.append(sqlDate(first));
     params.append(sqlDate(until));
+    QString ofCodes;
+    if (!codes.isEmpty()) {
+        // The employees are ordered by the same column: a range of them is a range of codes.
+        ofCodes = QStringLiteral(" AND p.codperson BETWEEN ? AND ?");
+        params.append(codes.at(0));
+        params.append(codes.at(1));
+    }
     const Rows rows = m_db.QuerySELECT(
         QStringLiteral("SELECT a.codsoc, a.codpersona, a.fecha, a.hora, a.tordenac, a.tipo, a.tareo, a.nombre,"
                        " a.estado, a.equipo FROM asiste a JOIN personal p ON p.codperson = a.codpersona"
-                       " WHERE %1 AND a.fecha >= ? AND a.fecha <= ? AND a.control <> 'XX'"
+                       " WHERE %1 AND a.fecha >= ? AND a.fecha <= ? AND a.control <> 'XX'%2"
                        " ORDER BY a.codpersona, a.fecha, a.hora")
-            .arg(where),
+            .arg(where, ofCodes),
         params);
     if (m_db.lastFailed())
         return std::nullopt;

@@ -32,6 +32,10 @@ public:
     // by employee, date and time; chosen by the employees' codes, whatever company and
     // group the rows carry.
     std::optional<QList<PeriodPunch>> punches(const PeriodFilter &filter, const QDate &first, const QDate &until);
+    // The same for the selected employees with a code from `firstCode` to `lastCode`: the
+    // reads of consecutive ranges of `employees()` give together the rows of one read.
+    std::optional<QList<PeriodPunch>> punches(const PeriodFilter &filter, const QDate &first, const QDate &until,
+                                              const QString &firstCode, const QString &lastCode);
 
     // Items of the selection lists: name (25 characters), three blanks, code.
     std::optional<QStringList> companyItems();
@@ -55,6 +59,9 @@ public:
 
 private:
     std::optional<QStringList> items(const QString &sql);
+    // `codes`: the first and last code of the employees whose punches are read, or none.
+    std::optional<QList<PeriodPunch>> punchesOf(const PeriodFilter &filter, const QDate &first, const QDate &until,
+                                                const QStringList &codes);
     // One statement of one row of values, run for every row at once (each row's 145
     // values bound, whatever the number of rows).
     bool insertRows(const char *verb, const QVariantList &rowParams);

@@ -4,6 +4,8 @@
 #include "db/TModulo.h"
 #include "ui/Progress.h"
 
+#include <functional>
+
 using namespace velmor;
 
 namespace {
@@ -253,6 +255,82 @@ TEST_F(PeriodStoreTest, AServerLostInTheMiddleStopsTheRunWithOneMessage)
     own.reopen();
     EXPECT_EQ(own.scalar("SELECT COUNT(DISTINCT codigo) FROM bpdata").toInt(), result.employees);
     EXPECT_EQ(PeriodRun(modulo, progress).run({kMonday, kSunday, false}, {}).employees, 1002) << "a rerun stores all";
+}
+
+// Does `fault` once the rebuild reaches step `step`.
+class FaultAtStep : public Progress {
+public:
+    FaultAtStep(int step, std::function<void()> fault) : m_step(step), m_fault(std::move(fault)) {}
+    void begin(const QString &text, int) override { m_inRebuild = text.startsWith(QStringLiteral("Generando")); }
+    void advance(int done) override
+    {
+        if (m_inRebuild && done == m_step && !faulted) {
+            m_fault();
+            faulted = true;
+        }
+    }
+    void setText(const QString &) override {}
+    void end() override {}
+    bool faulted = false;
+
+private:
+    int m_step;
+    std::function<void()> m_fault;
+    bool m_inRebuild = false;
+};
+
+TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployeesNotRead)
+{
+    // 600 more employees over a month (more than one write batch before the fault), their
+    // punches read ten employees at a time; the punch table goes away at employee 200.
+    db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
+             " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', '01' FROM seq_1001_to_1600");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(seq, 8, '0'), '2014-09-02', '08:10:00', '01'"
+             " FROM seq_1001_to_1600");
+    const PeriodRange month{QDate(2014, 9, 1), QDate(2014, 9, 30), false};
+    constexpr int kEmployees = 602;
+    constexpr int kPerRead = 10;
+    constexpr int kFaultAt = 200;
+
+    for (const int threads : {0, 4}) {
+        SCOPED_TRACE(threads);
+        TModulo modulo;
+        ASSERT_EQ(PeriodRun(modulo, progress).run(month, {}).employees, kEmployees);
+        const QStringList first = storedDays("codigo IN ('00000001','00001001')");
+        db->exec("UPDATE bpdata SET observaci = 'ANTES'");
+        boxes.clear();
+
+        FaultAtStep fault(kFaultAt, [&] { db->exec("RENAME TABLE asiste TO asiste_away"); });
+        PeriodRun r(modulo, fault);
+        r.setWorkerThreads(threads);
+        r.setEmployeesPerRead(kPerRead);
+        const PeriodRun::Result result = r.run(month, {});
+        db->exec("RENAME TABLE asiste_away TO asiste");
+        ASSERT_TRUE(fault.faulted);
+
+        EXPECT_EQ(result.outcome, PeriodRun::Outcome::LoadFailed);
+        EXPECT_FALSE(result.connectionLost);
+        EXPECT_EQ(result.failed, 0);
+        // The run stops at the first employee of a range it could not read; the ones before
+        // it, up to the fault at least, are rebuilt from their whole punches.
+        EXPECT_GE(result.employees, kFaultAt);
+        EXPECT_LT(result.employees, kEmployees);
+        EXPECT_EQ(result.employees % kPerRead, 0);
+        EXPECT_EQ(db->scalar("SELECT COUNT(DISTINCT codigo) FROM bpdata WHERE observaci <> 'ANTES'").toInt(),
+                  result.employees);
+        EXPECT_EQ(storedDays("codigo IN ('00000001','00001001')"), first);
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE observaci <> 'ANTES' AND codigo >= '00001001'"
+                             " AND fecha = '2014-09-02' AND marca1 <> '08:10'").toInt(), 0)
+            << "no employee was rebuilt without his punches";
+        // Every employee from there on keeps all his old rows.
+        EXPECT_EQ(db->scalar("SELECT COUNT(DISTINCT codigo) FROM bpdata WHERE observaci = 'ANTES'").toInt(),
+                  kEmployees - result.employees);
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE observaci = 'ANTES'").toInt(),
+                  (kEmployees - result.employees) * 30);
+        EXPECT_LT(db->scalar("SELECT MAX(codigo) FROM bpdata WHERE observaci <> 'ANTES'").toString(),
+                  db->scalar("SELECT MIN(codigo) FROM bpdata WHERE observaci = 'ANTES'").toString());
+        EXPECT_EQ(boxes.count("stop"), 1) << "the database's box, once";
+    }
 }
 
 TEST_F(PeriodStoreTest, AFailedLoadDeletesNothing)

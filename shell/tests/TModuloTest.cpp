@@ -1,6 +1,7 @@
 #include "app/ProgramProfile.h"
 #include "db/ArrayInsert.h"
 #include "db/ConnectionFile.h"
+#include "db/DatabaseThread.h"
 #include "db/TModulo.h"
 #include "dbase/DbfTable.h"
 #include "DatabaseSuite.h"
@@ -276,6 +277,57 @@ TEST_F(TModuloTest, ALoopReportsItsFailuresOnce)
     }
     EXPECT_EQ(boxes.count("stop"), 1);
     EXPECT_EQ(errorRecords().size(), 5) << "every failure is still recorded";
+}
+
+TEST_F(TModuloTest, ADatabaseThreadRunsJobsInOrderOnAConnectionOfItsOwnAndHandsBackTheirFailures)
+{
+    TModulo m;
+    const qlonglong windowConnection = m.QueryVALUE("SELECT CONNECTION_ID()").toLongLong();
+    DatabaseThread side(m);
+    auto insert = side.run([](TModulo &db) { return db.QueryDATA("INSERT INTO item (id, name) VALUES (?, ?)", {3, "tres"}); });
+    auto count = side.run([](TModulo &db) { return db.QueryVALUE("SELECT COUNT(*) FROM item").toInt(); });
+    auto connection = side.run([](TModulo &db) { return db.QueryVALUE("SELECT CONNECTION_ID()").toLongLong(); });
+    EXPECT_TRUE(insert.get().value);
+    EXPECT_EQ(count.get().value, 3) << "the jobs run in the order given";
+    const auto own = connection.get();
+    EXPECT_NE(own.value, windowConnection);
+    EXPECT_EQ(own.failures, 0);
+
+    // A refused statement shows no box on the thread: the failure comes back with the job,
+    // and only the window thread shows it. A batch of the window thread does not take it.
+    ErrorBoxBatch windowBatch;
+    const auto refused = side.run([](TModulo &db) { return db.QuerySELECT("SELECT nothing FROM missing_table").size(); }).get();
+    EXPECT_EQ(refused.failures, 1);
+    EXPECT_FALSE(refused.connectionLost);
+    EXPECT_EQ(windowBatch.failures(), 0);
+    EXPECT_EQ(boxes.count("stop"), 0);
+    EXPECT_TRUE(refused.showFailure());
+    EXPECT_EQ(boxes.count("stop"), 1);
+    EXPECT_EQ(boxes.boxes().back().text, refused.message);
+    ASSERT_EQ(errorRecords().size(), 1);
+    EXPECT_TRUE(errorRecords().front().contains("missing_table"));
+}
+
+TEST_F(TModuloTest, FailuresOfTwoThreadsAtOnceAreAllRecorded)
+{
+    constexpr int kEach = 25;
+    TModulo m;
+    DatabaseThread side(m);
+    auto sideFailures = side.run([](TModulo &db) {
+        for (int i = 0; i < kEach; ++i)
+            db.QueryDATA("INSERT INTO side_missing VALUES (?)", {i});
+        return 0;
+    });
+    {
+        ErrorBoxBatch batch;
+        for (int i = 0; i < kEach; ++i)
+            m.QueryDATA("INSERT INTO window_missing VALUES (?)", {i});
+        EXPECT_EQ(batch.failures(), kEach);
+    }
+    EXPECT_EQ(sideFailures.get().failures, kEach);
+    const QStringList records = errorRecords();
+    EXPECT_EQ(records.filter("side_missing").size(), kEach);
+    EXPECT_EQ(records.filter("window_missing").size(), kEach);
 }
 
 TEST_F(TModuloTest, BulkRowsAreBoundAsArraysAndKeepAllOrNoneInATransaction)

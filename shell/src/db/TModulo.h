@@ -85,6 +85,7 @@ public:
 
     // Folder of the connection file and the error table; the working folder by default.
     void setFolder(const QString &folder) { m_folder = folder; }
+    QString folder() const { return m_folder; }
 
 private:
     // `reuse`: the statement may run on `query` as prepared by its last run, when that was

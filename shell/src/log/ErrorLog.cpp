@@ -7,10 +7,16 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <mutex>
+
 namespace velmor {
 
 namespace {
-ErrorBoxBatch *g_batch = nullptr;
+// Each thread has its own batches: a thread that runs statements on a connection of its
+// own keeps its failures to itself and hands them to the window thread.
+thread_local ErrorBoxBatch *g_batch = nullptr;
+// The error table is one file for every thread of the program.
+std::mutex g_tableMutex;
 const QString kDefaultMessage = QStringLiteral("Ocurrio un error en el Proceso Realizado");
 } // namespace
 
@@ -45,6 +51,7 @@ void ErrorLog::mErrorLog(const QList<StatementError> &errors, const QString &mes
 void ErrorLog::append(const QStringList &descriptions, const QString &message)
 {
     // A failure to write the table is not reported further: the operator still gets the box.
+    std::unique_lock tableLock(g_tableMutex);
     if (QFile::exists(cNameError) || mCreaLogError()) {
         DbfTable table;
         if (table.open(cNameError, DbfTable::OpenMode::Exclusive)) {
@@ -53,6 +60,7 @@ void ErrorLog::append(const QStringList &descriptions, const QString &message)
                 table.appendRecord({int(table.recordCount()) + 1, text, stamp});
         }
     }
+    tableLock.unlock();
     if (ErrorBoxBatch *batch = ErrorBoxBatch::active()) {
         ++batch->m_failures;
         batch->m_lastMessage = message.isEmpty() ? kDefaultMessage : message;

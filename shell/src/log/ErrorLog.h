@@ -35,7 +35,8 @@ private:
 
 // While one of these lives, failures are still recorded but show no box; the loop that
 // created it reports once at the end (a statement failing on every row of a loop must not
-// cost one modal box per row).
+// cost one modal box per row). A batch covers the failures of its own thread only; a
+// thread other than the window's runs its statements inside one, since it shows no box.
 class ErrorBoxBatch {
 public:
     ErrorBoxBatch();
@@ -44,6 +45,8 @@ public:
     ErrorBoxBatch &operator=(const ErrorBoxBatch &) = delete;
 
     int failures() const { return m_failures; }
+    // The message of the box the last failure would have shown.
+    QString lastMessage() const { return m_lastMessage; }
     // Shows the box the last failure would have shown, as without this batch (an outer
     // batch only counts it); returns whether it did.
     bool showLast();

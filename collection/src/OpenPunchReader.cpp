@@ -1,0 +1,64 @@
+#include "OpenPunchReader.h"
+
+namespace velmor {
+
+OpenPunchReader::OpenPunchReader(const TModulo &like, const QDate &from, const QDate &to, int pieceRows)
+    : m_from(from), m_to(to), m_thread(like)
+{
+    m_counted = m_thread.run([from, to, pieceRows](TModulo &db) {
+        std::pair<int, Ranges> counted{0, {}};
+        // Every piece sees the rows as they were when the count was made.
+        db.QueryDATA(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+        if (db.lastFailed() || !db.begin())
+            return counted;
+        const QList<std::pair<QString, int>> counts = PunchStore(db).openRawCounts(from, to);
+        int inPiece = 0;
+        for (const auto &[code, count] : counts) {
+            if (inPiece == 0)
+                counted.second.append({code, code});
+            counted.second.last().last = code;
+            counted.first += count;
+            inPiece += count;
+            if (inPiece >= pieceRows)
+                inPiece = 0;
+        }
+        return counted;
+    });
+}
+
+OpenPunchReader::~OpenPunchReader()
+{
+    m_stopping = true;
+    m_thread.run([](TModulo &db) {
+        db.rollback();
+        return true;
+    });
+}
+
+std::optional<int> OpenPunchReader::total()
+{
+    auto counted = m_counted.get();
+    if (counted.failures > 0) {
+        m_failure = {false, counted.failures, counted.message, counted.connectionLost};
+        return std::nullopt;
+    }
+    for (const PunchStore::CodeRange &range : counted.value.second)
+        m_pieces.push_back(m_thread.run([this, range](TModulo &db) {
+            if (m_stopping)
+                return QList<RawPunch>();
+            return PunchStore(db).openRawPunches(m_from, m_to, range);
+        }));
+    return counted.value.first;
+}
+
+std::optional<QList<RawPunch>> OpenPunchReader::piece(qsizetype k)
+{
+    auto read = m_pieces.at(std::size_t(k)).get();
+    if (read.failures > 0) {
+        m_failure = {false, read.failures, read.message, read.connectionLost};
+        return std::nullopt;
+    }
+    return std::move(read.value);
+}
+
+} // namespace velmor
