@@ -104,16 +104,17 @@ public:
     DownloadOutcome store(const TerminalEntry &terminal, const QString &resultText, bool clearAfter);
 
 private:
-    // The punches in one transaction where fmarcas keeps them, in array-bound requests of
-    // several statements' rows; a refused transaction is rolled back and the punches are
-    // sent again in statements of kDownloadBatchRows rows, one by one, so that every
-    // statement the server takes is stored. The outcome counts statements of
-    // kDownloadBatchRows rows either way.
+    // The punches in one transaction where fmarcas keeps them (a large download in two,
+    // on two connections at once), in array-bound requests of several statements' rows; a
+    // refused transaction is rolled back and the punches are sent again in statements of
+    // kDownloadBatchRows rows, one by one, so that every statement the server takes is
+    // stored. The outcome counts statements of kDownloadBatchRows rows either way.
     BatchOutcome insertAll(const DownloadedPunches &punches);
     void clear(const TerminalEntry &terminal, const QString &resultText, const QStringList &rejected,
                DownloadOutcome &outcome);
     void keepLog(const TerminalEntry &terminal, const QString &why);
 
+    TModulo &m_db;
     PunchStore m_store;
     Progress &m_progress;
     TerminalLogClearer *m_zkClearer;
