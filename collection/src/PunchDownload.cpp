@@ -195,25 +195,31 @@ PunchDownload::PunchDownload(TModulo &modulo, Progress &progress, TerminalLogCle
 {
 }
 
+PunchDownload::~PunchDownload() = default;
+
 DownloadOutcome PunchDownload::download(const TerminalEntry &terminal, bool clearAfter)
 {
     ControllerRunOptions options = m_options;
-    // The connection and the question whether fmarcas keeps transactions need no result:
-    // they are dealt with while the program pauses after the controller. A failure there
-    // is recorded and comes up again, with its box, where the punches are stored.
+    // The connections and the question whether fmarcas keeps transactions need no result:
+    // they are dealt with while the program pauses after the controller (the second
+    // connection on its own thread, for a large download). A failure there is recorded
+    // and comes up again, with its box, where the punches are stored.
     options.duringPause = [this, before = m_options.duringPause] {
         if (before)
             before();
+        m_alongside = std::make_unique<DatabaseThread>(m_db);
+        m_alongside->run([](TModulo &db) { return PunchStore(db).transactional(QStringLiteral("fmarcas")); });
         ErrorBoxBatch quiet;
         m_store.transactional(QStringLiteral("fmarcas"));
     };
     const ControllerResult result = runController(verb::DESC, blockFor(terminal), options);
-    if (!result.ok) {
-        DownloadOutcome outcome;
+    DownloadOutcome outcome;
+    if (result.ok)
+        outcome = store(terminal, result.text, clearAfter);
+    else
         outcome.kind = DownloadOutcome::Kind::ControllerFailed;
-        return outcome;
-    }
-    return store(terminal, result.text, clearAfter);
+    m_alongside.reset();
+    return outcome;
 }
 
 DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QString &resultText, bool clearAfter)
@@ -341,10 +347,14 @@ BatchOutcome PunchDownload::insertAll(const DownloadedPunches &punches)
     {
         // A refused statement is shown when the statements are sent again one by one.
         ErrorBoxBatch quiet;
-        std::unique_ptr<DatabaseThread> alongside;
+        std::unique_ptr<DatabaseThread> own;
         std::future<DatabaseJobResult<BatchOutcome>> later;
         if (first < punches.size()) {
-            alongside = std::make_unique<DatabaseThread>(m_db);
+            DatabaseThread *alongside = m_alongside.get();
+            if (!alongside) {
+                own = std::make_unique<DatabaseThread>(m_db);
+                alongside = own.get();
+            }
             later = alongside->run([&punches, first](TModulo &db) {
                 PunchStore store(db);
                 return insertInOneTransaction(store, punches, first, punches.size() - first, {});

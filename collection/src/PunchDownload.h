@@ -15,9 +15,11 @@
 #include <QDateTime>
 
 #include <functional>
+#include <memory>
 
 namespace velmor {
 
+class DatabaseThread;
 class DownloadedPunches;
 class TCZKEM;
 class TONDRASIL;
@@ -92,6 +94,7 @@ public:
 
     PunchDownload(TModulo &modulo, Progress &progress, TerminalLogClearer *zkClearer,
                   TerminalLogClearer *qnClearer = nullptr);
+    ~PunchDownload();
 
     void setControllerOptions(const ControllerRunOptions &options) { m_options = options; }
     void setRowShown(RowShown shown) { m_shown = std::move(shown); }
@@ -122,6 +125,7 @@ private:
     ControllerRunOptions m_options;
     RowShown m_shown;
     std::function<QDateTime()> m_clock;
+    std::unique_ptr<DatabaseThread> m_alongside; // the second connection of a download
 };
 
 } // namespace velmor
