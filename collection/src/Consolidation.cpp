@@ -8,6 +8,7 @@
 #include "work/OrderedWork.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QTime>
 
 #include <algorithm>
@@ -116,6 +117,8 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
                 taken.device = raw.device.trimmed().rightJustified(3, QLatin1Char('0'));
             d.decisions.append(Decision::Taken);
             d.taken.append({taken, punchKey(raw.date, raw.time), employee});
+            if (overlapped)
+                PunchStore::appendTakenValues(d.values, d.taken.last(), operatorCode);
         }
         return d;
     };
@@ -128,6 +131,7 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
 
     QList<TakenPunch> batch;
     batch.reserve(m_transactionRows);
+    m_values.clear();
     m_progress.begin(QStringLiteral("Ingresando Al Sistema la Importacion "), outcome.read);
     int done = 0;
     bool readFailed = false;
@@ -147,6 +151,9 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
             case Decision::Taken:
                 break;
             }
+            if (overlapped)
+                for (int c = 0; c < PunchStore::kTakenColumns; ++c)
+                    m_values.append(d.values.at(nextTaken * PunchStore::kTakenColumns + c));
             batch.append(std::move(d.taken[nextTaken++]));
             if (batch.size() >= m_transactionRows)
                 flush(batch, operatorCode, outcome);
@@ -178,12 +185,16 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
 {
     if (pending.isEmpty())
         return;
+    const auto done = qScopeGuard([&] {
+        pending.clear();
+        m_values.clear();
+    });
     if (m_store.transactional(QStringLiteral("asiste")) && m_store.transactional(QStringLiteral("fmarcas"))) {
         Written written;
         {
             // A refused transaction is written again piece by piece, where each failure is shown.
             ErrorBoxBatch quiet;
-            written = m_marker ? writeAlongside(pending, operatorCode)
+            written = m_marker ? writeAlongside(pending)
                       : writeTogether(pending, operatorCode) ? Written::Stored
                       : m_store.connectionLost()            ? Written::Lost
                                                             : Written::Refused;
@@ -191,15 +202,12 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
         switch (written) {
         case Written::Stored:
             reportTaken(pending, outcome);
-            pending.clear();
             return;
         case Written::StoredUnmarked:
             outcome.failed += int(pending.size());
-            pending.clear();
             return;
         case Written::Lost:
             outcome.connectionLost = true;
-            pending.clear();
             return;
         case Written::Refused:
             break;
@@ -207,10 +215,9 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
     }
     for (qsizetype at = 0; at < pending.size() && !outcome.connectionLost; at += m_batchRows)
         writeBatch(pending.mid(at, m_batchRows), operatorCode, outcome);
-    pending.clear();
 }
 
-Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pending, const QString &operatorCode)
+Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pending)
 {
     auto marked = m_marker->run([&pending](TModulo &db) {
         PunchStore marks(db);
@@ -222,7 +229,7 @@ Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pe
         return false;
     });
     const bool begun = m_store.begin();
-    const bool inserted = begun && m_store.insertTakenTogether(pending, operatorCode);
+    const bool inserted = begun && m_store.insertTakenTogether(m_values);
     const auto mark = marked.get();
     const auto endMarks = [this](bool commit) {
         return m_marker

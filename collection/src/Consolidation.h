@@ -77,8 +77,9 @@ private:
         Refused,        // rolled back: to be written piece by piece
         Lost,           // the server is gone
     };
-    // The transaction with its marks on the second connection.
-    Written writeAlongside(const QList<TakenPunch> &pending, const QString &operatorCode);
+    // The transaction with its marks on the second connection; the asiste values are
+    // `m_values`, made ahead with the decisions.
+    Written writeAlongside(const QList<TakenPunch> &pending);
     void writeBatch(const QList<TakenPunch> &batch, const QString &operatorCode, ConsolidationOutcome &outcome);
     void reportTaken(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome);
 
@@ -87,6 +88,7 @@ private:
     struct Decided {
         QList<Decision> decisions; // one per raw punch of the piece
         QList<TakenPunch> taken;   // the taken ones, in order
+        QVariantList values;       // their asiste values, for the overlapped write
         bool readFailed = false;   // the piece could not be read
     };
     // Raw punches read and decided in one piece of work.
@@ -101,6 +103,7 @@ private:
     bool m_threeDigitDevice = false;
     bool m_overlapped = true;
     std::unique_ptr<DatabaseThread> m_marker; // the marks' connection, for one run
+    QVariantList m_values; // the asiste values of the pending punches, in the overlapped run
 };
 
 // The windows of the minute lists: entry k of 1..15 gives k minutes; of the list with the

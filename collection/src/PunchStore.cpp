@@ -161,20 +161,23 @@ namespace {
 const QString kInsertTaken = QStringLiteral(
     "INSERT INTO asiste (codpersona,fecha,hora,archivo,equipo,nombre,codsoc,tipo,aempresa,agrupo,apellidos) VALUES ");
 const QString kTakenRow = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)");
-constexpr int kTakenColumns = 11;
 
 QVariantList takenParams(const QList<TakenPunch> &punches, const QString &operatorCode)
 {
     QVariantList params;
-    params.reserve(punches.size() * kTakenColumns);
-    for (const TakenPunch &p : punches) {
-        const ActiveEmployee &e = *p.employee;
-        params << p.raw.code << p.raw.date << p.raw.time << p.key << p.raw.device << e.name.left(30) << e.dni
-               << e.schedule << e.company << e.group << operatorCode;
-    }
+    params.reserve(punches.size() * PunchStore::kTakenColumns);
+    for (const TakenPunch &p : punches)
+        PunchStore::appendTakenValues(params, p, operatorCode);
     return params;
 }
 } // namespace
+
+void PunchStore::appendTakenValues(QVariantList &values, const TakenPunch &p, const QString &operatorCode)
+{
+    const ActiveEmployee &e = *p.employee;
+    values << p.raw.code << p.raw.date << p.raw.time << p.key << p.raw.device << e.name.left(30) << e.dni
+           << e.schedule << e.company << e.group << operatorCode;
+}
 
 bool PunchStore::insertTaken(const QList<TakenPunch> &punches, const QString &operatorCode)
 {
@@ -188,7 +191,14 @@ bool PunchStore::insertTakenTogether(const QList<TakenPunch> &punches, const QSt
 {
     if (punches.isEmpty())
         return true;
-    return m_db.QueryBULK(kInsertTaken + kTakenRow, kTakenColumns, takenParams(punches, operatorCode));
+    return insertTakenTogether(takenParams(punches, operatorCode));
+}
+
+bool PunchStore::insertTakenTogether(const QVariantList &values)
+{
+    if (values.isEmpty())
+        return true;
+    return m_db.QueryBULK(kInsertTaken + kTakenRow, kTakenColumns, values);
 }
 
 bool PunchStore::markTakenTogether(const QList<TakenPunch> &punches)

@@ -93,6 +93,10 @@ public:
     // Both for many punches in requests of array-bound values, for use inside a
     // transaction (a refused row stops the request where it stands).
     bool insertTakenTogether(const QList<TakenPunch> &punches, const QString &operatorCode);
+    // The same with the punches' asiste values as `appendTakenValues` gives them.
+    bool insertTakenTogether(const QVariantList &values);
+    static constexpr int kTakenColumns = 11;
+    static void appendTakenValues(QVariantList &values, const TakenPunch &punch, const QString &operatorCode);
     bool markTakenTogether(const QList<TakenPunch> &punches);
     bool lastFailed() const { return m_db.lastFailed(); }
 

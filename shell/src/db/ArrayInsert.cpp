@@ -16,6 +16,7 @@ namespace {
 
 // About this many values a request keeps each request well under the server's packet limit.
 constexpr qsizetype kValuesPerRequest = 200000;
+constexpr qsizetype kFirstRequestValues = 20000;
 
 MYSQL *nativeHandle(const QSqlDatabase &db)
 {
@@ -149,19 +150,21 @@ ArrayInsertResult runForEveryRow(QSqlDatabase db, const QString &statement, int 
         result.error = QStringLiteral("the statement does not take %1 values a row").arg(columns);
         return result;
     }
+    // The first request is small, so that the server starts at once; the arrays of each
+    // next request are built on another thread while the server runs the current one (both
+    // only read `values`).
     const qsizetype rowsPerRequest = std::max<qsizetype>(1, kValuesPerRequest / columns);
-    auto arraysFrom = [&](qsizetype at) {
-        return std::make_unique<ColumnArrays>(columns, values, at, std::min(rowsPerRequest, rows - at));
+    const qsizetype firstRows = std::max<qsizetype>(1, kFirstRequestValues / columns);
+    auto arraysFrom = [&](qsizetype at, qsizetype count) {
+        return std::make_unique<ColumnArrays>(columns, values, at, std::min(count, rows - at));
     };
-    // The arrays of the next request are built on another thread while the server runs
-    // this one; both only read `values`.
-    std::unique_ptr<ColumnArrays> arrays = arraysFrom(0);
-    for (qsizetype at = 0; at < rows; at += rowsPerRequest) {
-        const qsizetype next = at + rowsPerRequest;
+    std::unique_ptr<ColumnArrays> arrays = arraysFrom(0, firstRows);
+    for (qsizetype at = 0, count = std::min(firstRows, rows); at < rows; at += count, count = rowsPerRequest) {
+        const qsizetype next = at + count;
         std::future<std::unique_ptr<ColumnArrays>> following;
         if (next < rows)
-            following = std::async(std::launch::async, arraysFrom, next);
-        unsigned int size = static_cast<unsigned int>(std::min(rowsPerRequest, rows - at));
+            following = std::async(std::launch::async, arraysFrom, next, rowsPerRequest);
+        unsigned int size = static_cast<unsigned int>(std::min(count, rows - at));
         if (mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &size) || mysql_stmt_bind_param(stmt, arrays->binds())
             || mysql_stmt_execute(stmt))
             return failure(stmt); // a future of std::async waits for its thread when it goes
