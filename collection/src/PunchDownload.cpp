@@ -6,6 +6,7 @@
 #include "TONDRASIL.h"
 
 #include "app/ProgramVariables.h"
+#include "db/DatabaseThread.h"
 #include "log/ErrorLog.h"
 #include "security/Scramble.h"
 #include "ui/MessageService.h"
@@ -33,6 +34,10 @@ constexpr int kQnPort = 5005;
 constexpr int kQnConnectTimeoutMs = 500;
 constexpr int kQnAllAttendanceStatus = 8;
 constexpr int kQnOk = 1;
+// Inside the transaction the rows go in array-bound requests of this many: the server
+// takes larger requests at a lower cost a row, and a refused one is rolled back with the
+// rest and sent again in statements of kDownloadBatchRows.
+constexpr int kDownloadRequestRows = 10 * kDownloadBatchRows;
 
 // The last statement as a trace: the rows written out as literal values.
 QString traceStatement(const QList<RawPunch> &punches)
@@ -185,30 +190,36 @@ QString backupFileName(const QString &terminal, const QDateTime &when)
 
 PunchDownload::PunchDownload(TModulo &modulo, Progress &progress, TerminalLogClearer *zkClearer,
                              TerminalLogClearer *qnClearer)
-    : m_store(modulo), m_progress(progress), m_zkClearer(zkClearer), m_qnClearer(qnClearer),
+    : m_db(modulo), m_store(modulo), m_progress(progress), m_zkClearer(zkClearer), m_qnClearer(qnClearer),
       m_clock([] { return QDateTime::currentDateTime(); })
 {
 }
 
+PunchDownload::~PunchDownload() = default;
+
 DownloadOutcome PunchDownload::download(const TerminalEntry &terminal, bool clearAfter)
 {
     ControllerRunOptions options = m_options;
-    // The connection and the question whether fmarcas keeps transactions need no result:
-    // they are dealt with while the program pauses after the controller. A failure there
-    // is recorded and comes up again, with its box, where the punches are stored.
+    // The connections and the question whether fmarcas keeps transactions need no result:
+    // they are dealt with while the program pauses after the controller (the second
+    // connection on its own thread, for a large download). A failure there is recorded
+    // and comes up again, with its box, where the punches are stored.
     options.duringPause = [this, before = m_options.duringPause] {
         if (before)
             before();
+        m_alongside = std::make_unique<DatabaseThread>(m_db);
+        m_alongside->run([](TModulo &db) { return PunchStore(db).transactional(QStringLiteral("fmarcas")); });
         ErrorBoxBatch quiet;
         m_store.transactional(QStringLiteral("fmarcas"));
     };
     const ControllerResult result = runController(verb::DESC, blockFor(terminal), options);
-    if (!result.ok) {
-        DownloadOutcome outcome;
+    DownloadOutcome outcome;
+    if (result.ok)
+        outcome = store(terminal, result.text, clearAfter);
+    else
         outcome.kind = DownloadOutcome::Kind::ControllerFailed;
-        return outcome;
-    }
-    return store(terminal, result.text, clearAfter);
+    m_alongside.reset();
+    return outcome;
 }
 
 DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QString &resultText, bool clearAfter)
@@ -277,42 +288,95 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
     return outcome;
 }
 
+namespace {
+// The rows [first, first + count) in one transaction on `store`, in array-bound requests
+// of kDownloadRequestRows rows: committed when every request was taken, else rolled back
+// (then the outcome has a failure). Statements are counted as kDownloadBatchRows rows.
+BatchOutcome insertInOneTransaction(PunchStore &store, const DownloadedPunches &punches, qsizetype first,
+                                    qsizetype count, const std::function<void(qsizetype)> &advanced)
+{
+    BatchOutcome total;
+    if (count <= 0)
+        return total;
+    if (!store.begin()) {
+        total.failed = 1;
+        return total;
+    }
+    for (qsizetype at = first; at < first + count; at += kDownloadRequestRows) {
+        const qsizetype rows = std::min<qsizetype>(kDownloadRequestRows, first + count - at);
+        const BatchOutcome b = store.insertRawTogether(punches.rows(at, rows), 0, rows);
+        total.statements += int((rows + kDownloadBatchRows - 1) / kDownloadBatchRows);
+        total.inserted += b.inserted;
+        total.failed += b.failed;
+        if (advanced)
+            advanced(at + rows);
+        if (b.failed)
+            break;
+    }
+    if (!total.allSucceeded() || !store.commit()) {
+        ++total.failed;
+        store.rollback();
+    }
+    return total;
+}
+} // namespace
+
 BatchOutcome PunchDownload::insertAll(const DownloadedPunches &punches)
 {
-    auto statements = [&](bool inTransaction) {
+    auto oneByOne = [&] {
         BatchOutcome total;
         for (qsizetype at = 0; at < punches.size(); at += kDownloadBatchRows) {
             const qsizetype count = std::min<qsizetype>(kDownloadBatchRows, punches.size() - at);
-            const QList<RawPunch> rows = punches.rows(at, count);
-            const BatchOutcome b = inTransaction ? m_store.insertRawTogether(rows, 0, count)
-                                                 : m_store.insertRaw(rows, 0, count);
+            const BatchOutcome b = m_store.insertRaw(punches.rows(at, count), 0, count);
             total.statements += b.statements;
             total.failed += b.failed;
             total.inserted += b.inserted;
             m_progress.advance(int(at + count));
-            if (b.failed && inTransaction)
-                break; // the transaction is rolled back and the statements sent again
         }
         return total;
     };
-    // The statements of one download share a transaction (each commit is a disk flush).
-    if (m_store.transactional(QStringLiteral("fmarcas"))) {
-        bool stored = false;
-        BatchOutcome together;
-        {
-            // A refused statement is shown when the statements are sent again one by one.
-            ErrorBoxBatch quiet;
-            if (m_store.begin()) {
-                together = statements(true);
-                stored = together.allSucceeded() && m_store.commit();
-                if (!stored)
-                    m_store.rollback();
+    if (!m_store.transactional(QStringLiteral("fmarcas")))
+        return oneByOne();
+    // The rows of a download go in one transaction (each commit is a disk flush). Those of
+    // a large one are split: the later half goes in a transaction of its own on a second
+    // connection, while this one writes the first half. Each side commits as soon as its
+    // rows are in, so that neither waits for the other.
+    const qsizetype requests = (punches.size() + kDownloadRequestRows - 1) / kDownloadRequestRows;
+    const qsizetype first = requests > 1 ? (requests + 1) / 2 * kDownloadRequestRows : punches.size();
+    BatchOutcome here, there;
+    {
+        // A refused statement is shown when the statements are sent again one by one.
+        ErrorBoxBatch quiet;
+        std::unique_ptr<DatabaseThread> own;
+        std::future<DatabaseJobResult<BatchOutcome>> later;
+        if (first < punches.size()) {
+            DatabaseThread *alongside = m_alongside.get();
+            if (!alongside) {
+                own = std::make_unique<DatabaseThread>(m_db);
+                alongside = own.get();
             }
+            later = alongside->run([&punches, first](TModulo &db) {
+                PunchStore store(db);
+                return insertInOneTransaction(store, punches, first, punches.size() - first, {});
+            });
         }
-        if (stored)
-            return together;
+        here = insertInOneTransaction(m_store, punches, 0, first,
+                                      [this](qsizetype done) { m_progress.advance(int(done)); });
+        if (later.valid()) {
+            there = later.get().value;
+            m_progress.advance(int(punches.size()));
+        }
     }
-    return statements(false);
+    if (here.allSucceeded() && there.allSucceeded())
+        return {here.statements + there.statements, 0, here.inserted + there.inserted};
+    // A refusal on either side: every statement is sent again one by one, and each one
+    // the server takes is stored. The rows a side committed are found in place then
+    // (their keys are there already) and counted as stored by that side.
+    BatchOutcome again = oneByOne();
+    for (const BatchOutcome *side : {&here, &there})
+        if (side->allSucceeded())
+            again.inserted += side->inserted;
+    return again;
 }
 
 void PunchDownload::clear(const TerminalEntry &terminal, const QString &resultText, const QStringList &rejected,

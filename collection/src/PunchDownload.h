@@ -1,6 +1,7 @@
 #pragma once
 // The download of one terminal's punch log: the controller reads it into "data.vel", the
-// punches go into fmarcas in statements of at most 500 rows, and on request the log is
+// punches go into fmarcas (in one transaction where the table keeps them, else in
+// statements of at most 500 rows), and on request the log is
 // cleared afterwards through the terminal object the program hosts. The log is cleared
 // only when every line was stored or kept in the rejected-punches file, every statement
 // succeeded, the backup file was written and the terminal still holds exactly the records
@@ -14,9 +15,11 @@
 #include <QDateTime>
 
 #include <functional>
+#include <memory>
 
 namespace velmor {
 
+class DatabaseThread;
 class DownloadedPunches;
 class TCZKEM;
 class TONDRASIL;
@@ -91,6 +94,7 @@ public:
 
     PunchDownload(TModulo &modulo, Progress &progress, TerminalLogClearer *zkClearer,
                   TerminalLogClearer *qnClearer = nullptr);
+    ~PunchDownload();
 
     void setControllerOptions(const ControllerRunOptions &options) { m_options = options; }
     void setRowShown(RowShown shown) { m_shown = std::move(shown); }
@@ -103,14 +107,17 @@ public:
     DownloadOutcome store(const TerminalEntry &terminal, const QString &resultText, bool clearAfter);
 
 private:
-    // The punches in statements of kDownloadBatchRows rows, in one transaction where
-    // fmarcas keeps them; a refused transaction is rolled back and its statements are sent
-    // again one by one, so that every statement the server takes is stored.
+    // The punches in one transaction where fmarcas keeps them (a large download in two,
+    // on two connections at once), in array-bound requests of several statements' rows; a
+    // refused transaction is rolled back and the punches are sent again in statements of
+    // kDownloadBatchRows rows, one by one, so that every statement the server takes is
+    // stored. The outcome counts statements of kDownloadBatchRows rows either way.
     BatchOutcome insertAll(const DownloadedPunches &punches);
     void clear(const TerminalEntry &terminal, const QString &resultText, const QStringList &rejected,
                DownloadOutcome &outcome);
     void keepLog(const TerminalEntry &terminal, const QString &why);
 
+    TModulo &m_db;
     PunchStore m_store;
     Progress &m_progress;
     TerminalLogClearer *m_zkClearer;
@@ -118,6 +125,7 @@ private:
     ControllerRunOptions m_options;
     RowShown m_shown;
     std::function<QDateTime()> m_clock;
+    std::unique_ptr<DatabaseThread> m_alongside; // the second connection of a download
 };
 
 } // namespace velmor

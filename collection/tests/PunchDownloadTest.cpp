@@ -99,10 +99,10 @@ protected:
     }
     static QStringList backupFiles() { return QDir().entryList({"*bak*.dat"}, QDir::Files); }
     // Makes the server refuse the punches of employee 7 on 2 August 2014.
-    void refuseOnePunchDay() const
+    void refuseOnePunchDay(const QString &day = QStringLiteral("2014-08-02")) const
     {
         db->exec("CREATE TRIGGER fmarcas_refuses BEFORE INSERT ON fmarcas FOR EACH ROW"
-                 " BEGIN IF NEW.codperson = '00000007' AND NEW.fecha = '2014-08-02' THEN"
+                 " BEGIN IF NEW.codperson = '00000007' AND NEW.fecha = '" + day + "' THEN"
                  " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
     }
 
@@ -218,6 +218,63 @@ TEST_F(PunchDownloadTest, ARefusedInsertKeepsTheTerminalLog)
     const DownloadOutcome again = download(true);
     EXPECT_TRUE(again.cleared);
     EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 501);
+}
+
+// A log of more rows than one request: its first 5,000 rows go on the form's connection
+// and the rest on a second one, each in a transaction of its own. A refusal on either
+// side sends every statement again one by one, so every statement of 500 rows without
+// the refused day is stored, also where the other side had committed its rows.
+TEST_F(PunchDownloadTest, ARefusalOnEitherConnectionIsSentAgainStatementByStatement)
+{
+    struct Case {
+        const char *refusedDay;
+        int stored; // rows stored by the first download, of 5,600
+    };
+    // 00000007 on 2014-08-02: the 1st and 2nd statements (the form's connection);
+    // on 2014-08-12: the 11th and 12th (the second connection).
+    for (const Case c : {Case{"2014-08-02", 4600}, Case{"2014-08-12", 5000}}) {
+        SCOPED_TRACE(c.refusedDay);
+        db->exec("TRUNCATE TABLE fmarcas");
+        punches(5600);
+        refuseOnePunchDay(QString::fromLatin1(c.refusedDay));
+        const DownloadOutcome o = download(true);
+        db->exec("DROP TRIGGER fmarcas_refuses");
+        EXPECT_EQ(o.batches.statements, 12);
+        EXPECT_EQ(o.batches.failed, 2);
+        EXPECT_EQ(o.batches.inserted, c.stored);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), c.stored);
+        EXPECT_FALSE(o.cleared);
+        EXPECT_EQ(logSize(), 5600u);
+        const DownloadOutcome again = download(true);
+        EXPECT_EQ(again.batches.statements, 12);
+        EXPECT_EQ(again.batches.inserted, 5600 - c.stored);
+        EXPECT_TRUE(again.cleared);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 5600);
+        EXPECT_EQ(logSize(), 0u);
+    }
+}
+
+// The rows of a large download written on two connections at once are the rows written
+// statement by statement on one connection (as into a table without transactions).
+TEST_F(PunchDownloadTest, ALargeDownloadOnTwoConnectionsStoresTheRowsOfOneStatementAtATime)
+{
+    punches(12000);
+    const QString rows = QStringLiteral(
+        "SELECT CONCAT(COUNT(*), ' ', SUM(CRC32(CONCAT_WS('|', codperson, dniperson, fecha, archivo, hora, device,"
+        " motivo, origen, verificado)))) FROM fmarcas");
+    db->exec("ALTER TABLE fmarcas ENGINE=MyISAM");
+    const DownloadOutcome oneByOne = download(false);
+    const QString oneByOneRows = db->scalar(rows).toString();
+    db->exec("TRUNCATE TABLE fmarcas");
+    db->exec("ALTER TABLE fmarcas ENGINE=InnoDB");
+    const DownloadOutcome together = download(false);
+    EXPECT_EQ(oneByOne.batches.statements, 24);
+    EXPECT_EQ(together.batches.statements, 24);
+    EXPECT_EQ(oneByOne.batches.inserted, 12000);
+    EXPECT_EQ(together.batches.inserted, 12000);
+    EXPECT_EQ(together.batches.failed, 0);
+    EXPECT_TRUE(oneByOneRows.startsWith(QStringLiteral("12000 ")));
+    EXPECT_EQ(db->scalar(rows).toString(), oneByOneRows);
 }
 
 // Punches that cannot be stored: a user number wider than the result file's 8 columns,
