@@ -6,6 +6,7 @@
 // Run with the test server's VELMOR_DB_* variables set (as scripts/test sets them):
 // build/bin/bench_collection
 
+#include "BenchSupport.h"
 #include "CollectionFixture.h"
 #include "Consolidation.h"
 #include "FloorInsert.h"
@@ -95,6 +96,7 @@ void consolidation(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         fillRaw();
+        bench::letServerSettle();
         state.ResumeTiming();
         TModulo modulo;
         NoProgress progress;
@@ -133,6 +135,7 @@ void consolidationFloor(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         setup().db->exec("TRUNCATE TABLE asiste");
+        bench::letServerSettle();
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace velmor::bench {
 
@@ -17,6 +18,13 @@ inline double secondsPerRun(const std::function<void()> &work, int runs)
     for (int i = 0; i < runs; ++i)
         work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+// Lets the server finish the background work of what ran before (purging old row
+// versions, flushing pages) so that a timed run does not pay for the one before it.
+inline void letServerSettle()
+{
+    std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 // False, with the reason on standard error, when the VELMOR_DB_* variables of the test

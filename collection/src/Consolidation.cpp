@@ -12,6 +12,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace velmor {
@@ -126,12 +127,15 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
         reader ? std::size_t(reader->pieces()) : std::size_t((open.size() + kPieceRows - 1) / kPieceRows);
     OrderedWork<Decided> decided(pieces, decide, overlapped ? 1 : 0,
                                  std::size_t(2 * m_transactionRows / kPieceRows + 1));
-    if (overlapped)
+    if (overlapped) {
         m_marker = std::make_unique<DatabaseThread>(m_db);
+        m_later = std::make_unique<DatabaseThread>(m_db);
+    }
 
     QList<TakenPunch> batch;
     batch.reserve(m_transactionRows);
     m_values.clear();
+    m_values.reserve(m_transactionRows * PunchStore::kTakenColumns);
     m_progress.begin(QStringLiteral("Ingresando Al Sistema la Importacion "), outcome.read);
     int done = 0;
     bool readFailed = false;
@@ -151,9 +155,10 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
             case Decision::Taken:
                 break;
             }
-            if (overlapped)
-                for (int c = 0; c < PunchStore::kTakenColumns; ++c)
-                    m_values.append(d.values.at(nextTaken * PunchStore::kTakenColumns + c));
+            if (overlapped) {
+                const auto values = d.values.begin() + nextTaken * PunchStore::kTakenColumns;
+                std::move(values, values + PunchStore::kTakenColumns, std::back_inserter(m_values));
+            }
             batch.append(std::move(d.taken[nextTaken++]));
             if (batch.size() >= m_transactionRows)
                 flush(batch, operatorCode, outcome);
@@ -165,6 +170,7 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     if (!outcome.connectionLost)
         flush(batch, operatorCode, outcome);
     m_marker.reset();
+    m_later.reset();
     m_progress.end();
     if (readFailed) {
         outcome.readFailed = true;
@@ -228,34 +234,62 @@ Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pe
         marks.rollback();
         return false;
     });
+    // A large transaction's later half goes into asiste on a connection of its own.
+    const qsizetype firstHalf = pending.size() >= 2 * kHalfRows ? pending.size() / 2 : pending.size();
+    const qsizetype split = firstHalf * PunchStore::kTakenColumns;
+    const QVariantList laterValues = m_values.mid(split);
+    auto later = m_later->run([&laterValues](TModulo &db) {
+        PunchStore rows(db);
+        if (laterValues.isEmpty())
+            return true;
+        if (!rows.begin())
+            return false;
+        if (rows.insertTakenTogether(laterValues))
+            return true;
+        rows.rollback();
+        return false;
+    });
     const bool begun = m_store.begin();
-    const bool inserted = begun && m_store.insertTakenTogether(m_values);
+    const bool inserted = begun && m_store.insertTakenTogether(firstHalf == pending.size() ? m_values : m_values.mid(0, split));
     const auto mark = marked.get();
-    const auto endMarks = [this](bool commit) {
-        return m_marker
-            ->run([commit](TModulo &db) {
-                PunchStore marks(db);
+    const auto laterInserted = later.get();
+    // Ends the transaction of the other connection (a rollback where it has none is nothing).
+    const auto end = [](DatabaseThread &side, bool commit) {
+        return side
+            .run([commit](TModulo &db) {
                 if (commit)
-                    return marks.commit();
-                marks.rollback();
+                    return db.commit();
+                db.rollback();
                 return true;
             })
             .get();
     };
-    if (!inserted || !mark.value) {
+    if (!inserted || !mark.value || !laterInserted.value) {
         if (begun)
             m_store.rollback();
-        if (mark.value)
-            endMarks(false);
-        return m_store.connectionLost() || mark.connectionLost ? Written::Lost : Written::Refused;
+        end(*m_marker, false);
+        end(*m_later, false);
+        const bool lost = m_store.connectionLost() || mark.connectionLost || laterInserted.connectionLost;
+        return lost ? Written::Lost : Written::Refused;
     }
     if (!m_store.commit()) {
-        endMarks(false);
+        end(*m_marker, false);
+        end(*m_later, false);
         return m_store.connectionLost() ? Written::Lost : Written::Refused;
     }
-    // asiste holds the rows now: marks that do not reach the server leave their raw rows
-    // open, and a later run finds them inside the window.
-    const auto committed = endMarks(true);
+    // asiste holds rows now: rows and marks that do not reach the server after this leave
+    // their raw rows open, and a later run takes them or finds them inside the window.
+    if (firstHalf < pending.size()) {
+        const auto laterCommitted = end(*m_later, true);
+        if (!laterCommitted.value) {
+            end(*m_marker, false);
+            if (laterCommitted.connectionLost)
+                return Written::Lost;
+            laterCommitted.showFailure();
+            return Written::StoredUnmarked;
+        }
+    }
+    const auto committed = end(*m_marker, true);
     if (committed.value)
         return Written::Stored;
     if (committed.connectionLost)

@@ -9,12 +9,13 @@
 //
 // Where both tables keep transactions, the open raw punches are read on a second
 // connection in pieces (in one snapshot), the next ones are decided on a worker thread
-// while a transaction is written, and the raw rows of a transaction are marked on a second
-// connection while its asiste rows are inserted: the asiste transaction commits first,
-// then the marks. A refusal on either connection rolls both back and the rows are written
-// again piece by piece on the form's connection, as without the overlap. Should the marks
-// be lost after asiste committed, the raw rows stay open and a later run finds them inside
-// the window, which loses nothing.
+// while a transaction is written, and the raw rows of a transaction are marked on another
+// connection while its asiste rows are inserted (a large one's later half on a third): the
+// asiste transactions commit first, then the marks. A refusal on any connection rolls all
+// of them back and the rows are written again piece by piece on the form's connection, as
+// without the overlap. Should rows or marks be lost after asiste began to commit, the raw
+// rows stay open, and a later run takes them or finds them inside the window, which loses
+// nothing.
 
 #include "PunchStore.h"
 
@@ -73,7 +74,7 @@ private:
     bool writeTogether(const QList<TakenPunch> &pending, const QString &operatorCode);
     enum class Written {
         Stored,         // in asiste and marked
-        StoredUnmarked, // in asiste; the raw rows stay open
+        StoredUnmarked, // some or all in asiste, none marked: the raw rows stay open
         Refused,        // rolled back: to be written piece by piece
         Lost,           // the server is gone
     };
@@ -93,6 +94,8 @@ private:
     };
     // Raw punches read and decided in one piece of work.
     static constexpr qsizetype kPieceRows = 5000;
+    // A transaction of at least twice this many punches is inserted in two halves at once.
+    static constexpr qsizetype kHalfRows = 500;
 
     TModulo &m_db;
     PunchStore m_store;
@@ -103,6 +106,7 @@ private:
     bool m_threeDigitDevice = false;
     bool m_overlapped = true;
     std::unique_ptr<DatabaseThread> m_marker; // the marks' connection, for one run
+    std::unique_ptr<DatabaseThread> m_later;  // the later half's connection, for one run
     QVariantList m_values; // the asiste values of the pending punches, in the overlapped run
 };
 

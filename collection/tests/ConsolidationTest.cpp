@@ -178,38 +178,57 @@ TEST_F(ConsolidationTest, TheOverlappedRunTakesAndMarksWhatARunOneStepAfterTheOt
             rows << q.value(0).toString();
         return rows;
     };
-    std::vector<ConsolidationOutcome> outcomes;
-    std::vector<QList<RawPunch>> shown;
-    std::vector<QStringList> results;
-    for (const bool overlapped : {false, true}) {
-        Consolidation c(*modulo, progress);
-        c.setTransactionRows(1000);
-        c.setOverlapped(overlapped);
-        QList<RawPunch> taken;
-        c.setTaken([&](const RawPunch &p) { taken.append(p); });
-        outcomes.push_back(c.run(QDate(2014, 8, 1), QDate(2014, 8, 31), 420, "OPER1"));
-        shown.push_back(taken);
-        results.push_back(stored());
-        db->exec("DELETE FROM asiste WHERE apellidos = 'OPER1'");
-        db->exec("UPDATE fmarcas SET verificado = ' '");
+    // The second case refuses one taken punch of every active employee (35 in all): they
+    // lie in both halves of many transactions, which are then written piece by piece.
+    for (const bool refusing : {false, true}) {
+        SCOPED_TRACE(refusing ? "one punch of each employee refused" : "every punch stored");
+        if (refusing)
+            db->exec("CREATE TRIGGER asiste_refuses BEFORE INSERT ON asiste FOR EACH ROW BEGIN"
+                     " IF NEW.fecha = '2014-08-05' AND NEW.hora = '08:16:00' THEN"
+                     " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
+        std::vector<ConsolidationOutcome> outcomes;
+        std::vector<QList<RawPunch>> shown;
+        std::vector<QStringList> results;
+        std::vector<qsizetype> shownBoxes;
+        for (const bool overlapped : {false, true}) {
+            boxes.clear();
+            Consolidation c(*modulo, progress);
+            c.setTransactionRows(1000);
+            c.setBatchRows(50);
+            c.setOverlapped(overlapped);
+            QList<RawPunch> taken;
+            c.setTaken([&](const RawPunch &p) { taken.append(p); });
+            outcomes.push_back(c.run(QDate(2014, 8, 1), QDate(2014, 8, 31), 420, "OPER1"));
+            shown.push_back(taken);
+            results.push_back(stored());
+            shownBoxes.push_back(boxes.count("stop"));
+            db->exec("DELETE FROM asiste WHERE apellidos = 'OPER1'");
+            db->exec("UPDATE fmarcas SET verificado = ' '");
+        }
+        if (refusing)
+            db->exec("DROP TRIGGER asiste_refuses");
+        const ConsolidationOutcome &alone = outcomes[0], &overlapped = outcomes[1];
+        EXPECT_EQ(alone.read, 13500);
+        EXPECT_GT(alone.taken, 5000);
+        EXPECT_GT(alone.inWindow, 5000);
+        EXPECT_EQ(alone.notActive, 300 * 10);
+        EXPECT_EQ(alone.failed, refusing ? 35 : 0);
+        EXPECT_EQ(overlapped.read, alone.read);
+        EXPECT_EQ(overlapped.taken, alone.taken);
+        EXPECT_EQ(overlapped.inWindow, alone.inWindow);
+        EXPECT_EQ(overlapped.notActive, alone.notActive);
+        EXPECT_EQ(overlapped.failed, alone.failed);
+        EXPECT_EQ(results[0].size(), 3 + 2 * alone.taken);
+        EXPECT_EQ(results[1], results[0]);
+        ASSERT_EQ(shown[1].size(), shown[0].size());
+        for (qsizetype i = 0; i < shown[0].size(); ++i)
+            ASSERT_EQ(shown[1][i].code + shown[1][i].date + shown[1][i].time,
+                      shown[0][i].code + shown[0][i].date + shown[0][i].time)
+                << "taken in the same order, at " << i;
+        // A refused statement and each of its refused rows show their box.
+        EXPECT_EQ(shownBoxes[0], refusing ? 2 * 35 : 0);
+        EXPECT_EQ(shownBoxes[1], shownBoxes[0]);
     }
-    const ConsolidationOutcome &alone = outcomes[0], &overlapped = outcomes[1];
-    EXPECT_EQ(alone.read, 13500);
-    EXPECT_GT(alone.taken, 5000);
-    EXPECT_GT(alone.inWindow, 5000);
-    EXPECT_EQ(alone.notActive, 300 * 10);
-    EXPECT_EQ(overlapped.read, alone.read);
-    EXPECT_EQ(overlapped.taken, alone.taken);
-    EXPECT_EQ(overlapped.inWindow, alone.inWindow);
-    EXPECT_EQ(overlapped.notActive, alone.notActive);
-    EXPECT_EQ(overlapped.failed + alone.failed, 0);
-    EXPECT_EQ(results[0].size(), 3 + 2 * alone.taken);
-    EXPECT_EQ(results[1], results[0]);
-    ASSERT_EQ(shown[1].size(), shown[0].size());
-    for (qsizetype i = 0; i < shown[0].size(); ++i)
-        ASSERT_EQ(shown[1][i].code + shown[1][i].date + shown[1][i].time, shown[0][i].code + shown[0][i].date + shown[0][i].time)
-            << "taken in the same order, at " << i;
-    EXPECT_EQ(boxes.count("stop"), 0);
 }
 
 TEST_F(ConsolidationTest, AServerLostInTheMiddleStopsTheRunWithOneMessage)
