@@ -237,7 +237,10 @@ Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pe
     // A large transaction's later half goes into asiste on a connection of its own.
     const qsizetype firstHalf = pending.size() >= 2 * kHalfRows ? pending.size() / 2 : pending.size();
     const qsizetype split = firstHalf * PunchStore::kTakenColumns;
-    const QVariantList laterValues = m_values.mid(split);
+    // The values are not needed again: a refused transaction is written from `pending`.
+    const QVariantList laterValues(std::make_move_iterator(m_values.begin() + split),
+                                   std::make_move_iterator(m_values.end()));
+    m_values.resize(split);
     auto later = m_later->run([&laterValues](TModulo &db) {
         PunchStore rows(db);
         if (laterValues.isEmpty())
@@ -250,7 +253,7 @@ Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pe
         return false;
     });
     const bool begun = m_store.begin();
-    const bool inserted = begun && m_store.insertTakenTogether(firstHalf == pending.size() ? m_values : m_values.mid(0, split));
+    const bool inserted = begun && m_store.insertTakenTogether(m_values);
     const auto mark = marked.get();
     const auto laterInserted = later.get();
     // Ends the transaction of the other connection (a rollback where it has none is nothing).
