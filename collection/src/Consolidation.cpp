@@ -223,16 +223,25 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
         writeBatch(pending.mid(at, m_batchRows), operatorCode, outcome);
 }
 
+namespace {
+// Begins a transaction and writes; a refused write rolls it back. The commit is the caller's.
+template <typename Write>
+bool beginAndWrite(PunchStore &store, Write write)
+{
+    if (!store.begin())
+        return false;
+    if (write())
+        return true;
+    store.rollback();
+    return false;
+}
+} // namespace
+
 Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pending)
 {
     auto marked = m_marker->run([&pending](TModulo &db) {
         PunchStore marks(db);
-        if (!marks.begin())
-            return false;
-        if (marks.markTakenTogether(pending))
-            return true;
-        marks.rollback();
-        return false;
+        return beginAndWrite(marks, [&] { return marks.markTakenTogether(pending); });
     });
     // A large transaction's later half goes into asiste on a connection of its own.
     const qsizetype firstHalf = pending.size() >= 2 * kHalfRows ? pending.size() / 2 : pending.size();
@@ -243,14 +252,7 @@ Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pe
     m_values.resize(split);
     auto later = m_later->run([&laterValues](TModulo &db) {
         PunchStore rows(db);
-        if (laterValues.isEmpty())
-            return true;
-        if (!rows.begin())
-            return false;
-        if (rows.insertTakenTogether(laterValues))
-            return true;
-        rows.rollback();
-        return false;
+        return laterValues.isEmpty() || beginAndWrite(rows, [&] { return rows.insertTakenTogether(laterValues); });
     });
     const bool begun = m_store.begin();
     const bool inserted = begun && m_store.insertTakenTogether(m_values);
