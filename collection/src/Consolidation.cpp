@@ -36,6 +36,77 @@ std::optional<qint64> punchInstant(const QString &date, const QString &time)
     return d.toJulianDay() * 86400 + *s;
 }
 
+namespace {
+
+// What became of each open raw punch, decided in order.
+enum class Decision : unsigned char { Taken, NotActive, InWindow };
+
+struct Decided {
+    QList<Decision> decisions; // one per raw punch of the piece
+    QList<TakenPunch> taken;   // the taken ones, in order
+    QVariantList values;       // their asiste values, when asked for
+    bool readFailed = false;   // the piece could not be read
+};
+
+// The window test of a run: a raw punch is taken for an active employee with no punch
+// within the window of it, counting the punches taken before it.
+class PunchDecider {
+public:
+    PunchDecider(const QHash<QString, const ActiveEmployee *> &active, QHash<QString, std::set<qint64>> existing,
+                 int windowSeconds)
+        : m_active(active), m_known(std::move(existing)), m_window(windowSeconds)
+    {
+    }
+    // The older consolidation form writes the terminal as 3 digits.
+    void setThreeDigitDevice(bool on) { m_threeDigitDevice = on; }
+    // The taken punches also come with their asiste values.
+    void makeValues(const QString &operatorCode)
+    {
+        m_values = true;
+        m_operatorCode = operatorCode;
+    }
+
+    // The next raw punches, in order.
+    Decided decide(const QList<RawPunch> &raws)
+    {
+        Decided d;
+        d.decisions.reserve(raws.size());
+        for (const RawPunch &raw : raws)
+            d.decisions.append(decideOne(raw, d));
+        return d;
+    }
+
+private:
+    Decision decideOne(const RawPunch &raw, Decided &d)
+    {
+        const ActiveEmployee *employee = m_active.value(raw.code.trimmed());
+        const auto at = punchInstant(raw.date, raw.time);
+        if (!employee || !at)
+            return Decision::NotActive;
+        std::set<qint64> &known = m_known[employee->code];
+        const auto near = known.lower_bound(*at - m_window);
+        if (near != known.end() && *near <= *at + m_window)
+            return Decision::InWindow;
+        known.insert(*at);
+        RawPunch taken = raw;
+        if (m_threeDigitDevice)
+            taken.device = raw.device.trimmed().rightJustified(3, QLatin1Char('0'));
+        d.taken.append({taken, punchKey(raw.date, raw.time), employee});
+        if (m_values)
+            PunchStore::appendTakenValues(d.values, d.taken.last(), m_operatorCode);
+        return Decision::Taken;
+    }
+
+    const QHash<QString, const ActiveEmployee *> &m_active;
+    QHash<QString, std::set<qint64>> m_known; // by employee, the instants in asiste and taken
+    int m_window;
+    bool m_threeDigitDevice = false;
+    bool m_values = false;
+    QString m_operatorCode;
+};
+
+} // namespace
+
 Consolidation::Consolidation(TModulo &modulo, Progress &progress)
     : m_db(modulo), m_store(modulo), m_progress(progress)
 {
@@ -90,38 +161,14 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
 
     // The punches are decided in order, each taken one seen by the next test: one piece
     // after the other, on one thread (ahead of the writer) or on this one.
+    PunchDecider decider(active, std::move(existing), windowSeconds);
+    decider.setThreeDigitDevice(m_threeDigitDevice);
+    if (overlapped)
+        decider.makeValues(operatorCode);
     const auto decide = [&](std::size_t piece) {
-        Decided d;
         const auto raws = reader ? reader->piece(qsizetype(piece))
                                  : std::optional(open.mid(qsizetype(piece) * kPieceRows, kPieceRows));
-        if (!raws) {
-            d.readFailed = true;
-            return d;
-        }
-        d.decisions.reserve(raws->size());
-        for (const RawPunch &raw : *raws) {
-            const ActiveEmployee *employee = active.value(raw.code.trimmed());
-            const auto at = punchInstant(raw.date, raw.time);
-            if (!employee || !at) {
-                d.decisions.append(Decision::NotActive);
-                continue;
-            }
-            std::set<qint64> &known = existing[employee->code];
-            const auto near = known.lower_bound(*at - windowSeconds);
-            if (near != known.end() && *near <= *at + windowSeconds) {
-                d.decisions.append(Decision::InWindow);
-                continue;
-            }
-            known.insert(*at);
-            RawPunch taken = raw;
-            if (m_threeDigitDevice)
-                taken.device = raw.device.trimmed().rightJustified(3, QLatin1Char('0'));
-            d.decisions.append(Decision::Taken);
-            d.taken.append({taken, punchKey(raw.date, raw.time), employee});
-            if (overlapped)
-                PunchStore::appendTakenValues(d.values, d.taken.last(), operatorCode);
-        }
-        return d;
+        return raws ? decider.decide(*raws) : Decided{{}, {}, {}, true};
     };
     const std::size_t pieces =
         reader ? std::size_t(reader->pieces()) : std::size_t((open.size() + kPieceRows - 1) / kPieceRows);

@@ -84,14 +84,6 @@ private:
     void writeBatch(const QList<TakenPunch> &batch, const QString &operatorCode, ConsolidationOutcome &outcome);
     void reportTaken(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome);
 
-    // What became of each open raw punch, decided in order.
-    enum class Decision : unsigned char { Taken, NotActive, InWindow };
-    struct Decided {
-        QList<Decision> decisions; // one per raw punch of the piece
-        QList<TakenPunch> taken;   // the taken ones, in order
-        QVariantList values;       // their asiste values, for the overlapped write
-        bool readFailed = false;   // the piece could not be read
-    };
     // Raw punches read and decided in one piece of work.
     static constexpr qsizetype kPieceRows = 5000;
     // A transaction of at least twice this many punches is inserted in two halves at once.
