@@ -5,7 +5,6 @@
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
 
-#include "app/ProgramVariables.h"
 #include "db/DatabaseThread.h"
 #include "log/ErrorLog.h"
 #include "security/Scramble.h"
@@ -100,13 +99,7 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
 
 ControllerBlock blockFor(const TerminalEntry &t)
 {
-    const ProgramVariables &g = globals();
-    ControllerBlock b;
-    b.version = g.CVERSION;
-    b.title1 = g.CDESTITULO1;
-    b.title2 = g.CDESTITULO2;
-    b.title3 = g.CDESTITULO3;
-    b.background = g.CFONDOVELMOR;
+    ControllerBlock b = ControllerBlock::ofProgram();
     b.family = t.family;
     b.number = t.number;
     b.ip = t.ip;

@@ -351,13 +351,7 @@ void Trelojes::test()
     const QString name = row->zfnombre.trimmed();
     const QString family = row->zfcom.trimmed().toUpper().isEmpty() ? QStringLiteral("ZK") : row->zfcom.trimmed().toUpper();
     m_message->setText(QStringLiteral("Intentando Conectar con Reloj ") + name);
-    ControllerBlock block;
-    const ProgramVariables &g = globals();
-    block.version = g.CVERSION;
-    block.title1 = g.CDESTITULO1;
-    block.title2 = g.CDESTITULO2;
-    block.title3 = g.CDESTITULO3;
-    block.background = g.CFONDOVELMOR;
+    ControllerBlock block = ControllerBlock::ofProgram();
     block.family = family;
     block.number = row->zfnumero;
     block.ip = row->zfip;

@@ -1,5 +1,7 @@
 #include "ControllerCommand.h"
 
+#include "app/ProgramVariables.h"
+
 #include "security/Scramble.h"
 
 namespace velmor {
@@ -81,6 +83,18 @@ ControllerRequest parseControllerArgument(const QString &argument)
         text.chop(1);
     request.block = ControllerBlock::fromLines(text.isEmpty() ? QStringList() : text.split(kLineBreak));
     return request;
+}
+
+ControllerBlock ControllerBlock::ofProgram()
+{
+    const ProgramVariables &g = globals();
+    ControllerBlock b;
+    b.version = g.CVERSION;
+    b.title1 = g.CDESTITULO1;
+    b.title2 = g.CDESTITULO2;
+    b.title3 = g.CDESTITULO3;
+    b.background = g.CFONDOVELMOR;
+    return b;
 }
 
 } // namespace velmor

@@ -39,6 +39,8 @@ struct ControllerBlock {
 
     QStringList lines() const;
     static ControllerBlock fromLines(const QStringList &lines);
+    // A block whose lines 1 to 5 are the running program's own (version, titles, background).
+    static ControllerBlock ofProgram();
 };
 
 // The access level the controller's fingerprint forms apply: the handed-over level when it

@@ -7,12 +7,7 @@ namespace velmor {
 ControllerBlock fingerprintBlock()
 {
     const ProgramVariables &g = globals();
-    ControllerBlock b;
-    b.version = g.CVERSION;
-    b.title1 = g.CDESTITULO1;
-    b.title2 = g.CDESTITULO2;
-    b.title3 = g.CDESTITULO3;
-    b.background = g.CFONDOVELMOR;
+    ControllerBlock b = ControllerBlock::ofProgram();
     b.shortText = QStringLiteral(" ");
     b.family = QStringLiteral(" ");
     b.number = QStringLiteral(" ");

@@ -3,7 +3,6 @@
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
 #include "TerminalOpsStore.h"
-#include "app/ProgramVariables.h"
 #include "ui/MessageService.h"
 
 #include <QCheckBox>
@@ -33,13 +32,7 @@ std::optional<TerminalRow> terminalOfEntry(const QList<TerminalRow> &terminals, 
 
 ControllerBlock controllerBlockFor(const TerminalRow &t, const QString &name)
 {
-    ControllerBlock block;
-    const ProgramVariables &g = globals();
-    block.version = g.CVERSION;
-    block.title1 = g.CDESTITULO1;
-    block.title2 = g.CDESTITULO2;
-    block.title3 = g.CDESTITULO3;
-    block.background = g.CFONDOVELMOR;
+    ControllerBlock block = ControllerBlock::ofProgram();
     block.family = t.zfcom.trimmed().toUpper();
     block.number = t.zfnumero;
     block.ip = t.zfip.trimmed();
