@@ -134,15 +134,27 @@ void RemoteAgent::factivare(const QString &cparam)
     m_running = true;
     m_timer.stop();
     QStringList failures;
+    bool databaseFailed = false;
     for (const TerminalGroup &group : order->groups) {
         m_store.setState(m_cDevice, stationstate::Working);
         const Outcome outcome = runGroup(order->verb, group);
+        if (outcome.databaseFailed) {
+            databaseFailed = true;
+            break;
+        }
         if (!outcome.ok)
             failures << outcome.why;
     }
-    m_finish = Finish{cparam, failures.isEmpty() ? stationstate::Finished : stationstate::Failed, failures.join(QStringLiteral("; "))};
-    if (storePending())
-        writeFinish();
+    if (databaseFailed) {
+        // The order stays in `cparam` and runs again, whole, at a poll that reaches the
+        // server; punches it has already read are stored once however often it runs.
+        storePending();
+    } else {
+        m_finish = Finish{cparam, failures.isEmpty() ? stationstate::Finished : stationstate::Failed,
+                          failures.join(QStringLiteral("; "))};
+        if (storePending())
+            writeFinish();
+    }
     m_running = false;
     m_timer.start();
 }
@@ -151,7 +163,10 @@ RemoteAgent::Outcome RemoteAgent::runGroup(const QString &verb, const TerminalGr
 {
     if (!kVerbs.contains(verb))
         return {};
-    const auto family = m_store.registeredFamily(group.number, group.ip);
+    bool failed = false;
+    const auto family = m_store.registeredFamily(group.number, group.ip, &failed);
+    if (failed)
+        return {false, {}, true};
     if (!family) {
         const QString why = QStringLiteral("Equipo no registrado %1 %2").arg(group.number, group.ip);
         refuse(QStringLiteral("Orden rechazada: ") + why);
@@ -166,7 +181,9 @@ RemoteAgent::Outcome RemoteAgent::runGroup(const QString &verb, const TerminalGr
         refuse(QStringLiteral("Orden rechazada: ") + why);
         return {false, why};
     }
-    if (!group.operatorCode.isEmpty() && !m_store.isOperator(group.operatorCode)) {
+    if (!group.operatorCode.isEmpty() && !m_store.isOperator(group.operatorCode, &failed)) {
+        if (failed)
+            return {false, {}, true};
         const QString why = QStringLiteral("Operador desconocido en el equipo %1").arg(group.number);
         refuse(QStringLiteral("Orden rechazada: ") + why);
         return {false, why};

@@ -45,6 +45,8 @@ private:
     struct Outcome {
         bool ok = true;
         QString why;
+        // The database could not say whether the group may run: the order waits for it.
+        bool databaseFailed = false;
     };
     struct Finish {
         QString order, state, why;

@@ -71,22 +71,29 @@ bool StationStore::deregister(const QString &cDevice)
                           {cDevice});
 }
 
-std::optional<QString> StationStore::registeredFamily(const QString &number, const QString &ip)
+std::optional<QString> StationStore::registeredFamily(const QString &number, const QString &ip, bool *failed)
 {
     const auto rows = m_db.QuerySELECT(
         QStringLiteral("SELECT zfcom FROM zfreloj WHERE TRIM(zfnumero) = ? AND TRIM(zfip) = ?"), {number, ip});
+    if (failed)
+        *failed = m_db.lastFailed();
     if (m_db.lastFailed() || rows.isEmpty())
         return std::nullopt;
     return rows.front().value(0).toString().trimmed();
 }
 
-bool StationStore::isOperator(const QString &code)
+bool StationStore::isOperator(const QString &code, bool *failed)
 {
+    if (failed)
+        *failed = false;
     // The installation's master operator signs in without a row of his own.
     const QString master = currentSecurity().masterCode.trimmed();
     if (!master.isEmpty() && code.trimmed().compare(master, Qt::CaseInsensitive) == 0)
         return true;
-    return OperatorStore(m_db).exists(code);
+    const bool found = OperatorStore(m_db).exists(code);
+    if (failed)
+        *failed = m_db.lastFailed();
+    return found && !m_db.lastFailed();
 }
 
 bool StationStore::insertPunches(const QList<RawPunch> &rows, QString *lastStatement)

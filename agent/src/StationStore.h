@@ -38,9 +38,11 @@ public:
     bool deregister(const QString &cDevice);
 
     // The family (`zfcom`, trimmed) of the terminal registered with this number and
-    // address; nothing when there is none or the database failed.
-    std::optional<QString> registeredFamily(const QString &number, const QString &ip);
-    bool isOperator(const QString &code);
+    // address; nothing when there is none or the database failed (then `failed` is set).
+    std::optional<QString> registeredFamily(const QString &number, const QString &ip, bool *failed = nullptr);
+    // Whether `code` is an operator; false also when the database failed (then `failed`
+    // is set).
+    bool isOperator(const QString &code, bool *failed = nullptr);
 
     // INSERT IGNORE statements of at most 500 rows in one transaction; a retry of the same
     // rows duplicates nothing. `lastStatement` gets the text of the last one.

@@ -24,6 +24,7 @@
 #include "app/ProgramVariables.h"
 #include "db/ConnectionFile.h"
 #include "db/TModulo.h"
+#include "operators/OperatorStore.h"
 #include "security/SecuritySettings.h"
 #include "security/Scramble.h"
 #include "signin/WorkingData.h"
@@ -261,6 +262,47 @@ TEST_F(RemoteAgentTest, FailuresAreShownAndNothingIsLostOrDuplicated)
     EXPECT_EQ(column("4001", "cparam"), " ");
     a->fCheckop();
     EXPECT_EQ(punches(), 200);
+}
+
+TEST_F(RemoteAgentTest, AnOrderWhoseChecksCannotBeReadWaitsForTheDatabase)
+{
+    ZkTerminalServer terminal;
+    const QString ip = startTerminal(terminal, QStringLiteral("004"), 20);
+    test::createTable(*db, QStringLiteral("csystem"));
+    ASSERT_TRUE(OperatorStore(*modulo).save({QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("A"), {}, {}, {}},
+                                            QStringLiteral("clave"), true, {}));
+    auto a = agent(QStringLiteral("4101"));
+    a->factivar();
+
+    // A table the checks of an order read cannot be read: that says nothing about the
+    // terminal or the operator, so the order is neither refused nor run.
+    struct Case {
+        const char *table;
+        const char *operatorCode;
+    };
+    const Case cases[] = {{"zfreloj", ""}, {"aoperador", "ANA"}};
+    const QString signedIn = globals().COPERADOR; // a group's operator becomes the program's
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        TerminalGroup group = zkGroup("004", ip);
+        group.operatorCode = QString::fromLatin1(c.operatorCode);
+        const QString download = buildStationOrder(QStringLiteral("DESC"), {group});
+        order("4101", download);
+        const QString table = QString::fromLatin1(c.table);
+        db->exec(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(table));
+        const size_t framesBefore = terminal.frames().size();
+        a->fCheckop();
+        EXPECT_EQ(column("4101", "cparam"), download) << "the order stays";
+        EXPECT_NE(column("4101", "ctipfuncion"), stationstate::Failed) << column("4101", "desfuncion").toStdString();
+        EXPECT_EQ(terminal.frames().size(), framesBefore) << "nothing was contacted";
+
+        db->exec(QStringLiteral("RENAME TABLE %1_away TO %1").arg(table));
+        a->fCheckop();
+        EXPECT_EQ(column("4101", "ctipfuncion"), stationstate::Finished) << column("4101", "desfuncion").toStdString();
+        EXPECT_EQ(column("4101", "cparam"), " ");
+        EXPECT_EQ(punches(), 20);
+    }
+    globals().COPERADOR = signedIn;
 }
 
 TEST_F(RemoteAgentTest, ThePanelsOrderForAQwAndAZkTerminalBringsThePunchesOfBoth)
