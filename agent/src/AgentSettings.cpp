@@ -18,10 +18,7 @@ int interval(const QSettings &ini, const QString &key, int fallback)
     const QString path = QStringLiteral("agente/") + key;
     if (!ini.contains(path))
         return fallback;
-    const QVariant value = ini.value(path);
-    // A value with a comma reads as a list.
-    const QString text = value.userType() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
-                                                                    : value.toString();
+    const QString text = settingText(ini, path);
     bool ok = false;
     const int ms = text.trimmed().toInt(&ok);
     if (ok && ms > 0)
@@ -32,6 +29,15 @@ int interval(const QSettings &ini, const QString &key, int fallback)
 }
 
 } // namespace
+
+QString settingText(const QSettings &ini, const QString &key, const QString &fallback)
+{
+    if (!ini.contains(key))
+        return fallback;
+    const QVariant value = ini.value(key);
+    // A value with a comma reads as a list.
+    return value.userType() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(',')) : value.toString();
+}
 
 AgentSettings readAgentSettings(const QString &folder)
 {

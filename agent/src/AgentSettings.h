@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QSettings;
+
 namespace velmor {
 
 struct AgentSettings {
@@ -14,5 +16,10 @@ struct AgentSettings {
 
 // The settings of the agent working in `folder`; the defaults where the file is silent.
 AgentSettings readAgentSettings(const QString &folder);
+
+// The text of `key` in "velnremote.ini" as it was written: a value with a comma, which the
+// file format reads as a list, comes back whole (the blanks beside its commas are dropped
+// unless the value is quoted).
+QString settingText(const QSettings &ini, const QString &key, const QString &fallback = {});
 
 } // namespace velmor

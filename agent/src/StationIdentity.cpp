@@ -1,5 +1,7 @@
 #include "StationIdentity.h"
 
+#include "AgentSettings.h"
+
 #include "security/Scramble.h"
 
 #include <QDir>
@@ -7,6 +9,9 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSysInfo>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -31,6 +36,18 @@ QString rootFilesystemUuid()
             return link.fileName();
     }
     return {};
+}
+
+// The name cut to kNameWidth units on a whole character: neither half of a character of
+// two units nor a letter without its accents is kept.
+QString stationName(const QString &name)
+{
+    if (name.size() <= kNameWidth)
+        return name;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    characters.setPosition(kNameWidth);
+    const qsizetype cut = characters.isAtBoundary() ? kNameWidth : characters.toPreviousBoundary();
+    return name.left(std::max<qsizetype>(cut, 0));
 }
 
 QString firstLine(const QString &path)
@@ -71,12 +88,12 @@ QString volumeSerialNumber()
 
 StationIdentity stationIdentity(const QString &folder)
 {
-    StationIdentity identity{volumeSerialNumber(), QSysInfo::machineHostName().left(kNameWidth)};
+    StationIdentity identity{volumeSerialNumber(), stationName(QSysInfo::machineHostName())};
     const QString ini = QDir(folder).filePath(QStringLiteral("velnremote.ini"));
     if (QFileInfo::exists(ini)) {
-        QSettings settings(ini, QSettings::IniFormat);
-        identity.serialNumber = settings.value(QStringLiteral("estacion/serie"), identity.serialNumber).toString();
-        identity.name = settings.value(QStringLiteral("estacion/nombre"), identity.name).toString().left(kNameWidth);
+        const QSettings settings(ini, QSettings::IniFormat);
+        identity.serialNumber = settingText(settings, QStringLiteral("estacion/serie"), identity.serialNumber);
+        identity.name = stationName(settingText(settings, QStringLiteral("estacion/nombre"), identity.name));
     }
     return identity;
 }

@@ -87,6 +87,43 @@ TEST(StationIdentity, KeysFitTheCommandTableColumns)
     EXPECT_EQ(DECRY(id.cDevice()).trimmed(), "4294967295");
 }
 
+TEST(StationIdentity, TheIniFilesSerialAndNameAreReadWholeAndTheNameCutOnWholeCharacters)
+{
+    struct Case {
+        const char *name;
+        const char *ini; // UTF-8, as the file is written
+        const char *serial;
+        const char *station;
+    };
+    // Characters of two UTF-16 units, and letters written with a combining accent, at the
+    // 15th place.
+    const Case cases[] = {
+        {"a comma in both", "[estacion]\nserie=12,34\nnombre=PLANTA,NORTE\n", "12,34", "PLANTA,NORTE"},
+        {"a comma and blanks", "[estacion]\nserie=77\nnombre=PLANTA, NORTE\n", "77", "PLANTA,NORTE"},
+        {"quoted", "[estacion]\nserie=77\nnombre=\"PLANTA, NORTE\"\n", "77", "PLANTA, NORTE"},
+        {"a long name", "[estacion]\nserie=1\nnombre=ESTACION-NUMERO-DOS\n", "1", "ESTACION-NUMERO"},
+        {"a long name with commas", "[estacion]\nserie=1\nnombre=A,B,C,D,E,F,G,H,I\n", "1", "A,B,C,D,E,F,G,H"},
+        {"two units at the cut", "[estacion]\nserie=1\nnombre=PLANTA-NORTE-1\xF0\x9F\x98\x80\n", "1",
+         "PLANTA-NORTE-1"},
+        {"a combining accent at the cut", "[estacion]\nserie=1\nnombre=PLANTA-NORTE-Je\xCC\x81\n", "1",
+         "PLANTA-NORTE-J"},
+        {"an accent that fits", "[estacion]\nserie=1\nnombre=PLANTA-NORTE-e\xCC\x81\n", "1",
+         "PLANTA-NORTE-e\xCC\x81"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestWorkDir dir;
+        QFile file(dir.file("velnremote.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.ini);
+        file.close();
+        const StationIdentity id = stationIdentity(dir.path());
+        EXPECT_EQ(id.serialNumber, QString::fromUtf8(c.serial));
+        EXPECT_EQ(id.name, QString::fromUtf8(c.station));
+        EXPECT_LE(id.cUser().size(), 64);
+    }
+}
+
 TEST(AgentWindow, ShownDisabledWithItsCaptionAndButtons)
 {
     AgentWindow window;
