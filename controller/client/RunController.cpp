@@ -84,9 +84,29 @@ void waitForController(QProcess &process)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+// Lets `ms` pass as the wait for the controller does: the windows paint, the timers run,
+// the operator's clicks and keys are held back.
+void pauseWithEvents(qint64 ms)
+{
+    if (ms <= 0)
+        return;
+    if (!QCoreApplication::instance()) {
+        QThread::msleep(static_cast<unsigned long>(ms));
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(ms), &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 // One controller at a time from this program: a run asked for while another waits (from a
-// timer, say) is refused.
+// timer, say) is refused, until its result file has been read.
 bool g_controllerRunning = false;
+
+struct ControllerRunning {
+    ControllerRunning() { g_controllerRunning = true; }
+    ~ControllerRunning() { g_controllerRunning = false; }
+};
 } // namespace
 
 QString controllerProgram()
@@ -123,26 +143,25 @@ ControllerResult runController(const QString &verbName, const ControllerBlock &b
     if (!process.waitForStarted(-1))
         return failed(QStringLiteral("No se pudo iniciar el controlador de equipos ")
                       + QString::fromLatin1(kControllerProgramName));
-    g_controllerRunning = true;
+    const ControllerRunning running;
     waitForController(process);
-    g_controllerRunning = false;
+    // A controller that crashed, was killed or gave up writes no result file any more.
+    const bool endedWell = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     QElapsedTimer pause;
     pause.start();
     if (options.duringPause)
         options.duringPause();
-    const qint64 pauseLeft = std::max(options.pauseMs, 0) - pause.elapsed();
-    if (pauseLeft > 0)
-        QThread::msleep(static_cast<unsigned long>(pauseLeft));
+    pauseWithEvents(std::max(options.pauseMs, 0) - pause.elapsed());
 
     if (!wantsResult)
         return {true, {}};
     QElapsedTimer waited;
     waited.start();
     while (!QFile::exists(resultPath)) {
-        if (waited.elapsed() >= options.resultWaitMs)
+        if (!endedWell || waited.elapsed() >= options.resultWaitMs)
             return failed(QStringLiteral("No se recibio respuesta del controlador de equipos\r\n"
                                          "Verifique el equipo e intente nuevamente"));
-        QThread::msleep(100);
+        pauseWithEvents(100);
     }
     const auto text = readResultFile(resultPath);
     if (!text)

@@ -2,6 +2,7 @@
 // terminal on its loopback address, compared byte by byte in "data.vel".
 
 #include "ControllerOperations.h"
+#include "InstanceLock.h"
 #include "LoopbackTerminal.h"
 #include "RecordingMessages.h"
 #include "ResultFile.h"
@@ -14,7 +15,9 @@
 #include "vemlink/LinkFrames.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -338,6 +342,60 @@ TEST_F(RunControllerTest, TheWindowGoesOnWhileASlowTerminalIsRead)
     EXPECT_TRUE(waitTexts.contains(QStringLiteral("Descargando (2 s)"))) << waitTexts.join('|').toStdString();
     EXPECT_EQ(textAfter, QStringLiteral("Descargando"));
     EXPECT_TRUE(messages.boxes().isEmpty());
+}
+
+TEST_F(RunControllerTest, AControllerThatDiesIsToldAtOnceAndTheWindowGoesOn)
+{
+    // The longest time the program's timers stood still during a run.
+    const auto longestStandstill = [](const std::function<void()> &run) {
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.restart());
+        });
+        sinceTick.start();
+        ticker.start(20);
+        run();
+        return std::max(longest, sinceTick.elapsed());
+    };
+
+    // The controller waits on a late terminal and is killed: no result can come, so the
+    // box comes without the wait for "data.vel".
+    server.addFault({FaultKind::Late, cmd::DATA_WRRQ, 4000});
+    QElapsedTimer sinceDeath;
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        if (!server.requestCount(cmd::DATA_WRRQ))
+            return;
+        QLockFile lock(InstanceLock().path());
+        qint64 pid = 0;
+        QString host, program;
+        if (!lock.getLockInfo(&pid, &host, &program) || pid <= 0)
+            return;
+        killer.stop();
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        sinceDeath.start();
+    });
+    killer.start(20);
+    ControllerResult result;
+    qint64 standstill = longestStandstill([&] { result = runController(verb::DESC, block(address), options); });
+    const qint64 told = sinceDeath.isValid() ? sinceDeath.elapsed() : -1;
+    ASSERT_TRUE(sinceDeath.isValid()) << "the controller was never seen waiting on the terminal";
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(messages.count("stop"), 1);
+    EXPECT_TRUE(messages.has(QStringLiteral("No se recibio respuesta")));
+    EXPECT_LT(told, options.resultWaitMs / 2) << "not after the wait for a result file";
+    EXPECT_LT(standstill, options.resultWaitMs / 2);
+
+    // A controller that ends without a result file (no terminal address): the wait for the
+    // file keeps the program going.
+    messages.clear();
+    options.resultWaitMs = 2000;
+    standstill = longestStandstill([&] { result = runController(verb::DESC, block(QString()), options); });
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(messages.has(QStringLiteral("No se recibio respuesta")));
+    EXPECT_LT(standstill, options.resultWaitMs / 2);
 }
 
 TEST_F(RunControllerTest, NoSecondRunWhileOneWaits)
