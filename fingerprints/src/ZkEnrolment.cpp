@@ -108,19 +108,20 @@ bool ZkEnrolment::startFinger()
         m_zkem.GETLASTERROR(code);
     }
     msgStop(QStringLiteral("Error al Enrolar Huella"), QStringLiteral("Importante"));
-    if (m_created && removeCreatedUser())
-        m_created = false;
+    if (m_created)
+        removeCreatedUser();
     idlePictures();
     return false;
 }
 
 bool ZkEnrolment::removeCreatedUser()
 {
-    // DELETEUSERINFOEX clears only the user's verification data on these terminals; the
-    // user record itself goes with SSR_DELETEENROLLDATA for backup 12.
-    const int machine = m_target.nreloj;
-    m_zkem.DELETEUSERINFOEX(machine, user());
-    return m_zkem.SSR_DELETEENROLLDATA(machine, user(), 12);
+    // DELETEUSERINFOEX removes the user's record, and with it what the terminal keeps
+    // under it (templates, card).
+    if (!m_zkem.DELETEUSERINFOEX(m_target.nreloj, user()))
+        return false;
+    m_created = false;
+    return true;
 }
 
 void ZkEnrolment::OnFinger()
@@ -147,8 +148,8 @@ void ZkEnrolment::OnEnrollFingerEx(const QString &, int nFingerIndex, int nActio
         emit terminalPicture(QStringLiteral("fondoenrolarrelojerror"));
         msgInfo(QStringLiteral("Error : %1 - Error al ingresar la huella").arg(nActionResult), QStringLiteral("Aviso"));
         idlePictures();
-        if (nEstado == 0 && m_created && removeCreatedUser())
-            m_created = false;
+        if (nEstado == 0 && m_created)
+            removeCreatedUser();
     } else {
         emit terminalPicture(QStringLiteral("fondoenrolarrelojok"));
         msgInfo(QStringLiteral("La Huella se Grabo Correctamente"), QStringLiteral("Aviso"));

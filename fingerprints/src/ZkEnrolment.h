@@ -61,6 +61,7 @@ private:
     bool startFinger();
     void idlePictures();
     void bindEvents();
+    // Removes the user this enrolment created; true (and no longer created) once he is gone.
     bool removeCreatedUser();
     QString user() const;
 

@@ -86,6 +86,7 @@ TEST_F(ZkEnrolmentTest, FailedThirdPressRemovesOnlyAUserThisRunCreated)
         EXPECT_TRUE(pictures.contains("fondoenrolarrelojerror"));
         EXPECT_TRUE(boxes.has("Error al ingresar la huella"));
         EXPECT_EQ(zk[0].withStore([&](zk::ZkTerminalStore &s) { return userOn(s) != nullptr; }), false);
+        EXPECT_FALSE(enrolment.createdByRun()) << "the user it created is gone";
         enrolment.stop();
     }
     // A user already on the terminal (without a template) keeps what he had.
