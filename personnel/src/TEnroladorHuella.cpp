@@ -251,7 +251,7 @@ void TEnroladorHuella::enrolFinger(int index)
         int code = 0;
         m_zkem.GETLASTERROR(code);
         msgStop(QStringLiteral("Error al Enrolar Huella"), QStringLiteral("Importante"));
-        if (m_created && m_zkem.SSR_DELETEENROLLDATA(nreloj, user(), 12))
+        if (m_created && m_zkem.DELETEUSERINFOEX(nreloj, user()))
             m_created = false;
         idle();
     }
@@ -278,9 +278,9 @@ void TEnroladorHuella::OnEnrollFingerEx(const QString &, int nFingerIndex, int n
         setTerminal(QStringLiteral("fondoenrolarrelojerror"));
         msgInfo(QStringLiteral("Error : %1 - Error al ingresar la huella").arg(nActionResult), QStringLiteral("Aviso"));
         idle();
-        // DELETEUSERINFOEX clears only the verification data; the user record goes with
-        // backup 12.
-        if (nEstado == 0 && m_created && m_zkem.SSR_DELETEENROLLDATA(nreloj, user(), 12))
+        // DELETEUSERINFOEX removes the user created for this enrolment, and with him what
+        // the terminal keeps under him.
+        if (nEstado == 0 && m_created && m_zkem.DELETEUSERINFOEX(nreloj, user()))
             m_created = false;
     } else {
         setTerminal(QStringLiteral("fondoenrolarrelojok"));

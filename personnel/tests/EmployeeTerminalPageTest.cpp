@@ -10,6 +10,7 @@
 #include "TEnroladorHuella.h"
 #include "TEnrolzk.h"
 #include "app/ProgramVariables.h"
+#include "zkwire/ZkCodes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -155,6 +156,23 @@ TEST_F(EmployeeTerminalPageTest, RemoteEnrolmentOfANewUserAndOfANextFinger)
         const zk::UserEntry *u = s.userById("101");
         return u && s.templateOf(u->sn, 1) != nullptr;
     }), true);
+}
+
+TEST_F(EmployeeTerminalPageTest, AFailedFirstEnrolmentRemovesTheUserTheFormCreated)
+{
+    zk[0].withConfig([](zk::ZkTerminalConfig &c) {
+        c.enrollSucceeds = false;
+        c.failedPresses = 3;
+    });
+    TEnroladorHuella form(zkem, target());
+    form.show();
+    EXPECT_FALSE(runEnrolment(form));
+    EXPECT_TRUE(boxes.has("Error al ingresar la huella"));
+    EXPECT_EQ(zk[0].withStore([](zk::ZkTerminalStore &s) { return s.userById("101") != nullptr; }), false);
+    // The user's record goes, and with it what the terminal keeps under it.
+    EXPECT_EQ(zk[0].requestCount(zk::cmd::DELETE_USER), 1);
+    EXPECT_EQ(zk[0].requestCount(zk::cmd::DELETE_USERTEMP), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella"), 0);
 }
 
 TEST_F(EmployeeTerminalPageTest, AnEnrolmentEventBeforeTheThirdPressOnlyEmptiesTheCountLabel)
