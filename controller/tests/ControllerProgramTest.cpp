@@ -158,10 +158,17 @@ TEST(ControllerProgram, FingerprintFormsApplyTheMainProgramsAccessLevel)
         QString argument;
         int level;
     };
-    const auto fromMainProgram = [](int level) {
+    const auto fromMainProgram = [](int level, int titleLength = 0) {
         globals().NNIVELACCESO = level;
-        return argumentFor("HUEL", fingerprintBlock());
+        const ProgramVariables before = globals();
+        if (titleLength > 0)
+            globals().CDESTITULO1 = globals().CDESTITULO2 = globals().CDESTITULO3 = QString(titleLength, 'T');
+        const QString argument = argumentFor("HUEL", fingerprintBlock());
+        globals() = before;
+        return argument;
     };
+    // Titles of 120 characters take the scrambled block far past 600 digits.
+    ASSERT_GT(fromMainProgram(5, 120).size(), 4 + 600);
     // An empty level leaves the line out, as a block of an older main program.
     const auto withLine = [](const QString &level) {
         ControllerBlock b = block(" ", " ", "  ", "   ");
@@ -170,7 +177,8 @@ TEST(ControllerProgram, FingerprintFormsApplyTheMainProgramsAccessLevel)
     };
     const Case cases[] = {
         {"level 2", fromMainProgram(2), 2}, {"level 4", fromMainProgram(4), 4},
-        {"level 5", fromMainProgram(5), 5}, {"no level", withLine(""), 1},
+        {"level 5", fromMainProgram(5), 5}, {"level 5, long titles", fromMainProgram(5, 120), 5},
+        {"level 3, long titles", fromMainProgram(3, 120), 3}, {"no level", withLine(""), 1},
         {"level 0", withLine("0"), 1},      {"level 9", withLine("9"), 1},
         {"level X", withLine("X"), 1},
     };
