@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -95,6 +96,58 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
     if (file.write(bytes) != bytes.size())
         return false;
     return file.commit();
+}
+
+// Why the lines cannot be stored, as the operator reads it: each reason with the number of
+// its lines ("1 codigo de usuario no valido, 2 fecha no valida").
+QString rejectionReasons(const QStringList &lines)
+{
+    struct Reason {
+        DownloadLineFault fault;
+        const char *text;
+        int lines;
+    };
+    Reason reasons[] = {{DownloadLineFault::UserNumber, "codigo de usuario no valido", 0},
+                        {DownloadLineFault::Date, "fecha no valida", 0},
+                        {DownloadLineFault::Time, "hora no valida", 0}};
+    for (const QString &line : lines) {
+        const DownloadLineFault fault = downloadLineFault(line);
+        for (Reason &r : reasons)
+            r.lines += r.fault == fault ? 1 : 0;
+    }
+    QStringList told;
+    for (const Reason &r : reasons)
+        if (r.lines > 0)
+            told << QStringLiteral("%1 %2").arg(r.lines).arg(QLatin1String(r.text));
+    return told.join(QStringLiteral(", "));
+}
+
+QString rejectedText(const TerminalEntry &terminal, const QStringList &lines)
+{
+    return QStringLiteral("%1 marcaciones del Reloj ").arg(lines.size()) + terminal.name
+           + QStringLiteral(" no se pueden grabar (") + rejectionReasons(lines) + QStringLiteral(")");
+}
+
+// Adds to the rejected-punches file the lines it does not hold yet: a clearing tried again
+// reads the same lines from the terminal again.
+bool keepRejected(const QString &path, const QStringList &lines)
+{
+    QSet<QByteArray> held;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : file.readAll().split('\n'))
+                held.insert(line.endsWith('\r') ? line.chopped(1) : line);
+    }
+    QStringList added;
+    for (const QString &line : lines) {
+        const QByteArray bytes = toLegacyBytes(line);
+        if (!held.contains(bytes)) {
+            held.insert(bytes);
+            added << line;
+        }
+    }
+    return added.isEmpty() || appendDurably(path, added);
 }
 
 ControllerBlock blockFor(const TerminalEntry &t)
@@ -277,6 +330,9 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
 
     if (clearAfter)
         clear(terminal, resultText, rejected, outcome);
+    else if (!rejected.isEmpty())
+        msgInfo(rejectedText(terminal, rejected) + QStringLiteral("; no se descargaron y quedan en el reloj"),
+                QStringLiteral("Aviso"));
     msgInfo(QStringLiteral("Proceso De Descarga Terminado"));
     return outcome;
 }
@@ -380,19 +436,17 @@ void PunchDownload::clear(const TerminalEntry &terminal, const QString &resultTe
         return;
     }
     // A line that is no punch (a user number that is not the employee's 8 digits comes as
-    // "********" followed by the whole number) cannot be stored: it is kept in the
-    // rejected-punches file first, or the log stays on the terminal.
+    // "********" followed by the whole number; a day the calendar lacks) cannot be stored:
+    // it is kept in the rejected-punches file first, or the log stays on the terminal.
     if (!rejected.isEmpty()) {
         const QString path = QFileInfo(QString::fromLatin1(kRejectedPunchesFile)).absoluteFilePath();
-        if (!appendDurably(path, rejected)) {
+        if (!keepRejected(path, rejected)) {
             keepLog(terminal, QStringLiteral("no se pudo guardar %1 marcaciones que no se pueden grabar en ")
                                   .arg(rejected.size()) + path);
             return;
         }
         outcome.rejectedFile = path;
-        msgInfo(QStringLiteral("%1 marcaciones del Reloj ").arg(rejected.size()) + terminal.name
-                    + QStringLiteral(" no se pueden grabar (codigo de usuario no valido); se guardaron en ") + path,
-                QStringLiteral("Aviso"));
+        msgInfo(rejectedText(terminal, rejected) + QStringLiteral("; se guardaron en ") + path, QStringLiteral("Aviso"));
     }
     const QString backup = backupFileName(terminal.number, m_clock());
     if (!writeWhole(backup, toLegacyBytes(resultText))) {

@@ -69,7 +69,8 @@ inline constexpr int kDownloadBatchRows = 500;
 QString backupFileName(const QString &terminal, const QDateTime &when);
 
 // The punches a download could not store (a user number that is not the employee's
-// 8 digits, a line that is no punch) are added here, whole, before the log is cleared.
+// 8 digits, a line that is no punch) are added here, whole, before the log is cleared;
+// a line the file holds already is not added again.
 inline constexpr const char *kRejectedPunchesFile = "MarcasRechazadas.txt";
 
 // Adds the lines to the file, each ended by CR LF, and has them on disk before it

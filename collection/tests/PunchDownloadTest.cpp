@@ -327,6 +327,58 @@ TEST_F(PunchDownloadTest, PunchesThatCannotBeStoredAreKeptInTheRejectedFileBefor
     EXPECT_TRUE(all.last().endsWith(QStringLiteral(" - 987654321")));
 }
 
+// Each line that cannot be stored is told with its own reason; without the clearing it
+// stays on the terminal and the operator is told so; a clearing tried again keeps each
+// line once.
+TEST_F(PunchDownloadTest, RejectedLinesAreToldWithTheirReasonsAndKeptOnceHoweverOftenTheClearingIsTried)
+{
+    punches(2);
+    server.withStore([](ZkTerminalStore &s) {
+        s.addPunch("123456789", {2014, 8, 2, 9, 30, 0});
+        s.addPunch("15", {2014, 2, 30, 8, 0, 0}); // the terminal's calendar has a 30 February
+    });
+    const auto rejectedBox = [this] {
+        for (const auto &b : boxes.boxes())
+            if (b.text.contains(QLatin1String("no se pueden grabar")))
+                return b.text;
+        return QString();
+    };
+    const auto kept = [] {
+        QFile file(QStringLiteral("MarcasRechazadas.txt"));
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                   : QStringList();
+    };
+
+    DownloadOutcome o = download(false);
+    EXPECT_EQ(o.batches.inserted, 2);
+    QString told = rejectedBox();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("2 marcaciones del Reloj PUERTA no se pueden grabar"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("1 codigo de usuario no valido"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("1 fecha no valida"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("quedan en el reloj"))) << told.toStdString();
+    EXPECT_TRUE(kept().isEmpty());
+    EXPECT_EQ(logSize(), 4u);
+
+    // The first clearing finds a punch that came in after the download and leaves the log.
+    boxes.clear();
+    BeforeClearing late(clearer, [this] { server.withStore([](ZkTerminalStore &s) { s.addPunch("16", {2014, 8, 3, 7, 0, 0}); }); });
+    o = ControllerFixture::download(late, noQn, true);
+    EXPECT_FALSE(o.cleared);
+    told = rejectedBox();
+    EXPECT_TRUE(told.contains(QStringLiteral("se guardaron en"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("1 fecha no valida"))) << told.toStdString();
+    const QStringList first = kept();
+    ASSERT_EQ(first.size(), 2) << first.join('|').toStdString();
+
+    boxes.clear();
+    o = download(true);
+    EXPECT_TRUE(o.cleared);
+    EXPECT_EQ(logSize(), 0u);
+    EXPECT_EQ(kept(), first) << "each line once";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 3);
+}
+
 // A rejected-punches file that cannot be written keeps the log on the terminal.
 TEST_F(PunchDownloadTest, ARejectedFileThatCannotBeWrittenKeepsTheTerminalLog)
 {

@@ -73,6 +73,25 @@ TEST(PunchLinesTest, DownloadLines)
     EXPECT_FALSE(downloadLine("0000 015 - 2024-12-31 - 23:59:58 - 007", "007"));
 }
 
+TEST(PunchLinesTest, ALineThatGivesNoPunchSaysWhichFieldFails)
+{
+    struct Case {
+        const char *line;
+        DownloadLineFault fault;
+    };
+    const Case cases[] = {
+        {"00000015 - 2024-12-31 - 23:59:58 - 007", DownloadLineFault::None},
+        {"******** - 2024-12-31 - 23:59:58 - 007 - 123456789", DownloadLineFault::UserNumber},
+        {"******** - 2024-02-30 - 23:59:58 - 007 - 12A", DownloadLineFault::UserNumber},
+        {"NO SE PUDO CONECTAR", DownloadLineFault::UserNumber},
+        {"00000015 - 2024-02-30 - 23:59:58 - 007", DownloadLineFault::Date},
+        {"00000015 - 2024-12-31", DownloadLineFault::Time},
+        {"00000015 - 2024-12-31 - 24:00:00 - 007", DownloadLineFault::Time},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(downloadLineFault(QString::fromLatin1(c.line)), c.fault) << c.line;
+}
+
 TEST(PunchLinesTest, LinesAreSplitAsTheMemoShowsThem)
 {
     EXPECT_EQ(fileLines("a\r\nb\r\n"), (QStringList{"a", "b"}));

@@ -118,14 +118,37 @@ std::optional<QString> terminalNumber3(const QString &text)
     return n.rightJustified(3, QLatin1Char('0'));
 }
 
+namespace {
+DownloadLineFault faultOf(const DownloadFields &f)
+{
+    if (!allDigits(f.code))
+        return DownloadLineFault::UserNumber;
+    if (!isoDate(f.date).isValid())
+        return DownloadLineFault::Date;
+    if (f.time.size() != 8 || !secondsOfDay(f.time))
+        return DownloadLineFault::Time;
+    return DownloadLineFault::None;
+}
+
+// The fields are read in place: a download is tens of thousands of lines. Columns 1-8 hold
+// at most 8 digits.
+DownloadFields fieldsOf(QStringView line)
+{
+    return {line.mid(0, 8).trimmed(), line.mid(11, 10).trimmed(), line.mid(24, 8).trimmed()};
+}
+} // namespace
+
 std::optional<DownloadFields> downloadFields(QStringView line)
 {
-    // The fields are read in place: a download is tens of thousands of lines. Columns 1-8
-    // hold at most 8 digits.
-    const DownloadFields f{line.mid(0, 8).trimmed(), line.mid(11, 10).trimmed(), line.mid(24, 8).trimmed()};
-    if (!allDigits(f.code) || !isoDate(f.date).isValid() || f.time.size() != 8 || !secondsOfDay(f.time))
+    const DownloadFields f = fieldsOf(line);
+    if (faultOf(f) != DownloadLineFault::None)
         return std::nullopt;
     return f;
+}
+
+DownloadLineFault downloadLineFault(QStringView line)
+{
+    return faultOf(fieldsOf(line));
 }
 
 std::optional<RawPunch> downloadLine(QStringView line, const QString &device)

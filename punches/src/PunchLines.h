@@ -38,6 +38,10 @@ struct DownloadFields {
     QStringView time;
 };
 std::optional<DownloadFields> downloadFields(QStringView line);
+// What keeps a download line from giving a punch: the first of its fields, in the line's
+// order, that is not what it must be.
+enum class DownloadLineFault { None, UserNumber, Date, Time };
+DownloadLineFault downloadLineFault(QStringView line);
 
 enum class FileLayout {
     UsbDat, // ZK stick file: code 1-10, date 13-22, time 24-31
