@@ -133,13 +133,20 @@ void writePunchLine(char *p, const QString &user, const Stamp &w, int terminal)
     dash();
     digits(p, terminal, 3);
 }
+
+// A user number that does not fit its 8 columns, after " - " at the end of a line; empty
+// for one that fits.
+QString wholeUserNumber(const QString &user)
+{
+    return fitsUserNumber8(user) ? QString() : QStringLiteral(" - ") + cleanTerminalText(user).trimmed();
+}
 } // namespace
 
 QString punchLine(const QString &user, const Stamp &w, int terminal)
 {
     // A user number that does not fit its 8 columns follows the line whole, so the punch
     // is not lost with the columns.
-    const QString whole = fitsUserNumber8(user) ? QString() : QStringLiteral(" - ") + cleanTerminalText(user).trimmed();
+    const QString whole = wholeUserNumber(user);
     if (!fitsPunchLine(w, terminal))
         return userNumber8(user) + QStringLiteral(" - ") + dateText(w, '-', false) + QStringLiteral(" - ")
                + timeText(w) + QStringLiteral(" - ") + terminal3(terminal) + whole;
@@ -150,7 +157,8 @@ QString punchLine(const QString &user, const Stamp &w, int terminal)
 
 QString userLine(const QString &user, const QString &name, const QString &card)
 {
-    return userNumber8(user) + QString(3, ' ') + fitted(name, 20) + QString(3, ' ') + fitted(card, 15);
+    return userNumber8(user) + QString(3, ' ') + fitted(name, 20) + QString(3, ' ') + fitted(card, 15)
+           + wholeUserNumber(user);
 }
 
 QString width10(qint64 value)

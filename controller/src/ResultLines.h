@@ -26,7 +26,8 @@ QString dateText(const Stamp &when, QChar separator, bool dayFirst);
 QString timeText(const Stamp &when);
 
 // User number, 3 blanks, name cut or padded to 20, 3 blanks, card cut or padded to 15:
-// columns 1-8, 12-31, and the card from column 35.
+// columns 1-8, 12-31, and the card from column 35. A user number that does not fit
+// follows whole: "********   ...   0               - 123456789".
 QString userLine(const QString &user, const QString &name, const QString &card);
 
 // A number right-aligned in 10 characters.

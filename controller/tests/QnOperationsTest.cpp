@@ -112,7 +112,7 @@ TEST_F(QnOperationsTest, UsersWithNamesAndCards)
                     "\r\n00000022   LUIS                                  "
                     "\r\n00000030                          3000000000     "
                     "\r\n00000031                          -1             "
-                    "\r\n********                                         ")
+                    "\r\n********                                          - 123456789")
         << text.toStdString();
     EXPECT_FALSE(tqw.isConnected());
     EXPECT_TRUE(emulator.withModel([](qwterm::TerminalModel &m) { return m.enabled; })) << "enabled again";

@@ -59,6 +59,18 @@ TEST(ResultLines, UserLineColumnsCutAndPad)
     EXPECT_EQ(userLine("1", "A\r\nB\x1A", ""), "00000001   A  B " + QString(15, ' ') + "   " + QString(15, ' '));
 }
 
+TEST(ResultLines, UserLineOfAUserNumberThatDoesNotFitCarriesItWhole)
+{
+    for (const char *user : {"123456789", "12A", " 4294967295 "}) {
+        SCOPED_TRACE(user);
+        const QString line = userLine(QString::fromLatin1(user), QStringLiteral("ANA"), QStringLiteral("77"));
+        EXPECT_EQ(line, QStringLiteral("********   ANA                    77              - ")
+                            + QString::fromLatin1(user).trimmed());
+        EXPECT_EQ(line.mid(11, 20).trimmed(), "ANA");
+        EXPECT_EQ(line.mid(34, 15).trimmed(), "77");
+    }
+}
+
 TEST(ResultLines, NumbersAndTerminals)
 {
     EXPECT_EQ(width10(0), "         0");

@@ -150,6 +150,17 @@ TEST_F(RunControllerTest, UserWithACard)
     EXPECT_EQ(resultBytes(), QByteArray("\r\n00000042   MARIA                  1234567        \x1A"));
 }
 
+TEST_F(RunControllerTest, AUserNumberThatDoesNotFitItsColumnsFollowsTheUsersLineWhole)
+{
+    server.withStore([](ZkTerminalStore &s) {
+        s.addUser("123456789", "MARIA", 1234567);
+        s.addUser("12A", "LUIS");
+    });
+    ASSERT_TRUE(runController(verb::TARJ, block(address), options).ok);
+    EXPECT_EQ(resultBytes(), QByteArray("\r\n********   MARIA                  1234567         - 123456789"
+                                        "\r\n********   LUIS                   0               - 12A\x1A"));
+}
+
 TEST_F(RunControllerTest, TerminalTest)
 {
     server.withStore([](ZkTerminalStore &s) { addDemoData(s, 2, 3); });
