@@ -27,15 +27,18 @@ void writeText(const QString &path, const QByteArray &bytes)
 
 // The punches of a download text, from its second line on, read and checked as the main
 // program's download reads them: a line whose code is not digits (a user number too wide
-// for its 8 columns comes as "********"), or whose date or time is not real, is none. A
-// failure text has none.
-QList<RawPunch> punchRows(const QString &text, const QString &device)
+// for its 8 columns comes as "********"), or whose date or time is not real, is none, and
+// goes to `skipped` (blank lines aside). A failure text has none.
+QList<RawPunch> punchRows(const QString &text, const QString &device, QStringList &skipped)
 {
     QList<RawPunch> rows;
     const QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (qsizetype i = 1; i < lines.size(); ++i)
+    for (qsizetype i = 1; i < lines.size(); ++i) {
         if (const auto punch = downloadLine(lines[i], device))
             rows.append(*punch);
+        else if (!lines[i].trimmed().isEmpty())
+            skipped.append(lines[i]);
+    }
     return rows;
 }
 
@@ -213,7 +216,13 @@ RemoteAgent::Outcome RemoteAgent::ManImportareloj(const TerminalGroup &group)
         return {false, group.number + QStringLiteral(": ") + text};
     if (m_settings.settleMs > 0)
         QThread::msleep(static_cast<unsigned long>(m_settings.settleMs));
-    m_pending += punchRows(text, group.number);
+    QStringList skipped;
+    m_pending += punchRows(text, group.number, skipped);
+    // The agent never clears a terminal's log: those lines wait there for the operator.
+    if (!skipped.isEmpty())
+        refuse(QStringLiteral("%1 marcaciones del equipo %2 no se pueden grabar (%3); quedan en el reloj")
+                   .arg(skipped.size())
+                   .arg(group.number, downloadLineFaults(skipped)));
     // Punches the database did not take stay pending; the order ends once they are in.
     storePending();
     return {};

@@ -419,6 +419,8 @@ TEST_F(RemoteAgentTest, EachPunchsEmployeeCodeIsCheckedAsTheMainDownloadChecksIt
     ASSERT_TRUE(averi.open(QIODevice::ReadOnly));
     const QStringList lines = decodeResultText(averi.readAll()).split(QStringLiteral("\r\n"));
     ASSERT_TRUE(lines.join(QString()).contains(QStringLiteral("********")));
+    EXPECT_TRUE(boxes.has(QStringLiteral("1 marcaciones del equipo 012 no se pueden grabar "
+                                         "(1 codigo de usuario no valido); quedan en el reloj")));
     QStringList taken;
     for (qsizetype i = 1; i < lines.size(); ++i)
         if (const auto punch = downloadLine(lines[i], QStringLiteral("012")))

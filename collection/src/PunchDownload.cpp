@@ -98,34 +98,10 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
     return file.commit();
 }
 
-// Why the lines cannot be stored, as the operator reads it: each reason with the number of
-// its lines ("1 codigo de usuario no valido, 2 fecha no valida").
-QString rejectionReasons(const QStringList &lines)
-{
-    struct Reason {
-        DownloadLineFault fault;
-        const char *text;
-        int lines;
-    };
-    Reason reasons[] = {{DownloadLineFault::UserNumber, "codigo de usuario no valido", 0},
-                        {DownloadLineFault::Date, "fecha no valida", 0},
-                        {DownloadLineFault::Time, "hora no valida", 0}};
-    for (const QString &line : lines) {
-        const DownloadLineFault fault = downloadLineFault(line);
-        for (Reason &r : reasons)
-            r.lines += r.fault == fault ? 1 : 0;
-    }
-    QStringList told;
-    for (const Reason &r : reasons)
-        if (r.lines > 0)
-            told << QStringLiteral("%1 %2").arg(r.lines).arg(QLatin1String(r.text));
-    return told.join(QStringLiteral(", "));
-}
-
 QString rejectedText(const TerminalEntry &terminal, const QStringList &lines)
 {
     return QStringLiteral("%1 marcaciones del Reloj ").arg(lines.size()) + terminal.name
-           + QStringLiteral(" no se pueden grabar (") + rejectionReasons(lines) + QStringLiteral(")");
+           + QStringLiteral(" no se pueden grabar (") + downloadLineFaults(lines) + QStringLiteral(")");
 }
 
 // Adds to the rejected-punches file the lines it does not hold yet: a clearing tried again

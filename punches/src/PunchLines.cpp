@@ -151,6 +151,28 @@ DownloadLineFault downloadLineFault(QStringView line)
     return faultOf(fieldsOf(line));
 }
 
+QString downloadLineFaults(const QStringList &lines)
+{
+    struct Reason {
+        DownloadLineFault fault;
+        const char *text;
+        int lines;
+    };
+    Reason reasons[] = {{DownloadLineFault::UserNumber, "codigo de usuario no valido", 0},
+                        {DownloadLineFault::Date, "fecha no valida", 0},
+                        {DownloadLineFault::Time, "hora no valida", 0}};
+    for (const QString &line : lines) {
+        const DownloadLineFault fault = downloadLineFault(line);
+        for (Reason &r : reasons)
+            r.lines += r.fault == fault ? 1 : 0;
+    }
+    QStringList told;
+    for (const Reason &r : reasons)
+        if (r.lines > 0)
+            told << QStringLiteral("%1 %2").arg(r.lines).arg(QLatin1String(r.text));
+    return told.join(QStringLiteral(", "));
+}
+
 std::optional<RawPunch> downloadLine(QStringView line, const QString &device)
 {
     const auto f = downloadFields(line);

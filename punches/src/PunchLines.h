@@ -42,6 +42,9 @@ std::optional<DownloadFields> downloadFields(QStringView line);
 // order, that is not what it must be.
 enum class DownloadLineFault { None, UserNumber, Date, Time };
 DownloadLineFault downloadLineFault(QStringView line);
+// Why lines give no punch, as the operator reads it: each reason with the number of its
+// lines ("1 codigo de usuario no valido, 2 fecha no valida").
+QString downloadLineFaults(const QStringList &lines);
 
 enum class FileLayout {
     UsbDat, // ZK stick file: code 1-10, date 13-22, time 24-31
