@@ -34,6 +34,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
+#include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -276,6 +278,49 @@ TEST_F(LeaveForms, AVacationPastTheYearEndIsAnnulledAndEditedWholeFromEitherYear
     EXPECT_EQ(text("SELECT CONCAT(MIN(fecha),' ',MAX(fecha),' ',COUNT(*)) FROM asiste WHERE estado = 'V'"),
               "2014-12-02 2014-12-31 30");
     EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(fecha,' ',descripcio)) FROM incidencia"), "2014-12-02 JEFE");
+}
+
+// Two vacations in the 2015 period: one from 1 June 2015, added first, and one from
+// 20 December 2014 whose last 18 days fall in 2015. "Anular" removes the vacation the form
+// shows, whole, with its note, and leaves the other as it was.
+TEST_F(LeaveForms, AnularRemovesTheChosenOfTwoVacationsInAPeriod)
+{
+    struct Case {
+        const char *chosen; // the day clicked in the list, or none
+        const char *left, *leftNote;
+        int listedAfter;
+    };
+    const Case cases[] = {{nullptr, "2014-12-20 2015-01-18 30", "2014-12-20 GERENTE", 18},
+                          {"05/01/2015", "2015-06-01 2015-06-30 30", "2015-06-01 JEFE", 30}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen ? c.chosen : "none");
+        db->exec("DELETE FROM asiste");
+        db->exec("DELETE FROM incidencia");
+        Tvacaciones form;
+        form.show();
+        yearOf(form, "00000002", 2015);
+        addVacation(form, QDate(2015, 6, 1), "JEFE");
+        yearOf(form, "00000002", 2014);
+        addVacation(form, QDate(2014, 12, 20), "GERENTE");
+        ASSERT_EQ(count("SELECT COUNT(*) FROM asiste WHERE estado = 'V'"), 60);
+
+        yearOf(form, "00000002", 2015);
+        ASSERT_EQ(form.vacationDays()->rowCount(), 48);
+        if (c.chosen) {
+            QTableView *list = form.vacationDays()->view();
+            const QModelIndexList found = list->model()->match(list->model()->index(0, 1), Qt::DisplayRole,
+                                                               QString::fromLatin1(c.chosen), 1, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
+            ASSERT_EQ(form.start()->date(), QDate::fromString(QString::fromLatin1(c.chosen), "dd/MM/yyyy"));
+        }
+        boxes.clear();
+        form.toolAction("Anular")->trigger();
+        EXPECT_EQ(asks("Esta seguro de Eliminar las Vacaciones de este periodo"), 1);
+        EXPECT_EQ(text("SELECT CONCAT(MIN(fecha),' ',MAX(fecha),' ',COUNT(*)) FROM asiste WHERE estado = 'V'"), c.left);
+        EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(fecha,' ',descripcio)) FROM incidencia"), c.leftNote);
+        EXPECT_EQ(form.vacationDays()->rowCount(), c.listedAfter);
+    }
 }
 
 TEST_F(LeaveForms, VacationActionsFollowTheRights)
