@@ -24,7 +24,7 @@ using namespace velmor;
 int main(int argc, char **argv)
 {
     VelmorApplication app(argc, argv);
-    loadSpanishTranslations(app);
+    startInSpanish(app);
     QCoreApplication::setApplicationName(QStringLiteral("velnremote"));
     setCurrentProgram(ProgramKind::Agent);
     const QStringList args = app.arguments();

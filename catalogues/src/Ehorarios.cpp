@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +76,7 @@ Ehorarios::Ehorarios(QWidget *owner) : QDialog(owner)
         if (m_new && codigo->isEnabled())
             fvalidahor();
     });
+    codigo->installEventFilter(this);
     codeLayout->addRow(QStringLiteral("Codigo "), codigo);
     auto *buttons = new QHBoxLayout;
     auto *salir = new QPushButton(QStringLiteral("Salir"), codeBox);
@@ -182,6 +184,18 @@ void Ehorarios::setTime(QTimeEdit *edit, const QString &text)
 {
     const QTime t = QTime::fromString(text.trimmed().left(5), kTimeFormat);
     edit->setTime(t.isValid() ? t : QTime(0, 0));
+}
+
+bool Ehorarios::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new code starts as two blanks, which fill the field: the first character typed
+    // takes their place, wherever the cursor stands.
+    if (watched == codigo && event->type() == QEvent::KeyPress && codigo->text().trimmed().isEmpty()) {
+        const QString typed = static_cast<QKeyEvent *>(event)->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint())
+            codigo->clear();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Ehorarios::showEvent(QShowEvent *event)

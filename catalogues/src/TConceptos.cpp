@@ -114,11 +114,14 @@ TConceptos::TConceptos(QWidget *owner) : QDialog(owner)
         const QString selected = at >= 0 ? m_rows.at(at).value(0) : QString();
         std::stable_sort(m_rows.begin(), m_rows.end(),
                          [column](const QStringList &a, const QStringList &b) { return a.value(column) < b.value(column); });
+        // The same concept stays selected, and what is shown or being typed stays in the fields.
+        m_sorting = true;
         refreshList(selected);
+        m_sorting = false;
     });
     connect(lista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                if (current.isValid())
+                if (current.isValid() && !m_sorting)
                     mMostrar(current.row());
             });
     listLayout->addWidget(lista);

@@ -68,6 +68,7 @@ private:
 
     CatalogueStore m_store{oSqlOpciones};
     bool m_loaded = false;
+    bool m_sorting = false;
     QList<QStringList> m_rows;
     QStandardItemModel *m_model = nullptr;
 };

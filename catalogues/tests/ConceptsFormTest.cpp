@@ -2,13 +2,19 @@
 // before a save, and the delete that refuses a concept still used by leave rows.
 
 #include "CatalogueFixture.h"
+#include "CatalogueForms.h"
+#include "OpenRegistered.h"
 #include "TConceptos.h"
+
+#include "mainwindow/FormOpeners.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QToolBar>
 
 using namespace velmor;
 
@@ -185,6 +191,65 @@ TEST_F(ConceptsForm, EditarAfterAnAddOrASortWorksOnTheSelectedConcept)
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.codigo->text(), "V");
     EXPECT_EQ(form.oMoti, "V");
+}
+
+} // namespace
+
+namespace {
+
+// A click on a column header sorts the list while a concept is being added or changed: what
+// the operator typed stays in the fields, and so does the mode, until it is saved.
+TEST_F(ConceptsForm, ASortDuringAnAddOrAnEditKeepsWhatWasTyped)
+{
+    db->exec("INSERT INTO gconceptos VALUES ('A','ZONA ALTA','ZA','P','S'), ('S','POR VERIFICAR','PV','X','S'),"
+             " ('V','VACACIONES','VAC','P','V')");
+    struct Case {
+        const char *tool;
+        int row; // selected before the tool
+        const char *code, *description;
+        bool adding;
+        const char *stored;
+    };
+    const Case cases[] = {{" Agregar ", 0, "C", "COMISION", true, "C|COMISION||P|V"},
+                          {" Editar ", 2, "", " ANUALES", false, "V|VACACIONES ANUALES|VAC|P|V"}};
+    registerCatalogueForms();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        const bool opened = test::openRegistered<TConceptos>("TConceptos", [&](TConceptos &form) {
+            form.lista->selectRow(c.row);
+            QAction *tool = toolAction(form, QString::fromLatin1(c.tool));
+            ASSERT_NE(tool, nullptr);
+            QTest::mouseClick(form.toolBar->widgetForAction(tool), Qt::LeftButton);
+            if (c.adding)
+                QTest::keyClicks(form.codigo, QString::fromLatin1(c.code));
+            form.descripcion->setFocus();
+            form.descripcion->end(false);
+            QTest::keyClicks(form.descripcion, QString::fromLatin1(c.description));
+            choose(form.tipo, "REMUNERABLE");
+            choose(form.motivo, "VACACIONES");
+            const QString code = form.codigo->text(), description = form.descripcion->text();
+
+            QHeaderView *header = form.lista->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2));
+            ASSERT_EQ(form.lista->model()->index(0, 1).data().toString(), "POR VERIFICAR"); // sorted by description
+            EXPECT_EQ(form.codigo->text(), code);
+            EXPECT_EQ(form.descripcion->text(), description);
+            EXPECT_EQ(form.tipo->currentText(), "REMUNERABLE");
+            EXPECT_EQ(form.motivo->currentText(), "VACACIONES");
+            EXPECT_EQ(form.lnuevo, c.adding);
+            EXPECT_EQ(form.codigo->isEnabled(), c.adding);
+            EXPECT_TRUE(form.descripcion->isEnabled());
+            EXPECT_TRUE(form.guardar->isEnabled());
+
+            QTest::mouseClick(form.guardar, Qt::LeftButton);
+            EXPECT_EQ(stored(c.adding ? c.code : "V"), c.stored);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM gconceptos"), c.adding ? 4 : 3);
+        });
+        EXPECT_TRUE(opened);
+        db->exec("DELETE FROM gconceptos WHERE codconcepto = 'C'");
+    }
+    formOpeners().clear();
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "Ehorarios.h"
 #include "THorario.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QTimeEdit>
 
 using namespace velmor;
@@ -181,6 +183,43 @@ TEST_F(ScheduleForms, AScheduleStillInUseIsNotDeleted)
     EXPECT_EQ(count("SELECT COUNT(*) FROM horario"), 2);
     EXPECT_EQ(toolAction(limited, " Eliminar "), nullptr);
     EXPECT_NE(toolAction(limited, " Editar "), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The code of a new schedule starts as two blanks; what the operator types takes their place,
+// whether the field has the focus the editor gives it or is clicked first.
+TEST_F(ScheduleForms, TheCodeOfANewScheduleIsTypedOverItsTwoBlanks)
+{
+    struct Case {
+        const char *typed;
+        bool click;
+        const char *shown;
+    };
+    const Case cases[] = {{"01", false, "01"}, {"a2", true, "A2"}, {"7", true, "7"}};
+    THorario form;
+    form.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        form.setEditorRunner([&](Ehorarios &e) {
+            e.show();
+            QApplication::setActiveWindow(&e);
+            EXPECT_EQ(e.codigo->text(), "  ");
+            if (c.click)
+                QTest::mouseClick(e.codigo, Qt::LeftButton, {}, e.codigo->rect().center());
+            QTest::keyClicks(e.codigo, QString::fromLatin1(c.typed));
+            EXPECT_EQ(e.codigo->text(), c.shown);
+            QTest::keyClick(e.codigo, Qt::Key_Backspace);
+            QTest::keyClicks(e.codigo, QString::fromLatin1(c.typed).right(1));
+            EXPECT_EQ(e.codigo->text(), c.shown);
+            e.mGuardar();
+        });
+        form.mAgregar();
+        EXPECT_EQ(column(c.shown, "codhorario"), c.shown);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM horario"), 3);
 }
 
 } // namespace

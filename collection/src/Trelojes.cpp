@@ -243,11 +243,13 @@ void Trelojes::agregar()
     m_web->setChecked(true);
     m_puerto->setText(QStringLiteral("4370"));
     showPort(true);
-    for (QRadioButton *b : {m_dni, m_name}) {
-        b->setAutoExclusive(false);
+    // The two name modes are one exclusive group, which keeps one of them checked unless it
+    // lets go for a moment.
+    QButtonGroup *modes = m_dni->group();
+    modes->setExclusive(false);
+    for (QRadioButton *b : {m_dni, m_name})
         b->setChecked(false);
-        b->setAutoExclusive(true);
-    }
+    modes->setExclusive(true);
     m_results->hide();
     setEditing(Mode::Adding);
 }

@@ -17,6 +17,7 @@
 #include "security/SecuritySettings.h"
 #include "zkwire/ZkCodes.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -28,6 +29,8 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -228,6 +231,48 @@ TEST_F(CardRegister, GrabarSavesOneEmployeeAndRefusesADuplicateCard)
     EXPECT_EQ(u.card, 600001u);
     EXPECT_TRUE(u.disabled);
     EXPECT_EQ(cell(form, kUsers, 7), QString()); // not active any more
+}
+
+// What the grid shows of a terminal is what that terminal holds: connecting to another
+// terminal clears the users and cards read from the one before.
+TEST_F(CardRegister, ConnectingToAnotherTerminalShowsOnlyWhatThatOneHolds)
+{
+    ZkTerminalServer canteen;
+    const QString canteenAddress = test::startOnLoopback(canteen);
+    ASSERT_FALSE(canteenAddress.isEmpty());
+    canteen.withStore([](ZkTerminalStore &s) { s.addUser("1", "USUARIO 1", 900001u); });
+    db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zftipo,zfip,zfcom,zfmodelo) VALUES"
+                            " ('002','COMEDOR','F','%1','ZK','ZEM560')")
+                 .arg(canteenAddress));
+    tRegistrousuarios form;
+    form.setControllerOptions(options);
+    form.show();
+    QToolBar *tools = form.findChild<QToolBar *>();
+    ASSERT_NE(tools, nullptr);
+    const auto press = [tools](const char *text) {
+        for (QAction *a : tools->actions())
+            if (a->text() == QLatin1String(text))
+                return QTest::mouseClick(tools->widgetForAction(a), Qt::LeftButton);
+        ADD_FAILURE() << text;
+    };
+    struct Case {
+        int entry;
+        const char *first[2], *second[2]; // "Cod/Eq." and "Rfi/Eq." of employees 1 and 2
+    };
+    const Case cases[] = {{1, {"1", "100001"}, {"2", "100002"}}, {2, {"1", "900001"}, {"", ""}},
+                          {1, {"1", "100001"}, {"2", "100002"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        form.terminals()->setCurrentIndex(c.entry);
+        press("Conectarse"); // reads the terminal at once
+        ASSERT_TRUE(form.lconectado);
+        EXPECT_EQ(cell(form, 0, 8), QLatin1String(c.first[0]));
+        EXPECT_EQ(cell(form, 0, 9), QLatin1String(c.first[1]));
+        EXPECT_EQ(cell(form, 1, 8), QLatin1String(c.second[0]));
+        EXPECT_EQ(cell(form, 1, 9), QLatin1String(c.second[1]));
+        press("Desconectarse");
+        ASSERT_FALSE(form.lconectado);
+    }
 }
 
 // A failed store of the cards read, a failed transfer to the terminal and a failed save

@@ -3,6 +3,7 @@
 #include "CollectionFixture.h"
 #include "CollectionForms.h"
 #include "FormScreenshot.h"
+#include "OpenRegistered.h"
 #include "ShownForms.h"
 #include "Timportarreloji.h"
 #include "Trelojes.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 
 #include "app/ProgramVariables.h"
@@ -245,6 +247,40 @@ TEST_F(CollectionFormsTest, ATerminalIsRegisteredWithAndWithoutWebService)
         EXPECT_EQ(form.message()->text(), QStringLiteral("Falta Testear Reloj ") + c.name);
     }
     EXPECT_EQ(form.grid()->rowCount(), 4);
+}
+
+// "Agregar" after a terminal of either name mode was shown: the new terminal has neither
+// mode chosen.
+TEST_F(CollectionFormsTest, ANewTerminalHasNeitherNameModeChosen)
+{
+    db->exec("INSERT INTO zfreloj (zfnumero,zfnombre,zftipo,zfip,zfcom) VALUES"
+             " ('001','PUERTA','T','10.0.0.5','ZK'), ('002','COMEDOR','F','10.0.0.6','ZK')");
+    registerCollectionForms();
+    for (const int shown : {0, 1}) {
+        SCOPED_TRACE(shown);
+        const bool opened = test::openRegistered<Trelojes>("Trelojes", [&](Trelojes &form) {
+            QRadioButton *byName = nullptr;
+            for (QRadioButton *b : form.findChildren<QRadioButton *>())
+                if (b->text() == "Graba Codigo + Nombre")
+                    byName = b;
+            ASSERT_NE(byName, nullptr);
+            form.selectRow(shown);
+            ASSERT_TRUE((shown == 0 ? form.nameDni() : byName)->isChecked());
+            QToolBar *tools = form.findChild<QToolBar *>();
+            QAction *agregar = nullptr;
+            for (QAction *a : tools->actions())
+                if (a->text() == " Agregar ")
+                    agregar = a;
+            ASSERT_NE(agregar, nullptr);
+            QTest::mouseClick(tools->widgetForAction(agregar), Qt::LeftButton);
+            EXPECT_EQ(form.codigo()->text(), "003");
+            EXPECT_FALSE(form.nameDni()->isChecked());
+            EXPECT_FALSE(byName->isChecked());
+            EXPECT_TRUE(form.nameDni()->isEnabled());
+        });
+        EXPECT_TRUE(opened);
+    }
+    formOpeners().clear();
 }
 
 } // namespace

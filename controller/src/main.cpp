@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
     VelmorApplication app(argc, argv);
-    loadSpanishTranslations(app);
+    startInSpanish(app);
     QCoreApplication::setApplicationName(QStringLiteral("velcontroler"));
     setCurrentProgram(ProgramKind::Controller);
     const QStringList args = app.arguments();

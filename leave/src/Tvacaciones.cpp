@@ -343,13 +343,11 @@ void Tvacaciones::mAnularVaca()
         return;
     if (!msgYesNo(QStringLiteral("Esta seguro de Eliminar las Vacaciones de este periodo"), QStringLiteral("Confirme ")))
         return;
-    const QList<QDate> block = storedVacation(m_listed.first());
-    // Days of the period that do not follow on from its first day go as well.
-    QList<QDate> days = block;
-    for (const QDate &d : m_listed)
-        if (!days.contains(d))
-            days.append(d);
-    if (!LeaveWriter(m_store).removeLeaveBlock(m_employee.employee(), days))
+    // The vacation the form shows: the one of the day chosen in the list or, on loading, of
+    // the first vacation note of the period. Another vacation of the period stays.
+    const QDate shown = m_start->date();
+    const QList<QDate> days = storedVacation(m_listed.contains(shown) ? shown : m_listed.first());
+    if (days.isEmpty() || !LeaveWriter(m_store).removeLeaveBlock(m_employee.employee(), days))
         msgStop(QStringLiteral("Error al Eliminar Vacaciones"));
     mSelectArray();
 }

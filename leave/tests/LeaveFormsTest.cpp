@@ -7,6 +7,7 @@
 #include "PdfText.h"
 #include "RecordingPresenter.h"
 #include "SchemaTables.h"
+#include "OpenRegistered.h"
 #include "ShownForms.h"
 
 #include "PeriodRun.h"
@@ -20,12 +21,14 @@
 #include "tlistvacaciones.h"
 
 #include "app/ProgramVariables.h"
+#include "app/QtTranslations.h"
 #include "db/TModulo.h"
 #include "mainwindow/FormOpeners.h"
 #include "ui/Progress.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -34,7 +37,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
+#include <QTableView>
+#include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <algorithm>
 
@@ -276,6 +284,120 @@ TEST_F(LeaveForms, AVacationPastTheYearEndIsAnnulledAndEditedWholeFromEitherYear
     EXPECT_EQ(text("SELECT CONCAT(MIN(fecha),' ',MAX(fecha),' ',COUNT(*)) FROM asiste WHERE estado = 'V'"),
               "2014-12-02 2014-12-31 30");
     EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(fecha,' ',descripcio)) FROM incidencia"), "2014-12-02 JEFE");
+}
+
+// Two vacations in the 2015 period: one from 1 June 2015, added first, and one from
+// 20 December 2014 whose last 18 days fall in 2015. "Anular" removes the vacation the form
+// shows, whole, with its note, and leaves the other as it was.
+TEST_F(LeaveForms, AnularRemovesTheChosenOfTwoVacationsInAPeriod)
+{
+    struct Case {
+        const char *chosen; // the day clicked in the list, or none
+        const char *left, *leftNote;
+        int listedAfter;
+    };
+    const Case cases[] = {{nullptr, "2014-12-20 2015-01-18 30", "2014-12-20 GERENTE", 18},
+                          {"05/01/2015", "2015-06-01 2015-06-30 30", "2015-06-01 JEFE", 30}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen ? c.chosen : "none");
+        db->exec("DELETE FROM asiste");
+        db->exec("DELETE FROM incidencia");
+        Tvacaciones form;
+        form.show();
+        yearOf(form, "00000002", 2015);
+        addVacation(form, QDate(2015, 6, 1), "JEFE");
+        yearOf(form, "00000002", 2014);
+        addVacation(form, QDate(2014, 12, 20), "GERENTE");
+        ASSERT_EQ(count("SELECT COUNT(*) FROM asiste WHERE estado = 'V'"), 60);
+
+        yearOf(form, "00000002", 2015);
+        ASSERT_EQ(form.vacationDays()->rowCount(), 48);
+        if (c.chosen) {
+            QTableView *list = form.vacationDays()->view();
+            const QModelIndexList found = list->model()->match(list->model()->index(0, 1), Qt::DisplayRole,
+                                                               QString::fromLatin1(c.chosen), 1, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
+            ASSERT_EQ(form.start()->date(), QDate::fromString(QString::fromLatin1(c.chosen), "dd/MM/yyyy"));
+        }
+        boxes.clear();
+        form.toolAction("Anular")->trigger();
+        EXPECT_EQ(asks("Esta seguro de Eliminar las Vacaciones de este periodo"), 1);
+        EXPECT_EQ(text("SELECT CONCAT(MIN(fecha),' ',MAX(fecha),' ',COUNT(*)) FROM asiste WHERE estado = 'V'"), c.left);
+        EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT(fecha,' ',descripcio)) FROM incidencia"), c.leftNote);
+        EXPECT_EQ(form.vacationDays()->rowCount(), c.listedAfter);
+    }
+}
+
+// What a vacation form opened through its opener shows: the period's start as typed, the two
+// numbers of the entry, and the month and the day names of the start's calendar, opened with
+// a click on its arrow.
+struct VacationTexts {
+    QString date, days, total, month;
+    QStringList dayNames;
+};
+
+VacationTexts vacationTexts()
+{
+    VacationTexts shown;
+    const bool opened = test::openRegistered<Tvacaciones>("Tvacaciones", [&](Tvacaciones &form) {
+        ASSERT_TRUE(form.staff()->selectCode("00000002"));
+        form.mSelectArray();
+        QDateEdit *start = form.periodStart();
+        start->setDate(QDate(2015, 11, 16));
+        shown.date = start->text();
+        shown.days = form.days()->text();
+        shown.total = form.total()->text();
+        QStyleOptionComboBox arrow;
+        arrow.initFrom(start);
+        arrow.editable = true;
+        arrow.subControls = QStyle::SC_All;
+        const QRect at = start->style()->subControlRect(QStyle::CC_ComboBox, &arrow, QStyle::SC_ComboBoxArrow, start);
+        QTest::mouseClick(start, Qt::LeftButton, {}, at.center());
+        QCalendarWidget *calendar = start->calendarWidget();
+        ASSERT_TRUE(calendar && calendar->isVisible());
+        const auto *month = calendar->findChild<QToolButton *>("qt_calendar_monthbutton");
+        const auto *days = calendar->findChild<QTableView *>("qt_calendar_calendarview");
+        ASSERT_TRUE(month && days);
+        shown.month = month->text();
+        for (int c = 0; c < days->model()->columnCount(); ++c)
+            shown.dayNames << days->model()->index(0, c).data().toString();
+        QTest::keyClick(calendar, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(opened);
+    return shown;
+}
+
+// A fresh Linux machine has the locale C.UTF-8. The programs' start makes the calendars speak
+// Spanish there, while the dates and numbers read as they did.
+TEST_F(LeaveForms, TheCalendarsSpeakSpanishAndDatesAndNumbersReadAsBefore)
+{
+    registerLeaveForms();
+    const QLocale machine = QLocale();
+    QLocale cUtf8 = QLocale::c(); // what LANG=C.UTF-8 gives: the C locale, digits grouped
+    cUtf8.setNumberOptions(QLocale::DefaultNumberOptions);
+    QLocale::setDefault(cUtf8);
+    const VacationTexts before = vacationTexts();
+    startInSpanish(*QCoreApplication::instance());
+    const VacationTexts after = vacationTexts();
+    QLocale::setDefault(machine);
+    for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    formOpeners().clear();
+
+    EXPECT_EQ(before.month, "November");
+    EXPECT_EQ(before.dayNames.join(' '), "Mon Tue Wed Thu Fri Sat Sun");
+    EXPECT_EQ(after.month.toLower(), "noviembre");
+    QStringList spanishDays = after.dayNames;
+    spanishDays.sort();
+    EXPECT_EQ(spanishDays.join(' '), QString::fromUtf8("dom jue lun mar mié sáb vie")) << after.dayNames.join(' ').toStdString();
+    for (const VacationTexts &t : {before, after}) {
+        EXPECT_EQ(t.date, "16-11-2015");
+        EXPECT_EQ(t.days, "30");
+        EXPECT_EQ(t.total, "000");
+    }
 }
 
 TEST_F(LeaveForms, VacationActionsFollowTheRights)

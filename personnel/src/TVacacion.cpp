@@ -131,6 +131,8 @@ TVacacion::TVacacion(QWidget *owner) : QDialog(owner)
     auto *periodForm = new QFormLayout(period);
     m_fechaIni = new QDateEdit(QDate::currentDate().addDays(-30), period);
     m_fechaFin = new QDateEdit(QDate::currentDate(), period);
+    for (QDateEdit *d : {m_fechaIni, m_fechaFin})
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     periodForm->addRow(QStringLiteral("Fecha Inicio"), m_fechaIni);
     periodForm->addRow(QStringLiteral("Fecha Final"), m_fechaFin);
     controls->addWidget(period);

@@ -1,6 +1,7 @@
 // The earlier staff maintenance form: the period analysis text against its expected file,
 // the name of its copy, the rights, deleting, and the prints and the export.
 
+#include "OpenRegistered.h"
 #include "PdfText.h"
 #include "PeriodAnalysis.h"
 #include "PersonnelFixture.h"
@@ -10,6 +11,7 @@
 #include "ShownForms.h"
 #include "StaffListModel.h"
 #include "TVacacion.h"
+#include "app/QtTranslations.h"
 #include "mainwindow/FormOpeners.h"
 
 #include <QAction>
@@ -183,6 +185,29 @@ TEST_F(VacacionFormTest, NoToTheMovementsQuestionStopsTheDelete)
     EXPECT_EQ(count("SELECT COUNT(*) FROM fpersonal"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 1);
     EXPECT_TRUE(form.staffModel()->rows().isEmpty());
+}
+
+// The period reads day, month and year with the century, as every date of the program does,
+// on a machine whose locale is C.UTF-8 and under the programs' Spanish alike.
+TEST_F(VacacionFormTest, ThePeriodReadsDayMonthYearInEitherLocale)
+{
+    addEmployee("00000001", "ANA TORRES");
+    registerPersonnelForms();
+    const QLocale machine;
+    QLocale cUtf8 = QLocale::c(); // what LANG=C.UTF-8 gives: the C locale, digits grouped
+    cUtf8.setNumberOptions(QLocale::DefaultNumberOptions);
+    for (const QLocale &locale : {cUtf8, programLocale()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        const bool opened = test::openRegistered<TVacacion>("TVacacion", [](TVacacion &form) {
+            form.fechaInicio()->setDate(QDate(2014, 3, 1));
+            EXPECT_EQ(form.fechaInicio()->text(), "01/03/2014");
+            EXPECT_EQ(form.fechaFinal()->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+        });
+        EXPECT_TRUE(opened);
+    }
+    QLocale::setDefault(machine);
+    formOpeners().clear();
 }
 
 TEST_F(VacacionFormTest, RevisarPrintsTheAnalysisAndKeepsACopy)

@@ -12,7 +12,7 @@ using namespace velmor;
 int main(int argc, char **argv)
 {
     VelmorApplication app(argc, argv);
-    loadSpanishTranslations(app);
+    startInSpanish(app);
     QApplication::setApplicationName(QStringLiteral("vorevu"));
     setCurrentProgram(ProgramKind::Support);
     QString why;

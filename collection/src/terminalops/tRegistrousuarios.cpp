@@ -333,12 +333,28 @@ void tRegistrousuarios::mConectar()
     m_current = t;
     if (!connectTerminal())
         return;
+    if (t->zfnumero != cnreloj)
+        forgetTerminalColumns();
     lconectado = true;
     nreloj = cnreloj = t->zfnumero;
     m_terminals->setEnabled(false);
     m_conectar->setText(QStringLiteral("Desconectarse"));
     m_label->setText(QStringLiteral("Equipo ") + t->zfmodelo.trimmed() + QStringLiteral(" Conectado"));
     mLeerReloj();
+}
+
+void tRegistrousuarios::forgetTerminalColumns()
+{
+    // The grid shows what the connected terminal holds, never what another one held.
+    for (int i = 0; i < m_rows.size(); ++i) {
+        CardRow &r = m_rows[i];
+        if (r.terminalCode.isEmpty() && r.terminalCard.isEmpty())
+            continue;
+        r.terminalCode.clear();
+        r.terminalCard.clear();
+        showRow(i);
+    }
+    nLeerReloj = 0;
 }
 
 void tRegistrousuarios::mLeerReloj()

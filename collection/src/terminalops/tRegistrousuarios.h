@@ -72,6 +72,8 @@ private:
     void mCargar();
     void showRows();
     void showRow(int row);
+    // Empties "Cod/Eq." and "Rfi/Eq." of every row; a new read is needed.
+    void forgetTerminalColumns();
     void currentChanged(int row);
     QList<int> chosenRows() const;
     bool connectTerminal();

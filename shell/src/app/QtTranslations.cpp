@@ -7,6 +7,18 @@
 
 namespace velmor {
 
+QLocale programLocale()
+{
+    return QLocale(QLocale::Spanish, QLocale::Peru);
+}
+
+void startInSpanish(QCoreApplication &app)
+{
+    // Before any window is built: each widget takes the default locale when it is created.
+    QLocale::setDefault(programLocale());
+    loadSpanishTranslations(app);
+}
+
 bool loadSpanishTranslations(QCoreApplication &app)
 {
     // "qt" is the catalogue that names the translations of every Qt module ("qtbase" ...).

@@ -49,7 +49,7 @@ void VelmorProgram::restart()
 int MAIN(int &argc, char **argv, void (*registerForms)())
 {
     VelmorApplication app(argc, argv);
-    loadSpanishTranslations(app);
+    startInSpanish(app);
     QApplication::setApplicationName(QStringLiteral("velmorpro"));
     QApplication::setQuitOnLastWindowClosed(false);
     setCurrentProgram(ProgramKind::Main);

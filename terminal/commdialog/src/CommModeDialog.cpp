@@ -33,7 +33,8 @@ const Texts &texts()
                                "Port No.", "Password", "TimeOut", "(ms)", "UDP", "USB", "Device ID", "Set"};
     static const Texts chinese{"通讯方式", "RS - 232/485", "端口", "波特率", "网络", "IP地址", "端口号",
                                "密码", "超时", "(毫秒)", "UDP", "USB", "机号", "设置"};
-    return QLocale().language() == QLocale::Chinese ? chinese : english;
+    // The machine's language, not the programs' default locale (always Spanish).
+    return QLocale::system().language() == QLocale::Chinese ? chinese : english;
 }
 
 int atLeastMinTimeout(int timeout)
