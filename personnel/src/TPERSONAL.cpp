@@ -207,7 +207,6 @@ TPERSONAL::TPERSONAL(QWidget *owner) : QDialog(owner), m_context(reports::progra
     connect(m_revisionGrid, &QTableView::clicked, this, [this](const QModelIndex &i) { mDetalle(i.row()); });
 
     mCargar();
-    fitColumns(*m_grid, true);
     openAt(*this, QSize(1300, 680));
 }
 
@@ -368,6 +367,7 @@ void TPERSONAL::mCargar()
             shown.append(std::move(r));
         }
         m_model->setRows(shown);
+        fitColumns(*m_grid, true);
         if (!shown.isEmpty())
             selectRow(0);
         m_nProceso = 0;
