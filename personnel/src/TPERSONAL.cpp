@@ -242,10 +242,11 @@ void TPERSONAL::buildMenus()
         a->setToolTip(tip);
         a->setMenu(menu);
         a->setEnabled(allowed);
-        connect(a, &QAction::triggered, this, [this, a, menu] {
-            if (!menu->isEmpty())
-                menu->popup(mapToGlobal(QPoint(width() / 3, height() / 6)));
-            (void)a;
+        // The reports drop down under the button, as from its arrow.
+        connect(a, &QAction::triggered, this, [toolBar, a, menu] {
+            const QWidget *button = toolBar->widgetForAction(a);
+            if (!menu->isEmpty() && button)
+                menu->popup(button->mapToGlobal(QPoint(0, button->height())));
         });
         m_toolActions.append(a);
         return a;

@@ -23,8 +23,10 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 
 using namespace velmor;
 
@@ -339,6 +341,43 @@ TEST_F(StaffBrowseTest, PopupsHoldTheActiveReportsOfTheOperatorsLevel)
     EXPECT_EQ(revisions.size(), 5);
     EXPECT_FALSE(form.action("Especiales")->isVisible());
     EXPECT_THAT(screenshot(form, "TPERSONAL"), testing::IsEmpty());
+}
+
+// A click on "Re&visar" or "&Listar" opens its reports under its button, where the operator
+// looks, not over the period's date pickers.
+TEST_F(StaffBrowseTest, TheReportPopupsOpenUnderTheirButtons)
+{
+    addEmployee("00000001", "ANA");
+    loadStaffTemplates();
+    registerPersonnelForms();
+    struct Case {
+        const char *tool;
+        QMenu *(TPERSONAL::*menu)() const;
+    };
+    const Case cases[] = {{"Re&visar", &TPERSONAL::revisionMenu}, {"&Listar", &TPERSONAL::listMenu}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        QPoint under, opened;
+        const bool shown = test::openRegistered<TPERSONAL>(QStringLiteral("TPERSONAL"), [&](TPERSONAL &browse) {
+            QWidget *button = browse.findChild<QToolBar *>()->widgetForAction(browse.action(c.tool));
+            ASSERT_NE(button, nullptr);
+            const QPoint at(button->width() / 4, button->height() / 2); // on the caption, off the arrow
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, QPointF(at), QPointF(button->mapToGlobal(at)), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(button, &e);
+            }
+            QMenu *menu = (browse.*c.menu)();
+            ASSERT_TRUE(menu->isVisible());
+            under = button->mapToGlobal(QPoint(0, button->height()));
+            opened = menu->geometry().topLeft();
+            menu->close();
+        });
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(opened.x(), under.x());
+        EXPECT_EQ(opened.y(), under.y());
+    }
+    formOpeners().clear();
 }
 
 } // namespace
