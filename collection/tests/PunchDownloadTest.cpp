@@ -24,9 +24,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QThread>
 #include <QToolBar>
 
@@ -396,6 +399,43 @@ TEST_F(PunchDownloadTest, TheDownloadFormShowsThePunchesAndClearsTheLog)
     EXPECT_EQ(logSize(), 0u);
     EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 3);
     EXPECT_TRUE(boxes.has("Proceso De Descarga Terminado"));
+}
+
+// The download form is read at a glance: its grid takes the form's height beside a memo of
+// one line, and after a download the label of the terminal names the terminal read, and only
+// when it was read.
+TEST_F(PunchDownloadTest, TheDownloadFormShowsThePunchesAndTheTerminalItRead)
+{
+    punches(40);
+    globals().ARELOJES = {{terminal.number, terminal.name, "F", terminal.ip, terminal.family, "", "", ""}};
+    registerCollectionForms();
+    const bool opened = test::openRegistered<Timportarreloji>(QStringLiteral("Timportarreloji"), [&](Timportarreloji &form) {
+        EXPECT_EQ(form.deviceState()->text().toStdString(), "Ningun dispositivo conectado");
+        form.terminals()->setCurrentIndex(1);
+        for (QAction *a : form.toolBar()->actions())
+            if (a->text() == " Descargar desde reloj ")
+                click(form.toolBar()->widgetForAction(a));
+        ASSERT_EQ(form.grid()->rowCount(), 40);
+        EXPECT_EQ(form.deviceState()->text().toStdString(), "Reloj PUERTA Descargado");
+        QApplication::processEvents();
+        const QTableView *view = form.findChild<QTableView *>();
+        int whole = 0;
+        for (int r = 0; r < form.grid()->rowCount(); ++r)
+            if (view->rowViewportPosition(r) >= 0
+                && view->rowViewportPosition(r) + view->rowHeight(r) <= view->viewport()->height())
+                ++whole;
+        EXPECT_GE(whole, 10);
+        EXPECT_LT(form.memo()->viewport()->height(), 2 * form.memo()->fontMetrics().lineSpacing());
+        EXPECT_EQ(form.memo()->toPlainText().toStdString(), "00000040 - 2014-08-01 - 01:19:00 - 001");
+        // A terminal that does not answer is not read.
+        globals().ARELOJES.first()[3] = test::silentLoopbackAddress();
+        form.descargar();
+        EXPECT_EQ(form.deviceState()->text().toStdString(), "Ningun dispositivo conectado");
+    });
+    globals().ARELOJES.clear();
+    formOpeners().clear();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 40);
 }
 
 // A QW-family terminal: the qwterm emulator on the family's fixed port 5005 of its own address.
