@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -62,6 +63,26 @@ QList<QStandardItem *> dayItems(const ProgrammeDay &d)
 const QStringList kDayColumns = {QStringLiteral("Fecha"),  QStringLiteral("Dia"),    QStringLiteral("Ingreso"),
                                  QStringLiteral("Refrig"), QStringLiteral("Refrig"), QStringLiteral("Salida"),
                                  QStringLiteral("Horas"),  QStringLiteral("ch")};
+
+// A grid of days has rows one line of text high, so that a month fits the screen's height,
+// and is as wide as its columns with a week of full days in them, so that none is cut.
+void shapeDayGrid(QTableView &grid, QStandardItemModel &model)
+{
+    grid.verticalHeader()->hide();
+    grid.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid.verticalHeader()->setDefaultSectionSize(grid.fontMetrics().height() + 4);
+    grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QDate wednesday(2000, 12, 27);
+    for (ProgrammeDay d : emptyDays(wednesday, wednesday.addDays(6))) {
+        d.ing = d.ref1 = d.ref2 = d.sal = d.horas = QStringLiteral("00:00");
+        d.code = QStringLiteral("**");
+        model.appendRow(dayItems(d));
+    }
+    fitColumns(grid);
+    grid.setMinimumWidth(grid.horizontalHeader()->length() + grid.verticalScrollBar()->sizeHint().width()
+                         + 2 * grid.frameWidth());
+    model.removeRows(0, model.rowCount());
+}
 } // namespace
 
 Ttareos::Ttareos(QWidget *owner) : QDialog(owner)
@@ -96,6 +117,10 @@ Ttareos::Ttareos(QWidget *owner) : QDialog(owner)
         tool(QStringLiteral(" Ayuda "), &Ttareos::mAyuda);
     layout->addWidget(toolBar);
 
+    // The programme's days take the whole height beside the other groups, so that a month is
+    // read at once.
+    auto *body = new QHBoxLayout;
+    auto *side = new QVBoxLayout;
     auto *top = new QHBoxLayout;
     auto *period = new QGroupBox(QStringLiteral("Periodo Tareo "), this);
     auto *periodLayout = new QGridLayout(period);
@@ -133,9 +158,8 @@ Ttareos::Ttareos(QWidget *owner) : QDialog(owner)
     progress->setRange(0, 100);
     specialLayout->addWidget(progress, 3, 0, 1, 4);
     top->addWidget(special);
-    layout->addLayout(top);
+    side->addLayout(top);
 
-    auto *middle = new QHBoxLayout;
     programacion = new QGroupBox(QStringLiteral("Programacion"), this);
     auto *progLayout = new QVBoxLayout(programacion);
     m_days = new QStandardItemModel(0, kDayColumns.size(), this);
@@ -152,7 +176,7 @@ Ttareos::Ttareos(QWidget *owner) : QDialog(owner)
     connect(revision, &QTableView::customContextMenuRequested, this, &Ttareos::fcopiar);
     revision->hide();
     progLayout->addWidget(revision);
-    middle->addWidget(programacion, 3);
+    body->addWidget(programacion);
 
     horariosBox = new QGroupBox(QStringLiteral("Horarios"), this);
     auto *horLayout = new QVBoxLayout(horariosBox);
@@ -165,9 +189,7 @@ Ttareos::Ttareos(QWidget *owner) : QDialog(owner)
     connect(horarios, &QTableView::doubleClicked, this, &Ttareos::fasignar);
     horarios->installEventFilter(this);
     horLayout->addWidget(horarios);
-    middle->addWidget(horariosBox, 2);
-    // The programme's days take the larger share of the height, over the staff list.
-    layout->addLayout(middle, 3);
+    side->addWidget(horariosBox, 2);
 
     m_staffModel = new QStandardItemModel(0, 7, this);
     m_staffModel->setHorizontalHeaderLabels({QStringLiteral("Codigo"), QStringLiteral("Nombre "), QStringLiteral("DNI"),
@@ -180,7 +202,7 @@ Ttareos::Ttareos(QWidget *owner) : QDialog(owner)
     filtro = new QLineEdit(this);
     filtro->hide();
     connect(filtro, &QLineEdit::textChanged, m_staffProxy, &QSortFilterProxyModel::setFilterFixedString);
-    layout->addWidget(filtro);
+    side->addWidget(filtro);
     personal = makeGrid(this, m_staffProxy);
     personal->setSelectionMode(QAbstractItemView::SingleSelection);
     personal->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -188,7 +210,7 @@ Ttareos::Ttareos(QWidget *owner) : QDialog(owner)
     connect(personal->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { fmuestra(); });
     connect(personal, &QTableView::doubleClicked, this, &Ttareos::feditatareo);
     personal->installEventFilter(this);
-    layout->addWidget(personal, 2);
+    side->addWidget(personal, 3);
 
     auto *bottom = new QHBoxLayout;
     auto *filterBox = new QGroupBox(QStringLiteral("Filtro"), this);
@@ -209,14 +231,18 @@ Ttareos::Ttareos(QWidget *owner) : QDialog(owner)
     selectionLayout->addWidget(simple);
     selectionLayout->addWidget(multiple);
     bottom->addWidget(selection);
-    layout->addLayout(bottom);
+    side->addLayout(bottom);
+    body->addLayout(side, 1);
+    layout->addLayout(body, 1);
 
     statusBar = new QStatusBar(this);
     statusBar->showMessage(QStringLiteral("Programacion de Horarios de Tareos de  Horario de Trabajo por Dias "));
     layout->addWidget(statusBar);
-    for (QTableView *grid : {dias, revision, horarios, personal})
+    for (QTableView *grid : {horarios, personal})
         fitColumns(*grid);
-    openAt(*this, QSize(1300, 720));
+    shapeDayGrid(*dias, *m_days);
+    shapeDayGrid(*revision, *m_reviewModel);
+    openAt(*this, QSize(1300, kReferenceScreen.height()));
 }
 
 void Ttareos::showEvent(QShowEvent *event)

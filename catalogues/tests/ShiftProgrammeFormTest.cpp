@@ -3,6 +3,8 @@
 // employees, and the printed programme.
 
 #include "CatalogueFixture.h"
+#include "CatalogueForms.h"
+#include "OpenRegistered.h"
 #include "PdfText.h"
 #include "ProgrammeStore.h"
 #include "RecordingPresenter.h"
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 
 using namespace velmor;
@@ -247,6 +250,28 @@ TEST_F(ShiftProgrammeForm, TheGridIsTypedAppliedToThreeEmployeesAndConsolidated)
     EXPECT_TRUE(boxes.has("Existe un Archivo de Programacion de Horarios "));
     EXPECT_EQ(again.work().size(), 62);
     EXPECT_EQ(again.fechaIni->date(), QDate(2014, 8, 1));
+}
+
+// Opened from the menu on the smallest screen the forms are drawn for, the day grid shows
+// every day of a 31-day period whole, without scrolling.
+TEST_F(ShiftProgrammeForm, AMonthOfDaysIsReadWithoutScrolling)
+{
+    registerCatalogueForms();
+    int shown = -1;
+    const bool opened = test::openRegistered<Ttareos>(QStringLiteral("Ttareos"), [&](Ttareos &form) {
+        QApplication::processEvents();
+        ASSERT_EQ(form.grid().size(), 31);
+        QTableView *days = form.dias;
+        shown = 0;
+        for (int r = 0; r < days->model()->rowCount(); ++r)
+            if (days->rowViewportPosition(r) >= 0
+                && days->rowViewportPosition(r) + days->rowHeight(r) <= days->viewport()->height())
+                ++shown;
+        EXPECT_EQ(days->verticalScrollBar()->maximum(), 0);
+    });
+    formOpeners().clear();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(shown, 31);
 }
 
 // A typed code of a schedule without hours leaves the day as it was: code, times and hours.

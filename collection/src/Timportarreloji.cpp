@@ -3,6 +3,7 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -42,6 +44,17 @@ Timportarreloji::Timportarreloji(QWidget *owner)
     toolBar()->addAction(QStringLiteral(" Salir "), this, &QDialog::close);
     offerHelp(QStringLiteral(" Ayuda "), QStringLiteral("Descargar desde dispositivo"),
               QStringLiteral("Ayuda Descargar desde Dispostivos"), menu);
+    // The memo holds the line just read, one line high; the grid of punches takes the room,
+    // on a form as high as the screen allows.
+    QPlainTextEdit *line = memo();
+    line->setLineWrapMode(QPlainTextEdit::NoWrap);
+    line->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    line->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QMargins margins = line->contentsMargins();
+    line->setFixedHeight(line->fontMetrics().lineSpacing() + 2 * int(line->document()->documentMargin())
+                         + margins.top() + margins.bottom());
+    line->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    openAt(*this, QSize(640, kReferenceScreen.height()));
 }
 
 void Timportarreloji::descargar()
@@ -71,6 +84,10 @@ void Timportarreloji::descargar()
     WAITON(QStringLiteral("Verificando .."));
     m_outcome = download.download(terminal, m_clear->isChecked());
     WAITOFF();
+    // The terminal read, when its log came (with punches or empty).
+    const bool read = m_outcome.kind == DownloadOutcome::Kind::Done || m_outcome.kind == DownloadOutcome::Kind::Empty;
+    m_device->setText(read ? QStringLiteral("Reloj ") + terminal.name + QStringLiteral(" Descargado")
+                           : QStringLiteral("Ningun dispositivo conectado"));
 }
 
 } // namespace velmor

@@ -35,6 +35,33 @@ const char *const kCounterCaptions[8] = {"Huellas",        "Registros",   "Cap. 
 constexpr int kZkPort = 4370;
 const QString kHelpTopic = QStringLiteral("Dispositivos");
 const QString kHelpCaption = QStringLiteral("Ayuda Mantenimiento de Dispositivos");
+
+// A widget the layout keeps room for while it is hidden, so that nothing around it moves.
+void keepRoomWhenHidden(QWidget *w)
+{
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+}
+
+// A row of `form` whose field, with its caption, is shown or hidden (showRowInPlace) in the
+// room the row keeps: a form layout gives a hidden field's room up, a box inside it does not.
+void addRowInPlace(QFormLayout &form, const QString &caption, QWidget *field, QWidget *owner)
+{
+    auto *room = new QWidget(owner);
+    auto *inside = new QHBoxLayout(room);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(field);
+    keepRoomWhenHidden(field);
+    form.addRow(caption, room);
+}
+
+void showRowInPlace(QFormLayout &form, QWidget *field, bool on)
+{
+    field->setVisible(on);
+    if (QWidget *caption = form.labelForField(field->parentWidget()))
+        caption->setVisible(on);
+}
 } // namespace
 
 Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
@@ -73,7 +100,12 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     m_view->horizontalHeader()->setStretchLastSection(true);
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex &i) { selectRow(i.row()); });
     gridLayout->addWidget(m_view);
-    layout->addWidget(gridBox);
+    layout->addWidget(gridBox, 1);
+    // The fields, the options and the message, with a test's results beside them.
+    auto *work = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    work->addLayout(left, 1);
+    layout->addLayout(work);
 
     auto *fields = new QFormLayout;
     m_fields = fields;
@@ -122,9 +154,9 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     fields->addRow(QStringLiteral("Descripcion"), m_nombre);
     fields->addRow(QStringLiteral("IP Reloj"), ipRow);
     fields->addRow(familyRow);
-    fields->addRow(QStringLiteral("Puerto"), m_puerto);
+    addRowInPlace(*fields, QStringLiteral("Puerto"), m_puerto, this);
     fields->addRow(modeRow);
-    layout->addLayout(fields);
+    left->addLayout(fields);
 
     auto *options = new QGroupBox(QStringLiteral("Opciones"), this);
     auto *optionsRow = new QHBoxLayout(options);
@@ -137,23 +169,29 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     optionsRow->addWidget(m_test);
     optionsRow->addWidget(m_grabar);
     optionsRow->addWidget(admin);
-    layout->addWidget(options);
+    left->addWidget(options);
 
     m_message = new QLabel(this);
-    layout->addWidget(m_message);
+    left->addWidget(m_message);
+    left->addStretch();
     m_results = new QGroupBox(this);
     auto *resultForm = new QFormLayout(m_results);
     m_resultForm = resultForm;
     m_serial = new QLabel(m_results);
     m_modelo = new QLabel(m_results);
+    // Room for a serial or a model name of 16 characters, so that a test's texts fit.
+    for (QLabel *l : {m_serial, m_modelo})
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QString(16, QLatin1Char('X'))));
     resultForm->addRow(QStringLiteral("Serial :"), m_serial);
     resultForm->addRow(QStringLiteral("Modelo :"), m_modelo);
     for (int i = 0; i < 8; ++i) {
         m_counters[i] = new QLabel(m_results);
-        resultForm->addRow(QString::fromUtf8(kCounterCaptions[i]), m_counters[i]);
+        addRowInPlace(*resultForm, QString::fromUtf8(kCounterCaptions[i]), m_counters[i], m_results);
     }
+    // The form opens with the room of a test's results, the face counters too.
+    keepRoomWhenHidden(m_results);
     m_results->hide();
-    layout->addWidget(m_results);
+    work->addWidget(m_results);
 
     if (!reload()) {
         msgStop(QStringLiteral("Error al Cargar Listado de Relojes"));
@@ -203,7 +241,7 @@ void Trelojes::setEditing(Mode mode)
 // The port (with its caption) is shown only for a web-service terminal.
 void Trelojes::showPort(bool on)
 {
-    m_fields->setRowVisible(m_puerto, on);
+    showRowInPlace(*m_fields, m_puerto, on);
 }
 
 void Trelojes::selectRow(int row)
@@ -383,7 +421,7 @@ void Trelojes::test()
                                t.freeFingerprints, t.freeRecords, t.faces, t.freeFaces};
     for (int i = 0; i < 8; ++i) {
         m_counters[i]->setText(values[i]);
-        m_resultForm->setRowVisible(m_counters[i], i < 6 || t.showFaces); // the caption with it
+        showRowInPlace(*m_resultForm, m_counters[i], i < 6 || t.showFaces);
     }
     m_results->show();
     m_message->setText(QStringLiteral("Reloj ") + name + QStringLiteral(" Testeado Correctamente"));

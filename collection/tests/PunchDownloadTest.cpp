@@ -3,7 +3,9 @@
 // go into fmarcas on the test server, and the log is cleared through TCZKEM or TONDRASIL.
 
 #include "CollectionFixture.h"
+#include "CollectionForms.h"
 #include "LoopbackTerminal.h"
+#include "OpenRegistered.h"
 #include "PunchDownload.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
@@ -16,12 +18,18 @@
 #include "security/SecuritySettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QThread>
 #include <QToolBar>
 
@@ -117,6 +125,17 @@ struct TestPunch {
     int code, day, hour, minute;
     explicit TestPunch(int i) : code(i % 40 + 1), day(1 + i / 480), hour(i / 20 % 24), minute(i % 20) {}
 };
+
+// A click of the operator's mouse in the middle of `w`.
+void click(QWidget *w)
+{
+    const QPoint at = w->rect().center();
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton,
+                      t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
 
 // Runs something on the terminal just before the clearing, then clears.
 class BeforeClearing : public TerminalLogClearer {
@@ -434,6 +453,43 @@ TEST_F(PunchDownloadTest, TheDownloadFormShowsThePunchesAndClearsTheLog)
     EXPECT_TRUE(boxes.has("Proceso De Descarga Terminado"));
 }
 
+// The download form is read at a glance: its grid takes the form's height beside a memo of
+// one line, and after a download the label of the terminal names the terminal read, and only
+// when it was read.
+TEST_F(PunchDownloadTest, TheDownloadFormShowsThePunchesAndTheTerminalItRead)
+{
+    punches(40);
+    globals().ARELOJES = {{terminal.number, terminal.name, "F", terminal.ip, terminal.family, "", "", ""}};
+    registerCollectionForms();
+    const bool opened = test::openRegistered<Timportarreloji>(QStringLiteral("Timportarreloji"), [&](Timportarreloji &form) {
+        EXPECT_EQ(form.deviceState()->text().toStdString(), "Ningun dispositivo conectado");
+        form.terminals()->setCurrentIndex(1);
+        for (QAction *a : form.toolBar()->actions())
+            if (a->text() == " Descargar desde reloj ")
+                click(form.toolBar()->widgetForAction(a));
+        ASSERT_EQ(form.grid()->rowCount(), 40);
+        EXPECT_EQ(form.deviceState()->text().toStdString(), "Reloj PUERTA Descargado");
+        QApplication::processEvents();
+        const QTableView *view = form.findChild<QTableView *>();
+        int whole = 0;
+        for (int r = 0; r < form.grid()->rowCount(); ++r)
+            if (view->rowViewportPosition(r) >= 0
+                && view->rowViewportPosition(r) + view->rowHeight(r) <= view->viewport()->height())
+                ++whole;
+        EXPECT_GE(whole, 10);
+        EXPECT_LT(form.memo()->viewport()->height(), 2 * form.memo()->fontMetrics().lineSpacing());
+        EXPECT_EQ(form.memo()->toPlainText().toStdString(), "00000040 - 2014-08-01 - 01:19:00 - 001");
+        // A terminal that does not answer is not read.
+        globals().ARELOJES.first()[3] = test::silentLoopbackAddress();
+        form.descargar();
+        EXPECT_EQ(form.deviceState()->text().toStdString(), "Ningun dispositivo conectado");
+    });
+    globals().ARELOJES.clear();
+    formOpeners().clear();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 40);
+}
+
 // A QW-family terminal: the qwterm emulator on the family's fixed port 5005 of its own address.
 class QnDownloadTest : public ControllerFixture {
 protected:
@@ -650,6 +706,58 @@ TEST_F(PunchDownloadTest, RegisterAndTestATerminal)
 
     form.eliminarAdmin();
     EXPECT_TRUE(boxes.has("Se Elimino al Administrador del Reloj"));
+}
+
+// The register keeps its shape while it is used: unticking "Web Service" leaves the fields
+// around it where they were, and a test puts its results, with the face counters or
+// without, in room the form already has.
+TEST_F(PunchDownloadTest, TheRegisterKeepsItsShapeWhileItIsUsed)
+{
+    db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom,zkpuerto,modo,zftipo)"
+                            " VALUES ('001','PUERTA','%1','ZK','4370','S','F')")
+                 .arg(terminal.ip));
+    registerCollectionForms();
+    for (const char *model : {"ZF1000 Face", "IFACE302 TFT"}) {
+        SCOPED_TRACE(model);
+        server.withConfig([model](ZkTerminalConfig &config) {
+            config.options["~DeviceName"] = model;
+            config.faceCapacity = 400;
+        });
+        const bool opened = test::openRegistered<Trelojes>(QStringLiteral("Trelojes"), [&](Trelojes &form) {
+            QWidget *testButton = nullptr;
+            for (QPushButton *b : form.findChildren<QPushButton *>())
+                if (b->text() == "Test")
+                    testButton = b;
+            ASSERT_NE(testButton, nullptr);
+            // The form's size and where the fields around the port, the options and the message are.
+            const auto shape = [&] {
+                QApplication::processEvents();
+                QStringList out{QStringLiteral("%1x%2").arg(form.width()).arg(form.height())};
+                for (QWidget *w : std::initializer_list<QWidget *>{form.codigo(), form.webService(), form.nameDni(),
+                                                                    testButton, form.message()}) {
+                    const QPoint at = w->mapTo(&form, QPoint());
+                    out << QStringLiteral("%1,%2").arg(at.x()).arg(at.y());
+                }
+                return out.join(' ').toStdString();
+            };
+            const std::string before = shape();
+            QToolBar *toolBar = form.findChild<QToolBar *>();
+            for (QAction *a : toolBar->actions())
+                if (a->text() == " Editar ")
+                    click(toolBar->widgetForAction(a));
+            ASSERT_TRUE(form.webService()->isEnabled());
+            click(form.webService());
+            ASSERT_FALSE(form.webService()->isChecked());
+            EXPECT_TRUE(form.puerto()->isHidden());
+            EXPECT_EQ(shape(), before) << "Web Service unticked";
+            click(testButton);
+            ASSERT_EQ(form.message()->text(), "Reloj PUERTA Testeado Correctamente");
+            ASSERT_EQ(form.modelo()->text(), model);
+            EXPECT_EQ(shape(), before) << "after the test";
+        });
+        EXPECT_TRUE(opened);
+    }
+    formOpeners().clear();
 }
 
 TEST_F(PunchDownloadTest, TestOfASilentTerminal)

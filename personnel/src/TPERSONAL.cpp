@@ -207,7 +207,6 @@ TPERSONAL::TPERSONAL(QWidget *owner) : QDialog(owner), m_context(reports::progra
     connect(m_revisionGrid, &QTableView::clicked, this, [this](const QModelIndex &i) { mDetalle(i.row()); });
 
     mCargar();
-    fitColumns(*m_grid, true);
     openAt(*this, QSize(1300, 680));
 }
 
@@ -243,10 +242,11 @@ void TPERSONAL::buildMenus()
         a->setToolTip(tip);
         a->setMenu(menu);
         a->setEnabled(allowed);
-        connect(a, &QAction::triggered, this, [this, a, menu] {
-            if (!menu->isEmpty())
-                menu->popup(mapToGlobal(QPoint(width() / 3, height() / 6)));
-            (void)a;
+        // The reports drop down under the button, as from its arrow.
+        connect(a, &QAction::triggered, this, [toolBar, a, menu] {
+            const QWidget *button = toolBar->widgetForAction(a);
+            if (!menu->isEmpty() && button)
+                menu->popup(button->mapToGlobal(QPoint(0, button->height())));
         });
         m_toolActions.append(a);
         return a;
@@ -368,6 +368,7 @@ void TPERSONAL::mCargar()
             shown.append(std::move(r));
         }
         m_model->setRows(shown);
+        fitColumns(*m_grid, true);
         if (!shown.isEmpty())
             selectRow(0);
         m_nProceso = 0;

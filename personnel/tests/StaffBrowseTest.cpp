@@ -1,7 +1,10 @@
 // The staff browse over the test database: who is listed, the fingerprint mark, the
 // active filter, deleting, the revision list, the punch review hand-over and the popups.
 
+#include "Foredicionpersonal.h"
+#include "OpenRegistered.h"
 #include "PersonnelFixture.h"
+#include "PersonnelForms.h"
 #include "StaffListModel.h"
 #include "TPERSONAL.h"
 
@@ -11,14 +14,19 @@
 #include "mainwindow/PunchReviewRequest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QSqlQuery>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTableView>
+#include <QTimer>
+#include <QToolBar>
 
 using namespace velmor;
 
@@ -104,6 +112,44 @@ TEST_F(StaffBrowseTest, TheGridListsByNameAndStartsOnTheFirstName)
     EXPECT_EQ(rows, (QStringList{"BRAVO, ANA 00000001", "MORALES, LUIS 00000003", "ZEVALLOS, RAUL 00000002"}));
     ASSERT_TRUE(form.grid()->currentIndex().isValid());
     EXPECT_EQ(form.grid()->currentIndex().row(), 0);
+}
+
+// Every load fits the columns to its rows: the first employee added to an empty list is
+// shown whole, not in the widths of the empty list.
+TEST_F(StaffBrowseTest, EveryLoadFitsTheColumnsToItsRows)
+{
+    registerPersonnelForms();
+    bool added = false;
+    std::vector<std::string> cut;
+    const bool opened = test::openRegistered<TPERSONAL>(QStringLiteral("TPERSONAL"), [&](TPERSONAL &browse) {
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto *form = qobject_cast<Foredicionpersonal *>(QApplication::activeModalWidget())) {
+                poll.stop();
+                form->field("nomperson")->setText("MARIA DEL CARMEN LOPEZ DE LAS CASAS");
+                form->field("dniperson")->setText("40506070");
+                form->empresa()->setCurrentIndex(1);
+                form->mGrabar();
+                added = true;
+            }
+        });
+        poll.start();
+        browse.action("A&gregar")->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(browse.staffModel()->rows().size(), 1);
+        const QAbstractItemView &grid = *browse.grid();
+        for (int c = 0; c < grid.model()->columnCount(); ++c)
+            if (!browse.grid()->isColumnHidden(c) && browse.grid()->columnWidth(c) < grid.sizeHintForColumn(c))
+                cut.push_back((grid.model()->headerData(c, Qt::Horizontal).toString() + ": "
+                               + QString::number(browse.grid()->columnWidth(c)) + " of "
+                               + QString::number(grid.sizeHintForColumn(c)) + " px")
+                                  .toStdString());
+    });
+    formOpeners().clear();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(added);
+    EXPECT_THAT(cut, testing::IsEmpty());
 }
 
 TEST_F(StaffBrowseTest, OnlyActiveStaffUnlessUnchecked)
@@ -295,6 +341,43 @@ TEST_F(StaffBrowseTest, PopupsHoldTheActiveReportsOfTheOperatorsLevel)
     EXPECT_EQ(revisions.size(), 5);
     EXPECT_FALSE(form.action("Especiales")->isVisible());
     EXPECT_THAT(screenshot(form, "TPERSONAL"), testing::IsEmpty());
+}
+
+// A click on "Re&visar" or "&Listar" opens its reports under its button, where the operator
+// looks, not over the period's date pickers.
+TEST_F(StaffBrowseTest, TheReportPopupsOpenUnderTheirButtons)
+{
+    addEmployee("00000001", "ANA");
+    loadStaffTemplates();
+    registerPersonnelForms();
+    struct Case {
+        const char *tool;
+        QMenu *(TPERSONAL::*menu)() const;
+    };
+    const Case cases[] = {{"Re&visar", &TPERSONAL::revisionMenu}, {"&Listar", &TPERSONAL::listMenu}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        QPoint under, opened;
+        const bool shown = test::openRegistered<TPERSONAL>(QStringLiteral("TPERSONAL"), [&](TPERSONAL &browse) {
+            QWidget *button = browse.findChild<QToolBar *>()->widgetForAction(browse.action(c.tool));
+            ASSERT_NE(button, nullptr);
+            const QPoint at(button->width() / 4, button->height() / 2); // on the caption, off the arrow
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, QPointF(at), QPointF(button->mapToGlobal(at)), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(button, &e);
+            }
+            QMenu *menu = (browse.*c.menu)();
+            ASSERT_TRUE(menu->isVisible());
+            under = button->mapToGlobal(QPoint(0, button->height()));
+            opened = menu->geometry().topLeft();
+            menu->close();
+        });
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(opened.x(), under.x());
+        EXPECT_EQ(opened.y(), under.y());
+    }
+    formOpeners().clear();
 }
 
 } // namespace

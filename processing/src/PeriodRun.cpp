@@ -100,7 +100,7 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
     PeriodStore store(m_db);
     CalendarStore calendar(m_db);
 
-    m_progress.begin(QStringLiteral("Procesando Asistencia "), 0);
+    m_progress.begin(kLoadingStage, 0);
     const auto employees = store.employees(filter);
     if (!employees) {
         m_progress.end();
@@ -129,7 +129,7 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
 
     const PeriodTables tables{*roster, *schedules, *holidays, *concepts};
     m_progress.end();
-    m_progress.begin(QStringLiteral("Generando La Data Procesada "), int(employees->size()));
+    m_progress.begin(kRebuildingStage, int(employees->size()));
 
     // Each range's punches, as read (by code, date and time), grouped by employee; the
     // workers group each employee's punches into working days with his days.

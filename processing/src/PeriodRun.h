@@ -22,6 +22,11 @@ class TModulo;
 
 class PeriodRun {
 public:
+    // The stages a run shows through its progress: loading the working sets, then
+    // rebuilding the employees' days.
+    static inline const QString kLoadingStage = QStringLiteral("Procesando Asistencia ");
+    static inline const QString kRebuildingStage = QStringLiteral("Generando La Data Procesada ");
+
     // LoadFailed: a working set could not be read; nothing was touched from the first
     // employee whose punches are not known on (`employees` were rebuilt before him).
     enum class Outcome { Done, NoEmployees, LoadFailed };

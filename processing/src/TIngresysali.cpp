@@ -30,6 +30,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace velmor {
 
 namespace {
@@ -44,9 +47,19 @@ QTableView *grid(QWidget *owner, QStandardItemModel *model)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->verticalHeader()->hide();
+    // Rows one line of text high: the lists show as many days and punches as they can.
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
     view->horizontalHeader()->setStretchLastSection(true);
     return view;
 }
+
+// Room whose height is the least it was given, or what its groups need when that is more:
+// the groups' own wishes (a list's usual height) do not make it grow.
+class CommandArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return minimumSizeHint(); }
+};
 
 QDateEdit *dateField(QWidget *owner)
 {
@@ -143,7 +156,11 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     });
     connect(m_punchView, &QTableView::clicked, this, [this](const QModelIndex &i) { selectPunch(i.row()); });
     punchLayout->addWidget(m_punchView);
-    side->addWidget(punchBox, 2);
+    side->addWidget(punchBox, 1);
+    // The groups of the commands, under the punch list, in room of their own.
+    auto *commandArea = new CommandArea(this);
+    auto *commands = new QVBoxLayout(commandArea);
+    commands->setContentsMargins(0, 0, 0, 0);
 
     m_nameBox = new QGroupBox(this);
     auto *nameForm = new QFormLayout(m_nameBox);
@@ -153,7 +170,7 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
         field->setReadOnly(true);
         nameForm->addRow(QString::fromLatin1(caption), field);
     }
-    side->addWidget(m_nameBox);
+    commands->addWidget(m_nameBox);
 
     m_entryBox = new QGroupBox(QStringLiteral("Ingresar Marca"), this);
     auto *entry = new QGridLayout(m_entryBox);
@@ -186,7 +203,7 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     entry->addWidget(new QLabel(QStringLiteral("Incidencia  :"), m_entryBox), 2, 0);
     entry->addWidget(m_note, 2, 1);
     entry->addWidget(saveNote, 2, 2);
-    side->addWidget(m_entryBox);
+    commands->addWidget(m_entryBox);
 
     m_blockBox = new QGroupBox(QStringLiteral("Bloque"), this);
     auto *block = new QGridLayout(m_blockBox);
@@ -211,7 +228,7 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     block->addWidget(m_adjust, 2, 1);
     block->addWidget(new QLabel(QStringLiteral("Minimo entre marcas"), m_blockBox), 2, 2);
     block->addWidget(m_minimum, 2, 3);
-    side->addWidget(m_blockBox);
+    commands->addWidget(m_blockBox);
 
     m_timesBox = new QGroupBox(this);
     auto *times = new QGridLayout(m_timesBox);
@@ -225,7 +242,7 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     m_bySchedule = new QCheckBox(m_timesBox);
     times->addWidget(new QLabel(QStringLiteral("Proc. Marcas Por Horario"), m_timesBox), 2, 0, 1, 3);
     times->addWidget(m_bySchedule, 2, 3);
-    side->addWidget(m_timesBox);
+    commands->addWidget(m_timesBox);
 
     m_datesBox = new QGroupBox(QStringLiteral("Ingresar Fechas"), this);
     auto *dates = new QGridLayout(m_datesBox);
@@ -241,7 +258,7 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     dates->addWidget(m_last, 1, 1);
     dates->addWidget(processBlock, 0, 2);
     dates->addWidget(leaveBlock, 1, 2);
-    side->addWidget(m_datesBox);
+    commands->addWidget(m_datesBox);
 
     m_eventBox = new QGroupBox(QStringLiteral("Tipo de evento"), this);
     auto *event = new QVBoxLayout(m_eventBox);
@@ -256,7 +273,7 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     });
     event->addWidget(m_conceptView);
     event->addWidget(m_conceptKind);
-    side->addWidget(m_eventBox);
+    commands->addWidget(m_eventBox);
 
     m_scheduleBox = new QGroupBox(QStringLiteral("Seleccione Horario"), this);
     auto *scheduleLayout = new QVBoxLayout(m_scheduleBox);
@@ -265,7 +282,9 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     m_scheduleView = grid(m_scheduleBox, m_schedules);
     connect(m_scheduleView, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { fajustahorario(i.row()); });
     scheduleLayout->addWidget(m_scheduleView);
-    side->addWidget(m_scheduleBox);
+    commands->addWidget(m_scheduleBox);
+    commands->addStretch();
+    side->addWidget(commandArea);
     body->addLayout(side, 2);
     oBarra = new QProgressBar(this);
     oBarra->setOrientation(Qt::Vertical);
@@ -274,6 +293,19 @@ TIngresysali::TIngresysali(const ReviewPreset &preset, QWidget *owner)
     auto *status = new QStatusBar(this);
     status->showMessage(QStringLiteral("Modulo de Control de  Ajustes de Ingresos y Salidas del Personal Seleccionado"));
     layout->addWidget(status);
+    // The room of the tallest command, so that the punch list keeps its size in every one of
+    // them and while the concepts are shown to insert a punch.
+    int tallest = 0;
+    for (const auto &[mode, concepts] : {std::pair{Mode::None, false}, std::pair{Mode::Insert, true},
+                                         std::pair{Mode::Leave, false}, std::pair{Mode::Schedule, false},
+                                         std::pair{Mode::Block, false}}) {
+        m_conceptCheck->setChecked(concepts);
+        showMode(mode);
+        commands->invalidate();
+        tallest = std::max(tallest, commands->minimumSize().height());
+    }
+    m_conceptCheck->setChecked(false);
+    commandArea->setMinimumHeight(tallest);
     showMode(Mode::None);
     // The review keeps the size it opens with.
     openAt(*this, QSize(1340, 700));

@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmor {
 
 namespace {
@@ -83,6 +85,11 @@ TProcesarper::TProcesarper(const QString &version, QWidget *parent) : QDialog(pa
     oProgressBar1->setRange(0, 100);
     oProgressBar1->setValue(0);
     oEstado = new QLabel(state);
+    // Room for the longest stage from the start, so that the form keeps its width while it runs.
+    int stageWidth = 0;
+    for (const QString &stage : {PeriodRun::kLoadingStage, PeriodRun::kRebuildingStage})
+        stageWidth = std::max(stageWidth, oEstado->fontMetrics().horizontalAdvance(stage.trimmed()));
+    oEstado->setMinimumWidth(stageWidth);
     stateBox->addWidget(oProgressBar1);
     stateBox->addWidget(oEstado, 1);
 

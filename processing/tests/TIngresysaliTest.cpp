@@ -2,6 +2,7 @@
 // test server, from loading a processed week to consolidating it in one transaction.
 
 #include "FormScreenshot.h"
+#include "OpenRegistered.h"
 #include "PeriodFixture.h"
 #include "ProcessingForms.h"
 #include "ShownForms.h"
@@ -17,16 +18,20 @@
 #include "ui/Progress.h"
 #include "dialogs/FormLife.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QToolBar>
 
 using namespace velmor;
 
@@ -445,6 +450,46 @@ TEST_F(ReviewForm, AReviewThatCannotOpenIsNeverShown)
     EXPECT_EQ(test::timesShownByOpener(QStringLiteral("TIngresysali")), 1);
     request = saved;
     formOpeners().clear();
+}
+
+// The punch list keeps its place and size whichever command of the toolbar the operator
+// clicks, and with the concepts shown: the groups each command shows fit under it.
+TEST_F(ReviewForm, ThePunchListKeepsItsShapeInEveryCommand)
+{
+    registerProcessingForms();
+    PunchReviewRequest &request = punchReviewRequest();
+    const PunchReviewRequest saved = request;
+    const ReviewPreset a = ana();
+    request = {a.cCodperson, a.cDniperson, a.cNombreper, a.cEmpresa, a.cGrupo, a.cRazonSoc, a.cNomgrupo, a.cHorario,
+               a.dfechai, a.dfechaf};
+    const auto click = [](QWidget *w) {
+        const QPoint at = w->rect().center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        }
+    };
+    const bool opened = test::openRegistered<TIngresysali>(QStringLiteral("TIngresysali"), [&](TIngresysali &form) {
+        const auto place = [&form] {
+            QApplication::processEvents();
+            const QRect r(form.punchView()->mapTo(&form, QPoint()), form.punchView()->size());
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+        };
+        const std::string before = place();
+        QToolBar *toolBar = form.findChild<QToolBar *>();
+        for (const char *tool : {"Insertar Marca", "Licencias y Otros", "Ajustar Horario", "Ingreso Especial"}) {
+            click(toolBar->widgetForAction(form.toolAction(QString::fromLatin1(tool))));
+            EXPECT_EQ(place(), before) << tool;
+        }
+        click(toolBar->widgetForAction(form.toolAction(QStringLiteral("Insertar Marca"))));
+        click(form.conceptos());
+        ASSERT_TRUE(form.conceptos()->isChecked());
+        EXPECT_EQ(place(), before) << "Conceptos";
+    });
+    request = saved;
+    formOpeners().clear();
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(ReviewForm, APunchDateOutsideThePeriodIsRefusedWithItsMessage)

@@ -1,15 +1,25 @@
+#include "FormScreenshot.h"
+#include "OpenRegistered.h"
 #include "PeriodFixture.h"
 #include "ProcessingForms.h"
 #include "ShownForms.h"
 #include "TProcesarper.h"
 #include "dialogs/FormLife.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gmock/gmock.h>
 
 using namespace velmor;
 
@@ -67,6 +77,46 @@ TEST_F(TProcesarperTest, ASecondRunOrClosingIsRefusedWhileOneIsGoing)
     EXPECT_EQ(boxes.boxes()[1].text, "Data en Proceso Por favor espere un momento");
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata").toInt(), 14); // the first run went on
     EXPECT_FALSE(form.lprocesando);
+}
+
+// The form keeps its size while a run shows its stages and after it; it opens with room for them.
+TEST_F(TProcesarperTest, TheFormKeepsItsShapeWhileItRuns)
+{
+    registerProcessingForms();
+    std::string opened;
+    std::vector<std::string> seen;
+    const bool shown = test::openRegistered<QDialog>(QStringLiteral("TProcesarper"), [&](QDialog &dialog) {
+        auto *processing = qobject_cast<TProcesarper *>(&dialog);
+        ASSERT_NE(processing, nullptr);
+        TProcesarper &form = *processing;
+        period(form);
+        EXPECT_THAT(test::saveScreenshot(form, QStringLiteral("TProcesarper")), testing::IsEmpty());
+        const auto size = [&form] { return QStringLiteral("%1x%2").arg(form.width()).arg(form.height()).toStdString(); };
+        opened = size();
+        QTimer watch; // runs while the run repaints its progress
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (form.lprocesando && !form.oEstado->text().isEmpty())
+                seen.push_back(size());
+        });
+        watch.start();
+        QWidget *button = form.oToolBar->widgetForAction(form.oToolBar->actions().first());
+        ASSERT_EQ(form.oToolBar->actions().first()->text(), " Procesar ");
+        const QPoint at = button->rect().center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, QPointF(at), QPointF(button->mapToGlobal(at)), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(button, &e);
+        }
+        watch.stop();
+        QApplication::processEvents();
+        seen.push_back(size());
+    });
+    formOpeners().clear();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata").toInt(), 14);
+    ASSERT_GT(seen.size(), 1);
+    EXPECT_THAT(seen, testing::Each(opened));
 }
 
 TEST_F(TProcesarperTest, NoEmployeesIsShown)
