@@ -96,17 +96,22 @@ TEST_F(TfuncionespTest, CompanyGoesToEveryRow)
     EXPECT_EQ(column("SELECT gpgrupo FROM personal ORDER BY codperson"), (QStringList{"GRU01", "GRU02"}));
 }
 
-TEST_F(TfuncionespTest, OptionsAboveTheTypedCodeAreDeleted)
+// Whatever is typed, the options above "00063" go and the others stay.
+TEST_F(TfuncionespTest, TheOptionsAbove00063AreDeletedWhateverIsTyped)
 {
-    Tfuncionesp form;
-    form.oTextoOpcion->setText("00063");
-    form.fajustaropcion();
-    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(
-        "Esta seguro de proceder : Se cambiaran todos las Opciones a : 00063"));
-    EXPECT_EQ(column("SELECT gpopcion FROM gpopcion ORDER BY gpopcion"), (QStringList{"00010", "00063"}));
-    form.oTextoOpcion->setText("00010");
-    form.fajustaropcion();
-    EXPECT_EQ(column("SELECT gpopcion FROM gpopcion"), QStringList{"00010"});
+    for (const char *typed : {"00063", "0", "00010", "ZZZZZ"}) {
+        SCOPED_TRACE(typed);
+        boxes.clear();
+        db->exec("INSERT IGNORE INTO gpopcion (gpopcion, gpdesopc1) VALUES ('00064','Puno'),('00100','Tacna')");
+        Tfuncionesp form;
+        form.oTextoOpcion->setText(typed);
+        form.fajustaropcion();
+        EXPECT_TRUE(boxes.boxes()[0].text.startsWith(
+            QStringLiteral("Esta seguro de proceder : Se cambiaran todos las Opciones a : ") + typed));
+        EXPECT_TRUE(boxes.boxes()[0].text.endsWith("00063")) << boxes.boxes()[0].text.toStdString();
+        EXPECT_EQ(boxes.boxes().last().text, "Proceso Terminado ");
+        EXPECT_EQ(column("SELECT gpopcion FROM gpopcion ORDER BY gpopcion"), (QStringList{"00010", "00063"}));
+    }
 }
 
 TEST_F(TfuncionespTest, TheResetKeepsLeaveAnnulledAndHandEnteredRows)
