@@ -1,7 +1,11 @@
 #include "FormScreenshot.h"
 #include "DatabaseSuite.h"
 #include "SchemaTables.h"
+#include "SchemaRegistry.h"
+#include "SchemaSql.h"
+#include "SchemaUpgrade.h"
 #include "Tfuncionesp.h"
+#include "ui/Progress.h"
 #include "app/ProgramVariables.h"
 
 #include <QApplication>
@@ -178,6 +182,37 @@ TEST_F(TfuncionespTest, AFailedStatementRollsTheWholeCorrectionBack)
     EXPECT_EQ(column("SELECT DISTINCT agrupo FROM asiste ORDER BY agrupo"), (QStringList{"GRU01", "GRU02"}));
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM nivelpersonal").toInt(), 3);
     EXPECT_EQ(column("SELECT gpgrupo FROM gpgrupo ORDER BY gpgrupo"), (QStringList{"GRU01", "GRU02"}));
+}
+
+// An older database (MyISAM tables, the first column types) brought up to date by the
+// structure check: a correction that fails half way still changes nothing.
+TEST_F(TfuncionespTest, AFailedCorrectionOnAnUpgradedOlderDatabaseChangesNothing)
+{
+    for (const schema::TableSpec &t : schema::schemaTables()) {
+        db->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(t.tableName()));
+        db->exec(schema::createTableStatement(t, schema::Shape::Original));
+    }
+    db->exec("INSERT INTO personal (codperson, nomperson, gpempresa, gpgrupo, gpopcional) VALUES"
+             " ('00000001','ANA','EMP01','GRU01','OPC01')");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, agrupo) VALUES ('00000001','2014-09-08','08:00:00','GRU01')");
+    db->exec("INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES ('GRU01','Oficina')");
+    {
+        TModulo modulo;
+        NoProgress bars[3];
+        schema::SchemaUpgrade upgrade(modulo, {bars[0], bars[1], bars[2]});
+        upgrade.procesar();
+    }
+    boxes.clear();
+    db->exec("CREATE TRIGGER gpgrupo_fails BEFORE INSERT ON gpgrupo FOR EACH ROW"
+             " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'");
+    Tfuncionesp form;
+    form.oCodGrupo->setText("GEN01");
+    form.fajustargrupo();
+    EXPECT_TRUE(boxes.has("no se cambio ningun dato"));
+    EXPECT_EQ(column("SELECT agrupo FROM asiste"), QStringList{"GRU01"});
+    EXPECT_EQ(column("SELECT gpgrupo FROM personal"), QStringList{"GRU01"});
+    EXPECT_EQ(column("SELECT gpgrupo FROM nivelpersonal"), QStringList{"GRU01"});
+    EXPECT_EQ(column("SELECT gpgrupo FROM gpgrupo"), QStringList{"GRU01"});
 }
 
 TEST_F(TfuncionespTest, Screenshot)

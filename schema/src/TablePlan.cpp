@@ -116,6 +116,11 @@ bool TablePlan::keyDiffers() const
     return !sameNames(existingKey, wantedKey);
 }
 
+bool TablePlan::engineDiffers() const
+{
+    return !existingEngine.isEmpty() && existingEngine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0;
+}
+
 bool sameType(const QString &listed, const QString &reported)
 {
     const QString r = reported.trimmed();
@@ -129,6 +134,7 @@ TablePlan planTable(const TableSpec &spec, const ExistingTable &existing)
     plan.spec = &spec;
     plan.existingKey = existing.primaryKey;
     plan.wantedKey = spec.primaryKey(Shape::Current);
+    plan.existingEngine = existing.engine;
 
     QString previous;
     for (const ColumnSpec *c : spec.checkedColumns()) {
@@ -179,6 +185,13 @@ QString alterKeyStatement(const TablePlan &plan)
     const QString add = QLatin1String("ADD PRIMARY KEY ") + nameList(plan.wantedKey);
     return QLatin1String("ALTER TABLE ") + quoteName(plan.table) + QLatin1Char(' ')
            + (plan.existingKey.isEmpty() ? add : QLatin1String("DROP PRIMARY KEY, ") + add);
+}
+
+QString alterEngineStatement(const TablePlan &plan)
+{
+    if (!plan.engineDiffers())
+        return {};
+    return QLatin1String("ALTER TABLE ") + quoteName(plan.table) + QLatin1String(" ENGINE=InnoDB");
 }
 
 } // namespace velmor::schema

@@ -141,10 +141,10 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsUpgradedAndKeepsItsRows)
     EXPECT_FALSE(report.emptyDatabase);
     EXPECT_EQ(report.createdTables, QStringList{"zonas"});
     EXPECT_TRUE(report.failedTables.isEmpty()) << report.failedTables.join(",").toStdString();
-    for (const TableSpec &t : schemaTables())
+    for (const TableSpec &t : schemaTables()) {
         expectCurrentShape(t);
-    EXPECT_EQ(engine("zonas"), "InnoDB");
-    EXPECT_EQ(engine("personal"), "MyISAM"); // existing tables keep their engine
+        EXPECT_EQ(engine(t.tableName()), "InnoDB") << t.name; // the older MyISAM tables too
+    }
 
     EXPECT_EQ(rows("SELECT codperson, nomperson, dirrefer, sexo, fpconf IS NULL FROM personal"),
               (QList<QVariantList>{{"00000001", "ANA", "Jr. Los Pinos 123", "", 1}}));
