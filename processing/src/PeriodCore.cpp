@@ -179,10 +179,6 @@ bool resolveScheduleDay(DayRow &row, const Schedule &s)
             d.out[p] = emptyWhenNoTime(cols[2 * p + 1]);
         }
         d.hours = s.weekHours[weekdayIndex(row.day)];
-        // A night stored negative by earlier versions of the editor ("-16:0" for 22:00-06:00)
-        // is worked out again from the day's columns, as the editor does now.
-        if (d.hours.trimmed().startsWith(QLatin1Char('-')))
-            d.hours = scheduledDayHours(QStringList(cols.begin(), cols.end()), s.horactref, s.cierredia);
         brk = d.hours > s.horactref ? s.cierredia : kNoTime;
         if (d.hours == kNoTime)
             markRest(row);
