@@ -13,25 +13,6 @@ const char *const kTokens[kDays] = {"LU_", "MA_", "MI_", "JU_", "VI_", "SA_", "D
 // The order of the tokens in the text: Sunday first.
 constexpr int kTokenOrder[kDays] = {6, 0, 1, 2, 3, 4, 5};
 
-QString orNoTime(const QString &time)
-{
-    const QString t = time.trimmed();
-    return t.isEmpty() ? kNoTime : t;
-}
-
-QString withSeconds(const QString &time)
-{
-    return orNoTime(time).left(5) + QStringLiteral(":00");
-}
-
-// Hours less the break when they exceed the threshold.
-QString lessBreak(const QString &hours, const QString &threshold, const QString &breakTime)
-{
-    if (hours == kInvalidTime || minutesOf(hours) <= minutesOf(threshold))
-        return hours;
-    return hoursText(std::max(0, minutesOf(hours) - minutesOf(breakTime)));
-}
-
 int sumMinutes(const std::array<QString, kDays> &days)
 {
     int total = 0;
@@ -122,23 +103,17 @@ QString editorTotalText(int minutes)
 
 QString workedHours(const QStringList &times)
 {
-    QStringList punches;
-    for (const QString &t : times)
-        punches << withSeconds(t);
-    return FCALCULAHORAS(punches);
+    return scheduledDayHours(times);
 }
 
 QString listDayHours(const QStringList &four, const QString &threshold, const QString &breakTime)
 {
-    return lessBreak(workedHours(four), threshold, breakTime);
+    return scheduledDayHours(four, threshold, breakTime);
 }
 
 QString editorDayHours(const QStringList &six, const QString &threshold, const QString &breakTime)
 {
-    QStringList pairs;
-    for (const QString &t : six)
-        pairs << orNoTime(t);
-    return lessBreak(FSUMHORAS(pairs), threshold, breakTime);
+    return scheduledDayHours(six, threshold, breakTime);
 }
 
 bool isVaried(const QStringList &row)

@@ -73,8 +73,9 @@ QString workedHours(const QStringList &times);
 // The hours of a working day in the list form: the four values through FCALCULAHORAS,
 // less the break when they exceed the threshold.
 QString listDayHours(const QStringList &four, const QString &threshold, const QString &breakTime);
-// The hours of a working day in the editor: the three pairs (FSUMHORAS), less the break
-// when they exceed the threshold (compared to the minute).
+// The hours of a working day in the editor: the three pairs by the same rule as the list
+// form (a day that crosses midnight counts to its end), less the break when they exceed
+// the threshold (compared to the minute).
 QString editorDayHours(const QStringList &six, const QString &threshold, const QString &breakTime);
 
 // The list form's view of a row: the seven day values (rest days "00:00") and the week.

@@ -89,6 +89,29 @@ TEST(DayHours, TheListFormWorksOutFourValues)
             << c.four.join(' ').toStdString();
 }
 
+// A day that crosses midnight counts to its end on the next day, the same in the editor
+// (six values) and in the list form (four).
+TEST(DayHours, ANightDayHasTheSameHoursInBothForms)
+{
+    struct Case {
+        QStringList four;
+        const char *threshold, *breakTime, *hours;
+    };
+    const Case cases[] = {
+        {{"22:00", "00:00", "00:00", "06:00"}, "10:00", "01:00", "08:00"},
+        {{"22:00", "02:00", "03:00", "06:00"}, "10:00", "01:00", "07:00"},
+        {{"20:00", "23:00", "23:30", "05:30"}, "08:00", "01:00", "08:00"}, // 9 h less the break
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.four.join(' ').toStdString());
+        EXPECT_EQ(listDayHours(c.four, c.threshold, c.breakTime), QString::fromLatin1(c.hours));
+        EXPECT_EQ(editorDayHours(c.four + QStringList{"00:00", "00:00"}, c.threshold, c.breakTime),
+                  QString::fromLatin1(c.hours));
+    }
+    // A night in the extra pair.
+    EXPECT_EQ(editorDayHours({"14:00", "18:00", "00:00", "00:00", "22:00", "02:00"}, "10:00", "01:00"), "08:00");
+}
+
 TEST(Week, GeneratedWeekOfANewScheduleHasFortyHours)
 {
     QStringList row = emptyRow();

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace velmor {
 
@@ -24,6 +25,34 @@ std::optional<FileKind> fileKind(const QString &path, ImportSource source)
         return FileKind{FileLayout::UsbDat, terminalNumber3(number).value_or(QString())};
     }
     return std::nullopt;
+}
+
+QString logFileText(const QByteArray &bytes)
+{
+    struct Mark {
+        QByteArrayView bytes;
+        QStringConverter::Encoding encoding;
+    };
+    static const Mark marks[] = {{"\xEF\xBB\xBF", QStringConverter::Utf8},
+                                 {"\xFF\xFE", QStringConverter::Utf16LE},
+                                 {"\xFE\xFF", QStringConverter::Utf16BE}};
+    for (const Mark &m : marks)
+        if (bytes.startsWith(m.bytes)) {
+            QStringDecoder decode(m.encoding, QStringConverter::Flag::Stateless);
+            return decode(QByteArrayView(bytes).sliced(m.bytes.size()));
+        }
+    return fromLegacyBytes(bytes);
+}
+
+QString skippedLinesText(const ImportOutcome &outcome)
+{
+    QString text = QStringLiteral("Lineas Omitidas ") + QString::number(outcome.skipped).rightJustified(5, QLatin1Char(' '));
+    QStringList why;
+    if (outcome.blank > 0)
+        why << QStringLiteral("%1 en blanco").arg(outcome.blank);
+    if (outcome.skipped > outcome.blank)
+        why << QStringLiteral("%1 sin codigo, fecha u hora validos").arg(outcome.skipped - outcome.blank);
+    return why.isEmpty() ? text : text + QStringLiteral(": ") + why.join(QStringLiteral(", "));
 }
 
 int importPercent(int line, int count)
@@ -51,7 +80,7 @@ ImportOutcome PunchImport::importFile(const QString &path, ImportSource source, 
         msgInfo(QStringLiteral("Error al importar el archivo"));
         return outcome;
     }
-    const QStringList lines = fileLines(fromLegacyBytes(file.readAll()));
+    const QStringList lines = fileLines(logFileText(file.readAll()));
     outcome.lines = int(lines.size());
 
     QList<RawPunch> pending;
@@ -69,6 +98,8 @@ ImportOutcome PunchImport::importFile(const QString &path, ImportSource source, 
         const auto punch = fileLine(kind->layout, lines.at(i), outcome.device);
         if (!punch) {
             ++outcome.skipped;
+            if (lines.at(i).trimmed().isEmpty())
+                ++outcome.blank;
             continue;
         }
         ++outcome.punches;

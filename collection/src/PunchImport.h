@@ -23,8 +23,17 @@ struct ImportOutcome {
     int lines = 0;    // lines of the file
     int punches = 0;  // lines that were punches
     int skipped = 0;  // header, blank and malformed lines
+    int blank = 0;    // of the skipped lines, the blank ones
     BatchOutcome batches; // batches.inserted: the new punches
 };
+
+// The text of a log file: UTF-8, UTF-16 LE or UTF-16 BE when it begins with that
+// byte-order mark (the mark left out), otherwise the terminals' code page.
+QString logFileText(const QByteArray &bytes);
+
+// The skipped lines as the end of an import shows them: "Lineas Omitidas " and the count
+// in 5 digits, then how many were blank and how many had no valid code, date or time.
+QString skippedLinesText(const ImportOutcome &outcome);
 
 // The layout and terminal of a file name, as the source gives them; nothing for an
 // extension other than .dat or .txt (in any letter case).

@@ -3,7 +3,6 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/MessageService.h"
-#include "security/Scramble.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,8 +46,10 @@ Timportarusb::Timportarusb(QWidget *owner, ImportSource source)
 {
     m_collected = new QLabel(this);
     m_added = new QLabel(this);
+    m_skipped = new QLabel(this);
     body()->addWidget(m_collected);
     body()->addWidget(m_added);
+    body()->addWidget(m_skipped);
 }
 
 void Timportarusb::importarUsb()
@@ -69,7 +70,7 @@ ImportOutcome Timportarusb::importFrom(const QString &path, const QString &chose
     setText(QStringLiteral("Importando de Archivo USB"));
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
-        memo()->setPlainText(fromLegacyBytes(file.readAll()));
+        memo()->setPlainText(logFileText(file.readAll()));
     WAITON(QStringLiteral("Recolectando Marcaciones"));
     PunchImport importer(m_modulo, *this);
     importer.setRowShown([this](const RawPunch &p) { addRow(p); });
@@ -78,6 +79,7 @@ ImportOutcome Timportarusb::importFrom(const QString &path, const QString &chose
     if (outcome.imported) {
         m_collected->setText(QStringLiteral("Total de Marcas Recogidas ") + QString::number(outcome.lines).rightJustified(5, QLatin1Char(' ')));
         m_added->setText(QStringLiteral("Total de Marcas Nuevas ") + QString::number(outcome.batches.inserted).rightJustified(5, QLatin1Char(' ')));
+        m_skipped->setText(skippedLinesText(outcome));
         setText(QStringLiteral("Importacion Finalizada"));
     }
     return outcome;

@@ -17,6 +17,7 @@ public:
     ImportOutcome importPath(const QString &path);
     QLabel *collected() const { return m_collected; }
     QLabel *added() const { return m_added; }
+    QLabel *skipped() const { return m_skipped; }
 
 protected:
     Timportarusb(QWidget *owner, ImportSource source);
@@ -26,6 +27,7 @@ private:
     ImportSource m_source;
     QLabel *m_collected = nullptr;
     QLabel *m_added = nullptr;
+    QLabel *m_skipped = nullptr;
 };
 
 // "Importar desde webserver": the log file a web-service terminal's page gave, after the

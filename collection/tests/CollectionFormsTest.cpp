@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QMenu>
 #include <QMenuBar>
@@ -86,6 +87,32 @@ TEST_F(CollectionFormsTest, UsbImportShowsTheTotals)
     EXPECT_EQ(form.collected()->text(), "Total de Marcas Recogidas     2");
     EXPECT_EQ(form.added()->text(), "Total de Marcas Nuevas     1");
     EXPECT_EQ(form.grid()->rowCount(), 1);
+}
+
+// The end of an import says how many lines were skipped and why; a file with a byte-order
+// mark shows in the memo without it.
+TEST_F(CollectionFormsTest, UsbImportSaysWhichLinesItSkipped)
+{
+    db->exec("INSERT INTO zfreloj (zfnumero,zfnombre) VALUES ('003','PUERTA')");
+    QFile f(dir.file("3_attlog.dat"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF        15\t2014-08-12 14:05:00\t1\r\nbasura\r\n\r\n        16\t2014-02-30 08:00:00\t1\r\n");
+    f.close();
+    Timportarusb form;
+    const ImportOutcome o = form.importPath(f.fileName());
+    EXPECT_TRUE(o.imported);
+    EXPECT_EQ(o.skipped, 3);
+    EXPECT_EQ(form.added()->text(), "Total de Marcas Nuevas     1");
+    EXPECT_EQ(form.skipped()->text(), "Lineas Omitidas     3: 1 en blanco, 2 sin codigo, fecha u hora validos");
+    EXPECT_TRUE(form.memo()->toPlainText().startsWith("        15\t")) << form.memo()->toPlainText().toStdString();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM fmarcas WHERE codperson = '00000015'").toInt(), 1);
+
+    // Nothing skipped: only the count.
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write("        17\t2014-08-12 14:05:00\t1\r\n");
+    f.close();
+    form.importPath(f.fileName());
+    EXPECT_EQ(form.skipped()->text(), "Lineas Omitidas     0");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "PunchImport.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 using namespace velmor;
 
@@ -99,6 +100,52 @@ TEST_F(PunchImportTest, TxtAndWebPageFiles)
     EXPECT_EQ(w.batches.inserted, 1);
     EXPECT_EQ(w.skipped, 1);
     EXPECT_EQ(db->scalar("SELECT hora FROM fmarcas WHERE codperson='00000123'").toString(), "18:30:00");
+}
+
+// A file that begins with a byte-order mark is read in the encoding the mark names; the
+// mark itself is no part of the first line.
+TEST_F(PunchImportTest, AByteOrderMarkNamesTheEncoding)
+{
+    struct Case {
+        const char *name;
+        QByteArray mark;
+        QStringConverter::Encoding encoding;
+    };
+    const Case cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF", QStringConverter::Utf8},
+        {"UTF-16 LE", "\xFF\xFE", QStringConverter::Utf16LE},
+        {"UTF-16 BE", "\xFE\xFF", QStringConverter::Utf16BE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec("DELETE FROM fmarcas");
+        QStringEncoder encode(c.encoding);
+        const QString dat = dir.file(QStringLiteral("1_attlog.dat"));
+        QFile f(dat);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.mark + QByteArray(encode(usbLine(1) + "\r\n" + usbLine(2) + "\r\n")));
+        f.close();
+        const ImportOutcome o = import(dat);
+        ASSERT_TRUE(o.imported);
+        EXPECT_EQ(o.punches, 2);
+        EXPECT_EQ(o.skipped, 0);
+        EXPECT_EQ(o.batches.inserted, 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas WHERE codperson IN ('00000002','00000003')"), 2);
+
+        const QString txt = dir.file(QStringLiteral("GLG_002.TXT"));
+        QFile t(txt);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        t.write(c.mark + QByteArray(encode(QStringLiteral("No     Mchn EnNo     Name                    DateTime\r\n"
+                                                          "0001   0001 00000042 ÑUSTA                  2014-08-12  08:01:02 0\r\n"))));
+        t.close();
+        const ImportOutcome q = import(txt);
+        EXPECT_EQ(q.punches, 1);
+        EXPECT_EQ(q.skipped, 1); // the header
+        EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas WHERE codperson = '00000042'"), 1);
+    }
+    // Without a mark the file is read in the terminals' code page, as before.
+    EXPECT_EQ(logFileText("\xD1USTA"), QStringLiteral("ÑUSTA"));
+    EXPECT_EQ(logFileText("\xEF\xBB\xBF\xC3\x91USTA"), QStringLiteral("ÑUSTA"));
 }
 
 TEST_F(PunchImportTest, RefusedFiles)

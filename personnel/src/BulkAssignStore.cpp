@@ -134,8 +134,11 @@ bool BulkAssignStore::moveOne(const AssignStaffRow &e, const QString &opcion, co
                    {o2, g2, code, o, g});
     if (m_db.lastFailed())
         return false;
-    m_db.QueryDATA(QStringLiteral("DELETE FROM nivelpersonal WHERE codperson = ? AND gpopcion = ? AND gpgrupo = ?"),
-                   {code, o, g});
+    // What stayed behind under the old codes goes. The server compares codes without letter
+    // case, so a row it takes for the new codes is the one just written ("g1" to "G1") and stays.
+    m_db.QueryDATA(QStringLiteral("DELETE FROM nivelpersonal WHERE codperson = ? AND gpopcion = ? AND gpgrupo = ?"
+                                  " AND NOT (gpopcion = ? AND gpgrupo = ?)"),
+                   {code, o, g, o2, g2});
     return !m_db.lastFailed();
 }
 

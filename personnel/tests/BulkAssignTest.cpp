@@ -174,6 +174,43 @@ TEST_F(BulkAssign, TwoMarkedEmployeesMoveWithTheirMemberships)
     screenshot(form, "tAjgrupos1");
 }
 
+// The server compares codes without letter case: a move from "g1" to "G1" (or "o1" to
+// "O1") rewrites the membership in the new spelling and never deletes it.
+TEST_F(BulkAssign, AMoveToTheSameCodeInOtherLettersKeepsTheMembership)
+{
+    struct Case {
+        const char *oldGroup, *oldOption;
+        tAjgrupos1::Change change;
+        int option, group; // rows of the grids
+        const char *membership;
+    };
+    const Case cases[] = {
+        {"g1", "O1", tAjgrupos1::Change::Group, 0, 0, "E1/O1/G1"},
+        {"G1", "o1", tAjgrupos1::Change::Option, 0, 0, "E1/O1/G1"},
+        {"g1", "o1", tAjgrupos1::Change::Both, 0, 0, "E1/O1/G1"},
+        {"g1", "o1", tAjgrupos1::Change::Both, 1, 0, "E1/O2/G1"},
+    };
+    db->exec("DELETE FROM csystem"); // the operator sees everyone
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.oldGroup) + "/" + c.oldOption);
+        db->exec("DELETE FROM nivelpersonal");
+        db->exec(QStringLiteral("UPDATE personal SET gpgrupo = '%1', gpopcional = '%2' WHERE codperson = '00000001'")
+                     .arg(QLatin1String(c.oldGroup), QLatin1String(c.oldOption)));
+        db->exec(QStringLiteral("INSERT INTO nivelpersonal VALUES ('00000001','%1','%2','E1')")
+                     .arg(QLatin1String(c.oldGroup), QLatin1String(c.oldOption)));
+        boxes.clear();
+        tAjgrupos1 form;
+        form.show();
+        form.staff->setCurrent(int(codes(form.staff).indexOf("00000001")));
+        form.opciones->selectRow(c.option);
+        form.grupos->selectRow(c.group);
+        form.asignar(c.change);
+        EXPECT_TRUE(boxes.has("Proceso Finalizado"));
+        // Kept, in the new spelling.
+        EXPECT_EQ(memberships("00000001").join(' ').toStdString(), c.membership);
+    }
+}
+
 TEST_F(BulkAssign, NoWritesNothingAndARefusedMoveChangesNobody)
 {
     tAjgrupos1 form;

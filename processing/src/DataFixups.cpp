@@ -44,11 +44,9 @@ bool DataFixups::setCompanyEverywhere(const QString &code)
     });
 }
 
-bool DataFixups::pruneOptionsAbove(const QString &code)
+bool DataFixups::pruneOptions()
 {
-    if (code.trimmed().isEmpty())
-        return false;
-    return runAll({{QStringLiteral("DELETE FROM gpopcion WHERE gpopcion>?"), {code}}});
+    return runAll({{QStringLiteral("DELETE FROM gpopcion WHERE gpopcion>?"), {kLastKeptOption}}});
 }
 
 bool DataFixups::resetRawPunches()

@@ -42,12 +42,12 @@ DayTimes scheduledTimes(const Schedule &s, const QDate &day)
                 t.exit = e;
                 break;
             }
-        t.scheduled = FSUMHORAS({s.ingreso1, s.salida1, s.ingreso2, s.salida2, s.ingreso3, s.salida3});
+        t.scheduled = scheduledDayHours({s.ingreso1, s.salida1, s.ingreso2, s.salida2, s.ingreso3, s.salida3});
     } else {
         const auto &w = s.week.at(weekdayIndex(day));
         t.entry = w.at(0);
         t.exit = clockSeconds(w.at(3)) > 0 ? w.at(3) : w.at(1);
-        t.scheduled = FSUMHORAS({w.at(0), w.at(1), w.at(2), w.at(3), w.at(4), w.at(5)});
+        t.scheduled = scheduledDayHours({w.at(0), w.at(1), w.at(2), w.at(3), w.at(4), w.at(5)});
     }
     return t;
 }

@@ -98,9 +98,9 @@ void Tfuncionesp::fajustaropcion()
         return;
     }
     if (!confirmed(QStringLiteral("Esta seguro de proceder : Se cambiaran todos las Opciones a : ") + code
-                   + QStringLiteral("\nse eliminaran las opciones de codigo mayor a ") + code))
+                   + QStringLiteral("\nse eliminaran las opciones de codigo mayor a ") + DataFixups::kLastKeptOption))
         return;
-    finish(DataFixups(oModulo).pruneOptionsAbove(code));
+    finish(DataFixups(oModulo).pruneOptions());
 }
 
 void Tfuncionesp::fajustarempresa()

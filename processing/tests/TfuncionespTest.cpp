@@ -1,7 +1,11 @@
 #include "FormScreenshot.h"
 #include "DatabaseSuite.h"
 #include "SchemaTables.h"
+#include "SchemaRegistry.h"
+#include "SchemaSql.h"
+#include "SchemaUpgrade.h"
 #include "Tfuncionesp.h"
+#include "ui/Progress.h"
 #include "app/ProgramVariables.h"
 
 #include <QApplication>
@@ -96,17 +100,22 @@ TEST_F(TfuncionespTest, CompanyGoesToEveryRow)
     EXPECT_EQ(column("SELECT gpgrupo FROM personal ORDER BY codperson"), (QStringList{"GRU01", "GRU02"}));
 }
 
-TEST_F(TfuncionespTest, OptionsAboveTheTypedCodeAreDeleted)
+// Whatever is typed, the options above "00063" go and the others stay.
+TEST_F(TfuncionespTest, TheOptionsAbove00063AreDeletedWhateverIsTyped)
 {
-    Tfuncionesp form;
-    form.oTextoOpcion->setText("00063");
-    form.fajustaropcion();
-    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(
-        "Esta seguro de proceder : Se cambiaran todos las Opciones a : 00063"));
-    EXPECT_EQ(column("SELECT gpopcion FROM gpopcion ORDER BY gpopcion"), (QStringList{"00010", "00063"}));
-    form.oTextoOpcion->setText("00010");
-    form.fajustaropcion();
-    EXPECT_EQ(column("SELECT gpopcion FROM gpopcion"), QStringList{"00010"});
+    for (const char *typed : {"00063", "0", "00010", "ZZZZZ"}) {
+        SCOPED_TRACE(typed);
+        boxes.clear();
+        db->exec("INSERT IGNORE INTO gpopcion (gpopcion, gpdesopc1) VALUES ('00064','Puno'),('00100','Tacna')");
+        Tfuncionesp form;
+        form.oTextoOpcion->setText(typed);
+        form.fajustaropcion();
+        EXPECT_TRUE(boxes.boxes()[0].text.startsWith(
+            QStringLiteral("Esta seguro de proceder : Se cambiaran todos las Opciones a : ") + typed));
+        EXPECT_TRUE(boxes.boxes()[0].text.endsWith("00063")) << boxes.boxes()[0].text.toStdString();
+        EXPECT_EQ(boxes.boxes().last().text, "Proceso Terminado ");
+        EXPECT_EQ(column("SELECT gpopcion FROM gpopcion ORDER BY gpopcion"), (QStringList{"00010", "00063"}));
+    }
 }
 
 TEST_F(TfuncionespTest, TheResetKeepsLeaveAnnulledAndHandEnteredRows)
@@ -173,6 +182,37 @@ TEST_F(TfuncionespTest, AFailedStatementRollsTheWholeCorrectionBack)
     EXPECT_EQ(column("SELECT DISTINCT agrupo FROM asiste ORDER BY agrupo"), (QStringList{"GRU01", "GRU02"}));
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM nivelpersonal").toInt(), 3);
     EXPECT_EQ(column("SELECT gpgrupo FROM gpgrupo ORDER BY gpgrupo"), (QStringList{"GRU01", "GRU02"}));
+}
+
+// An older database (MyISAM tables, the first column types) brought up to date by the
+// structure check: a correction that fails half way still changes nothing.
+TEST_F(TfuncionespTest, AFailedCorrectionOnAnUpgradedOlderDatabaseChangesNothing)
+{
+    for (const schema::TableSpec &t : schema::schemaTables()) {
+        db->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(t.tableName()));
+        db->exec(schema::createTableStatement(t, schema::Shape::Original));
+    }
+    db->exec("INSERT INTO personal (codperson, nomperson, gpempresa, gpgrupo, gpopcional) VALUES"
+             " ('00000001','ANA','EMP01','GRU01','OPC01')");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, agrupo) VALUES ('00000001','2014-09-08','08:00:00','GRU01')");
+    db->exec("INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES ('GRU01','Oficina')");
+    {
+        TModulo modulo;
+        NoProgress bars[3];
+        schema::SchemaUpgrade upgrade(modulo, {bars[0], bars[1], bars[2]});
+        upgrade.procesar();
+    }
+    boxes.clear();
+    db->exec("CREATE TRIGGER gpgrupo_fails BEFORE INSERT ON gpgrupo FOR EACH ROW"
+             " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'");
+    Tfuncionesp form;
+    form.oCodGrupo->setText("GEN01");
+    form.fajustargrupo();
+    EXPECT_TRUE(boxes.has("no se cambio ningun dato"));
+    EXPECT_EQ(column("SELECT agrupo FROM asiste"), QStringList{"GRU01"});
+    EXPECT_EQ(column("SELECT gpgrupo FROM personal"), QStringList{"GRU01"});
+    EXPECT_EQ(column("SELECT gpgrupo FROM nivelpersonal"), QStringList{"GRU01"});
+    EXPECT_EQ(column("SELECT gpgrupo FROM gpgrupo"), QStringList{"GRU01"});
 }
 
 TEST_F(TfuncionespTest, Screenshot)

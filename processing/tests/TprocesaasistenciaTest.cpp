@@ -84,6 +84,11 @@ TEST_F(TprocesaasistenciaTest, BuildsTheDayRecordsWithLatenessOvertimeAndPay)
     EXPECT_EQ(holiday->text("bphoraext3"), "08:00");
     EXPECT_EQ(holiday->text("observacio"), "Feriado Regional");
     EXPECT_NEAR(holiday->number("valhoraex3"), 8 * 5 * 2.0, 0.001);
+    // A night on a working day: eight scheduled hours (22:00-06:00), no overtime.
+    const auto night = record("00000002", QDate(2014, 9, 8));
+    ASSERT_TRUE(night.has_value());
+    EXPECT_EQ(night->text("horasdia"), "08:00");
+    EXPECT_EQ(night->text("chorasextr"), "00:00");
     // The first day's morning punch of the night before the period is not read.
     EXPECT_FALSE(record("00000002", QDate(2014, 9, 7)).has_value());
 }

@@ -81,6 +81,12 @@ std::optional<ExistingTable> SchemaStore::readTable(const QString &table)
     }
     for (const QVariantList &row : key)
         t.primaryKey.append(row.value(0).toString());
+    t.engine = m_db.QueryVALUE(QStringLiteral("SELECT ENGINE FROM information_schema.TABLES "
+                                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"),
+                               {table})
+                   .toString();
+    if (m_db.lastFailed())
+        return std::nullopt;
     return t;
 }
 

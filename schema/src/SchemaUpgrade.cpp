@@ -211,6 +211,16 @@ TableCheck SchemaUpgrade::checkTable(const QString &table)
         }
         check.statements.append(key);
     }
+    // Last, on the table's final columns: an older MyISAM table becomes InnoDB, so that the
+    // corrections and moves that run in one transaction can be undone on it.
+    const QString engine = alterEngineStatement(plan);
+    if (!engine.isEmpty()) {
+        if (!m_store.execute(engine)) {
+            check.failed = true;
+            return check;
+        }
+        check.statements.append(engine);
+    }
     return check;
 }
 

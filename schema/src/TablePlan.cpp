@@ -65,6 +65,25 @@ void markNarrowing(ColumnChange &change)
                                                                 : QStringLiteral("LENGTH");
 }
 
+// True when the text is one quoted literal as MariaDB reports it ('it''s', 'a\\b') with
+// nothing before or after it.
+bool isOneQuotedLiteral(const QString &text)
+{
+    if (text.size() < 2 || !text.startsWith(QLatin1Char('\'')))
+        return false;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\')) {
+            ++i; // the escaped character
+        } else if (text[i] == QLatin1Char('\'')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\''))
+                ++i; // a doubled quote
+            else
+                return i == text.size() - 1;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QString defaultSqlFromServer(const QVariant &columnDefault)
@@ -74,12 +93,13 @@ QString defaultSqlFromServer(const QVariant &columnDefault)
     const QString text = columnDefault.toString();
     static const QRegularExpression bare(QStringLiteral("^(NULL|-?\\d+(\\.\\d+)?)$"),
                                          QRegularExpression::CaseInsensitiveOption);
-    if (text.startsWith(QLatin1Char('\'')) || bare.match(text).hasMatch())
+    // The few expression defaults of the servers, as MariaDB and MySQL spell them.
+    static const QRegularExpression expression(
+        QStringLiteral("^(current_timestamp|now|localtime|localtimestamp)(\\(\\d?\\))?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (isOneQuotedLiteral(text) || bare.match(text).hasMatch() || expression.match(text).hasMatch())
         return text;
-    // An expression default of MariaDB (a function call) is kept as it stands.
-    static const QRegularExpression call(QStringLiteral("^[A-Za-z_]+\\(.*\\)$"));
-    if (call.match(text).hasMatch() || text.compare(QLatin1String("current_timestamp"), Qt::CaseInsensitive) == 0)
-        return text;
+    // Anything else is the bare text of a literal (MySQL reports them so).
     return quoteText(text);
 }
 
@@ -96,6 +116,11 @@ bool TablePlan::keyDiffers() const
     return !sameNames(existingKey, wantedKey);
 }
 
+bool TablePlan::engineDiffers() const
+{
+    return !existingEngine.isEmpty() && existingEngine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0;
+}
+
 bool sameType(const QString &listed, const QString &reported)
 {
     const QString r = reported.trimmed();
@@ -109,6 +134,7 @@ TablePlan planTable(const TableSpec &spec, const ExistingTable &existing)
     plan.spec = &spec;
     plan.existingKey = existing.primaryKey;
     plan.wantedKey = spec.primaryKey(Shape::Current);
+    plan.existingEngine = existing.engine;
 
     QString previous;
     for (const ColumnSpec *c : spec.checkedColumns()) {
@@ -159,6 +185,13 @@ QString alterKeyStatement(const TablePlan &plan)
     const QString add = QLatin1String("ADD PRIMARY KEY ") + nameList(plan.wantedKey);
     return QLatin1String("ALTER TABLE ") + quoteName(plan.table) + QLatin1Char(' ')
            + (plan.existingKey.isEmpty() ? add : QLatin1String("DROP PRIMARY KEY, ") + add);
+}
+
+QString alterEngineStatement(const TablePlan &plan)
+{
+    if (!plan.engineDiffers())
+        return {};
+    return QLatin1String("ALTER TABLE ") + quoteName(plan.table) + QLatin1String(" ENGINE=InnoDB");
 }
 
 } // namespace velmor::schema

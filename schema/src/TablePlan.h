@@ -28,6 +28,7 @@ struct ExistingTable {
     QString name; // as the server spells it
     QList<ExistingColumn> columns;
     QStringList primaryKey; // in key order; empty when the table has none
+    QString engine;         // "MyISAM", "InnoDB", ...; empty when not known
     const ExistingColumn *column(const QString &name) const; // case-insensitive
 };
 
@@ -54,9 +55,12 @@ struct TablePlan {
     QList<ColumnChange> changes;
     QStringList existingKey;
     QStringList wantedKey;
+    QString existingEngine;
 
     bool keyDiffers() const;
-    bool upToDate() const { return changes.isEmpty() && !keyDiffers(); }
+    // Every table of the schema is an InnoDB table (older databases made them MyISAM).
+    bool engineDiffers() const;
+    bool upToDate() const { return changes.isEmpty() && !keyDiffers() && !engineDiffers(); }
 };
 
 // True when the registry's type `listed` begins with the reported type (case aside), so
@@ -70,5 +74,7 @@ QString alterColumnsStatement(const QString &table, const QList<ColumnChange> &c
 // The primary key in one statement: "DROP PRIMARY KEY, ADD PRIMARY KEY (...)", or only the
 // ADD for a table without one; empty when the key already is the wanted one.
 QString alterKeyStatement(const TablePlan &plan);
+// "ENGINE=InnoDB" for a table on another engine; empty when it is on InnoDB already.
+QString alterEngineStatement(const TablePlan &plan);
 
 } // namespace velmor::schema

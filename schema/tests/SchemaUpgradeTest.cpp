@@ -1,6 +1,7 @@
 #include "operators/OperatorCodes.h"
 #include "SchemaTestSupport.h"
 #include "SchemaUpgrade.h"
+#include "TablePlan.h"
 #include "security/Scramble.h"
 #include "security/SecuritySettings.h"
 
@@ -140,10 +141,10 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsUpgradedAndKeepsItsRows)
     EXPECT_FALSE(report.emptyDatabase);
     EXPECT_EQ(report.createdTables, QStringList{"zonas"});
     EXPECT_TRUE(report.failedTables.isEmpty()) << report.failedTables.join(",").toStdString();
-    for (const TableSpec &t : schemaTables())
+    for (const TableSpec &t : schemaTables()) {
         expectCurrentShape(t);
-    EXPECT_EQ(engine("zonas"), "InnoDB");
-    EXPECT_EQ(engine("personal"), "MyISAM"); // existing tables keep their engine
+        EXPECT_EQ(engine(t.tableName()), "InnoDB") << t.name; // the older MyISAM tables too
+    }
 
     EXPECT_EQ(rows("SELECT codperson, nomperson, dirrefer, sexo, fpconf IS NULL FROM personal"),
               (QList<QVariantList>{{"00000001", "ANA", "Jr. Los Pinos 123", "", 1}}));
@@ -184,6 +185,29 @@ TEST_F(SchemaUpgradeTest, ChangedColumnsKeepTheirDefaultAndNullRule)
     const auto descanso = rows("SELECT COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE "
                                "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'horario' AND COLUMN_NAME = 'descanso'");
     EXPECT_EQ(descanso, (QList<QVariantList>{{"char(22)", "NO", "''"}}));
+}
+
+// A default the server reports as bare text (as MySQL does) goes back into the changed
+// column as that text: one closed literal, never clauses of its own.
+TEST_F(SchemaUpgradeTest, ADefaultReportedAsBareTextStaysOneLiteral)
+{
+    createOriginalSchema();
+    const TableSpec &asiste = *findTable("asiste");
+    for (const char *reported : {"x(1), DROP COLUMN codsoc", "'a', DROP COLUMN codsoc, ADD z int",
+                                 "'abc", "a\\", "it's", "a\\'', DROP COLUMN codsoc"}) {
+        SCOPED_TRACE(reported);
+        ColumnChange change;
+        change.kind = ColumnChange::Kind::Change;
+        change.column = asiste.column("archivo");
+        change.existingDefaultSql = defaultSqlFromServer(QVariant(QString::fromLatin1(reported)));
+        const QString statement = alterColumnsStatement("asiste", {change});
+        QSqlQuery q(db->connection());
+        EXPECT_TRUE(q.exec(statement)) << statement.toStdString() << ": " << q.lastError().text().toStdString();
+        EXPECT_EQ(columns("asiste").size(), qsizetype(asiste.columnsIn(Shape::Original).size()));
+        db->exec("DELETE FROM asiste");
+        db->exec("INSERT INTO asiste (codpersona, fecha, hora) VALUES ('00000001', '2024-03-01', '08:00')");
+        EXPECT_EQ(db->scalar("SELECT archivo FROM asiste").toString(), QString::fromLatin1(reported));
+    }
 }
 
 TEST_F(SchemaUpgradeTest, KeyThatCannotBeBuiltLeavesTheTableWithItsOldKey)

@@ -171,6 +171,22 @@ TEST(TablePlan, ServerDefaultsBecomeExpressions)
         {QVariant("abc"), "'abc'"},             // MySQL reports literals bare
         {QVariant("it's"), "'it''s'"},
         {QVariant("current_timestamp()"), "current_timestamp()"},
+        {QVariant("CURRENT_TIMESTAMP"), "CURRENT_TIMESTAMP"}, // MySQL's spelling
+        {QVariant("current_timestamp(3)"), "current_timestamp(3)"},
+        {QVariant("'it''s'"), "'it''s'"},
+        {QVariant("'a\\\\b'"), "'a\\\\b'"}, // a\b as MariaDB reports it
+        {QVariant("'x\\ny'"), "'x\\ny'"},
+        {QVariant("'a\\'', DROP COLUMN codsoc"), "'''a\\\\'''', DROP COLUMN codsoc'"},
+        // Bare text of any shape is one closed literal, never clauses of its own.
+        {QVariant("'abc"), "'''abc'"},
+        {QVariant("a\\"), "'a\\\\'"},
+        {QVariant("x(1), DROP COLUMN codsoc"), "'x(1), DROP COLUMN codsoc'"},
+        {QVariant("x(1), DROP COLUMN codsoc, ADD COLUMN y int default f(1)"),
+         "'x(1), DROP COLUMN codsoc, ADD COLUMN y int default f(1)'"},
+        {QVariant("'a', DROP COLUMN codsoc, MODIFY y char(1) default 'b'"),
+         "'''a'', DROP COLUMN codsoc, MODIFY y char(1) default ''b'''"},
+        {QVariant("0, DROP COLUMN codsoc"), "'0, DROP COLUMN codsoc'"},
+        {QVariant("NULL, DROP COLUMN codsoc"), "'NULL, DROP COLUMN codsoc'"},
     };
     for (const DefaultCase &c : cases)
         EXPECT_EQ(defaultSqlFromServer(c.reported), QLatin1String(c.sql)) << c.reported.toString().toStdString();

@@ -208,7 +208,7 @@ QList<StoreWrite> storeWrites()
              DataFixups s(m);
              s.setGroupEverywhere({});
              s.setCompanyEverywhere({});
-             s.pruneOptionsAbove({});
+             s.pruneOptions();
              s.resetRawPunches();
          }},
         // leave/

@@ -71,6 +71,11 @@ Schedule Schedule::fromRow(const RowFields &f, const QVariantList &row)
         for (int n = 0; n < 6; ++n)
             s.week[d][n] = f.text(row, dayColumn(d, n));
         s.weekHours[d] = f.text(row, QString::fromLatin1(kHourColumns[d]));
+        // A night stored negative by earlier versions of the editor ("-16:0" for 22:00-06:00)
+        // is worked out again from the day's columns, as the editor does now.
+        if (s.weekHours[d].trimmed().startsWith(QLatin1Char('-')))
+            s.weekHours[d] = scheduledDayHours(QStringList(s.week[d].begin(), s.week[d].end()), s.horactref,
+                                               s.cierredia);
     }
     return s;
 }

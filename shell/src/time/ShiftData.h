@@ -25,7 +25,8 @@ struct Schedule {
     QString corteds; // day-cut time
     QString horactref;
     // The six columns of each weekday of a varied schedule, by weekdayIndex (0 = Sunday:
-    // domingo .. domingo5), and the weekday hours (hordom, horlun, ...).
+    // domingo .. domingo5), and the weekday hours (hordom, horlun, ...; a negative stored
+    // value is worked out again from the day's columns).
     std::array<std::array<QString, 6>, 7> week;
     std::array<QString, 7> weekHours;
 

@@ -1,5 +1,6 @@
 #include "time/TimeText.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -156,6 +157,19 @@ QString FSUMHORAS(const QStringList &pairs)
         total += minutesFirstLast(pairs[i + 1]) - minutesFirstLast(pairs[i]);
     }
     return minutesText(total);
+}
+
+QString scheduledDayHours(const QStringList &times, const QString &threshold, const QString &breakTime)
+{
+    QStringList punches;
+    for (const QString &t : times) {
+        const QString time = t.trimmed();
+        punches << (time.isEmpty() ? kNoTime : time.left(5)) + QStringLiteral(":00");
+    }
+    const QString hours = FCALCULAHORAS(punches);
+    if (hours == kInvalidTime || minutesOfClock(hours) <= minutesOfClock(threshold))
+        return hours;
+    return minutesText(std::max(0, minutesOfClock(hours) - minutesOfClock(breakTime)));
 }
 
 QString FSUMAHORA(const QString &a, const QString &b)

@@ -40,6 +40,12 @@ QString FCALCULAHORAS(const QStringList &punches, const QList<bool> &flags = {})
 // Sum of up to four pairs (start 1, end 1, ..., start 4, end 4) of "hh:mm"; a pair counts
 // only when its end is given.
 QString FSUMHORAS(const QStringList &pairs);
+
+// The hours of a scheduled day from its in/out times ("hh:mm" in pairs; empty counts as
+// "00:00"), taken as FCALCULAHORAS takes punches: a time earlier than the day's first entry
+// lies on the next day, so 22:00-06:00 is 08:00. Less `breakTime` when they exceed
+// `threshold` (compared to the minute, never below "00:00"); "**:**" stays.
+QString scheduledDayHours(const QStringList &times, const QString &threshold = {}, const QString &breakTime = {});
 QString FSUMAHORA(const QString &a, const QString &b);
 QString FRESHORAS(const QString &a, const QString &b = {});
 
