@@ -144,13 +144,13 @@ QList<QVariantList> condensedRows(const QList<QVariantList> &days)
     rows.reserve(days.size());
     int week = 1;
     int ordinal = 0;
-    QString previousDni;
+    QString previousEmployee;
     for (const QVariantList &d : days) {
         week = nextWeek(week, d);
-        const QString dni = text(d, day::dni);
-        if (ordinal == 0 || dni != previousDni)
+        const QString employee = text(d, day::codperson);
+        if (ordinal == 0 || employee != previousEmployee)
             ++ordinal;
-        previousDni = dni;
+        previousEmployee = employee;
         QVariantList r = attendanceFieldsOf(d, week);
         r << text(d, day::diasextra) << text(d, day::estado) << text(d, day::descanso) << text(d, day::feriado)
           << text(d, day::vacacion) << text(d, day::descmedi) << text(d, day::falta) << text(d, day::permiso)
@@ -290,19 +290,22 @@ ObservedSummary observedRows(const QList<QVariantList> &days, const std::functio
 
 void sortWeekRows(QList<QVariantList> &rows, WeekOrder order)
 {
+    // cCodperson: the employee's days stay together when names or DNIs are shared.
+    constexpr int kEmployeeField = 27;
     const auto key = [order](const QVariantList &r) {
         const QDate date = QDate::fromString(r.value(1).toString(), QStringLiteral("dd/MM/yyyy"));
         const QString dni = r.value(2).toString();
         const QString name = r.value(3).toString();
+        const QString employee = r.value(kEmployeeField).toString();
         switch (order) {
         case WeekOrder::Fecha:
-            return std::make_tuple(dni, name, date);
+            return std::make_tuple(dni, name, employee, date);
         case WeekOrder::Dni:
-            return std::make_tuple(dni, QString(), date);
+            return std::make_tuple(dni, QString(), employee, date);
         case WeekOrder::Nombre:
             break;
         }
-        return std::make_tuple(name, QString(), date);
+        return std::make_tuple(name, QString(), employee, date);
     };
     std::stable_sort(rows.begin(), rows.end(), [&key](const QVariantList &a, const QVariantList &b) { return key(a) < key(b); });
 }

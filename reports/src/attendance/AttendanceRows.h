@@ -41,8 +41,8 @@ QString clockText(int minutes);
 // One row per day under attendanceFields(); the week number rises on every Sunday ("Dom")
 // and runs on from one employee to the next.
 QList<QVariantList> attendanceRows(const QList<QVariantList> &days);
-// The same 56 fields and 23 more (condensedFields()); the ordinal rises whenever the DNI
-// differs from the previous row's.
+// The same 56 fields and 23 more (condensedFields()); the ordinal rises whenever the
+// employee (his code) differs from the previous row's.
 QList<QVariantList> condensedRows(const QList<QVariantList> &days);
 
 // --- Lateness ---
@@ -83,7 +83,9 @@ ObservedSummary observedRows(const QList<QVariantList> &days, const std::functio
 
 // --- Weekly summary orders ---
 enum class WeekOrder { Fecha, Dni, Nombre };
-// "Fecha": DNI, name, date; "Dni": DNI, date; "Nombre": name, date (by the date itself).
+// "Fecha": DNI, name, date; "Dni": DNI, date; "Nombre": name, date (by the date itself);
+// within one key the employee's code comes before the date, so each employee's days stand
+// together even when two share a name or a DNI.
 void sortWeekRows(QList<QVariantList> &rows, WeekOrder order);
 
 } // namespace velmor::reports::attendance
