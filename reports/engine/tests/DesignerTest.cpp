@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "ReportDesigner.h"
 #include "ReportEngine.h"
 #include "TestWorkDir.h"
@@ -58,6 +59,7 @@ TEST(Designer, ListsTheFieldsAndLaysOutTheEditedTextLive)
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("[DATOS.X]"));
+    EXPECT_FALSE(designer.saveTemplate(QString::fromLatin1(velmor::reports::test::kFullDevice)));
 }
 
 } // namespace
