@@ -19,7 +19,7 @@ bool failed(QString *why, const QString &reason)
 bool writeDevice(const QString &path, const QByteArray &bytes, QString *why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed(why, file.errorString());
     if (file.write(bytes) != bytes.size() || !file.flush())
         return failed(why, file.errorString());
@@ -36,8 +36,10 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *why)
     const QFileInfo info(path);
     if (info.exists() && !info.isFile() && !info.isDir())
         return writeDevice(path, bytes, why);
+    // Unbuffered: a short write shows at write(), where a buffered one could pass unseen
+    // at the flush of commit().
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed(why, file.errorString());
     if (file.write(bytes) != bytes.size()) {
         // A short write may carry no error of its own: the system's tells why.

@@ -4,6 +4,7 @@
 #include "TestWorkDir.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -59,7 +60,10 @@ TEST(Designer, ListsTheFieldsAndLaysOutTheEditedTextLive)
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("[DATOS.X]"));
-    EXPECT_FALSE(designer.saveTemplate(QString::fromLatin1(velmor::reports::test::kFullDevice)));
+    const QString device = velmor::reports::test::fullDeviceLink(QFileInfo(path).absolutePath() + QStringLiteral("/device"),
+                                                                 QStringLiteral("t.xml"));
+    ASSERT_FALSE(device.isEmpty());
+    EXPECT_FALSE(designer.saveTemplate(device));
 }
 
 } // namespace

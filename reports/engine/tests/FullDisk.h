@@ -1,11 +1,14 @@
 #pragma once
 // Writes that fail as they do on a full disk, for the tests of files written whole.
 //
-//   kFullDevice: a device on which every write fails (ENOSPC), at the latest at the flush.
+//   fullDeviceLink(): a link to /dev/full, on which every write fails (ENOSPC), at the
+//   latest at the flush. Tests write through the link and never hand the device's own path
+//   to code that removes or replaces the file it writes.
 //   FileSizeLimit: while it lives, no file of the process grows beyond `bytes`; a write past
 //   that fails (EFBIG) instead of stopping the process.
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <csignal>
@@ -14,6 +17,14 @@
 namespace velmor::reports::test {
 
 inline constexpr const char *kFullDevice = "/dev/full";
+
+// The link `name` in `folder` (created when missing) to the full device; empty when it
+// cannot be made.
+inline QString fullDeviceLink(const QString &folder, const QString &name)
+{
+    const QString link = QDir(folder).filePath(name);
+    return QDir().mkpath(folder) && QFile::link(QString::fromLatin1(kFullDevice), link) ? link : QString();
+}
 
 class FileSizeLimit {
 public:

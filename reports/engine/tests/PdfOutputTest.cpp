@@ -97,7 +97,9 @@ TEST(PdfOutput, AWriteThatFailsOnAFullDiskIsReportedAndLeavesTheEarlierFile)
     ReportEngine engine;
     engine.setFileName(dir.file(QStringLiteral("t.xml")));
     fill(engine, 40);
-    EXPECT_THROW(engine.exportPdf(QString::fromLatin1(velmor::reports::test::kFullDevice)), ReportError);
+    const QString device = velmor::reports::test::fullDeviceLink(dir.file(QStringLiteral("device")), QStringLiteral("a.pdf"));
+    ASSERT_FALSE(device.isEmpty());
+    EXPECT_THROW(engine.exportPdf(device), ReportError);
 
     const QString folder = dir.file(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(folder));
