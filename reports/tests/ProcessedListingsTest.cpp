@@ -12,6 +12,7 @@
 #include "attendance/TListHorasEx.h"
 #include "attendance/TListIngreso.h"
 #include "attendance/TListMarcErroneas.h"
+#include "attendance/TListTardanza.h"
 #include "db/TModulo.h"
 #include "ui/Progress.h"
 
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 using namespace velmor;
@@ -90,8 +92,10 @@ public:
             day("00000003", d, {d == 8 ? "08:47:00" : "08:00:00", "12:00:00", "13:00:00", d == 10 ? "15:00:00" : "18:00:00"});
         day("00000004", 8, {"08:00:00", "12:00:00", "13:00:00", "17:00:00"});
         day("00000004", 9, {"08:00:00", "12:00:00", "13:00:00"}); // incomplete
-        for (const char *who : {"00000006", "00000007", "00000008"})
-            day(who, 8, {"08:00:00", "12:00:00", "13:00:00", "17:00:00"});
+        // Two of the employees without a DNI are late: each keeps his own lateness total.
+        day("00000006", 8, {"08:00:00", "12:00:00", "13:00:00", "17:00:00"});
+        day("00000007", 8, {"08:30:00", "12:00:00", "13:00:00", "17:00:00"});
+        day("00000008", 8, {"08:40:00", "12:00:00", "13:00:00", "17:00:00"});
         db.exec(QStringLiteral("INSERT INTO asiste (codpersona, fecha, hora, aempresa, agrupo, tipo, estado, equipo,"
                                " control) VALUES %1")
                     .arg(punches.join(QStringLiteral(", "))));
@@ -247,6 +251,35 @@ TEST_F(ProcessedListings, TheIncompletePunchListingCountsEachIncompleteDayOnce)
     ASSERT_EQ(presenter.runs.size(), 1);
     const QString text = pdfText(presenter.runs.first().pdf, true);
     EXPECT_TRUE(text.contains(QStringLiteral("Dias con marcas incompletas: %1").arg(incomplete))) << text.toStdString();
+}
+
+TEST_F(ProcessedListings, TheLatenessTotalsBelongToEachEmployeeWithOrWithoutADni)
+{
+    // The late days as the listing keeps them, totalled per employee from the stored rows.
+    QSqlQuery q(db->connection());
+    ASSERT_TRUE(q.exec("SELECT codigo, entrada, marca1 FROM bpdata WHERE fecha BETWEEN '2014-09-08' AND '2014-09-14'"
+                       " AND empresa <> '' AND TRIM(tar1) <> '' AND tar1 NOT LIKE '00:00%' AND entrada <> ''"
+                       " ORDER BY codigo, fecha"));
+    QStringList codes, totals;
+    std::map<QString, int> minutes;
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        if (codes.isEmpty() || codes.last() != code)
+            codes << code;
+        minutes[code] += clockMinutes(q.value(2).toString().left(5)) - clockMinutes(q.value(1).toString().left(5));
+    }
+    for (const QString &code : codes)
+        totals << QStringLiteral("Total de tardanza: ") + clockText(minutes[code]);
+    ASSERT_TRUE(codes.contains(QStringLiteral("00000007")) && codes.contains(QStringLiteral("00000008")));
+
+    TListTardanza form(ctx);
+    process(form);
+    ASSERT_NE(form.printMenu(), nullptr);
+    ASSERT_EQ(form.printMenu()->actions().size(), 2);
+    form.printMenu()->actions().at(1)->trigger(); // LTARD002
+    ASSERT_EQ(presenter.runs.size(), 1);
+    const QString text = pdfText(presenter.runs.first().pdf, true);
+    EXPECT_EQ(matches(text, R"(Total de tardanza: \d+:\d+)"), totals) << text.toStdString();
 }
 
 } // namespace

@@ -179,7 +179,8 @@ QList<QVariantList> latenessRows(const QList<QVariantList> &days)
             continue;
         const QString first = text(d, late::marca1).left(5);
         rows.append({text(d, late::dia), dmyText(d.value(late::fecha)), text(d, late::dni), text(d, late::nombre),
-                     entrada, first, FCALCTARD(entrada.left(5), first), kNoTime, text(d, late::toleranci1)});
+                     entrada, first, FCALCTARD(entrada.left(5), first), kNoTime, text(d, late::toleranci1),
+                     text(d, late::codigo)});
     }
     return rows;
 }
@@ -187,10 +188,10 @@ QList<QVariantList> latenessRows(const QList<QVariantList> &days)
 void totalLateness(QList<QVariantList> &rows)
 {
     for (qsizetype r = 0; r < rows.size();) {
-        const QString dni = rows[r].value(2).toString();
+        const QString employee = rows[r].value(kEmployeeColumn).toString();
         qsizetype end = r;
         int total = 0;
-        for (; end < rows.size() && rows[end].value(2).toString() == dni; ++end) {
+        for (; end < rows.size() && rows[end].value(kEmployeeColumn).toString() == employee; ++end) {
             total += clockMinutes(rows[end].value(kLatenessColumn).toString());
             rows[end][kTotalColumn] = kNoTime;
         }

@@ -52,12 +52,13 @@ enum Column : int { entrada, marca1, dia, fecha, codigo, dni, nombre, codperson,
 }
 // A late day: `tar1` not blank and not beginning "00:00", and an entry time.
 bool isLateDay(const QString &tar1, const QString &entrada);
-// Fields "A" to "I" of the kept days.
+// Fields "A" to "I" of the kept days, and "J" the employee's code (`bpdata.codigo`).
 QList<QVariantList> latenessRows(const QList<QVariantList> &days);
 inline constexpr int kLatenessColumn = 6; // G
 inline constexpr int kTotalColumn = 7;    // H
-// Field H of the first day of each consecutive run of one DNI := the run's total
-// lateness; "00:00" on every other day.
+inline constexpr int kEmployeeColumn = 9; // J
+// Field H of the first day of each consecutive run of one employee (by code: a DNI may
+// be shared or blank) := the run's total lateness; "00:00" on every other day.
 void totalLateness(QList<QVariantList> &rows);
 
 // --- Incomplete punches ---
