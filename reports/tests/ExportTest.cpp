@@ -293,6 +293,7 @@ TEST(Workbook, EveryTextReadsBackAsTyped)
         QStringLiteral("x_x005F_y"),                  // the escape of the underscore itself
         QStringLiteral("uno\tdos\r\ntres"),
         QStringLiteral("bel") + QChar(7),             // a control character the format escapes
+        QStringLiteral("_x1234") + QChar(7),          // ... right after what would open an escape
         QString::fromUtf8("PEÑA \U0001F600 & <b>"),
     };
     QTemporaryDir dir;

@@ -56,10 +56,12 @@ QString unwritableCharacter(const QString &text)
 }
 
 // A text that holds "_xHHHH_" would read back as the character HHHH: each underscore
-// that opens such a sequence is written as the format's own escape of it, "_x005F_".
+// that opens such a sequence is written as the format's own escape of it, "_x005F_". The
+// sequence may also end in a control character, which the library writes as "_xHHHH_".
 QString escapedUnderscores(const QString &text)
 {
-    static const QRegularExpression opener(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    static const QRegularExpression opener(
+        QStringLiteral("_(?=x[0-9A-Fa-f]{4}(?:_|[\\x{01}-\\x{08}\\x{0B}-\\x{1F}]))"));
     QString out = text;
     return out.replace(opener, QStringLiteral("_x005F_"));
 }
