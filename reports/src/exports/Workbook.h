@@ -15,8 +15,8 @@ namespace velmor::reports {
 // the grids show them, and read back as typed (also a text holding "_xHHHH_"). Every write
 // is checked: a cell the sheet cannot hold whole (a character XML cannot hold, such as NUL
 // or U+FFFF, more than 32,767 characters) or a failed write of the file (the flush at close
-// included) fails the whole file, which is then removed; false, with the reason (naming the
-// cell), on any fault.
+// included) fails the whole file, and a file left at the path is removed; false, with the
+// reason (naming the cell, for a cell at fault), on any fault.
 bool writeWorkbook(const QString &path, const QString &title, const QStringList &headers,
                    const QList<QStringList> &rows, QString *why = nullptr, int headerRow = -1);
 
