@@ -15,6 +15,7 @@
 #include "table/TGeneradorReport.h"
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
+#include "WholeFile.h"
 #include "worktables/WorkTables.h"
 
 #include <QAction>
@@ -542,9 +543,9 @@ void TVacacion::mRevisar()
     msgInfo(QStringLiteral("El Archivo se almacenara en la Carpeta") + QDir::currentPath() + QStringLiteral("/export ")
             + QStringLiteral("\r\nCon el Nombre :") + name);
     QDir().mkpath(folder);
-    QFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(m_analysis.toUtf8()) < 0)
-        msgStop(QStringLiteral("Error al grabar copia del reporte"));
+    QString why;
+    if (!reports::writeWholeFile(QDir(folder).filePath(name), m_analysis.toUtf8(), &why))
+        msgStop(QStringLiteral("Error al grabar copia del reporte: ") + why);
 }
 
 void TVacacion::mAjustar()

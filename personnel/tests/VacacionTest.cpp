@@ -1,12 +1,14 @@
 // The earlier staff maintenance form: the period analysis text against its expected file,
 // the name of its copy, the rights, deleting, and the prints and the export.
 
+#include "FullDisk.h"
 #include "OpenRegistered.h"
 #include "PdfText.h"
 #include "PeriodAnalysis.h"
 #include "PersonnelFixture.h"
 #include "PersonnelForms.h"
 #include "PersonnelStore.h"
+#include "RecordingMessages.h"
 #include "SchemaTables.h"
 #include "ShownForms.h"
 #include "StaffListModel.h"
@@ -25,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+
+#include <optional>
 
 using namespace velmor;
 
@@ -235,6 +239,35 @@ TEST_F(VacacionFormTest, RevisarPrintsTheAnalysisAndKeepsACopy)
     QFile copy(QDir("export").filePath(copies.first()));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(copy.readAll()), form.analysisText());
+}
+
+// The disk fills up once the report is printed: the copy says so and leaves nothing.
+TEST_F(VacacionFormTest, ACopyThatCannotBeWrittenWholeIsToldAndLeftOut)
+{
+    test::createTable(*db, "incidencia");
+    addEmployee("00000001", "ANA TORRES");
+    db->exec("INSERT INTO bpdata (codigo, fecha, dia, entrada, marca1, marca2, horas, observaci) VALUES"
+             " ('00000001','2014-03-03','LUN','08:00','08:01','17:00','09:00','')");
+    struct FillingDisk : test::RecordingMessages {
+        std::optional<reports::test::FileSizeLimit> full;
+        bool ask(const QString &title, const QString &text) override
+        {
+            if (text.startsWith(QLatin1String("Desea Mantener Una Copia")))
+                full.emplace(16);
+            return RecordingMessages::ask(title, text);
+        }
+    } disk;
+    TVacacion form;
+    form.show();
+    form.fechaInicio()->setDate(QDate(2014, 3, 1));
+    form.fechaFinal()->setDate(QDate(2014, 3, 7));
+    QPdfWriter pdf(dir.file("analisis.pdf"));
+    form.setPrintTarget(&pdf);
+    form.mRevisar();
+    disk.full.reset();
+    ASSERT_GT(form.analysisText().size(), 16);
+    EXPECT_TRUE(disk.has("Error al grabar copia del reporte: "));
+    EXPECT_EQ(reports::test::folderEntries("export"), QStringList{});
 }
 
 TEST_F(VacacionFormTest, TheCardTheListAndTheExport)

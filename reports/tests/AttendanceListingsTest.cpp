@@ -141,6 +141,7 @@ public:
                 " ('00000001','ANA TORRES','11111111','S','2020-01-15',NULL,'EMP01','GRU01','OPC01',1500,'30','01'),"
                 " ('00000002','LUIS QUISPE','22222222','S','2021-06-01','2024-12-31','EMP01','GRU02','OPC01',1200,'','01'),"
                 " ('00000004','MARIA SOTO','44444444','S',NULL,NULL,'EMP01','GRU01','OPC01',1000,'','01'),"
+                " ('00000005','ANA TORRES (2)','11111111','N',NULL,NULL,'EMP01','GRU01','OPC01',800,'','01'),"
                 " ('00000007','PEDRO RETIRADO','77777777','N',NULL,NULL,'EMP01','GRU01','OPC01',900,'','01')");
         const auto work = [](const char *tar, const char *marca1, const char *horas = "08:00") {
             return QList<std::pair<const char *, QString>>{
@@ -174,7 +175,8 @@ public:
                  day("00000002", "22222222", luis, march(5), with(with(with(work("00:00", "08:00:00", "**:**"), "grupo", "GRU02"), "antes", "00:15"), "estado", "P")),
                  day("00000002", "22222222", luis, march(6), with(with(work("00:20", "08:20:00"), "grupo", "GRU02"), "empresa", "")),
                  day("00000002", "22222222", luis, march(17), with(work("00:12", "08:12:00"), "grupo", "GRU02")),
-                 // Maria: an ordinary day. Code 5 shares Ana's DNI; code 9 has a DNI no employee has.
+                 // Maria: an ordinary day. Code 5, a former employee, shares Ana's DNI; code 9
+                 // has a DNI no employee has and belongs to no employee.
                  day("00000004", "44444444", "MARIA SOTO", march(4), with(work("00:00", "08:00:00"), "grupo", "GRU01")),
                  day("00000005", "11111111", "ANA TORRES (2)", march(8), with(work("00:05", "08:05:00"), "grupo", "GRU01")),
                  day("00000009", "99999999", "SIN FICHA", march(4), with(work("00:10", "08:10:00"), "grupo", "GRU01")),
@@ -204,14 +206,15 @@ TEST_F(AttendanceListings, TheAttendanceListingHoldsTheNamedDayFieldsAndTheWeekR
     const QStringList fields = attendance::attendanceFields();
     ASSERT_EQ(fields.size(), 56);
     EXPECT_EQ(fields.last(), QStringLiteral("demora "));
-    // Ordered by name and date; without the day without company and the unknown DNI. The
-    // week number rises on each Sunday listed and runs on from Ana to Luis and Maria.
+    // Ordered by name and date; without the day without company and the unknown code. Each
+    // day stands once, under its own employee, also where two share a DNI. The week number
+    // rises on each Sunday listed and runs on from Ana to Luis and Maria.
     EXPECT_EQ(dump(form.core().rows(), fields, {"cNombre", "dfecha", "cDia", "nsema", "cTardanza", "ntard", "cCodigo"}),
               (QStringList{"ANA TORRES|03/03/2024|Dom|2|00:17|17|0000000120240303",
                            "ANA TORRES|04/03/2024|Lun|2|00:50|50|0000000120240304",
                            "ANA TORRES|05/03/2024|Mar|2|00:00|0|0000000120240305",
                            "ANA TORRES|18/03/2024|Lun|2||0|0000000120240318",
-                           "ANA TORRES (2)|08/03/2024|Vie|2|00:05|5|0000000120240308",
+                           "ANA TORRES (2)|08/03/2024|Vie|2|00:05|5|0000000520240308",
                            "LUIS QUISPE|03/03/2024|Dom|3|00:10|10|0000000220240303",
                            "LUIS QUISPE|04/03/2024|Lun|3|00:01|1|0000000220240304",
                            "LUIS QUISPE|05/03/2024|Mar|3|00:00|0|0000000220240305",
@@ -387,14 +390,14 @@ TEST_F(AttendanceListings, TheCondensedSummaryAddsTheDayValuesAndOrdinalsAndPrin
     const QStringList fields = attendance::condensedFields();
     ASSERT_EQ(fields.size(), 79);
     EXPECT_EQ(fields.at(55), QStringLiteral("demora"));
-    // Ordered by code; the unknown DNI is left out; the day without company is in.
+    // Ordered by code; the unknown code is left out; the day without company is in.
     EXPECT_EQ(dump(form.core().rows(), fields, {"cCodperson", "dfecha", "nsema", "Nro", "cestado", "nSueldo", "cTol3r", "cTol5r"}),
               (QStringList{"00000001|03/03/2024|2|1||1500.00|00:10|00:20", "00000001|04/03/2024|2|1||1500.00|00:10|00:20",
                            "00000001|05/03/2024|2|1||1500.00|00:10|00:20", "00000001|18/03/2024|2|1||1500.00|00:10|00:20",
                            "00000002|03/03/2024|3|2||1200.00|00:10|00:20", "00000002|04/03/2024|3|2||1200.00|00:10|00:20",
                            "00000002|05/03/2024|3|2|P|1200.00|00:10|00:20", "00000002|06/03/2024|3|2||1200.00|00:10|00:20",
                            "00000002|17/03/2024|4|2||1200.00|00:10|00:20", "00000004|04/03/2024|4|3||1000.00|00:10|00:20",
-                           "00000001|08/03/2024|4|4||1500.00|00:10|00:20"}));
+                           "00000005|08/03/2024|4|4||800.00|00:10|00:20"}));
     EXPECT_TRUE(form.totalEdit()->text().isEmpty());
     form.lproceso = true; // a load is running
     form.mProcesar();

@@ -2,6 +2,7 @@
 // cells over its data cells, the messages, and the workbook of the kardex read back.
 
 #include "DatabaseSuite.h"
+#include "FullDisk.h"
 #include "QtPrinting.h"
 #include "attendance/AttendanceRows.h"
 #include "exports/HtmlExport.h"
@@ -11,9 +12,12 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include "app/ProgramVariables.h"
 #include <QStandardItemModel>
 
@@ -246,4 +250,135 @@ TEST(Workbook, TheReasonNamesTheCellItCouldNotWrite)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(writeWorkbook(path, "T", {"A"}, {{"1"}}, &why));
     EXPECT_TRUE(QFile::exists(path));
+}
+
+namespace {
+
+// The texts of a workbook's shared strings as a spreadsheet reads them: the XML parsed
+// (an error when it is not well formed) and every "_xHHHH_" taken as its character.
+QStringList readBackStrings(const QString &path, QString *xmlError)
+{
+    QProcess unzip;
+    unzip.start("unzip", {"-p", path, "xl/sharedStrings.xml"});
+    EXPECT_TRUE(unzip.waitForFinished());
+    QXmlStreamReader xml(unzip.readAllStandardOutput());
+    QStringList out;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("t"))
+            out << xml.readElementText();
+    *xmlError = xml.hasError() ? xml.errorString() : QString();
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    for (QString &text : out) {
+        QString decoded;
+        qsizetype at = 0;
+        for (auto it = escape.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            decoded += text.mid(at, m.capturedStart() - at) + QChar(char16_t(m.captured(1).toUInt(nullptr, 16)));
+            at = m.capturedEnd();
+        }
+        text = decoded + text.mid(at);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Workbook, EveryTextReadsBackAsTyped)
+{
+    if (QStandardPaths::findExecutable("unzip").isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    const QStringList typed = {
+        QStringLiteral("_x0041_"),                    // the format's escape of "A", typed as text
+        QStringLiteral("a_x00e9_b_x0042_x0043_"),     // escapes sharing an underscore
+        QStringLiteral("x_x005F_y"),                  // the escape of the underscore itself
+        QStringLiteral("uno\tdos\r\ntres"),
+        QStringLiteral("bel") + QChar(7),             // a control character the format escapes
+        QStringLiteral("_x1234") + QChar(7),          // ... right after what would open an escape
+        QString::fromUtf8("PEÑA \U0001F600 & <b>"),
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("libro.xlsx");
+    QString why;
+    ASSERT_TRUE(writeWorkbook(path, QString(), {"A"}, QList<QStringList>{typed.mid(0, 3), typed.mid(3)}, &why)) << why.toStdString();
+    QString xmlError;
+    QStringList read = readBackStrings(path, &xmlError);
+    EXPECT_TRUE(xmlError.isEmpty()) << xmlError.toStdString();
+    read.removeAll(QStringLiteral("A"));
+    EXPECT_EQ(read, typed);
+}
+
+TEST(Workbook, ACharacterXmlCannotHoldIsRefusedWithItsCell)
+{
+    struct Case {
+        const char *name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"U+FFFE", QStringLiteral("a") + QChar(0xFFFE)},
+        {"U+FFFF", QStringLiteral("b") + QChar(0xFFFF)},
+        {"half a character alone", QStringLiteral("c") + QChar(0xD83D) + QStringLiteral("d")},
+        {"the other half alone", QChar(0xDE00)},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("libro.xlsx");
+    for (const Case &c : cases) {
+        QString why;
+        EXPECT_FALSE(writeWorkbook(path, "T", {"A", "B"}, {{"1", c.text}}, &why)) << c.name;
+        EXPECT_TRUE(why.contains("B3")) << c.name << ": " << why.toStdString();
+        EXPECT_FALSE(QFile::exists(path)) << c.name;
+    }
+}
+
+// Every kind of file the listings write for the operator says so when the disk is full,
+// and leaves no half file.
+TEST_F(ExportFileTest, AWriteThatFailsOnAFullDiskIsToldAndLeavesNoHalfFile)
+{
+    using velmor::reports::test::FileSizeLimit;
+    using velmor::reports::test::folderEntries;
+    using velmor::reports::test::fullDeviceLink;
+    const ListingExport html = listingExport(ExportKind::Tardanzas);
+    const QList<QVariantList> rows = {{"LUN", "03/03/2014", "1", "ANA", "08:00", "08:10", "00:10"}};
+    const QString monday = QStringLiteral("03/03/2014\r\nHor: 08:00 - 17:00\r\nEnt: 08:02 Sal: 17:05\r\nObs: NORMAL");
+
+    // Into the device: the HTML export, the workbook and the kardex export.
+    const QString devices = dir.file("devices");
+    ASSERT_TRUE(QDir().mkpath(devices));
+    ASSERT_FALSE(fullDeviceLink(devices, html.fileName).isEmpty());
+    ASSERT_FALSE(fullDeviceLink(devices, "Resumen Laboral.xlsx").isEmpty());
+    const QString book = fullDeviceLink(devices, "libro.xlsx");
+    ASSERT_FALSE(book.isEmpty());
+    EXPECT_TRUE(writeListingExport(html, rows, devices).isEmpty());
+    EXPECT_TRUE(boxes.has("Error al exportar " + QDir(devices).filePath(html.fileName) + ": ")) << boxes.boxes().last().text.toStdString();
+    EXPECT_FALSE(boxes.has("Proceso Realizado"));
+    QString why;
+    EXPECT_FALSE(writeWorkbook(book, "T", {"A"}, {{"1"}}, &why));
+    EXPECT_FALSE(why.isEmpty());
+    boxes.clear();
+    QString opened;
+    EXPECT_TRUE(exportKardexWeek(devices, monday, &opened).isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes().first().text.startsWith("Error al exportar kardex: ")) << boxes.boxes().first().text.toStdString();
+    EXPECT_GT(boxes.boxes().first().text.size(), QString("Error al exportar kardex: ").size());
+    for (const QString &link : {html.fileName, QStringLiteral("Resumen Laboral.xlsx"), QStringLiteral("libro.xlsx")})
+        EXPECT_TRUE(QFileInfo(QDir(devices).filePath(link)).isSymLink()) << link.toStdString(); // still the device
+
+    // On a disk that fills up: the earlier export stays whole, the workbook is not left.
+    const QString folder = dir.file("export");
+    ASSERT_FALSE(writeListingExport(html, rows, folder).isEmpty());
+    const QString earlier = QDir(folder).filePath(html.fileName);
+    QFile before(earlier);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray whole = before.readAll();
+    before.close();
+    boxes.clear();
+    {
+        FileSizeLimit limit(16);
+        EXPECT_TRUE(writeListingExport(html, rows + rows, folder).isEmpty());
+        EXPECT_FALSE(writeWorkbook(QDir(folder).filePath("libro.xlsx"), "T", {"A"}, {{"1"}}, &why));
+    }
+    EXPECT_TRUE(boxes.has("Error al exportar "));
+    EXPECT_EQ(folderEntries(folder), QStringList{html.fileName});
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before.readAll(), whole);
 }

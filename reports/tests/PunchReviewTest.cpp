@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSqlQuery>
 
 using namespace velmor::reports;
 using velmor::reports::test::pdfText;
@@ -146,6 +148,35 @@ TEST_F(PunchReview, ListsThePunchesMarksUnknownCodesAndPrintsThreeSummaries)
     show(form, QDate(2024, 3, 1), QDate(2024, 4, 1)); // 32 days
     form.mProcesar();
     EXPECT_TRUE(boxes.has("Ingrese de Manera Correcta el Rango de fechas"));
+}
+
+TEST_F(PunchReview, TheEmployeeSummaryCountsEachTerminalOnItsOwnWhateverItsName)
+{
+    // Two unregistered devices: both names empty.
+    db->exec("UPDATE zfreloj SET zfnombre = ''");
+    QStringList expected;
+    QSqlQuery q(db->connection());
+    ASSERT_TRUE(q.exec("SELECT f.codperson, COALESCE(p.dniperson, 'xx'), COALESCE(p.nomperson, 'No identificado'),"
+                       " COUNT(*) FROM fmarcas f LEFT JOIN personal p ON p.codperson = f.codperson"
+                       " WHERE f.fecha BETWEEN '2024-03-01' AND '2024-03-31'"
+                       " GROUP BY f.codperson, p.dniperson, p.nomperson, f.device ORDER BY f.codperson, f.device"));
+    while (q.next())
+        expected << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(),
+                                                       q.value(2).toString(), q.value(3).toString());
+    ASSERT_EQ(expected.size(), 4);
+
+    TMarcas form(ctx);
+    show(form);
+    form.mProcesar();
+    form.mImprimirfr(QStringLiteral("Resumen de Marcaciones por Trabajador"));
+    ASSERT_EQ(presenter.runs.size(), 1);
+    QStringList printed;
+    static const QRegularExpression line(QStringLiteral("^\\d{8} .* \\d+$"));
+    const QString text = pdfText(presenter.runs[0].pdf, true).replace(QChar(0xFB01), QStringLiteral("fi"));
+    for (const QString &l : text.split(QLatin1Char('\n')))
+        if (line.match(l.simplified()).hasMatch())
+            printed << l.simplified();
+    EXPECT_EQ(printed.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
 TEST_F(PunchReview, AnInactiveRowIsNotOfferedAndAnEmptyRegisterFindsNothing)

@@ -159,7 +159,7 @@ bool writeSummaryTable(const QList<QVariantList> &rows, QString *error)
     return true;
 }
 
-bool writeSummaryWorkbook(const QString &path, const QString &title, const QList<QVariantList> &rows)
+bool writeSummaryWorkbook(const QString &path, const QString &title, const QList<QVariantList> &rows, QString *why)
 {
     const QStringList heads = {QStringLiteral("CODIGO"),     QStringLiteral("DNI"),    QStringLiteral("NOMBRE"),
                                QStringLiteral("TARDANZA"),   QStringLiteral("F/H"),    QStringLiteral("A/H"),
@@ -175,7 +175,7 @@ bool writeSummaryWorkbook(const QString &path, const QString &title, const QList
         cells.append(line);
     }
     // The title, an empty row, then the headers from the third row on.
-    return reports::writeWorkbook(path, title, heads, cells, nullptr, 2);
+    return reports::writeWorkbook(path, title, heads, cells, why, 2);
 }
 
 reports::ReportDataSet teacherHeader(const reports::ReportContext &c, const StaffRow &t, const QString &titulo,

@@ -52,8 +52,10 @@ QVariantList summaryRow(const StaffRow &teacher, const TeacherTotals &totals);
 QStringList summaryFields();
 // Writes the rows into the work table "aBprep" of the working folder.
 bool writeSummaryTable(const QList<QVariantList> &rows, QString *error = nullptr);
-// Writes the rows as a workbook with a title row and the column heads.
-bool writeSummaryWorkbook(const QString &path, const QString &title, const QList<QVariantList> &rows);
+// Writes the rows as a workbook with a title row and the column heads; false, with the
+// reason in `why`, when it cannot be written whole.
+bool writeSummaryWorkbook(const QString &path, const QString &title, const QList<QVariantList> &rows,
+                          QString *why = nullptr);
 
 // The header data set "oDataSet0" of the three reports.
 reports::ReportDataSet teacherHeader(const reports::ReportContext &context, const StaffRow &teacher,

@@ -33,7 +33,7 @@ ThsPerson::ThsPerson(QWidget *owner) : TimetableForm(owner)
     setWindowTitle(QStringLiteral("Programacion y Mantenimiento de Horarios Semanales"));
     m_fillsReview = true;
     build();
-    m_openWorkbook = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    m_openWorkbook = [](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     m_salida = new QComboBox(this);
     m_salida->addItems({QStringLiteral("Reporte de Asistencia de Docentes"), QStringLiteral("Reporte de Marcaciones"),
                         QStringLiteral("Resumen en Hoja de Calculo")});
@@ -171,11 +171,13 @@ void ThsPerson::exportSummary()
     reports::ReportPrinter(context, this)
         .run(report, run, QStringLiteral("Error al Generar el Resumen de Asistencia"), QStringLiteral("Importante"));
     const QString workbook = QDir::current().filePath(kSummaryTable + QStringLiteral(".xlsx"));
-    if (!writeSummaryWorkbook(workbook, title, rows)) {
-        msgStop(QStringLiteral("Error al Generar el Resumen de Asistencia"));
+    if (!writeSummaryWorkbook(workbook, title, rows, &error)) {
+        msgStop(QStringLiteral("Error al Generar el Resumen de Asistencia: ") + error);
         return;
     }
-    m_openWorkbook(workbook);
+    // Without a spreadsheet program the operator must still find the file.
+    if (!m_openWorkbook(workbook))
+        msgInfo(QStringLiteral("No se pudo abrir la hoja de calculo; el resumen esta en ") + workbook);
 }
 
 void ThsPerson::mSalir()

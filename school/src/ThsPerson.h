@@ -29,8 +29,9 @@ public:
     std::array<QString, 3> mOCLectivoDetail(const QString &dia, int lesson);
 
     QComboBox *salida() const { return m_salida; }
-    // Opens the summary workbook (the spreadsheet program by default; tests record it).
-    void setWorkbookOpener(std::function<void(const QString &)> opener) { m_openWorkbook = std::move(opener); }
+    // Opens the summary workbook (the spreadsheet program by default; tests record it);
+    // false when nothing could open it.
+    void setWorkbookOpener(std::function<bool(const QString &)> opener) { m_openWorkbook = std::move(opener); }
 
 private:
     void exportAttendance();
@@ -39,7 +40,7 @@ private:
 
     QComboBox *m_salida = nullptr;
     QList<StoredDay> m_detailDays;
-    std::function<void(const QString &)> m_openWorkbook;
+    std::function<bool(const QString &)> m_openWorkbook;
 };
 
 } // namespace velmor::school

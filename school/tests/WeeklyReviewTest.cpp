@@ -4,6 +4,7 @@
 
 #include "SchoolFixture.h"
 
+#include "FullDisk.h"
 #include "PdfText.h"
 #include "TeachingSchedule.h"
 #include "ThsPerson.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QStandardItemModel>
 
@@ -140,7 +142,10 @@ TEST_F(WeeklyReview, TheSummaryOfAllTeachersGoesToTheWorkTableTheReportAndTheWor
 {
     ThsPerson form;
     QString opened;
-    form.setWorkbookOpener([&](const QString &path) { opened = path; });
+    form.setWorkbookOpener([&](const QString &path) {
+        opened = path;
+        return true;
+    });
     form.revisionMarcas()->setChecked(true);
     form.salida()->setCurrentIndex(ThsPerson::Resumen);
     form.mExportar();
@@ -161,6 +166,42 @@ TEST_F(WeeklyReview, TheSummaryOfAllTeachersGoesToTheWorkTableTheReportAndTheWor
     EXPECT_TRUE(opened.endsWith("aBprep.xlsx"));
     EXPECT_TRUE(QFile::exists(opened));
     EXPECT_GT(QFile(opened).size(), 0);
+}
+
+TEST_F(WeeklyReview, TheSummaryWorkbookSaysWhereItIsOrWhyItCouldNotBeWritten)
+{
+    const QString workbook = QDir::current().filePath(kSummaryTable + QStringLiteral(".xlsx"));
+    struct Case {
+        const char *name;
+        bool fullDisk;
+        bool opens;
+        QString box;
+    };
+    const Case cases[] = {
+        {"no spreadsheet program", false, false, QStringLiteral("el resumen esta en ") + workbook},
+        {"a full disk", true, true, QStringLiteral("Error al Generar el Resumen de Asistencia: ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(workbook);
+        if (c.fullDisk) {
+            ASSERT_FALSE(reports::test::fullDeviceLink(QDir::currentPath(), kSummaryTable + QStringLiteral(".xlsx")).isEmpty());
+        }
+        boxes.clear();
+        ThsPerson form;
+        bool asked = false;
+        form.setWorkbookOpener([&](const QString &) {
+            asked = true;
+            return c.opens;
+        });
+        form.revisionMarcas()->setChecked(true);
+        form.salida()->setCurrentIndex(ThsPerson::Resumen);
+        form.mExportar();
+        EXPECT_TRUE(boxes.has(c.box)) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().last().text.toStdString());
+        EXPECT_EQ(asked, !c.fullDisk) << "a workbook that was not written is not opened";
+        EXPECT_EQ(boxes.boxes().size(), 1);
+    }
+    QFile::remove(workbook);
 }
 
 TEST_F(WeeklyReview, ExportarNeedsATeacherAndDaysToReport)

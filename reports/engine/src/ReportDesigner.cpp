@@ -2,6 +2,7 @@
 
 #include "EngineMessages.h"
 #include "ReportError.h"
+#include "WholeFile.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -147,11 +148,8 @@ void ReportDesigner::insertFromTree(QTreeWidgetItem *item)
 
 bool ReportDesigner::saveTemplate(const QString &path)
 {
-    QFile file(path.isEmpty() ? m_source.fileName : path);
-    if (file.fileName().isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = m_editor->toPlainText().toUtf8();
-    return file.write(bytes) == bytes.size();
+    const QString file = path.isEmpty() ? m_source.fileName : path;
+    return !file.isEmpty() && writeWholeFile(file, m_editor->toPlainText().toUtf8());
 }
 
 void ReportDesigner::saveAs()

@@ -109,8 +109,9 @@ void ReportEngine::designReport()
 
 void ReportEngine::exportPdf(const QString &path) const
 {
-    if (!writePdf(render(), path, m_title))
-        throw ReportError(QStringLiteral("the file \"%1\" cannot be written").arg(path));
+    QString why;
+    if (!writePdf(render(), path, m_title, &why))
+        throw ReportError(QStringLiteral("the file \"%1\" cannot be written: %2").arg(path, why));
 }
 
 } // namespace velmor::reports

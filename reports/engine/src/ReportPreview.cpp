@@ -53,9 +53,9 @@ void ReportPreview::paintPages(QPrinter *printer)
     paintReport(m_report, *printer);
 }
 
-bool ReportPreview::savePdf(const QString &path)
+bool ReportPreview::savePdf(const QString &path, QString *why)
 {
-    return writePdf(m_report, path, m_title);
+    return writePdf(m_report, path, m_title, why);
 }
 
 void ReportPreview::askAndSavePdf()
@@ -65,8 +65,9 @@ void ReportPreview::askAndSavePdf()
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
-    if (!savePdf(path))
-        engineMessage(tr("Error al guardar el reporte en ") + path);
+    QString why;
+    if (!savePdf(path, &why))
+        engineMessage(tr("Error al guardar el reporte en ") + path + QStringLiteral(": ") + why);
 }
 
 } // namespace velmor::reports

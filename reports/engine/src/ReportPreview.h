@@ -16,7 +16,7 @@ public:
     ReportPreview(const RenderedReport &report, const QString &title, int buttons, QWidget *parent = nullptr);
 
     // Saves the report as PDF at `path`; false when it cannot be written.
-    bool savePdf(const QString &path);
+    bool savePdf(const QString &path, QString *why = nullptr);
     QAction *savePdfAction() const { return m_savePdf; }
 
 private:

@@ -1,7 +1,9 @@
 #include "ReportRenderer.h"
 
 #include "ReportError.h"
+#include "WholeFile.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QFile>
 #include <QHash>
@@ -422,14 +424,24 @@ bool paintReport(const RenderedReport &report, QPagedPaintDevice &device)
     return painter.end();
 }
 
-bool writePdf(const RenderedReport &report, const QString &path, const QString &title)
+bool writePdf(const RenderedReport &report, const QString &path, const QString &title, QString *why)
 {
-    QPdfWriter writer(path);
-    writer.setPageLayout(report.pageLayout());
-    writer.setResolution(600);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Velmor"));
-    return paintReport(report, writer);
+    // Laid out in memory first: the file is written whole or not at all.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPageLayout(report.pageLayout());
+        writer.setResolution(600);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Velmor"));
+        if (!paintReport(report, writer)) {
+            if (why)
+                *why = QStringLiteral("the report cannot be laid out as PDF");
+            return false;
+        }
+    }
+    return writeWholeFile(path, pdf.data(), why);
 }
 
 } // namespace velmor::reports

@@ -60,7 +60,8 @@ void paintPage(QPainter &painter, const RenderedReport &report, int page, double
 // Paints every page on a printer or PDF writer whose page layout is already set.
 // False when the device cannot be painted on.
 bool paintReport(const RenderedReport &report, QPagedPaintDevice &device);
-// Writes the report as a PDF file; false when the file cannot be written.
-bool writePdf(const RenderedReport &report, const QString &path, const QString &title);
+// Writes the report as a PDF file, whole or not at all; false, with the reason in `why`,
+// when the file cannot be written (the flush at close included).
+bool writePdf(const RenderedReport &report, const QString &path, const QString &title, QString *why = nullptr);
 
 } // namespace velmor::reports

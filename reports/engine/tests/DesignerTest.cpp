@@ -1,8 +1,10 @@
+#include "FullDisk.h"
 #include "ReportDesigner.h"
 #include "ReportEngine.h"
 #include "TestWorkDir.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -58,6 +60,10 @@ TEST(Designer, ListsTheFieldsAndLaysOutTheEditedTextLive)
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("[DATOS.X]"));
+    const QString device = velmor::reports::test::fullDeviceLink(QFileInfo(path).absolutePath() + QStringLiteral("/device"),
+                                                                 QStringLiteral("t.xml"));
+    ASSERT_FALSE(device.isEmpty());
+    EXPECT_FALSE(designer.saveTemplate(device));
 }
 
 } // namespace

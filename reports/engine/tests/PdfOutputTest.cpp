@@ -1,4 +1,5 @@
 #include "FormScreenshot.h"
+#include "FullDisk.h"
 #include "PdfText.h"
 #include "ReportEngine.h"
 #include "ReportError.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPrintPreviewWidget>
 #include <QToolBar>
@@ -86,6 +88,31 @@ TEST(PdfOutput, AFaultyTemplateOrAnUnwritableFileIsReported)
     engine.setFileName(dir.file(QStringLiteral("t.xml")));
     fill(engine, 1);
     EXPECT_THROW(engine.exportPdf(dir.file(QStringLiteral("no/such/folder/a.pdf"))), ReportError);
+}
+
+TEST(PdfOutput, AWriteThatFailsOnAFullDiskIsReportedAndLeavesTheEarlierFile)
+{
+    velmor::test::TestWorkDir dir;
+    writeTemplate(dir.file(QStringLiteral("t.xml")), kListing);
+    ReportEngine engine;
+    engine.setFileName(dir.file(QStringLiteral("t.xml")));
+    fill(engine, 40);
+    const QString device = velmor::reports::test::fullDeviceLink(dir.file(QStringLiteral("device")), QStringLiteral("a.pdf"));
+    ASSERT_FALSE(device.isEmpty());
+    EXPECT_THROW(engine.exportPdf(device), ReportError);
+
+    const QString folder = dir.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pdf = QDir(folder).filePath(QStringLiteral("a.pdf"));
+    writeTemplate(pdf, "earlier");
+    {
+        velmor::reports::test::FileSizeLimit full(1024);
+        EXPECT_THROW(engine.exportPdf(pdf), ReportError);
+    }
+    EXPECT_EQ(velmor::reports::test::folderEntries(folder), QStringList{QStringLiteral("a.pdf")});
+    QFile earlier(pdf);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
 }
 
 class RecordingPresenter : public ReportPresenter {

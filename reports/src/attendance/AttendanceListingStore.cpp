@@ -47,7 +47,7 @@ QList<QVariantList> AttendanceListingStore::days(const ListingQuery &q, bool wit
 {
     const Filter f = periodFilter(q, "b.empresa", "b.grupo", "p.gpopcional");
     const QString sql =
-        QStringLiteral("SELECT %1 FROM bpdata b INNER JOIN personal p ON b.dni = p.dniperson"
+        QStringLiteral("SELECT %1 FROM bpdata b INNER JOIN personal p ON p.codperson = b.codigo"
                        " LEFT JOIN gpempres e ON e.gpempresa = p.gpempresa"
                        " LEFT JOIN gpgrupo g ON g.gpgrupo = p.gpgrupo"
                        " LEFT JOIN gpopcion o ON o.gpopcion = p.gpopcional"
@@ -55,7 +55,7 @@ QList<QVariantList> AttendanceListingStore::days(const ListingQuery &q, bool wit
                        " WHERE b.fecha BETWEEN ? AND ?%2%3 ORDER BY %4")
             .arg(QLatin1String(kDayColumns), withCompanyOnly ? QStringLiteral(" AND b.empresa <> ''") : QString(),
                  f.sql,
-                 order == DayOrder::ByName ? QStringLiteral("b.nombre, b.fecha") : QStringLiteral("b.codigo, b.fecha"));
+                 order == DayOrder::ByName ? QStringLiteral("b.nombre, b.codigo, b.fecha") : QStringLiteral("b.codigo, b.fecha"));
     return m_db.QuerySELECT(sql, f.params);
 }
 
@@ -96,7 +96,7 @@ QList<QVariantList> AttendanceListingStore::incompleteDays(const ListingQuery &q
     return m_db.QuerySELECT(
         QStringLiteral("SELECT b.dia, b.fecha, b.codigo, b.nombre, b.entrada, b.marca1, b.marca2, b.marca3, b.marca4,"
                        " b.marca5, b.marca6, b.horas, p.codperson FROM bpdata b"
-                       " LEFT JOIN personal p ON b.dni = p.dniperson"
+                       " LEFT JOIN personal p ON p.codperson = b.codigo"
                        " WHERE b.fecha BETWEEN ? AND ? AND b.horas = '**:**'%1 ORDER BY b.codigo, b.fecha")
             .arg(f.sql),
         f.params);

@@ -144,13 +144,13 @@ QList<QVariantList> condensedRows(const QList<QVariantList> &days)
     rows.reserve(days.size());
     int week = 1;
     int ordinal = 0;
-    QString previousDni;
+    QString previousEmployee;
     for (const QVariantList &d : days) {
         week = nextWeek(week, d);
-        const QString dni = text(d, day::dni);
-        if (ordinal == 0 || dni != previousDni)
+        const QString employee = text(d, day::codperson);
+        if (ordinal == 0 || employee != previousEmployee)
             ++ordinal;
-        previousDni = dni;
+        previousEmployee = employee;
         QVariantList r = attendanceFieldsOf(d, week);
         r << text(d, day::diasextra) << text(d, day::estado) << text(d, day::descanso) << text(d, day::feriado)
           << text(d, day::vacacion) << text(d, day::descmedi) << text(d, day::falta) << text(d, day::permiso)
@@ -179,7 +179,8 @@ QList<QVariantList> latenessRows(const QList<QVariantList> &days)
             continue;
         const QString first = text(d, late::marca1).left(5);
         rows.append({text(d, late::dia), dmyText(d.value(late::fecha)), text(d, late::dni), text(d, late::nombre),
-                     entrada, first, FCALCTARD(entrada.left(5), first), kNoTime, text(d, late::toleranci1)});
+                     entrada, first, FCALCTARD(entrada.left(5), first), kNoTime, text(d, late::toleranci1),
+                     text(d, late::codigo)});
     }
     return rows;
 }
@@ -187,10 +188,10 @@ QList<QVariantList> latenessRows(const QList<QVariantList> &days)
 void totalLateness(QList<QVariantList> &rows)
 {
     for (qsizetype r = 0; r < rows.size();) {
-        const QString dni = rows[r].value(2).toString();
+        const QString employee = rows[r].value(kEmployeeColumn).toString();
         qsizetype end = r;
         int total = 0;
-        for (; end < rows.size() && rows[end].value(2).toString() == dni; ++end) {
+        for (; end < rows.size() && rows[end].value(kEmployeeColumn).toString() == employee; ++end) {
             total += clockMinutes(rows[end].value(kLatenessColumn).toString());
             rows[end][kTotalColumn] = kNoTime;
         }
@@ -290,19 +291,22 @@ ObservedSummary observedRows(const QList<QVariantList> &days, const std::functio
 
 void sortWeekRows(QList<QVariantList> &rows, WeekOrder order)
 {
+    // cCodperson: the employee's days stay together when names or DNIs are shared.
+    constexpr int kEmployeeField = 27;
     const auto key = [order](const QVariantList &r) {
         const QDate date = QDate::fromString(r.value(1).toString(), QStringLiteral("dd/MM/yyyy"));
         const QString dni = r.value(2).toString();
         const QString name = r.value(3).toString();
+        const QString employee = r.value(kEmployeeField).toString();
         switch (order) {
         case WeekOrder::Fecha:
-            return std::make_tuple(dni, name, date);
+            return std::make_tuple(dni, name, employee, date);
         case WeekOrder::Dni:
-            return std::make_tuple(dni, QString(), date);
+            return std::make_tuple(dni, QString(), employee, date);
         case WeekOrder::Nombre:
             break;
         }
-        return std::make_tuple(name, QString(), date);
+        return std::make_tuple(name, QString(), employee, date);
     };
     std::stable_sort(rows.begin(), rows.end(), [&key](const QVariantList &a, const QVariantList &b) { return key(a) < key(b); });
 }

@@ -41,8 +41,8 @@ QString clockText(int minutes);
 // One row per day under attendanceFields(); the week number rises on every Sunday ("Dom")
 // and runs on from one employee to the next.
 QList<QVariantList> attendanceRows(const QList<QVariantList> &days);
-// The same 56 fields and 23 more (condensedFields()); the ordinal rises whenever the DNI
-// differs from the previous row's.
+// The same 56 fields and 23 more (condensedFields()); the ordinal rises whenever the
+// employee (his code) differs from the previous row's.
 QList<QVariantList> condensedRows(const QList<QVariantList> &days);
 
 // --- Lateness ---
@@ -52,12 +52,13 @@ enum Column : int { entrada, marca1, dia, fecha, codigo, dni, nombre, codperson,
 }
 // A late day: `tar1` not blank and not beginning "00:00", and an entry time.
 bool isLateDay(const QString &tar1, const QString &entrada);
-// Fields "A" to "I" of the kept days.
+// Fields "A" to "I" of the kept days, and "J" the employee's code (`bpdata.codigo`).
 QList<QVariantList> latenessRows(const QList<QVariantList> &days);
 inline constexpr int kLatenessColumn = 6; // G
 inline constexpr int kTotalColumn = 7;    // H
-// Field H of the first day of each consecutive run of one DNI := the run's total
-// lateness; "00:00" on every other day.
+inline constexpr int kEmployeeColumn = 9; // J
+// Field H of the first day of each consecutive run of one employee (by code: a DNI may
+// be shared or blank) := the run's total lateness; "00:00" on every other day.
 void totalLateness(QList<QVariantList> &rows);
 
 // --- Incomplete punches ---
@@ -83,7 +84,9 @@ ObservedSummary observedRows(const QList<QVariantList> &days, const std::functio
 
 // --- Weekly summary orders ---
 enum class WeekOrder { Fecha, Dni, Nombre };
-// "Fecha": DNI, name, date; "Dni": DNI, date; "Nombre": name, date (by the date itself).
+// "Fecha": DNI, name, date; "Dni": DNI, date; "Nombre": name, date (by the date itself);
+// within one key the employee's code comes before the date, so each employee's days stand
+// together even when two share a name or a DNI.
 void sortWeekRows(QList<QVariantList> &rows, WeekOrder order);
 
 } // namespace velmor::reports::attendance

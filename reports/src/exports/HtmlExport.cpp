@@ -3,6 +3,7 @@
 #include "app/ProgramVariables.h"
 #include "attendance/AttendanceRows.h"
 #include "time/TimeText.h"
+#include "WholeFile.h"
 #include "ui/MessageService.h"
 
 #include <QDate>
@@ -422,13 +423,12 @@ QString writeListingExport(const ListingExport &e, const QList<QVariantList> &gr
     const QByteArray text = htmlExportText(e.layout, e.headers, exportRows(e, gridRows));
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(e.fileName);
-    QFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-    file.close();
+    QString why;
+    const bool written = writeWholeFile(path, text, &why);
     if (!e.waitText.isEmpty())
         p.end();
     if (!written) {
-        msgStop(QStringLiteral("Error al exportar ") + path);
+        msgStop(QStringLiteral("Error al exportar ") + path + QStringLiteral(": ") + why);
         return QString();
     }
     msgInfo(e.endText, e.endTitle.isEmpty() ? path : e.endTitle);

@@ -98,8 +98,9 @@ QList<QStringList> exportRows(const ListingExport &e, const QList<QVariantList> 
 
 // Writes the export of the grid rows into `folder` (created when missing): the empty
 // message when there are no rows (and the export has one), else the file, replacing an
-// earlier one, and the end message. Returns the file path, or empty when nothing was
-// written.
+// earlier one, and the end message. A write that fails (the flush at close included) is
+// told with its reason and leaves the earlier file, never half a file. Returns the file
+// path, or empty when nothing was written.
 QString writeListingExport(const ListingExport &e, const QList<QVariantList> &gridRows, const QString &folder,
                            Progress *progress = nullptr);
 

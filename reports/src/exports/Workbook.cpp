@@ -1,7 +1,12 @@
 #include "Workbook.h"
 
+#include "WholeFile.h"
+
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <xlsxwriter.h>
@@ -31,6 +36,36 @@ QString cellName(lxw_row_t row, lxw_col_t column)
     return letters + QString::number(row + 1);
 }
 
+// The first character of the text that no XML file can hold, described ("un caracter
+// nulo", "el caracter U+FFFF"); empty when there is none. The control characters below
+// U+0020 other than NUL are held: the library writes them as "_xHHHH_".
+QString unwritableCharacter(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == 0)
+            return QStringLiteral("un caracter nulo");
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i; // a character beyond U+FFFF, whole
+            continue;
+        }
+        if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF)
+            return QStringLiteral("el caracter U+") + QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    }
+    return QString();
+}
+
+// A text that holds "_xHHHH_" would read back as the character HHHH: each underscore
+// that opens such a sequence is written as the format's own escape of it, "_x005F_". The
+// sequence may also end in a control character, which the library writes as "_xHHHH_".
+QString escapedUnderscores(const QString &text)
+{
+    static const QRegularExpression opener(
+        QStringLiteral("_(?=x[0-9A-Fa-f]{4}(?:_|[\\x{01}-\\x{08}\\x{0B}-\\x{1F}]))"));
+    QString out = text;
+    return out.replace(opener, QStringLiteral("_x005F_"));
+}
+
 // One sheet being written; the first refused write is kept and ends the work.
 class SheetWriter {
 public:
@@ -47,17 +82,19 @@ public:
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
-    // An empty text writes no cell. A text the sheet cannot hold (a NUL character, more
-    // than 32,767 characters, a place beyond the sheet) is a failure, never a cut cell.
+    // An empty text writes no cell. A text the sheet cannot hold (a character XML cannot
+    // hold, more than 32,767 characters, a place beyond the sheet) is a failure, never a
+    // cut or changed cell.
     void write(lxw_row_t row, lxw_col_t column, const QString &text, bool bold)
     {
         if (!ok() || text.isEmpty())
             return;
-        if (text.contains(QChar(0))) {
-            m_error = QStringLiteral("la celda %1 contiene un caracter nulo").arg(cellName(row, column));
+        if (const QString refused = unwritableCharacter(text); !refused.isEmpty()) {
+            m_error = QStringLiteral("la celda %1 contiene %2").arg(cellName(row, column), refused);
             return;
         }
-        const lxw_error e = worksheet_write_string(m_sheet, row, column, text.toUtf8().constData(), bold ? m_bold : nullptr);
+        const lxw_error e = worksheet_write_string(m_sheet, row, column, escapedUnderscores(text).toUtf8().constData(),
+                                                   bold ? m_bold : nullptr);
         if (e != LXW_NO_ERROR)
             m_error = QStringLiteral("la celda %1: %2").arg(cellName(row, column), QString::fromUtf8(lxw_strerror(e)));
     }
@@ -73,11 +110,21 @@ private:
 bool writeWorkbook(const QString &path, const QString &title, const QStringList &headers,
                    const QList<QStringList> &rows, QString *why, int headerRow)
 {
-    QFile::remove(path);
-    const QByteArray file = QFile::encodeName(path);
+    // Built in a folder of its own, then written whole: a failed write (the flush at close
+    // included) leaves no half workbook, and no earlier one that could pass for it.
+    const auto refused = [&path, why](const QString &reason) {
+        if (QFileInfo(path).isFile())
+            QFile::remove(path);
+        return fail(why, reason);
+    };
+    QTemporaryDir work;
+    if (!work.isValid())
+        return refused(QStringLiteral("no se pudo crear una carpeta temporal: ") + work.errorString());
+    const QString built = work.filePath(QStringLiteral("libro.xlsx"));
+    const QByteArray file = QFile::encodeName(built);
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)
-        return fail(why, QStringLiteral("no se pudo crear ") + path);
+        return refused(QStringLiteral("no se pudo crear ") + path);
     SheetWriter sheet(book);
     lxw_row_t row = 0;
     if (!title.trimmed().isEmpty())
@@ -93,12 +140,16 @@ bool writeWorkbook(const QString &path, const QString &title, const QStringList 
         ++row;
     }
     const lxw_error closed = workbook_close(book);
-    if (!sheet.ok()) {
-        QFile::remove(path); // a sheet that lost a cell is not left behind as if whole
-        return fail(why, sheet.error());
-    }
+    if (!sheet.ok()) // a sheet that lost a cell is not left behind as if whole
+        return refused(sheet.error());
     if (closed != LXW_NO_ERROR)
-        return fail(why, QString::fromUtf8(lxw_strerror(closed)));
+        return refused(QString::fromUtf8(lxw_strerror(closed)));
+    QFile workbook(built);
+    if (!workbook.open(QIODevice::ReadOnly))
+        return refused(workbook.errorString());
+    QString reason;
+    if (!writeWholeFile(path, workbook.readAll(), &reason))
+        return refused(reason);
     return true;
 }
 

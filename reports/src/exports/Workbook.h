@@ -12,9 +12,11 @@ namespace velmor::reports {
 
 // Writes one sheet: the title in the first row (when given), the headers in bold (in the
 // next row, or in row `headerRow` counted from 0), then the rows. Numbers stay texts, as
-// the grids show them. Every write is checked: a cell the sheet cannot hold whole (a NUL
-// character, more than 32,767 characters) fails the whole file, which is then removed;
-// false, with the reason, on any fault.
+// the grids show them, and read back as typed (also a text holding "_xHHHH_"). Every write
+// is checked: a cell the sheet cannot hold whole (a character XML cannot hold, such as NUL
+// or U+FFFF, more than 32,767 characters) or a failed write of the file (the flush at close
+// included) fails the whole file, and a file left at the path is removed; false, with the
+// reason (naming the cell, for a cell at fault), on any fault.
 bool writeWorkbook(const QString &path, const QString &title, const QStringList &headers,
                    const QList<QStringList> &rows, QString *why = nullptr, int headerRow = -1);
 

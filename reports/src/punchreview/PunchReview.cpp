@@ -97,13 +97,15 @@ QList<QVariantList> employeeSummary(const QList<QVariantList> &rows)
 {
     QList<QVariantList> out;
     for (qsizetype r = 0; r < rows.size();) {
+        // Counted on the terminal's number: two terminals may share a name (an empty one
+        // when they are not registered), and the rows are ordered by number, then code.
         const QString code = rows[r].value(Code).toString();
-        const QString terminal = rows[r].value(Terminal).toString();
+        const QString device = rows[r].value(Device).toString();
         qsizetype count = 0;
         for (qsizetype i = r; i < rows.size(); ++i)
-            if (rows[i].value(Code).toString() == code && rows[i].value(Terminal).toString() == terminal)
+            if (rows[i].value(Code).toString() == code && rows[i].value(Device).toString() == device)
                 ++count;
-        out.append({code, rows[r].value(Dni), rows[r].value(Name), terminal, QString::number(count)});
+        out.append({code, rows[r].value(Dni), rows[r].value(Name), rows[r].value(Terminal), QString::number(count)});
         r += std::max<qsizetype>(count, 1);
     }
     std::stable_sort(out.begin(), out.end(),

@@ -48,8 +48,8 @@ PunchCounts countPunches(const QList<QVariantList> &rows);
 // "LMARC002": one row per terminal item, in code order: code, punches and people (both
 // ten wide, right-aligned), name; terminals without punches count zeros.
 QList<QVariantList> terminalSummary(const QList<QVariantList> &rows, const QStringList &terminalItems);
-// "LMARC003": per employee and terminal: code, DNI, name, terminal name, punch count,
-// in employee code order.
+// "LMARC003": per employee and terminal (told apart by number, not by name): code, DNI,
+// name, terminal name, punch count, in employee code order.
 QList<QVariantList> employeeSummary(const QList<QVariantList> &rows);
 
 } // namespace velmor::reports
