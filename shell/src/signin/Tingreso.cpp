@@ -4,6 +4,7 @@
 #include "dialogs/FormBackground.h"
 #include "dialogs/TEdit.h"
 #include "dialogs/Tcheckayuda.h"
+#include "security/SecuritySettings.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -86,7 +87,7 @@ void Tingreso::CreateForm()
     nombre->setFont(arial(12));
     nombre->setStyleSheet(QStringLiteral("color: rgb(128,0,0);"));
     codigo = new TEdit(user);
-    codigo->setMaxLength(13);
+    codigo->setMaxLength(kSignInCodeWidth);
     codigo->setUpperCase(true);
     codigo->setFont(arial(12));
     codigo->setStyleSheet(QStringLiteral("color: rgb(0,0,255);"));
