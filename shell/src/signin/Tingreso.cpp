@@ -4,6 +4,7 @@
 #include "dialogs/FormBackground.h"
 #include "dialogs/TEdit.h"
 #include "dialogs/Tcheckayuda.h"
+#include "operators/CodeFieldValidator.h"
 #include "security/SecuritySettings.h"
 
 #include <QComboBox>
@@ -89,6 +90,8 @@ void Tingreso::CreateForm()
     codigo = new TEdit(user);
     codigo->setMaxLength(kSignInCodeWidth);
     codigo->setUpperCase(true);
+    codigo->setValidator(new CodeFieldValidator(codigo));
+    codigo->setToolTip(codeCharactersHint());
     codigo->setFont(arial(12));
     codigo->setStyleSheet(QStringLiteral("color: rgb(0,0,255);"));
     clave = new TEdit(user);
