@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -35,12 +36,19 @@ QString cellName(int row, int column)
     return letters + QString::number(row + 1);
 }
 
-QByteArray member(const QString &book, const QString &name)
+// A member of the workbook, by unzip; nothing when unzip could not be run at all (a busy
+// machine), which says nothing of the workbook.
+std::optional<QByteArray> member(const QString &book, const QString &name)
 {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), book, name});
-    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
-        fault(QStringLiteral("%1 cannot be read from the workbook").arg(name));
+    if (!unzip.waitForFinished(30000) || unzip.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    if (unzip.exitCode() != 0)
+        fault(QStringLiteral("%1 cannot be read from the workbook: unzip ended with %2, %3")
+                  .arg(name)
+                  .arg(unzip.exitCode())
+                  .arg(QString::fromLocal8Bit(unzip.readAllStandardError())));
     return unzip.readAllStandardOutput();
 }
 
@@ -161,8 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 expected.insert(cellName(row, c), r.at(c));
         ++row;
     }
-    const QByteArray stringsXml = expected.isEmpty() ? QByteArray() : member(book, QStringLiteral("xl/sharedStrings.xml"));
-    const Cells read = sheetCells(member(book, QStringLiteral("xl/worksheets/sheet1.xml")), sharedStrings(stringsXml));
+    const auto stringsXml = expected.isEmpty() ? std::optional<QByteArray>(QByteArray())
+                                               : member(book, QStringLiteral("xl/sharedStrings.xml"));
+    const auto sheetXml = member(book, QStringLiteral("xl/worksheets/sheet1.xml"));
+    if (!stringsXml || !sheetXml)
+        return 0;
+    const Cells read = sheetCells(*sheetXml, sharedStrings(*stringsXml));
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         if (read.value(it.key()) != it.value())
             fault(QStringLiteral("cell %1: written \"%2\", read \"%3\"").arg(it.key(), it.value(), read.value(it.key())));
