@@ -469,9 +469,9 @@ void ZkTerminalServer::handleFrame(Session &s, const std::uint8_t *bytes, std::s
     }
     bool closeAfter = false;
     std::vector<Packet> answers = answer(s, request, closeAfter);
-    if (faulted && fault.kind == FaultKind::Stutter) {
+    if (faulted && (fault.kind == FaultKind::Stutter || fault.kind == FaultKind::Garbled)) {
         if (!answers.empty())
-            talk(s, answers.front(), fault);
+            talk(s, answers.front(), fault, fault.kind == FaultKind::Garbled);
         return;
     }
     if (faulted && fault.kind == FaultKind::Oversized)
@@ -490,11 +490,20 @@ void ZkTerminalServer::handleFrame(Session &s, const std::uint8_t *bytes, std::s
         scheduleEnrolment(s);
 }
 
-void ZkTerminalServer::talk(Session &s, const Packet &packet, const Fault &fault)
+void ZkTerminalServer::talk(Session &s, const Packet &packet, const Fault &fault, bool garbled)
 {
     const int every = std::max(1, fault.delayMs);
+    if (!garbled) {
+        for (int at = 0; at < fault.talkMs; at += every)
+            queue(s, packet, at);
+        return;
+    }
+    record(s, false, packet);
+    Bytes wire = s.transport == Transport::Tcp ? encodeTcpFrame(packet) : encodePacket(packet);
+    wire[(s.transport == Transport::Tcp ? kTcpPrefixSize : 0) + 2] ^= 0xFF; // the checksum's low byte
+    const auto now = Clock::now();
     for (int at = 0; at < fault.talkMs; at += every)
-        queue(s, packet, at);
+        m_scheduled.push_back(Scheduled{now + std::chrono::milliseconds(at), ++m_order, s.key, wire, false});
 }
 
 Packet ZkTerminalServer::floodEvent()

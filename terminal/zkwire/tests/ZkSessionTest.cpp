@@ -256,7 +256,7 @@ TEST_P(ZkSession, FaultsOfTheTerminal)
 }
 
 // A terminal that keeps talking without answering (events, replies to other numbers, the
-// first frame of a reply over and over) does not hold the caller: the call fails with the
+// first frame of a reply over and over, frames that do not check) does not hold the caller: the call fails with the
 // "no answer" error in about its time-out, however long the talk goes on.
 TEST_P(ZkSession, ACallEndsInBoundedTimeWhileTheTerminalKeepsTalking)
 {
@@ -273,6 +273,8 @@ TEST_P(ZkSession, ACallEndsInBoundedTimeWhileTheTerminalKeepsTalking)
         {"PREPARE_DATA of a large read over and over", FaultKind::Stutter, cmd::DATA_RDY},
         {"PREPARE_DATA of a template read over and over", FaultKind::Stutter, cmd::USERTEMP_RRQ},
         {"events during a template read", FaultKind::EventFlood, cmd::USERTEMP_RRQ},
+        {"the reply with a checksum that does not hold", FaultKind::Garbled, cmd::GET_TIME},
+        {"a large read's frames with checksums that do not hold", FaultKind::Garbled, cmd::DATA_RDY},
     };
     server.withStore([](ZkTerminalStore &s) {
         addDemoData(s, 40, 0);

@@ -36,6 +36,7 @@ enum class FaultKind {
     Chatter,     // every delayMs a reply to the number before the request's
     EventFlood,  // an ATTLOG event at once, and another one for every acknowledgement
     Stutter,     // the answer's first frame every delayMs, the rest never
+    Garbled,     // the answer every delayMs, with a checksum that does not hold
 };
 
 struct Fault {
@@ -110,8 +111,8 @@ private:
     std::vector<Packet> answer(Session &s, const Packet &request, bool &closeAfter);
     void scheduleEnrolment(Session &s);
     static void oversize(std::vector<Packet> &answers, int repeats);
-    // Sends `packet` every fault.delayMs for fault.talkMs.
-    void talk(Session &s, const Packet &packet, const Fault &fault);
+    // Sends `packet` every fault.delayMs for fault.talkMs; `garbled`: with a wrong checksum.
+    void talk(Session &s, const Packet &packet, const Fault &fault, bool garbled = false);
     static Packet floodEvent();
     void queue(Session &s, const Packet &packet, int delayMs = 0, bool split = false, int splitDelayMs = 0,
                bool closeAfter = false);
