@@ -45,7 +45,7 @@ private:
 };
 
 // A file of this process holding `bytes`, for parsers that read files; replaced on every
-// call.
+// call, and removed when the process ends.
 std::string writeInputFile(const char *name, const std::uint8_t *data, std::size_t size);
 
 } // namespace velmor::fuzz

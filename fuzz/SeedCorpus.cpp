@@ -336,6 +336,41 @@ void legacyTables(const QString &work)
                 {{"E0001", "20123456789", "Av. Lima 1", "EMPRESA SA", "uno", "dos", "tres"}});
 }
 
+// Texts joined by 0x1F, the separator of the agent settings, workbook and schema targets.
+QByteArray joined(const QList<QByteArray> &parts)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        out += (i ? "\x1f" : "") + parts.at(i);
+    return out;
+}
+
+void textTargets()
+{
+    seed("agentsettings", "plain", "\x01" + joined({"60000", "1500", "12345", "RECEPCION"}));
+    seed("agentsettings", "long-name", "\x01" + joined({"0", "-5", "987654321", "ESTACION-DE-ENTRADA-PRINCIPAL"}));
+    seed("agentsettings", "whole-file",
+         QByteArray(1, 0) + "[agente]\nsondeo=abc\nespera=2000\n[estacion]\nserie=42\nnombre=\"SALA 2\"\n");
+    seed("workbook", "table",
+         QByteArray("\x01\x03") + joined({"Resumen Laboral", "Codigo", "Nombre", "00012345", "ANA MARIA", "00012346",
+                                          QString::fromUtf8("LUIS PEÑA").toUtf8()}));
+    seed("workbook", "header-row",
+         QByteArray("\x02\x01") + joined({"T", "A", "B", "C", "1", "", "3", "  espacios  ", "x & <y>", "\"q\""}));
+    seed("workbook", "no-title", QByteArray("\x00\x03", 2) + joined({"", "Solo", "uno", "dos"}));
+    QByteArray choices;
+    for (int i = 0; i < 8; ++i)
+        choices += QByteArray("\x02\x01\x06\x03\x02\x09\x0a\x05", 8);
+    seed("schemastatements", "aoperador",
+         QByteArray(1, 0) + choices +
+             joined({"aoperador", "varchar(3)", "'x'", "int", "0", "char(2)", "NULL", "text", "current_timestamp()",
+                     "tinyint", "abc def"}));
+    QByteArray others;
+    for (int i = 0; i < 8; ++i)
+        others += QByteArray("\x00\x01\x02\x04\x08\x02\x02\x02", 8);
+    seed("schemastatements", "other-table",
+         QByteArray(1, 7) + others + joined({"Otra`Tabla", "char(1)", "'it''s'", "int(11)", "-1.5", "varchar(1)", "back\\slash"}));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -362,6 +397,7 @@ int main(int argc, char **argv)
     reports(source);
     stationOrders();
     legacyTables(work);
+    textTargets();
     QDir(work).removeRecursively();
     return 0;
 }

@@ -10,7 +10,9 @@ namespace velmor::fuzz {
 inline void runZkSession(velmor::zk::ZkClient &client, std::uint16_t port)
 {
     using velmor::zk::DataSet;
-    client.settings().replyTimeoutMs = 100;
+    // The scripted terminal answers at once or never: a short wait is enough, and it is
+    // what keeps a run to thousands of inputs a minute.
+    client.settings().replyTimeoutMs = 5;
     client.settings().connectTimeoutMs = 1000;
     if (!client.connect("127.0.0.1", port))
         return;

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (choice == 0)
         readCatalogueDatabase(path, nullptr);
     else
-        readReportCatalogue(path, path + QStringLiteral(".sas"), currentSecurity());
+        readReportCatalogue(path, path + QStringLiteral(".sas"), currentSecurity(), nullptr, 0); // no pause: no time to waste
     QFile::remove(path + QStringLiteral(".sas"));
     return 0;
 }

@@ -45,16 +45,20 @@ int terminalSocket(std::uint16_t &port)
     return s;
 }
 
-// Answers each request datagram with the next answer of the script, to where it came from.
-void serve(int fd, std::vector<std::uint8_t> script)
+// Answers each request datagram with the next answer of the script, to where it came from,
+// until the script is used up or the client is done (a byte on `done`). The socket is then
+// closed, so a further request is refused at once instead of waiting out its time-out.
+void serveThenClose(int fd, int done, std::vector<std::uint8_t> script);
+
+void serve(int fd, int done, std::vector<std::uint8_t> script)
 {
     velmor::fuzz::FuzzInput answers(script.data(), script.size());
     const std::size_t left = script.size();
     std::size_t used = 0;
     std::uint8_t buffer[65536];
     while (used < left) {
-        pollfd readable{fd, POLLIN, 0};
-        if (::poll(&readable, 1, 2000) != 1)
+        pollfd readable[2] = {{fd, POLLIN, 0}, {done, POLLIN, 0}};
+        if (::poll(readable, 2, 2000) < 1 || readable[1].revents != 0 || !(readable[0].revents & POLLIN))
             return;
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
@@ -100,6 +104,12 @@ void serve(int fd, std::vector<std::uint8_t> script)
     }
 }
 
+void serveThenClose(int fd, int done, std::vector<std::uint8_t> script)
+{
+    serve(fd, done, std::move(script));
+    ::close(fd);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -108,12 +118,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int fd = terminalSocket(port);
     if (fd < 0)
         return 0;
-    std::thread terminal(serve, fd, std::vector<std::uint8_t>(data, data + size));
-    ZkClient client;
-    client.settings().transport = Transport::Udp;
-    client.settings().udpChunkSize = 1024;
-    velmor::fuzz::runZkSession(client, port);
+    int done[2];
+    if (::pipe(done) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    std::thread terminal(serveThenClose, fd, done[0], std::vector<std::uint8_t>(data, data + size));
+    {
+        ZkClient client;
+        client.settings().transport = Transport::Udp;
+        client.settings().udpChunkSize = 1024;
+        velmor::fuzz::runZkSession(client, port);
+    }
+    const char bye = 1;
+    [[maybe_unused]] const ssize_t n = ::write(done[1], &bye, 1);
     terminal.join();
-    ::close(fd);
+    ::close(done[0]);
+    ::close(done[1]);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "TestWorkDir.h"
 
 #include <QFile>
+#include <functional>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -36,6 +37,40 @@ TEST(ConnectionFile, RoundTripsAndKeepsTheLayout)
     }
     // Each field is the hexadecimal text of the scrambled value, cut to the width.
     EXPECT_EQ(t.readRecord(0)[0].toString(), ENCRY("velmor").left(32));
+}
+
+// A file scrambled under another installation's keys unscrambles to garbage: it is
+// refused as such, while any file of this installation reads as before.
+TEST(ConnectionFile, AFileOfAnotherInstallationIsToldApart)
+{
+    test::TestWorkDir dir;
+    const SecuritySettings mine = currentSecurity();
+    SecuritySettings other = mine;
+    other.programKey = QStringLiteral("OtraClave-16-car");
+    other.mixConstant = mine.mixConstant ^ 0x2468ACE1u;
+    for (std::uint32_t constant : {other.mixConstant, mine.mixConstant ^ 1u}) {
+        other.mixConstant = constant;
+        setCurrentSecurity(other);
+        const bool written = writeConnectionFile(kConnectionFileName, sample());
+        setCurrentSecurity(mine);
+        ASSERT_TRUE(written);
+        QString why;
+        bool otherKeys = false;
+        EXPECT_FALSE(readConnectionFile(kConnectionFileName, &why, &otherKeys));
+        EXPECT_TRUE(otherKeys);
+        EXPECT_TRUE(why.contains(QLatin1String("other keys"))) << why.toStdString();
+    }
+
+    const ConnectionSettings typed{QStringLiteral("año€ base"), "servidor", "usuario", QStringLiteral("¡Clave_ñ€@#$%^&*"),
+                                   "3306", "mysql", "1000", "wan"};
+    for (const auto &write : std::initializer_list<std::function<bool()>>{
+             [&] { return writeConnectionFile(kConnectionFileName, typed); },
+             [] { QFile::remove(kConnectionFileName); return createConnectionFile(kConnectionFileName); }}) {
+        ASSERT_TRUE(write());
+        bool otherKeys = true;
+        EXPECT_TRUE(readConnectionFile(kConnectionFileName, nullptr, &otherKeys));
+        EXPECT_FALSE(otherKeys);
+    }
 }
 
 TEST(ConnectionFile, LongValuesKeepTheirFirstCharacters)

@@ -1,11 +1,16 @@
 #include "log/ErrorHandler.h"
+#include "log/ErrorLog.h"
+#include "dbase/DbfTable.h"
+#include "RecordingMessages.h"
 #include "TestWorkDir.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using namespace velmor;
@@ -121,4 +126,48 @@ TEST(ErrorHandler, ErrorsEscapingAnEventHandlerReachIt)
     EXPECT_FALSE(QSqlDatabase::database(QStringLiteral("handler-test"), false).isOpen()) << "data sources are closed";
     QSqlDatabase::removeDatabase(QStringLiteral("handler-test"));
     ERRORSYS(nullptr);
+}
+
+// A damaged error table would silently lose every later failure: it is kept under another
+// name and the table is started again with the new record.
+TEST(ErrorTable, ADamagedTableIsSetAsideAndStartedAgain)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"garbage", [] { QFile f("velmorerr.log"); f.open(QIODevice::WriteOnly); f.write(QByteArray(300, 'x')); }},
+        {"empty file", [] { QFile f("velmorerr.log"); f.open(QIODevice::WriteOnly); }},
+        {"another table", [] { DbfTable::create("velmorerr.log", {{"a1", 'C', 32}}, 1); }},
+        {"cut short", [] {
+             ErrorLog().mCreaLogError();
+             QFile f("velmorerr.log");
+             f.open(QIODevice::ReadWrite);
+             f.resize(40);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestWorkDir dir;
+        test::RecordingMessages boxes;
+        c.damage();
+        QFile original("velmorerr.log");
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray damaged = original.readAll();
+        original.close();
+
+        ErrorLog().mErrorLog(QStringLiteral("fPrueba"));
+        EXPECT_TRUE(boxes.has(QStringLiteral("Ocurrio un error en el Proceso Realizado")));
+        DbfTable table;
+        ASSERT_TRUE(table.open("velmorerr.log", DbfTable::OpenMode::ReadOnly));
+        ASSERT_EQ(table.recordCount(), 2u) << "the empty record and the new one";
+        EXPECT_EQ(table.readRecord(1).value(1).toString(), QStringLiteral("Error en el Procedimiento fPrueba"));
+        table.close();
+        const QStringList kept = QDir().entryList({QStringLiteral("velmorerr-danado-*.log")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        QFile aside(kept.first());
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), damaged) << "kept as it was";
+    }
 }

@@ -15,6 +15,7 @@
 #include "operators/OperatorCodes.h"
 #include "operators/OperatorStore.h"
 #include "operators/StaffVisibility.h"
+#include "operators/CodeFieldValidator.h"
 #include "operators/TOperadores.h"
 #include "security/Scramble.h"
 
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QValidator>
 #include "ui/TextTableModel.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +240,91 @@ TEST_F(OperatorsFormTest, ANarrowPasswordColumnIsWidenedBeforeAHashIsStored)
                          "AND TABLE_NAME='aoperador' AND COLUMN_NAME='claveop'")
                   .toInt(),
               128);
+}
+
+// Codes are stored scrambled in the system's code page: a code with a character outside
+// it would be stored as "?" and be taken for another operator's.
+TEST_F(OperatorsFormTest, CodesTakeOnlyCharactersTheStoredFormHolds)
+{
+    TOperadores form;
+    form.show();
+    ASSERT_EQ(form.mode(), TOperadores::Mode::Adding);
+    EXPECT_TRUE(form.codigo->toolTip().contains(QLatin1String("Windows-1252")));
+    // Typing: the field takes what the code page holds, in the capitals it makes.
+    struct Typed {
+        QString text;
+        bool taken;
+    };
+    for (const Typed &t : {Typed{QStringLiteral("ñandú"), true}, Typed{QStringLiteral("ŁUK"), false},
+                           Typed{QStringLiteral("łuk"), false}, Typed{QStringLiteral("A😀"), false}}) {
+        QString text = t.text;
+        int cursor = 0;
+        ASSERT_NE(form.codigo->validator(), nullptr);
+        EXPECT_EQ(form.codigo->validator()->validate(text, cursor) == QValidator::Acceptable, t.taken)
+            << t.text.toStdString();
+    }
+
+    // A code that reached the field all the same is refused, and the form says why.
+    form.codigo->setText(QStringLiteral("ŁUK"));
+    form.nombre->setText("LUKASZ");
+    form.clave->setText("1");
+    form.reclave->setText("1");
+    boxes.answer(true);
+    form.mGrabar();
+    EXPECT_TRUE(boxes.has(QStringLiteral("El Codigo no puede tener los caracteres Ł: ") + codeCharactersHint()));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 0);
+
+    // A row an earlier version stored that way is not found by another such code.
+    insertOperator(*db, QStringLiteral("ŁUK"), "LUKASZ", "l", "A", {});
+    boxes.clear();
+    form.codigo->setText(QStringLiteral("ĆUK"));
+    form.validateCode();
+    EXPECT_FALSE(boxes.has("Operador ya Existe "));
+    EXPECT_TRUE(boxes.has(QStringLiteral("El Codigo no puede tener los caracteres Ć: ") + codeCharactersHint()));
+    TModulo modulo;
+    OperatorStore store(modulo);
+    EXPECT_FALSE(store.find(QStringLiteral("ĆUK"))) << "not the row of another code";
+    EXPECT_TRUE(store.find(QStringLiteral("?UK"))) << "the row as it was stored";
+}
+
+// Where an earlier version left an operator a row of each generation of stored codes, an
+// edit rewrites him into one row and a removal takes both.
+TEST_F(OperatorsFormTest, AnOperatorWithARowOfEachGenerationIsEditedAndRemovedWhole)
+{
+    insertLegacyOperator(*db, "DOBLE", "OPERADOR DOBLE", "vieja", true, {1});
+    insertOperator(*db, "DOBLE", "OPERADOR DOBLE", "nueva", "A", {1, 2});
+    {
+        TOperadores form;
+        form.show();
+        ASSERT_EQ(form.operators().size(), 2);
+        form.selectRow(0);
+        form.mEditar();
+        ASSERT_EQ(form.mode(), TOperadores::Mode::Editing);
+        form.derechos[2]->setChecked(true);
+        boxes.answer(true);
+        form.mGrabar();
+        EXPECT_TRUE(boxes.has("Operador fue modificado exitosamente"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM aoperador WHERE operator='%1'").arg(storedCodeKey("DOBLE"))), 1);
+        EXPECT_EQ(db->scalar("SELECT op3 FROM aoperador").toString(), QStringLiteral("S"));
+        EXPECT_TRUE(verifyPassword(db->scalar("SELECT claveop FROM aoperador").toString(), "nueva"))
+            << "the password the sign-in checks, that of the newer row";
+    }
+
+    insertLegacyOperator(*db, "DOBLE", "OPERADOR DOBLE", "vieja", true, {1});
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        TOperadores form;
+        form.show();
+        ASSERT_EQ(form.operators().size(), 2);
+        form.selectRow(row);
+        boxes.answer(true);
+        form.mAnular();
+        EXPECT_TRUE(boxes.has("Esta seguro de Anular el Usuario DOBLE"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 0) << "both rows removed";
+        insertLegacyOperator(*db, "DOBLE", "OPERADOR DOBLE", "vieja", true, {1});
+        insertOperator(*db, "DOBLE", "OPERADOR DOBLE", "nueva", "A", {1, 2});
+    }
 }
 
 TEST_F(OperatorsFormTest, StaffVisibilityReadsTheGrantsOfTheOperator)

@@ -53,3 +53,39 @@ TEST(SecuritySettings, UnusableFilesAreRefusedWithAReason)
         EXPECT_FALSE(ensureSecuritySettings(ini)) << c.key;
     }
 }
+
+// The master operator code must be one the sign-in can take as typed and the operator
+// table can store: the check names the setting when it is not.
+TEST(SecuritySettings, MasterCodesTheSignInCannotTakeAreRefused)
+{
+    test::TestWorkDir dir;
+    const QString ini = dir.file("velmor.ini");
+    struct Case {
+        QString code;
+        bool usable;
+    };
+    const Case cases[] = {
+        {QStringLiteral("MASTER"), true},
+        {QStringLiteral("ABCDEFGHIJKLM"), true},            // as long as the sign-in field
+        {QStringLiteral("ÑANDÚ"), true},                     // capitals of the code page
+        {QStringLiteral("master"), false},                   // typed letters become capitals
+        {QStringLiteral("Master"), false},
+        {QStringLiteral("ABCDEFGHIJKLMN"), false},           // longer than the field
+        {QStringLiteral("ABCDEFGHIJKLMNOPQ"), false},        // longer than the stored code
+        {QStringLiteral("ŁUK"), false},                      // not in the code page
+    };
+    for (const Case &c : cases) {
+        QFile::remove(ini);
+        ASSERT_TRUE(ensureSecuritySettings(ini));
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue(QStringLiteral("seguridad/operadormaestro"), c.code);
+        }
+        QString why;
+        const auto settings = loadSecuritySettings(ini, &why);
+        EXPECT_EQ(settings.has_value(), c.usable) << c.code.toStdString() << ": " << why.toStdString();
+        if (!c.usable) {
+            EXPECT_TRUE(why.contains(QLatin1String("operadormaestro"))) << why.toStdString();
+        }
+    }
+}

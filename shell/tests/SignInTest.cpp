@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QValidator>
 #include <gtest/gtest.h>
 
 using namespace velmor;
@@ -178,6 +179,23 @@ TEST_F(SignInTest, BothGenerationsOfStoredCodesAreFound)
     EXPECT_EQ(form.fvalidaop(), CodeCheck::Accepted) << "an older code is still found beside newer ones";
     form.clave->setText("v");
     EXPECT_EQ(form.fvalclave(), PasswordCheck::Accepted);
+}
+
+// An earlier version stored "ŁUK" as "?UK": another code with a character outside the
+// code page is not taken for it.
+TEST_F(SignInTest, ACodeTheStoredFormCannotHoldFindsNoOperator)
+{
+    createOperatorTables(*db);
+    insertOperator(*db, QStringLiteral("ŁUK"), "LUKASZ", "l", "A", allRights());
+    Tingreso form;
+    form.show();
+    form.codigo->setText(QStringLiteral("ĆUK"));
+    EXPECT_EQ(form.fvalidaop(), CodeCheck::NotFound);
+    EXPECT_TRUE(boxes.has("Operador No Registrado "));
+    QString typed = QStringLiteral("Ć");
+    int cursor = 0;
+    ASSERT_NE(form.codigo->validator(), nullptr);
+    EXPECT_EQ(form.codigo->validator()->validate(typed, cursor), QValidator::Invalid) << "the field does not take it";
 }
 
 TEST_F(SignInTest, WithoutAConnectionTheOlderFileIsConvertedAndTheConnectionFormOffered)

@@ -4,6 +4,7 @@
 #include "db/DatabaseThread.h"
 #include "db/TModulo.h"
 #include "dbase/DbfTable.h"
+#include "security/SecuritySettings.h"
 #include "DatabaseSuite.h"
 #include "PrivateServer.h"
 
@@ -140,6 +141,21 @@ TEST_F(TModuloTest, UnusableConnectionFilesFailWithTheMessageAndRetry)
         db->writeConnectionFile();
         EXPECT_EQ(m.QueryVALUE("SELECT 41 + 1").toInt(), 42) << c.name << ": the next statement retries";
     }
+}
+
+TEST_F(TModuloTest, AConnectionFileOfAnotherInstallationSaysSo)
+{
+    const SecuritySettings mine = currentSecurity();
+    SecuritySettings other = mine;
+    other.programKey = QStringLiteral("OtraClave-16-car");
+    setCurrentSecurity(other);
+    db->writeConnectionFile();
+    setCurrentSecurity(mine);
+    TModulo m;
+    EXPECT_TRUE(m.QuerySELECT("SELECT 1").isEmpty());
+    EXPECT_TRUE(boxes.has(kConnectFailed + QStringLiteral("\n") + QString::fromLatin1(kOtherKeysMessage)));
+    db->writeConnectionFile();
+    EXPECT_EQ(m.QueryVALUE("SELECT 41 + 1").toInt(), 42) << "the next statement reads the file again";
 }
 
 TEST_F(TModuloTest, ConnectionTests)

@@ -58,14 +58,42 @@ std::optional<QList<QByteArray>> readFieldBytes(const QString &path, QString *er
 }
 } // namespace
 
-std::optional<ConnectionSettings> readConnectionFile(const QString &path, QString *error)
+namespace {
+// Every value the form writes is typed text followed by blanks. A field that unscrambles to
+// control characters, or to codes the code page leaves unused, was scrambled with other
+// keys: for a file of another installation nearly every byte is one of those.
+bool readableText(const QString &text)
 {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+std::optional<ConnectionSettings> readConnectionFile(const QString &path, QString *error, bool *otherKeys)
+{
+    if (otherKeys)
+        *otherKeys = false;
     const auto fields = readFieldBytes(path, error);
     if (!fields)
         return std::nullopt;
     QStringList values;
-    for (const QByteArray &field : *fields)
-        values.append(DECRY(QString::fromLatin1(field.trimmed())).trimmed());
+    bool readable = true;
+    for (const QByteArray &field : *fields) {
+        const QString text = DECRY(QString::fromLatin1(field.trimmed()));
+        readable = readable && readableText(text);
+        values.append(text.trimmed());
+    }
+    if (!readable) {
+        if (otherKeys)
+            *otherKeys = true;
+        setError(error, QStringLiteral("%1 was written under other keys than those of this installation (%2)")
+                            .arg(path, QString::fromLatin1(kSettingsFileName)));
+        return std::nullopt;
+    }
     return settingsOf(values);
 }
 

@@ -27,8 +27,16 @@ struct ConnectionSettings {
 inline constexpr int kLongValueWidth = 16;
 inline constexpr int kShortValueWidth = 8;
 
-// Reads and unscrambles the first record (values trimmed at both ends).
-std::optional<ConnectionSettings> readConnectionFile(const QString &path, QString *error = nullptr);
+// Reads and unscrambles the first record (values trimmed at both ends). Nothing, with
+// `otherKeys` set, for a file whose values do not unscramble to text under this
+// installation's keys (written by another installation).
+std::optional<ConnectionSettings> readConnectionFile(const QString &path, QString *error = nullptr,
+                                                     bool *otherKeys = nullptr);
+
+// What the operator is told of such a file.
+inline constexpr const char *kOtherKeysMessage =
+    "El archivo de conexion Conexvelf.da2 no corresponde a las claves de esta instalacion (velmor.ini): "
+    "fue escrito por otra instalacion. Vuelva a configurar la conexion";
 
 // A new file: the eight fields and one empty record.
 bool createConnectionFile(const QString &path, QString *error = nullptr);

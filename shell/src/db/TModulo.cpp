@@ -89,9 +89,12 @@ bool TModulo::fConectar()
     m_connectionLost = true;
 
     QString why;
-    const auto settings = readConnectionFile(path(kConnectionFileName), &why);
+    bool otherKeys = false;
+    const auto settings = readConnectionFile(path(kConnectionFileName), &why, &otherKeys);
     if (!settings) {
-        oError->mErrorLog(QStringLiteral("fConectar: ") + why, kConnectFailed);
+        oError->mErrorLog(QStringLiteral("fConectar: ") + why,
+                          otherKeys ? kConnectFailed + QLatin1Char('\n') + QString::fromLatin1(kOtherKeysMessage)
+                                    : kConnectFailed);
         return false;
     }
     cBd = settings->database;

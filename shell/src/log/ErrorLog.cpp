@@ -5,7 +5,9 @@
 #include "ui/MessageService.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <mutex>
 
@@ -18,6 +20,31 @@ thread_local ErrorBoxBatch *g_batch = nullptr;
 // The error table is one file for every thread of the program.
 std::mutex g_tableMutex;
 const QString kDefaultMessage = QStringLiteral("Ocurrio un error en el Proceso Realizado");
+
+// True when the open table has the error table's fields (of any description width, which
+// differs between the programs).
+bool isErrorTable(const DbfTable &table)
+{
+    const QList<DbfField> &f = table.fields();
+    return f.size() == 3 && f[0].name.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0 && f[0].type == 'N'
+           && f[1].name.compare(QLatin1String("Descripcio"), Qt::CaseInsensitive) == 0 && f[1].type == 'C'
+           && f[2].name.compare(QLatin1String("Fecha"), Qt::CaseInsensitive) == 0 && f[2].type == 'C';
+}
+
+// Moves a damaged table out of the way, to "<name>-danado-<date>-<time>.<ext>" beside it.
+bool setAside(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString stem = info.completeBaseName() + QStringLiteral("-danado-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 1; n < 100; ++n) {
+        const QString target = info.dir().filePath(stem + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + suffix);
+        if (!QFile::exists(target))
+            return QFile::rename(path, target);
+    }
+    return false;
+}
 } // namespace
 
 ErrorLog::ErrorLog()
@@ -54,7 +81,14 @@ void ErrorLog::append(const QStringList &descriptions, const QString &message)
     std::unique_lock tableLock(g_tableMutex);
     if (QFile::exists(cNameError) || mCreaLogError()) {
         DbfTable table;
-        if (table.open(cNameError, DbfTable::OpenMode::Exclusive)) {
+        bool open = table.open(cNameError, DbfTable::OpenMode::Exclusive);
+        // A damaged table (not a table, or not this one) would lose every later failure: it
+        // is kept under another name and the table started again. One in use is left alone.
+        if ((!open && !table.sharingViolation()) || (open && !isErrorTable(table))) {
+            table.close();
+            open = setAside(cNameError) && mCreaLogError() && table.open(cNameError, DbfTable::OpenMode::Exclusive);
+        }
+        if (open) {
             const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss"));
             for (const QString &text : descriptions)
                 table.appendRecord({int(table.recordCount()) + 1, text, stamp});

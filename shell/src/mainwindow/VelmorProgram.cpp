@@ -62,7 +62,7 @@ int MAIN(int &argc, char **argv, void (*registerForms)())
     QString why;
     const auto security = loadSecuritySettings(QString::fromLatin1(kSettingsFileName), &why);
     if (!security) {
-        msgInfo(QStringLiteral("Por Favor verifique su instalacion "), QStringLiteral("Archivos de Inicio Incompletos "));
+        msgInfo(QStringLiteral("Por Favor verifique su instalacion \n") + why, QStringLiteral("Archivos de Inicio Incompletos "));
         return 1;
     }
     setCurrentSecurity(*security);

@@ -40,6 +40,21 @@ QString plainCode(const QString &storedCode)
     return DECRY(storedCode.trimmed()).trimmed();
 }
 
+QString unstorableCodeCharacters(const QString &code)
+{
+    QString refused;
+    const QString upper = code.toUpper();
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        // A character beyond the first plane is two halves; they go together.
+        const qsizetype n = upper.at(i).isHighSurrogate() && i + 1 < upper.size() ? 2 : 1;
+        const QString one = upper.mid(i, n);
+        if (!legacyBytesHold(one) && !refused.contains(one))
+            refused += one;
+        i += n - 1;
+    }
+    return refused;
+}
+
 QString hashPassword(const QString &password)
 {
     ensureSodium();

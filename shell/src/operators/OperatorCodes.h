@@ -18,6 +18,10 @@ QString oldStoredCodeKey(const QString &code);
 inline bool isNewGeneration(const QString &storedCode) { return storedCode.trimmed().size() > kOldCodeWidth; }
 // The plain code of a stored code of either generation (trimmed).
 QString plainCode(const QString &storedCode);
+// The characters of `code`, in capitals as the code fields make them, that the stored
+// form cannot hold (it keeps the system's code page, anything else becomes "?"); empty
+// when the code can be stored as it is.
+QString unstorableCodeCharacters(const QString &code);
 
 // Password hashes (libsodium's Argon2id string form, salt and parameters included).
 QString hashPassword(const QString &password);

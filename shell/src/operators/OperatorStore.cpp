@@ -44,6 +44,9 @@ QList<OperatorRecord> OperatorStore::all(bool *ok)
 
 std::optional<OperatorRecord> OperatorStore::find(const QString &code)
 {
+    // Such a code would be looked up as its "?" form, which is another operator's.
+    if (!unstorableCodeCharacters(code).isEmpty())
+        return std::nullopt;
     const Rows rows = m_db.QuerySELECT(kSelectOperators + QStringLiteral(" WHERE operator=? OR operator=?"),
                                        {storedCodeKey(code), oldStoredCodeKey(code)});
     if (rows.isEmpty())
@@ -137,6 +140,17 @@ bool OperatorStore::save(const OperatorRecord &record, const QString &password, 
                 .arg(rightColumns(), QString(",?").repeated(kRightCount)),
             insert);
     } else if (ok) {
+        // An operator with a row of each generation keeps one, the new-generation row (the
+        // one the sign-in finds): the rewrite would otherwise give both rows one key.
+        const QVariant newRows = m_db.QueryVALUE(QStringLiteral("SELECT COUNT(*) FROM aoperador WHERE operator=?"),
+                                                 {storedCodeKey(code)});
+        ok = !m_db.lastFailed();
+        if (ok && newRows.toInt() > 0) {
+            m_db.QueryDATA(QStringLiteral("DELETE FROM aoperador WHERE operator=?"), {oldStoredCodeKey(code)});
+            ok = !m_db.lastFailed();
+        }
+    }
+    if (ok && !adding) {
         QString sql = QStringLiteral("UPDATE aoperador SET operator=?,coperator=?,nivel=?,%1").arg(rightAssignments.join(','));
         if (!password.trimmed().isEmpty()) {
             sql += QStringLiteral(",claveop=?");
@@ -161,10 +175,12 @@ bool OperatorStore::remove(const OperatorRecord &record)
     m_db.QueryDATA(QStringLiteral("DELETE FROM csystem WHERE csystem=?"), {record.code.trimmed()});
     bool ok = !m_db.lastFailed();
     if (ok) {
-        // The stored code in its own generation.
+        // The stored code in its own generation, and the operator's row of the other
+        // generation when he has one.
         const QString key = isNewGeneration(record.storedCode) ? record.storedCode.trimmed()
                                                                 : record.storedCode.trimmed().left(kOldCodeWidth);
-        m_db.QueryDATA(QStringLiteral("DELETE FROM aoperador WHERE operator=?"), {key});
+        m_db.QueryDATA(QStringLiteral("DELETE FROM aoperador WHERE operator=? OR operator=? OR operator=?"),
+                       {key, storedCodeKey(record.code), oldStoredCodeKey(record.code)});
         ok = !m_db.lastFailed();
     }
     if (!ok) {

@@ -1,5 +1,6 @@
 #include "TOperadores.h"
 
+#include "CodeFieldValidator.h"
 #include "OperatorRights.h"
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
@@ -87,6 +88,8 @@ void TOperadores::CreateForm()
     codigo = new TEdit(m_operatorGroup);
     codigo->setMaxLength(8);
     codigo->setUpperCase(true);
+    codigo->setValidator(new CodeFieldValidator(codigo));
+    codigo->setToolTip(codeCharactersHint());
     tipo = new QComboBox(m_operatorGroup);
     nombre = new TEdit(m_operatorGroup);
     nombre->setMaxLength(23);
@@ -327,9 +330,21 @@ GrantChoice TOperadores::choiceOf(QCheckBox *todos, QListWidget *list, GrantKind
     return choice;
 }
 
+bool TOperadores::refuseUnstorableCode(const QString &code)
+{
+    const QString refused = unstorableCodeCharacters(code);
+    if (refused.isEmpty())
+        return false;
+    msgInfo(QStringLiteral("El Codigo no puede tener los caracteres %1: %2").arg(refused, codeCharactersHint()),
+            QStringLiteral("Aviso"));
+    return true;
+}
+
 void TOperadores::validateCode()
 {
     if (m_mode != Mode::Adding || codigo->text().trimmed().isEmpty())
+        return;
+    if (refuseUnstorableCode(codigo->text()))
         return;
     if (m_store->exists(codigo->text()))
         msgInfo(QStringLiteral("Operador ya Existe "), QStringLiteral("Aviso "));
@@ -353,6 +368,8 @@ void TOperadores::mGrabar()
         msgInfo(QStringLiteral("Debe ingresar un Codigo de usuario"), QStringLiteral("Aviso Importante"));
         return;
     }
+    if (adding && refuseUnstorableCode(code))
+        return;
     if (clave->text().trimmed() != reclave->text().trimmed()) {
         msgInfo(QStringLiteral("Las Claves deben ser iguales"), QStringLiteral("Aviso"));
         return;

@@ -74,6 +74,8 @@ protected:
 
 private:
     void CreateForm();
+    // Says which characters of `code` cannot be stored; true when there are any.
+    bool refuseUnstorableCode(const QString &code);
     bool loadOperators();
     void enableGroups(bool operatorData, bool grants, bool rights);
     void fillGrantList(QListWidget *list, const QList<GrantListItem> &items);

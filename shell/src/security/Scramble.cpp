@@ -149,6 +149,11 @@ QByteArray toLegacyBytes(const QString &text)
     return out;
 }
 
+bool legacyBytesHold(const QString &text)
+{
+    return fromLegacyBytes(toLegacyBytes(text)) == text;
+}
+
 QString fromLegacyBytes(const QByteArray &bytes)
 {
     QString out;

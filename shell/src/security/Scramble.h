@@ -38,7 +38,10 @@ std::optional<QByteArray> DECRYBYTES(const QByteArray &hex);
 std::optional<QByteArray> DECRYBYTES(const QByteArray &hex, const SecuritySettings &settings);
 
 // Texts of the system are stored in the Windows code page its installations use.
+// Characters the code page cannot hold become '?'.
 QByteArray toLegacyBytes(const QString &text);
 QString fromLegacyBytes(const QByteArray &bytes);
+// True when the code page holds every character of `text`, so it is stored as it is.
+bool legacyBytesHold(const QString &text);
 
 } // namespace velmor

@@ -1,5 +1,7 @@
 #include "SecuritySettings.h"
 
+#include "Scramble.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -45,6 +47,19 @@ QString SecuritySettings::problem() const
         return QStringLiteral("the key of the custom commands must be 4 printable characters");
     if (masterCode.trimmed().isEmpty() || masterPassword.isEmpty())
         return QStringLiteral("the master operator code and password are missing");
+    // The sign-in takes at most kSignInCodeWidth characters and turns them into capitals,
+    // and the stored code keeps only what the system's code page holds.
+    const QString master = masterCode.trimmed();
+    if (master.size() > kSignInCodeWidth)
+        return QStringLiteral("operadormaestro: the master operator code must be at most %1 characters, as the "
+                              "sign-in takes no more")
+            .arg(kSignInCodeWidth);
+    if (master != master.toUpper())
+        return QStringLiteral("operadormaestro: the master operator code must be in capitals, as the sign-in "
+                              "turns what is typed into capitals");
+    if (!legacyBytesHold(master))
+        return QStringLiteral("operadormaestro: the master operator code has characters the stored operator "
+                              "codes cannot hold");
     return {};
 }
 

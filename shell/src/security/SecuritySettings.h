@@ -22,6 +22,9 @@ struct SecuritySettings {
 
 inline constexpr const char *kSettingsFileName = "velmor.ini";
 
+// Characters the sign-in's code field takes.
+inline constexpr int kSignInCodeWidth = 13;
+
 // Reads the [seguridad] section; nothing when the file or a value is missing or unusable.
 std::optional<SecuritySettings> loadSecuritySettings(const QString &iniPath, QString *why = nullptr);
 

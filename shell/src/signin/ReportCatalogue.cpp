@@ -72,7 +72,7 @@ std::optional<QList<ReportTemplateRow>> readCatalogueDatabase(const QString &pat
 }
 
 std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catalogueFile, const QString &workFile,
-                                                            const SecuritySettings &settings, QString *why)
+                                                            const SecuritySettings &settings, QString *why, int pauseMs)
 {
     QFile in(catalogueFile);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -85,7 +85,8 @@ std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catal
         say(why, QStringLiteral("%1 cannot be unscrambled with the settings of this installation").arg(catalogueFile));
         return std::nullopt;
     }
-    QThread::msleep(100);
+    if (pauseMs > 0)
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
     {
         QFile out(workFile);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(*content) != content->size()) {

@@ -29,11 +29,15 @@ inline constexpr const char *kSecondCatalogueWorkFile = "velmoesp.sas";
 std::optional<QList<ReportTemplateRow>> readCatalogueDatabase(const QString &path, const SecuritySettings *scrambled,
                                                               QString *why = nullptr);
 
-// Unscrambles `catalogueFile` into `workFile`, reads its templates and erases `workFile`
-// again. Nothing, and why, when the file is missing, not scrambled text of these settings,
-// or not a catalogue.
+// The pause between unscrambling a catalogue and writing its work file.
+inline constexpr int kCataloguePauseMs = 100;
+
+// Unscrambles `catalogueFile` into `workFile` (after a pause of `pauseMs`), reads its
+// templates and erases `workFile` again. Nothing, and why, when the file is missing, not
+// scrambled text of these settings, or not a catalogue.
 std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catalogueFile, const QString &workFile,
-                                                            const SecuritySettings &settings, QString *why = nullptr);
+                                                            const SecuritySettings &settings, QString *why = nullptr,
+                                                            int pauseMs = kCataloguePauseMs);
 // The same under the settings of this installation.
 std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catalogueFile, const QString &workFile);
 

@@ -94,10 +94,13 @@ CodeCheck SignInCheck::fvalidaop(const QString &typedCode)
     for (const QVariantList &row : m_db->QuerySELECT(QStringLiteral("SELECT operator FROM aoperador")))
         newGeneration = newGeneration || isNewGeneration(row.value(0).toString());
     const QString select = QStringLiteral("SELECT %1 FROM aoperador WHERE operator=?").arg(operatorColumns());
+    // A code the stored form cannot hold would be looked up as its "?" form: another
+    // operator's code, never this one.
+    const bool storable = unstorableCodeCharacters(code).isEmpty();
     Rows found;
-    if (newGeneration)
+    if (storable && newGeneration)
         found = m_db->QuerySELECT(select, {storedCodeKey(code)});
-    if (found.isEmpty())
+    if (storable && found.isEmpty())
         found = m_db->QuerySELECT(select, {oldStoredCodeKey(code)});
 
     if (found.isEmpty()) {

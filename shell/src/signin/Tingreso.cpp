@@ -4,6 +4,8 @@
 #include "dialogs/FormBackground.h"
 #include "dialogs/TEdit.h"
 #include "dialogs/Tcheckayuda.h"
+#include "operators/CodeFieldValidator.h"
+#include "security/SecuritySettings.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -86,8 +88,10 @@ void Tingreso::CreateForm()
     nombre->setFont(arial(12));
     nombre->setStyleSheet(QStringLiteral("color: rgb(128,0,0);"));
     codigo = new TEdit(user);
-    codigo->setMaxLength(13);
+    codigo->setMaxLength(kSignInCodeWidth);
     codigo->setUpperCase(true);
+    codigo->setValidator(new CodeFieldValidator(codigo));
+    codigo->setToolTip(codeCharactersHint());
     codigo->setFont(arial(12));
     codigo->setStyleSheet(QStringLiteral("color: rgb(0,0,255);"));
     clave = new TEdit(user);

@@ -141,17 +141,25 @@ public:
     {
         if (m_fd < 0)
             return ReceiveStatus::Closed;
+        // Once a packet was dropped only the time left counts: a stream of packets that
+        // do not check must not hold the caller.
+        auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        bool dropped = false;
         for (;;) {
             for (;;) {
                 const DecodeStatus status = m_reader.nextPacket(out);
                 if (status == DecodeStatus::Ok)
                     return ReceiveStatus::Ok;
                 if (status == DecodeStatus::TooShort)
-                    break; // a packet with a bad checksum is dropped: look for the next one
+                    break;
+                dropped = true; // a packet with a bad checksum is dropped: look for the next one
             }
             if (m_reader.broken())
                 return ReceiveStatus::Closed;
-            const int ready = waitReadable(m_fd, timeoutMs);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (dropped && left <= 0)
+                return ReceiveStatus::Timeout;
+            const int ready = waitReadable(m_fd, left > 0 ? static_cast<int>(left) : 0);
             if (ready == 0)
                 return ReceiveStatus::Timeout;
             if (ready < 0)
@@ -163,6 +171,8 @@ public:
             if (n <= 0)
                 return ReceiveStatus::Closed;
             m_reader.commit(static_cast<std::size_t>(n));
+            if (!dropped)
+                deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         }
     }
 

@@ -93,11 +93,19 @@ void ZkClient::handleEvent(const Packet &event)
         m_onEvent(event);
 }
 
-bool ZkClient::awaitReply(std::uint16_t replyNumber, Packet &out)
+ZkClient::Deadline ZkClient::replyDeadline() const
+{
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(m_settings.replyTimeoutMs);
+}
+
+bool ZkClient::awaitReply(std::uint16_t replyNumber, Packet &out, Deadline deadline)
 {
     for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return fail(localerror::TIMEOUT);
         Packet p;
-        const ReceiveStatus status = m_channel->receive(p, m_settings.replyTimeoutMs);
+        const ReceiveStatus status = m_channel->receive(p, static_cast<int>(left));
         if (status == ReceiveStatus::Timeout)
             return fail(localerror::TIMEOUT);
         if (status == ReceiveStatus::Closed) {
@@ -207,15 +215,25 @@ std::optional<Bytes> ZkClient::readLarge(std::uint32_t size)
             fail(localerror::NOT_CONNECTED);
             return std::nullopt;
         }
-        // PREPARE_DATA, the data in one or more DATA frames, then ACK_OK.
+        // PREPARE_DATA, the data in one or more DATA frames, then ACK_OK. Each frame that
+        // brings the reply on restarts the wait; a PREPARE_DATA again, or an empty DATA,
+        // does not.
         std::size_t got = 0;
+        bool prepared = false;
+        Deadline deadline = replyDeadline();
         for (;;) {
             Packet p;
-            if (!awaitReply(number, p))
+            if (!awaitReply(number, p, deadline))
                 return std::nullopt;
-            if (p.command == cmd::PREPARE_DATA)
+            if (p.command == cmd::PREPARE_DATA) {
+                if (!prepared)
+                    deadline = replyDeadline();
+                prepared = true;
                 continue;
+            }
             if (p.command == cmd::DATA) {
+                if (!p.data.empty())
+                    deadline = replyDeadline();
                 got += p.data.size();
                 if (got > want) {
                     fail(localerror::BAD_REPLY);
@@ -320,15 +338,24 @@ std::optional<Bytes> ZkClient::readTemplate(std::uint16_t sn, std::uint8_t finge
         fail(localerror::NOT_CONNECTED);
         return std::nullopt;
     }
+    // As in a large read, only frames that bring the reply on restart the wait.
     Bytes data;
     bool gotData = false;
+    bool prepared = false;
+    Deadline deadline = replyDeadline();
     for (;;) {
         Packet p;
-        if (!awaitReply(number, p))
+        if (!awaitReply(number, p, deadline))
             return std::nullopt;
-        if (p.command == cmd::PREPARE_DATA)
+        if (p.command == cmd::PREPARE_DATA) {
+            if (!prepared)
+                deadline = replyDeadline();
+            prepared = true;
             continue;
+        }
         if (p.command == cmd::DATA) {
+            if (!p.data.empty())
+                deadline = replyDeadline();
             if (p.data.size() > kTemplateCeiling - data.size()) {
                 fail(localerror::BAD_REPLY);
                 return std::nullopt;

@@ -38,6 +38,7 @@ struct ZkTerminalServer::Session {
     std::uint8_t enrolFinger = 0;
     std::uint8_t enrolFlag = 1;
     Clock::time_point splitUntil{};
+    Clock::time_point floodUntil{}; // EventFlood: each acknowledgement brings an event until then
 };
 
 struct ZkTerminalServer::Scheduled {
@@ -427,8 +428,12 @@ void ZkTerminalServer::handleFrame(Session &s, const std::uint8_t *bytes, std::s
         return;
     }
     record(s, true, request);
-    if (isReplyCode(request.command))
-        return; // the client's acknowledgement of an event
+    if (isReplyCode(request.command)) {
+        // The client's acknowledgement of an event.
+        if (Clock::now() < s.floodUntil)
+            queue(s, floodEvent());
+        return;
+    }
 
     Fault fault;
     bool faulted = false;
@@ -452,20 +457,58 @@ void ZkTerminalServer::handleFrame(Session &s, const std::uint8_t *bytes, std::s
         queue(s, Packet{fault.code, s.id, request.reply, {}});
         return;
     }
+    if (faulted && fault.kind == FaultKind::EventFlood) {
+        s.floodUntil = Clock::now() + std::chrono::milliseconds(fault.talkMs);
+        queue(s, floodEvent());
+        return;
+    }
+    if (faulted && fault.kind == FaultKind::Chatter) {
+        const Packet stale{reply::ACK_OK, s.id, static_cast<std::uint16_t>(request.reply - 1), {}};
+        talk(s, stale, fault);
+        return;
+    }
     bool closeAfter = false;
     std::vector<Packet> answers = answer(s, request, closeAfter);
+    if (faulted && (fault.kind == FaultKind::Stutter || fault.kind == FaultKind::Garbled)) {
+        if (!answers.empty())
+            talk(s, answers.front(), fault, fault.kind == FaultKind::Garbled);
+        return;
+    }
     if (faulted && fault.kind == FaultKind::Oversized)
         oversize(answers, fault.code);
     for (std::size_t i = 0; i < answers.size(); ++i) {
         Packet &a = answers[i];
         if (faulted && fault.kind == FaultKind::WrongReply)
             a.reply = static_cast<std::uint16_t>(request.reply + 1);
-        const int delay = faulted && fault.kind == FaultKind::Late ? fault.delayMs : 0;
+        const int delay = faulted && fault.kind == FaultKind::Late    ? fault.delayMs
+                          : faulted && fault.kind == FaultKind::Paced ? static_cast<int>(i) * fault.delayMs
+                                                                      : 0;
         const bool split = faulted && fault.kind == FaultKind::Split;
         queue(s, a, delay, split, fault.delayMs, closeAfter && i + 1 == answers.size());
     }
     if (request.command == cmd::STARTVERIFY && s.enrolArmed)
         scheduleEnrolment(s);
+}
+
+void ZkTerminalServer::talk(Session &s, const Packet &packet, const Fault &fault, bool garbled)
+{
+    const int every = std::max(1, fault.delayMs);
+    if (!garbled) {
+        for (int at = 0; at < fault.talkMs; at += every)
+            queue(s, packet, at);
+        return;
+    }
+    record(s, false, packet);
+    Bytes wire = s.transport == Transport::Tcp ? encodeTcpFrame(packet) : encodePacket(packet);
+    wire[(s.transport == Transport::Tcp ? kTcpPrefixSize : 0) + 2] ^= 0xFF; // the checksum's low byte
+    const auto now = Clock::now();
+    for (int at = 0; at < fault.talkMs; at += every)
+        m_scheduled.push_back(Scheduled{now + std::chrono::milliseconds(at), ++m_order, s.key, wire, false});
+}
+
+Packet ZkTerminalServer::floodEvent()
+{
+    return Packet{cmd::REG_EVENT, event::ATTLOG, 0, buildAttLogEvent(AttLogEvent{"1", {2024, 1, 1, 8, 0, 0}, 1, 0})};
 }
 
 void ZkTerminalServer::oversize(std::vector<Packet> &answers, int repeats)

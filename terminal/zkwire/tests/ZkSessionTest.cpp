@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -252,6 +253,73 @@ TEST_P(ZkSession, FaultsOfTheTerminal)
         EXPECT_FALSE(client.connected());
         EXPECT_EQ(client.lastError(), localerror::NOT_CONNECTED);
     }
+}
+
+// A terminal that keeps talking without answering (events, replies to other numbers, the
+// first frame of a reply over and over, frames that do not check) does not hold the caller: the call fails with the
+// "no answer" error in about its time-out, however long the talk goes on.
+TEST_P(ZkSession, ACallEndsInBoundedTimeWhileTheTerminalKeepsTalking)
+{
+    struct Case {
+        const char *what;
+        FaultKind kind;
+        std::uint16_t command;
+    };
+    const Case cases[] = {
+        {"events, each acknowledgement bringing the next", FaultKind::EventFlood, cmd::GET_TIME},
+        {"replies to another number", FaultKind::Chatter, cmd::GET_TIME},
+        {"events during a large read", FaultKind::EventFlood, cmd::DATA_RDY},
+        {"replies to another number during a large read", FaultKind::Chatter, cmd::DATA_RDY},
+        {"PREPARE_DATA of a large read over and over", FaultKind::Stutter, cmd::DATA_RDY},
+        {"PREPARE_DATA of a template read over and over", FaultKind::Stutter, cmd::USERTEMP_RRQ},
+        {"events during a template read", FaultKind::EventFlood, cmd::USERTEMP_RRQ},
+        {"the reply with a checksum that does not hold", FaultKind::Garbled, cmd::GET_TIME},
+        {"a large read's frames with checksums that do not hold", FaultKind::Garbled, cmd::DATA_RDY},
+    };
+    server.withStore([](ZkTerminalStore &s) {
+        addDemoData(s, 40, 0);
+        s.putTemplate(TemplateEntry{1, 3, 1, Bytes(600, 0x3C)});
+    });
+    server.withConfig([](ZkTerminalConfig &c) { c.smallSetLimit = 1024; });
+    client.settings().replyTimeoutMs = 200;
+    int events = 0;
+    client.setEventHandler([&](const Packet &) { ++events; });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        connect();
+        Fault talk{c.kind, c.command, 30};
+        talk.talkMs = 3000;
+        server.addFault(talk);
+        const auto start = std::chrono::steady_clock::now();
+        const bool answered = c.command == cmd::GET_TIME       ? client.getTime().has_value()
+                              : c.command == cmd::DATA_RDY     ? client.readDataSet(DataSet::Users).has_value()
+                                                               : client.readTemplate(1, 3).has_value();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(answered);
+        EXPECT_EQ(client.lastError(), localerror::TIMEOUT);
+        EXPECT_LT(took, std::chrono::milliseconds(1500));
+        server.clearFaults();
+        client.disconnect();
+    }
+    EXPECT_GT(events, 0);
+}
+
+// Frames of the call's own reply that keep coming each restart its time-out, so a reply
+// that arrives piece by piece takes as long as it needs.
+TEST_P(ZkSession, AReplyThatKeepsArrivingTakesAsLongAsItNeeds)
+{
+    server.withStore([](ZkTerminalStore &s) {
+        addDemoData(s, 10, 1000); // 40 kB of log: PREPARE_DATA, DATA (three over UDP), ACK_OK
+        s.putTemplate(TemplateEntry{1, 3, 1, Bytes(600, 0x3C)});
+    });
+    client.settings().replyTimeoutMs = 300;
+    connect();
+    server.addFault({FaultKind::Paced, cmd::DATA_RDY, 200});
+    const auto log = client.readDataSet(DataSet::Attendance);
+    ASSERT_TRUE(log) << client.lastError();
+    EXPECT_EQ(parseAttSet(*log)->size(), 1000u);
+    server.addFault({FaultKind::Paced, cmd::USERTEMP_RRQ, 200});
+    EXPECT_EQ(client.readTemplate(1, 3), Bytes(600, 0x3C)) << client.lastError();
 }
 
 TEST_P(ZkSession, EventsFollowTheRegisteredMask)

@@ -21,7 +21,8 @@ public:
     virtual bool open(const std::string &host, std::uint16_t port, int timeoutMs) = 0;
     virtual bool send(const Packet &packet) = 0;
     // The next well-formed packet. Packets with a bad checksum are dropped. The time-out
-    // starts again whenever bytes arrive, so a long transfer is not cut while it flows.
+    // starts again whenever bytes arrive, so a long transfer is not cut while it flows,
+    // until a packet was dropped: from then on only the time left counts.
     virtual ReceiveStatus receive(Packet &out, int timeoutMs) = 0;
     // True when a whole packet already waits in the channel's own buffer.
     virtual bool hasBuffered() const = 0;

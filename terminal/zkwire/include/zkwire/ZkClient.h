@@ -10,6 +10,7 @@
 #include "zkwire/ZkCodes.h"
 #include "zkwire/ZkRecords.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +21,9 @@ namespace velmor::zk {
 struct ClientSettings {
     Transport transport = Transport::Tcp;
     int connectTimeoutMs = 3000;
-    // How long the client waits for the next frame of a reply.
+    // How long the client waits for a reply, and for each next frame of a reply that comes
+    // in several. Only the reply's own frames restart the wait: events and frames answering
+    // other requests do not, so a terminal that keeps talking cannot hold a call.
     int replyTimeoutMs = 5000;
     // Bytes asked for by one DATA_RDY of a large read; 0 asks for the whole set at once.
     // Datagrams cannot carry a large set in one piece, so UDP sessions read in chunks.
@@ -95,9 +98,14 @@ public:
     bool hasBuffered() const;
 
 private:
+    using Deadline = std::chrono::steady_clock::time_point;
     bool send(std::uint16_t command, const Bytes &data, std::uint16_t replyNumber);
-    // Waits for the next frame answering `replyNumber`, acknowledging events on the way.
-    bool awaitReply(std::uint16_t replyNumber, Packet &out);
+    // The end of a wait that starts now.
+    Deadline replyDeadline() const;
+    // Waits until `deadline` for the next frame answering `replyNumber`, acknowledging
+    // events on the way.
+    bool awaitReply(std::uint16_t replyNumber, Packet &out, Deadline deadline);
+    bool awaitReply(std::uint16_t replyNumber, Packet &out) { return awaitReply(replyNumber, out, replyDeadline()); }
     bool fail(int code);
     void dropSession();
     void handleEvent(const Packet &event);

@@ -31,6 +31,12 @@ enum class FaultKind {
     Drop,        // the connection is closed instead of answering
     Oversized,   // a large read's stat block claims 4 GiB; a template read's data frame
                  // is repeated `code` times
+    Paced,       // the answer's frames go out delayMs apart
+    // A terminal that keeps talking instead of answering, for talkMs:
+    Chatter,     // every delayMs a reply to the number before the request's
+    EventFlood,  // an ATTLOG event at once, and another one for every acknowledgement
+    Stutter,     // the answer's first frame every delayMs, the rest never
+    Garbled,     // the answer every delayMs, with a checksum that does not hold
 };
 
 struct Fault {
@@ -39,6 +45,7 @@ struct Fault {
     int delayMs = 50;
     std::uint16_t code = 2001; // ACK_ERROR
     int times = 1;             // how many requests it hits; -1 = all of them
+    int talkMs = 2000;         // Chatter, EventFlood, Stutter: how long the talk goes on
 };
 
 struct RecordedFrame {
@@ -104,6 +111,9 @@ private:
     std::vector<Packet> answer(Session &s, const Packet &request, bool &closeAfter);
     void scheduleEnrolment(Session &s);
     static void oversize(std::vector<Packet> &answers, int repeats);
+    // Sends `packet` every fault.delayMs for fault.talkMs; `garbled`: with a wrong checksum.
+    void talk(Session &s, const Packet &packet, const Fault &fault, bool garbled = false);
+    static Packet floodEvent();
     void queue(Session &s, const Packet &packet, int delayMs = 0, bool split = false, int splitDelayMs = 0,
                bool closeAfter = false);
     void transmit(Session &s, const Bytes &wire);

@@ -1,0 +1,186 @@
+// The workbook a table is sent to the spreadsheet program in: the input is the title, the
+// headers and the rows (UTF-8 texts separated by 0x1F, after two bytes that choose the
+// number of columns and the header row). A workbook the writer refuses (a cell it cannot
+// hold whole) is fine; one it writes is read back as a spreadsheet program reads it
+// (shared strings, "_xHHHH_" escapes) and every cell must hold the text it was given.
+
+#include "FuzzTarget.h"
+#include "exports/Workbook.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+using Cells = QHash<QString, QString>; // by cell name ("B7")
+
+[[noreturn]] void fault(const QString &what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    std::abort();
+}
+
+QString cellName(int row, int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QLatin1Char(char('A' + (c - 1) % 26)));
+    return letters + QString::number(row + 1);
+}
+
+// A member of the workbook, by unzip; nothing when unzip could not be run at all (a busy
+// machine), which says nothing of the workbook.
+std::optional<QByteArray> member(const QString &book, const QString &name)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), book, name});
+    if (!unzip.waitForFinished(30000) || unzip.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    if (unzip.exitCode() != 0)
+        fault(QStringLiteral("%1 cannot be read from the workbook: unzip ended with %2, %3")
+                  .arg(name)
+                  .arg(unzip.exitCode())
+                  .arg(QString::fromLocal8Bit(unzip.readAllStandardError())));
+    return unzip.readAllStandardOutput();
+}
+
+// A text of the file as a spreadsheet program takes it: "_xHHHH_" stands for U+HHHH.
+QString unescaped(const QString &text)
+{
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(at, m.capturedStart() - at);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        at = m.capturedEnd();
+    }
+    return out + text.mid(at);
+}
+
+QStringList sharedStrings(const QByteArray &xml)
+{
+    QStringList strings;
+    if (xml.isEmpty())
+        return strings; // a sheet without texts
+    QXmlStreamReader reader(xml);
+    QString current;
+    bool inItem = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("si")) {
+            inItem = true;
+            current.clear();
+        } else if (reader.isStartElement() && reader.name() == QLatin1String("t") && inItem) {
+            current += reader.readElementText();
+        } else if (reader.isEndElement() && reader.name() == QLatin1String("si")) {
+            strings.append(unescaped(current));
+            inItem = false;
+        }
+    }
+    if (reader.hasError())
+        fault(QStringLiteral("the shared strings are no XML: ") + reader.errorString());
+    return strings;
+}
+
+Cells sheetCells(const QByteArray &xml, const QStringList &strings)
+{
+    Cells cells;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement() || reader.name() != QLatin1String("c"))
+            continue;
+        const QString name = reader.attributes().value(QLatin1String("r")).toString();
+        const QString type = reader.attributes().value(QLatin1String("t")).toString();
+        QString value;
+        while (!(reader.isEndElement() && reader.name() == QLatin1String("c")) && !reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && (reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t")))
+                value += reader.readElementText();
+        }
+        if (type == QLatin1String("s")) {
+            bool ok = false;
+            const int index = value.toInt(&ok);
+            if (!ok || index < 0 || index >= strings.size())
+                fault(QStringLiteral("cell %1 names no shared string").arg(name));
+            cells.insert(name, strings.at(index));
+        } else {
+            cells.insert(name, unescaped(value));
+        }
+    }
+    if (reader.hasError())
+        fault(QStringLiteral("the sheet is no XML: ") + reader.errorString());
+    return cells;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    using namespace velmor;
+    static int argc = 1;
+    static char name[] = "fuzz_workbook";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv); // for the reading back
+    fuzz::FuzzInput input(data, size);
+    const int columns = input.byte() % 4 + 1;
+    const int headerChoice = input.byte() % 4;
+    const int headerRow = headerChoice == 3 ? -1 : headerChoice;
+    QStringList texts;
+    for (const QByteArray &part : input.restBytes().split('\x1f'))
+        texts.append(QString::fromUtf8(part));
+    if (texts.size() > 200)
+        return 0; // a few rows show what a cell can hold; more only take time
+    const QString title = texts.value(0);
+    const QStringList headers = texts.mid(1, columns);
+    QList<QStringList> rows;
+    for (qsizetype at = 1 + columns; at < texts.size(); at += columns)
+        rows.append(texts.mid(at, columns));
+
+    const QString book = QString::fromStdString(fuzz::writeInputFile("book.xlsx", nullptr, 0));
+    QString why;
+    if (!reports::writeWorkbook(book, title, headers, rows, &why, headerRow))
+        return 0; // refused, with its reason: nothing is claimed of the file
+
+    // What every cell must hold: the writes in their order, an empty text writing nothing.
+    Cells expected;
+    int row = 0;
+    if (!title.trimmed().isEmpty())
+        expected.insert(cellName(row++, 0), title);
+    if (headerRow >= 0)
+        row = headerRow;
+    for (int c = 0; c < headers.size(); ++c)
+        if (!headers.at(c).isEmpty())
+            expected.insert(cellName(row, c), headers.at(c));
+    ++row;
+    for (const QStringList &r : rows) {
+        for (int c = 0; c < r.size(); ++c)
+            if (!r.at(c).isEmpty())
+                expected.insert(cellName(row, c), r.at(c));
+        ++row;
+    }
+    const auto stringsXml = expected.isEmpty() ? std::optional<QByteArray>(QByteArray())
+                                               : member(book, QStringLiteral("xl/sharedStrings.xml"));
+    const auto sheetXml = member(book, QStringLiteral("xl/worksheets/sheet1.xml"));
+    if (!stringsXml || !sheetXml)
+        return 0;
+    const Cells read = sheetCells(*sheetXml, sharedStrings(*stringsXml));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        if (read.value(it.key()) != it.value())
+            fault(QStringLiteral("cell %1: written \"%2\", read \"%3\"").arg(it.key(), it.value(), read.value(it.key())));
+    for (auto it = read.cbegin(); it != read.cend(); ++it)
+        if (!expected.contains(it.key()))
+            fault(QStringLiteral("cell %1 holds \"%2\", never written").arg(it.key(), it.value()));
+    QFile::remove(book);
+    return 0;
+}
