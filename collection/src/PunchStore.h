@@ -109,6 +109,8 @@ public:
     void rollback() { m_db.rollback(); }
     // The last failure lost the server rather than being refused.
     bool connectionLost() const { return m_db.connectionLost(); }
+    // The last failure will repeat for every row (TModulo::refusesEveryRow).
+    bool refusesEveryRow() const { return m_db.refusesEveryRow(); }
 
     // Terminal register.
     QList<TerminalRow> terminals(bool *ok = nullptr);
