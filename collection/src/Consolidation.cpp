@@ -39,11 +39,12 @@ std::optional<qint64> punchInstant(const QString &date, const QString &time)
 namespace {
 
 // What became of each open raw punch, decided in order.
-enum class Decision : unsigned char { Taken, NotActive, InWindow };
+enum class Decision : unsigned char { Taken, NotActive, InWindow, InAsiste };
 
 struct Decided {
     QList<Decision> decisions; // one per raw punch of the piece
     QList<TakenPunch> taken;   // the taken ones, in order
+    QList<TakenPunch> inAsiste; // those whose punch is in asiste already, in order
     QVariantList values;       // their asiste values, when asked for
     bool readFailed = false;   // the piece could not be read
 };
@@ -54,7 +55,7 @@ class PunchDecider {
 public:
     PunchDecider(const QHash<QString, const ActiveEmployee *> &active, QHash<QString, std::set<qint64>> existing,
                  int windowSeconds)
-        : m_active(active), m_known(std::move(existing)), m_window(windowSeconds)
+        : m_active(active), m_inAsiste(existing), m_known(std::move(existing)), m_window(windowSeconds)
     {
     }
     // The older consolidation form writes the terminal as 3 digits.
@@ -83,6 +84,11 @@ private:
         const auto at = punchInstant(raw.date, raw.time);
         if (!employee || !at)
             return Decision::NotActive;
+        const auto in = m_inAsiste.constFind(employee->code);
+        if (in != m_inAsiste.cend() && in->count(*at)) {
+            d.inAsiste.append({raw, QString(), employee});
+            return Decision::InAsiste;
+        }
         std::set<qint64> &known = m_known[employee->code];
         const auto near = known.lower_bound(*at - m_window);
         if (near != known.end() && *near <= *at + m_window)
@@ -98,6 +104,7 @@ private:
     }
 
     const QHash<QString, const ActiveEmployee *> &m_active;
+    const QHash<QString, std::set<qint64>> m_inAsiste; // by employee, the instants in asiste at the start
     QHash<QString, std::set<qint64>> m_known; // by employee, the instants in asiste and taken
     int m_window;
     bool m_threeDigitDevice = false;
@@ -118,6 +125,8 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
                                         const QString &operatorCode)
 {
     ConsolidationOutcome outcome;
+    // A refused row is written again alone on the same connection.
+    const KeepConnectionOnRefusal keep(m_db);
     const bool together =
         m_store.transactional(QStringLiteral("asiste")) && m_store.transactional(QStringLiteral("fmarcas"));
     if (!together && m_store.lastFailed())
@@ -168,7 +177,7 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     const auto decide = [&](std::size_t piece) {
         const auto raws = reader ? reader->piece(qsizetype(piece))
                                  : std::optional(open.mid(qsizetype(piece) * kPieceRows, kPieceRows));
-        return raws ? decider.decide(*raws) : Decided{{}, {}, {}, true};
+        return raws ? decider.decide(*raws) : Decided{{}, {}, {}, {}, true};
     };
     const std::size_t pieces =
         reader ? std::size_t(reader->pieces()) : std::size_t((open.size() + kPieceRows - 1) / kPieceRows);
@@ -186,16 +195,22 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     m_progress.begin(QStringLiteral("Ingresando Al Sistema la Importacion "), outcome.read);
     int done = 0;
     bool readFailed = false;
-    for (std::size_t piece = 0; piece < pieces && !outcome.connectionLost && !readFailed; ++piece) {
+    QList<TakenPunch> inAsiste;
+    for (std::size_t piece = 0; piece < pieces && !outcome.stopped() && !readFailed; ++piece) {
         Decided d = decided.take(piece);
         readFailed = d.readFailed;
         qsizetype nextTaken = 0;
+        qsizetype nextInAsiste = 0;
         for (const Decision decision : std::as_const(d.decisions)) {
             m_progress.advance(++done);
             switch (decision) {
             case Decision::NotActive:
                 ++outcome.notActive;
                 continue;
+            case Decision::InAsiste:
+                ++outcome.inAsiste;
+                inAsiste.append(std::move(d.inAsiste[nextInAsiste++]));
+                [[fallthrough]];
             case Decision::InWindow:
                 ++outcome.inWindow;
                 continue;
@@ -209,15 +224,17 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
             batch.append(std::move(d.taken[nextTaken++]));
             if (batch.size() >= m_transactionRows)
                 flush(batch, operatorCode, outcome);
-            if (outcome.connectionLost)
+            if (outcome.stopped())
                 break;
         }
     }
     // What was decided before a piece could not be read is written; the rest stays open.
-    if (!outcome.connectionLost)
+    if (!outcome.stopped())
         flush(batch, operatorCode, outcome);
     m_marker.reset();
     m_later.reset();
+    if (!outcome.stopped())
+        markInAsiste(inAsiste, outcome);
     m_progress.end();
     if (readFailed) {
         outcome.readFailed = true;
@@ -230,8 +247,37 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
         msgStop(QStringLiteral("Se perdio la conexion con el servidor: se ingresaron %1 de %2 marcaciones. "
                                "Procese de nuevo cuando la conexion vuelva.")
                     .arg(outcome.taken)
-                    .arg(outcome.read));
+                    .arg(outcome.takeable()));
+    else if (outcome.writesRefused)
+        msgStop(QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): se ingresaron "
+                               "%1 de %2 marcaciones. Procese de nuevo cuando el servidor los acepte.")
+                    .arg(outcome.taken)
+                    .arg(outcome.takeable()));
     return outcome;
+}
+
+namespace {
+// Whether the last failure on `db` stops the run, as the outcome then says.
+bool stopsTheRun(bool lost, bool refusesEveryRow, ConsolidationOutcome &outcome)
+{
+    if (lost)
+        outcome.connectionLost = true;
+    else if (refusesEveryRow)
+        outcome.writesRefused = true;
+    return lost || refusesEveryRow;
+}
+} // namespace
+
+void Consolidation::markInAsiste(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome)
+{
+    for (qsizetype at = 0; at < rows.size(); at += m_batchRows) {
+        ErrorBoxBatch quiet;
+        if (m_store.markTaken(rows.mid(at, m_batchRows)))
+            continue;
+        if (!stopsTheRun(m_store.connectionLost(), m_store.refusesEveryRow(), outcome))
+            quiet.showLast();
+        return;
+    }
 }
 
 void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCode, ConsolidationOutcome &outcome)
@@ -250,6 +296,7 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
             written = m_marker ? writeAlongside(pending)
                       : writeTogether(pending, operatorCode) ? Written::Stored
                       : m_store.connectionLost()            ? Written::Lost
+                      : m_store.refusesEveryRow()           ? Written::Full
                                                             : Written::Refused;
         }
         switch (written) {
@@ -262,11 +309,14 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
         case Written::Lost:
             outcome.connectionLost = true;
             return;
+        case Written::Full:
+            outcome.writesRefused = true;
+            return;
         case Written::Refused:
             break;
         }
     }
-    for (qsizetype at = 0; at < pending.size() && !outcome.connectionLost; at += m_batchRows)
+    for (qsizetype at = 0; at < pending.size() && !outcome.stopped(); at += m_batchRows)
         writeBatch(pending.mid(at, m_batchRows), operatorCode, outcome);
 }
 
@@ -319,24 +369,33 @@ Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pe
     if (!inserted || !mark.value || !laterInserted.value) {
         if (begun)
             m_store.rollback();
+        const bool lost = m_store.connectionLost() || mark.connectionLost || laterInserted.connectionLost;
+        // A server that is gone ends the other transactions itself, when their connections
+        // close; one that stopped answering would hold each rollback for a time-out.
+        if (lost)
+            return Written::Lost;
         end(*m_marker, false);
         end(*m_later, false);
-        const bool lost = m_store.connectionLost() || mark.connectionLost || laterInserted.connectionLost;
-        return lost ? Written::Lost : Written::Refused;
+        const bool full = m_store.refusesEveryRow() || mark.refusesEveryRow || laterInserted.refusesEveryRow;
+        return full ? Written::Full : Written::Refused;
     }
     if (!m_store.commit()) {
+        if (m_store.connectionLost())
+            return Written::Lost;
         end(*m_marker, false);
         end(*m_later, false);
-        return m_store.connectionLost() ? Written::Lost : Written::Refused;
+        return m_store.refusesEveryRow() ? Written::Full : Written::Refused;
     }
     // asiste holds rows now: rows and marks that do not reach the server after this leave
-    // their raw rows open, and a later run takes them or finds them inside the window.
+    // their raw rows open, and a later run takes them or finds their punch and marks them.
     if (firstHalf < pending.size()) {
         const auto laterCommitted = end(*m_later, true);
         if (!laterCommitted.value) {
-            end(*m_marker, false);
             if (laterCommitted.connectionLost)
                 return Written::Lost;
+            end(*m_marker, false);
+            if (laterCommitted.refusesEveryRow)
+                return Written::Full;
             laterCommitted.showFailure();
             return Written::StoredUnmarked;
         }
@@ -346,6 +405,8 @@ Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pe
         return Written::Stored;
     if (committed.connectionLost)
         return Written::Lost;
+    if (committed.refusesEveryRow)
+        return Written::Full;
     committed.showFailure();
     return Written::StoredUnmarked;
 }
@@ -372,21 +433,20 @@ void Consolidation::reportTaken(const QList<TakenPunch> &rows, ConsolidationOutc
 void Consolidation::writeBatch(const QList<TakenPunch> &batch, const QString &operatorCode,
                                ConsolidationOutcome &outcome)
 {
-    // Each write's failure shows its box, unless it lost the server: that ends the run.
+    // Each write's failure shows its box, unless it will repeat for every row (the server
+    // is gone or takes no more rows): that ends the run.
     auto write = [&](auto &&statement) {
         ErrorBoxBatch quiet;
         if (statement())
             return true;
-        if (m_store.connectionLost())
-            outcome.connectionLost = true;
-        else
+        if (!stopsTheRun(m_store.connectionLost(), m_store.refusesEveryRow(), outcome))
             quiet.showLast();
         return false;
     };
     auto taken = [&](const QList<TakenPunch> &rows) {
         if (!write([&] { return m_store.markTaken(rows); })) {
-            // The rows are in asiste; a later run finds them inside the window and leaves
-            // the raw rows open, which loses nothing.
+            // The rows are in asiste; a later run finds their punch there and marks the
+            // raw rows, which loses nothing.
             outcome.failed += int(rows.size());
             return;
         }
@@ -394,15 +454,15 @@ void Consolidation::writeBatch(const QList<TakenPunch> &batch, const QString &op
     };
     if (write([&] { return m_store.insertTaken(batch, operatorCode); })) {
         taken(batch);
-    } else if (!outcome.connectionLost) {
+    } else if (!outcome.stopped()) {
         // One refused row refuses the statement: take the rows one by one so that each
         // row that can be stored is, and only those are marked.
         for (const TakenPunch &p : batch) {
             if (write([&] { return m_store.insertTaken({p}, operatorCode); }))
                 taken({p});
-            else
+            else if (!outcome.stopped())
                 ++outcome.failed;
-            if (outcome.connectionLost)
+            if (outcome.stopped())
                 break;
         }
     }

@@ -4,8 +4,11 @@
 // on the punches' real date and time, so 23:58 and 00:03 of the next day are five
 // minutes apart also across a month or a year end. One employee's punches are taken in
 // time order, each taken punch is seen by the next test, and a raw row is marked only
-// once its insert succeeded. A lost connection to the server stops the run at once, with
-// one message that says how many punches were taken.
+// once its insert succeeded. A lost connection to the server, or a server that takes no
+// more rows (its table or disk full, read-only), stops the run at once, with one message
+// that says how many punches were taken; a row refused for its own values is written
+// again alone. A raw row whose punch is in asiste already (its mark was lost after the
+// insert) is marked, so that the open rows are the punches still to be taken.
 //
 // Where both tables keep transactions, the open raw punches are read on a second
 // connection in pieces (in one snapshot), the next ones are decided on a worker thread
@@ -14,8 +17,8 @@
 // asiste transactions commit first, then the marks. A refusal on any connection rolls all
 // of them back and the rows are written again piece by piece on the form's connection, as
 // without the overlap. Should rows or marks be lost after asiste began to commit, the raw
-// rows stay open, and a later run takes them or finds them inside the window, which loses
-// nothing.
+// rows stay open, and a later run takes them or finds their punch in asiste and marks
+// them, which loses nothing.
 
 #include "PunchStore.h"
 
@@ -39,9 +42,14 @@ struct ConsolidationOutcome {
     int taken = 0;      // inserted into asiste and marked
     int notActive = 0;  // no active employee of that code
     int inWindow = 0;   // an asiste punch lies within the window
+    int inAsiste = 0;   // of those, the punch itself is in asiste: its raw row is marked
     int failed = 0;     // the insert or the mark failed
     bool connectionLost = false; // the run stopped there; the punches not taken stay open
+    bool writesRefused = false;  // the server took no more rows (full, read-only): the run stopped there
     bool readFailed = false;     // a piece of the raw punches could not be read: the run stopped there
+    bool stopped() const { return connectionLost || writesRefused; }
+    // The punches that could be taken: neither of an inactive employee nor inside the window.
+    int takeable() const { return read - notActive - inWindow; }
 };
 
 class DatabaseThread;
@@ -77,12 +85,15 @@ private:
         StoredUnmarked, // some or all in asiste, none marked: the raw rows stay open
         Refused,        // rolled back: to be written piece by piece
         Lost,           // the server is gone
+        Full,           // the server takes no more rows
     };
     // The transaction with its marks on the second connection; the asiste values are
     // `m_values`, made ahead with the decisions.
     Written writeAlongside(const QList<TakenPunch> &pending);
     void writeBatch(const QList<TakenPunch> &batch, const QString &operatorCode, ConsolidationOutcome &outcome);
     void reportTaken(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome);
+    // Marks the raw rows whose punch is in asiste already.
+    void markInAsiste(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome);
 
     // Raw punches read and decided in one piece of work.
     static constexpr qsizetype kPieceRows = 5000;

@@ -28,11 +28,9 @@ OpenPunchReader::OpenPunchReader(const TModulo &like, const QDate &from, const Q
 
 OpenPunchReader::~OpenPunchReader()
 {
+    // The snapshot ends with the connection, which the thread closes: a rollback would wait
+    // for a server that stopped answering once more.
     m_stopping = true;
-    m_thread.run([](TModulo &db) {
-        db.rollback();
-        return true;
-    });
 }
 
 std::optional<int> OpenPunchReader::total()

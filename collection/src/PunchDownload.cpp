@@ -221,6 +221,9 @@ PunchDownload::~PunchDownload() = default;
 
 DownloadOutcome PunchDownload::download(const TerminalEntry &terminal, bool clearAfter)
 {
+    // A statement refused for its rows leaves the connection for the next one (also on the
+    // second connection, made here).
+    const KeepConnectionOnRefusal keep(m_db);
     ControllerRunOptions options = m_options;
     // The connections and the question whether fmarcas keeps transactions need no result:
     // they are dealt with while the program pauses after the controller (the second
@@ -248,6 +251,7 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
 {
     DownloadOutcome outcome;
     outcome.clearRequested = clearAfter;
+    const KeepConnectionOnRefusal keep(m_db);
     // The lines are read in place: a download is tens of thousands of them.
     const QStringView text(resultText);
     qsizetype lineEnd = text.indexOf(kCrLf);
@@ -302,6 +306,20 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
                    traceStatement(punches.rows(punches.size() - lastCount, lastCount)).toUtf8());
     }
     m_progress.end();
+    if (outcome.batches.stopped()) {
+        outcome.kind = DownloadOutcome::Kind::Stopped;
+        msgStop((outcome.batches.connectionLost
+                     ? QStringLiteral("Se perdio la conexion con el servidor")
+                     : QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura)"))
+                + QStringLiteral(": se grabaron %1 de %2 marcaciones del Reloj %3. Las marcaciones quedan en el reloj;"
+                                 " descargue de nuevo cuando ")
+                      .arg(outcome.batches.stored)
+                      .arg(punches.size())
+                      .arg(terminal.name)
+                + (outcome.batches.connectionLost ? QStringLiteral("la conexion vuelva.")
+                                                  : QStringLiteral("el servidor las acepte.")));
+        return outcome;
+    }
     outcome.kind = DownloadOutcome::Kind::Done;
 
     if (clearAfter)
@@ -309,7 +327,9 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
     else if (!rejected.isEmpty())
         msgInfo(rejectedText(terminal, rejected) + QStringLiteral("; no se descargaron y quedan en el reloj"),
                 QStringLiteral("Aviso"));
-    msgInfo(QStringLiteral("Proceso De Descarga Terminado"));
+    // Not after a download of punches none of which the server holds: their failures were shown.
+    if (punches.isEmpty() || outcome.batches.stored > 0)
+        msgInfo(QStringLiteral("Proceso De Descarga Terminado"));
     return outcome;
 }
 
@@ -323,8 +343,13 @@ BatchOutcome insertInOneTransaction(PunchStore &store, const DownloadedPunches &
     BatchOutcome total;
     if (count <= 0)
         return total;
+    const auto failedHere = [&] {
+        ++total.failed;
+        total.connectionLost = store.connectionLost();
+        total.writesRefused = !total.connectionLost && store.refusesEveryRow();
+    };
     if (!store.begin()) {
-        total.failed = 1;
+        failedHere();
         return total;
     }
     for (qsizetype at = first; at < first + count; at += kDownloadRequestRows) {
@@ -333,13 +358,31 @@ BatchOutcome insertInOneTransaction(PunchStore &store, const DownloadedPunches &
         total.statements += int((rows + kDownloadBatchRows - 1) / kDownloadBatchRows);
         total.inserted += b.inserted;
         total.failed += b.failed;
+        total.connectionLost = b.connectionLost;
+        total.writesRefused = b.writesRefused;
         if (advanced)
             advanced(at + rows);
         if (b.failed)
             break;
     }
-    if (!total.allSucceeded() || !store.commit()) {
-        ++total.failed;
+    if (!total.allSucceeded()) {
+        store.rollback();
+        return total;
+    }
+    if (store.commit()) {
+        total.stored = int(count);
+        return total;
+    }
+    failedHere();
+    if (total.connectionLost) {
+        // The commit may have been made with its answer lost: what the server holds (once it
+        // answers again) says what was stored.
+        const auto held = store.rawPunchesHeld(punches.rows(first, count));
+        if (held && held->held == held->keys)
+            return {total.statements, 0, total.inserted, int(count)};
+        if (held)
+            total.stored = held->held;
+    } else {
         store.rollback();
     }
     return total;
@@ -352,11 +395,25 @@ BatchOutcome PunchDownload::insertAll(const DownloadedPunches &punches)
         BatchOutcome total;
         for (qsizetype at = 0; at < punches.size(); at += kDownloadBatchRows) {
             const qsizetype count = std::min<qsizetype>(kDownloadBatchRows, punches.size() - at);
-            const BatchOutcome b = m_store.insertRaw(punches.rows(at, count), 0, count);
+            BatchOutcome b;
+            {
+                // A refused statement shows its box; a refusal of every row ends the storing
+                // with the one message of the download.
+                ErrorBoxBatch quiet;
+                b = m_store.insertRaw(punches.rows(at, count), 0, count);
+                if (!b.stopped())
+                    quiet.showLast();
+            }
             total.statements += b.statements;
             total.failed += b.failed;
             total.inserted += b.inserted;
+            total.stored += b.stored;
             m_progress.advance(int(at + count));
+            if (b.stopped()) {
+                total.connectionLost = b.connectionLost;
+                total.writesRefused = b.writesRefused;
+                break;
+            }
         }
         return total;
     };
@@ -393,7 +450,20 @@ BatchOutcome PunchDownload::insertAll(const DownloadedPunches &punches)
         }
     }
     if (here.allSucceeded() && there.allSucceeded())
-        return {here.statements + there.statements, 0, here.inserted + there.inserted};
+        return {here.statements + there.statements, 0, here.inserted + there.inserted, int(punches.size())};
+    if (here.stopped() || there.stopped()) {
+        // Sending the rows again would meet the same refusal or no server.
+        BatchOutcome stop;
+        stop.statements = here.statements + there.statements;
+        stop.failed = here.failed + there.failed;
+        stop.stored = here.stored + there.stored;
+        for (const BatchOutcome *side : {&here, &there})
+            if (side->allSucceeded())
+                stop.inserted += side->inserted;
+        stop.connectionLost = here.connectionLost || there.connectionLost;
+        stop.writesRefused = !stop.connectionLost;
+        return stop;
+    }
     // A refusal on either side: every statement is sent again one by one, and each one
     // the server takes is stored. The rows a side committed are found in place then
     // (their keys are there already) and counted as stored by that side.

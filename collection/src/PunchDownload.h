@@ -5,7 +5,9 @@
 // cleared afterwards through the terminal object the program hosts. The log is cleared
 // only when every line was stored or kept in the rejected-punches file, every statement
 // succeeded, the backup file was written and the terminal still holds exactly the records
-// downloaded.
+// downloaded. A server that goes away or takes no more rows (its table or disk full,
+// read-only) stops the storing at once, with one message that says how many punches were
+// stored; the log then stays on the terminal.
 
 #include "PunchStore.h"
 #include "RunController.h"
@@ -78,7 +80,9 @@ inline constexpr const char *kRejectedPunchesFile = "MarcasRechazadas.txt";
 bool appendDurably(const QString &path, const QStringList &lines);
 
 struct DownloadOutcome {
-    enum class Kind { Done, Empty, ControllerFailed, NoConnection, NotCompatible, ReadFailed };
+    // Stopped: the server went away or took no more rows (batches say which, and how many
+    // punches it holds); the log stays on the terminal.
+    enum class Kind { Done, Empty, ControllerFailed, NoConnection, NotCompatible, ReadFailed, Stopped };
     Kind kind = Kind::Empty;
     int records = 0; // punch lines in the result
     int skipped = 0; // lines that were not a punch
@@ -112,7 +116,8 @@ private:
     // on two connections at once), in array-bound requests of several statements' rows; a
     // refused transaction is rolled back and the punches are sent again in statements of
     // kDownloadBatchRows rows, one by one, so that every statement the server takes is
-    // stored. The outcome counts statements of kDownloadBatchRows rows either way.
+    // stored; a refusal that will repeat for every row stops it instead. The outcome counts
+    // statements of kDownloadBatchRows rows either way.
     BatchOutcome insertAll(const DownloadedPunches &punches);
     void clear(const TerminalEntry &terminal, const QString &resultText, const QStringList &rejected,
                DownloadOutcome &outcome);

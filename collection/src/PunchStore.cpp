@@ -61,11 +61,47 @@ BatchOutcome PunchStore::insertRaw(const QList<RawPunch> &punches, qsizetype fir
     }
     m_db.QueryDATA(insertRawStatement(count), params);
     outcome.statements = 1;
-    if (m_db.lastFailed())
-        outcome.failed = 1;
-    else
-        outcome.inserted = m_db.affectedRows();
+    noteResult(outcome, int(count));
     return outcome;
+}
+
+void PunchStore::noteResult(BatchOutcome &outcome, int rows) const
+{
+    if (m_db.lastFailed()) {
+        outcome.failed = 1;
+        outcome.connectionLost = m_db.connectionLost();
+        outcome.writesRefused = !outcome.connectionLost && m_db.refusesEveryRow();
+    } else {
+        outcome.inserted = m_db.affectedRows();
+        outcome.stored = rows;
+    }
+}
+
+std::optional<PunchStore::Held> PunchStore::rawPunchesHeld(const QList<RawPunch> &punches)
+{
+    // The keys go into a session table of their own and are looked up by one join.
+    m_db.QueryDATA(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS velmor_held"
+                                  " (PRIMARY KEY (codperson, fecha, hora)) ENGINE=MEMORY"
+                                  " SELECT codperson, fecha, hora FROM fmarcas LIMIT 0"));
+    if (m_db.lastFailed())
+        return std::nullopt;
+    m_db.QueryDATA(QStringLiteral("DELETE FROM velmor_held"));
+    if (m_db.lastFailed())
+        return std::nullopt;
+    QVariantList params;
+    params.reserve(punches.size() * 3);
+    for (const RawPunch &p : punches)
+        params << p.code << p.date << p.time;
+    if (!params.isEmpty()
+        && !m_db.QueryBULK(QStringLiteral("INSERT IGNORE INTO velmor_held (codperson, fecha, hora) VALUES (?,?,?)"), 3,
+                           params))
+        return std::nullopt;
+    const Rows rows = m_db.QuerySELECT(
+        QStringLiteral("SELECT COUNT(*), COUNT(f.codperson) FROM velmor_held h LEFT JOIN fmarcas f"
+                       " ON f.codperson = h.codperson AND f.fecha = h.fecha AND f.hora = h.hora"));
+    if (m_db.lastFailed() || rows.isEmpty())
+        return std::nullopt;
+    return Held{rows.first().value(0).toInt(), rows.first().value(1).toInt()};
 }
 
 BatchOutcome PunchStore::insertRawTogether(const QList<RawPunch> &punches, qsizetype first, qsizetype count)
@@ -81,10 +117,7 @@ BatchOutcome PunchStore::insertRawTogether(const QList<RawPunch> &punches, qsize
     }
     m_db.QueryBULK(insertRawStatement(1), 4, params);
     outcome.statements = 1;
-    if (m_db.lastFailed())
-        outcome.failed = 1;
-    else
-        outcome.inserted = m_db.affectedRows();
+    noteResult(outcome, int(count));
     return outcome;
 }
 

@@ -20,7 +20,11 @@ struct BatchOutcome {
     int statements = 0; // statements sent
     int failed = 0;     // statements the server refused
     int inserted = 0;   // rows really inserted (keys already present are ignored)
+    int stored = 0;     // rows the table holds once sent (inserted, or there already)
+    bool connectionLost = false; // the server went away: the rest was not sent
+    bool writesRefused = false;  // the server takes no more rows (full, read-only): the rest was not sent
     bool allSucceeded() const { return failed == 0; }
+    bool stopped() const { return connectionLost || writesRefused; }
 };
 
 // An active employee as the consolidation copies him into asiste.
@@ -70,6 +74,13 @@ public:
     // refused row leaves nothing once rolled back.
     BatchOutcome insertRawTogether(const QList<RawPunch> &punches, qsizetype first, qsizetype count);
     static QString insertRawStatement(qsizetype rows);
+    // Of the keys (code, date, time) of `punches`, how many there are and how many fmarcas
+    // holds; nothing when the server could not be asked.
+    struct Held {
+        int keys = 0;
+        int held = 0;
+    };
+    std::optional<Held> rawPunchesHeld(const QList<RawPunch> &punches);
 
     // Open raw punches (verificado not 'X') from `from` to `to`, by employee, day and time.
     QList<RawPunch> openRawPunches(const QDate &from, const QDate &to);
@@ -109,6 +120,8 @@ public:
     void rollback() { m_db.rollback(); }
     // The last failure lost the server rather than being refused.
     bool connectionLost() const { return m_db.connectionLost(); }
+    // The last failure will repeat for every row (TModulo::refusesEveryRow).
+    bool refusesEveryRow() const { return m_db.refusesEveryRow(); }
 
     // Terminal register.
     QList<TerminalRow> terminals(bool *ok = nullptr);
@@ -122,6 +135,9 @@ public:
     std::optional<int> highestTerminalNumber(bool *ok = nullptr);
 
 private:
+    // What the last statement of `rows` rows did.
+    void noteResult(BatchOutcome &outcome, int rows) const;
+
     TModulo &m_db;
     QHash<QString, bool> m_transactional;
 };

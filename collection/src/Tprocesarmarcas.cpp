@@ -86,19 +86,26 @@ void Tprocesarmarcas::procesar()
     consolidation.setTaken([this](const RawPunch &p) { addRow(p); });
     m_outcome = consolidation.run(m_start->date(), m_end->date(), window, globals().COPERADOR.trimmed());
     WAITOFF();
-    if (m_outcome.connectionLost) {
+    // A run that stopped, or punches that could not be stored, have had their boxes: the
+    // form says what was stored, and counts as omitted only the punches it left out.
+    if (m_outcome.stopped()) {
         setText(QStringLiteral("Marcas Procesadas %1").arg(m_outcome.taken));
         return;
     }
-    if (m_zeroList) {
+    const QString notStored =
+        m_outcome.failed > 0 ? QStringLiteral(", No Grabadas %1").arg(m_outcome.failed) : QString();
+    if (m_zeroList && notStored.isEmpty()) {
         msgInfo(QStringLiteral("Se han generado las Marcas de Asistencia , Se han Omitido las duplicadas "),
                 QStringLiteral("Proceso Completado"));
         setText(QStringLiteral("Data Procesada "));
         memo()->appendPlainText(QStringLiteral("Proceso Finalizado"));
+    } else if (m_zeroList) {
+        setText(QStringLiteral("Marcas Procesadas %1").arg(m_outcome.taken) + notStored);
     } else {
         setText(QStringLiteral("Marcas Procesadas %1, Omitidas %2")
                     .arg(m_outcome.taken)
-                    .arg(m_outcome.read - m_outcome.taken));
+                    .arg(m_outcome.notActive + m_outcome.inWindow)
+                + notStored);
     }
 }
 

@@ -3,7 +3,11 @@
 #include "CollectionFixture.h"
 #include "Consolidation.h"
 #include "PrivateServer.h"
+#include "Tprocesarmarcas.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QSqlQuery>
 
 #include <vector>
@@ -266,6 +270,202 @@ TEST_F(ConsolidationTest, AServerLostInTheMiddleStopsTheRunWithOneMessage)
     Consolidation again(modulo, quiet);
     EXPECT_EQ(again.run(QDate(2014, 1, 1), QDate(2014, 12, 31), 420, "OPER1").taken, 5000);
     EXPECT_EQ(own.scalar("SELECT COUNT(*) FROM asiste").toInt(), 25000);
+}
+
+// Employees 00000001 and 00000003 to 00000006 active, with two punches each (and one of
+// 00000001 inside the window of his first), and one punch of the inactive 00000002: of
+// the 12 open raw punches 10 can be taken, 6 of them before those of 00000005.
+class RefusingServerTest : public ConsolidationTest {
+protected:
+    void SetUp() override
+    {
+        ConsolidationTest::SetUp();
+        if (!db)
+            return;
+        db->exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa)"
+                 " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), seq, 'S', '01', 'GRU01', 'EMP01'"
+                 " FROM seq_3_to_6");
+        for (const char *code : {"00000001", "00000003", "00000004", "00000005", "00000006"}) {
+            raw(code, qPrintable(day), "08:00:00");
+            raw(code, qPrintable(day), "17:00:00");
+        }
+        raw("00000001", qPrintable(day), "08:05:00");
+        raw("00000002", qPrintable(day), "08:00:00");
+    }
+    // The server refuses the inserts of 00000005 into asiste: with the error of a full
+    // table (which refuses every row), or for the values of those rows alone.
+    void refuseFromEmployeeFive(bool full) const
+    {
+        db->exec(QStringLiteral("CREATE TRIGGER asiste_refuses BEFORE INSERT ON asiste FOR EACH ROW BEGIN"
+                                " IF NEW.codpersona = '00000005' THEN SIGNAL SQLSTATE %1; END IF; END")
+                     .arg(full ? QStringLiteral("'HY000' SET MYSQL_ERRNO = 1114,"
+                                                " MESSAGE_TEXT = 'The table ''asiste'' is full'")
+                               : QStringLiteral("'45000' SET MESSAGE_TEXT = 'refused'")));
+    }
+    qlonglong connectionId() const { return modulo->QueryVALUE("SELECT CONNECTION_ID()").toLongLong(); }
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+};
+
+// A server that takes no more rows stops the run with one message that says how much of
+// what could be taken was stored; a row refused for its own values is written again alone
+// and the run goes on. Neither connects again.
+TEST_F(RefusingServerTest, AFullTableStopsTheRunWithOneMessageAndARefusedRowIsTriedAlone)
+{
+    struct Case {
+        bool full;
+        bool overlapped;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(c.full ? "full" : "rows refused", c.overlapped ? "overlapped" : "one connection").toStdString());
+        db->exec("DELETE FROM asiste");
+        db->exec("UPDATE fmarcas SET verificado = ' '");
+        boxes.clear();
+        refuseFromEmployeeFive(c.full);
+        const qlonglong connection = connectionId();
+        Consolidation consolidation(*modulo, progress);
+        consolidation.setTransactionRows(2);
+        consolidation.setBatchRows(2);
+        consolidation.setOverlapped(c.overlapped);
+        const ConsolidationOutcome o = consolidation.run(QDate::currentDate(), QDate::currentDate(), 420, "OPER1");
+        db->exec("DROP TRIGGER asiste_refuses");
+        EXPECT_EQ(connectionId(), connection) << "a refusal keeps the connection";
+        EXPECT_EQ(o.read, 12);
+        EXPECT_EQ(o.takeable(), 10);
+        EXPECT_EQ(o.writesRefused, c.full);
+        EXPECT_FALSE(o.connectionLost);
+        EXPECT_EQ(o.taken, c.full ? 6 : 8) << "every punch before 00000005, and 00000006 when only rows are refused";
+        EXPECT_EQ(o.failed, c.full ? 0 : 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), o.taken);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas WHERE verificado = 'X'"), o.taken);
+        if (c.full) {
+            ASSERT_EQ(boxes.count("stop"), 1);
+            EXPECT_TRUE(boxes.boxes().front().text.contains(QStringLiteral("6 de 10")))
+                << boxes.boxes().front().text.toStdString();
+        } else {
+            EXPECT_EQ(boxes.count("stop"), 1 + 2) << "the refused statement and each of its rows";
+        }
+        // Once the server takes them, a rerun takes the rest.
+        EXPECT_EQ(consolidation.run(QDate::currentDate(), QDate::currentDate(), 420, "OPER1").taken, 10 - o.taken);
+    }
+}
+
+// After a run that stopped or could not store every punch, the punch forms say what was
+// stored: no "Proceso Completado", and a punch not stored is not counted as omitted.
+TEST_F(RefusingServerTest, ThePunchFormsSayWhatWasStored)
+{
+    // The forms write the 10 punches in one transaction.
+    struct Case {
+        bool zeroList;
+        bool full;
+        const char *label;
+    };
+    const Case cases[] = {
+        {false, true, "Marcas Procesadas 0"},
+        {false, false, "Marcas Procesadas 8, Omitidas 2, No Grabadas 2"},
+        {true, true, "Marcas Procesadas 0"},
+        {true, false, "Marcas Procesadas 8, No Grabadas 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        db->exec("DELETE FROM asiste");
+        db->exec("UPDATE fmarcas SET verificado = ' '");
+        boxes.clear();
+        refuseFromEmployeeFive(c.full);
+        std::unique_ptr<Tprocesarmarcas> form =
+            c.zeroList ? std::make_unique<TprocesarReloj>() : std::make_unique<Tprocesarmarcas>();
+        form->procesar();
+        db->exec("DROP TRIGGER asiste_refuses");
+        EXPECT_EQ(form->stateLabel()->text().toStdString(), c.label);
+        EXPECT_EQ(boxes.count("info"), 0) << "no \"Proceso Completado\"";
+        EXPECT_FALSE(form->memo()->toPlainText().contains("Proceso Finalizado"));
+    }
+}
+
+// Raw rows whose punch went into asiste while their marks were refused stay open; a later
+// run finds their punch in asiste and marks them, so that only punches still to be taken
+// stay open.
+TEST_F(RefusingServerTest, ALaterRunMarksTheRawRowsWhosePunchIsInAsiste)
+{
+    for (const bool overlapped : {true, false}) {
+        SCOPED_TRACE(overlapped ? "overlapped" : "one connection");
+        db->exec("DELETE FROM asiste");
+        db->exec("UPDATE fmarcas SET verificado = ' '");
+        db->exec("CREATE TRIGGER fmarcas_refuses BEFORE UPDATE ON fmarcas FOR EACH ROW BEGIN"
+                 " IF NEW.codperson = '00000003' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
+        Consolidation first(*modulo, progress);
+        first.setTransactionRows(4);
+        first.setBatchRows(2);
+        first.setOverlapped(overlapped);
+        const ConsolidationOutcome o = first.run(QDate::currentDate(), QDate::currentDate(), 420, "OPER1");
+        db->exec("DROP TRIGGER fmarcas_refuses");
+        ASSERT_EQ(o.failed, 2) << "the punches of 00000003, in asiste and not marked";
+        ASSERT_EQ(count("SELECT COUNT(*) FROM asiste"), 10);
+        ASSERT_EQ(open(), 4);
+
+        Consolidation again(*modulo, progress);
+        again.setOverlapped(overlapped);
+        const ConsolidationOutcome later = again.run(QDate::currentDate(), QDate::currentDate(), 420, "OPER1");
+        EXPECT_EQ(later.taken, 0);
+        EXPECT_EQ(later.inAsiste, 2);
+        EXPECT_EQ(later.inWindow, 3);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas WHERE codperson = '00000003' AND verificado = 'X'"), 2);
+        EXPECT_EQ(open(), 2) << "the punch inside the window and the inactive employee's";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 10);
+    }
+}
+
+// A server that stops answering: the run ends when its one message is shown, one read
+// time-out after the server froze, and no connection waits for a second one.
+TEST_F(ConsolidationTest, AStoppedServerEndsTheRunWhenItsMessageIsShown)
+{
+    test::PrivateServer server;
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    test::TestDatabase own(QStringLiteral("frozen"), server.address());
+    for (const char *t : {"fmarcas", "asiste", "personal", "zfreloj"})
+        test::createSchemaTable(own, t);
+    own.exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa) VALUES"
+             " ('00000001','PEREZ LOPEZ, ANA','11111111','S','01','GRU01','EMP01')");
+    // Two pieces of reading, read before the server freezes; one transaction.
+    own.exec("INSERT INTO fmarcas (codperson,fecha,hora,device) SELECT '00000001',"
+             " DATE_ADD('2014-01-01', INTERVAL seq DIV 100 DAY), SEC_TO_TIME((seq MOD 100) * 600), '001'"
+             " FROM seq_0_to_5999");
+    own.writeConnectionFile();
+
+    struct TimedBoxes : test::RecordingMessages {
+        void stop(const QString &title, const QString &text) override
+        {
+            RecordingMessages::stop(title, text);
+            shownAt = clock.elapsed();
+        }
+        QElapsedTimer clock;
+        qint64 shownAt = -1;
+    } timed;
+    struct FreezeAtStep : Progress {
+        explicit FreezeAtStep(test::PrivateServer &s) : server(s) {}
+        void begin(const QString &text, int) override { inStage = text.startsWith(QStringLiteral("Ingresando")); }
+        void advance(int done) override
+        {
+            if (inStage && done == 5999)
+                server.freeze();
+        }
+        void setText(const QString &) override {}
+        void end() override {}
+        test::PrivateServer &server;
+        bool inStage = false;
+    } freezer(server);
+
+    constexpr int kTimeoutSeconds = 3;
+    TModulo modulo;
+    modulo.setReadTimeout(kTimeoutSeconds);
+    Consolidation c(modulo, freezer);
+    timed.clock.start();
+    const ConsolidationOutcome o = c.run(QDate(2014, 1, 1), QDate(2014, 12, 31), 420, "OPER1");
+    const qint64 returnedAt = timed.clock.elapsed();
+    server.thaw();
+    EXPECT_TRUE(o.connectionLost);
+    ASSERT_EQ(timed.count("stop"), 1);
+    EXPECT_TRUE(timed.boxes().front().text.contains(QStringLiteral("0 de 6000"))) << timed.boxes().front().text.toStdString();
+    EXPECT_LT(returnedAt - timed.shownAt, kTimeoutSeconds * 1000 / 2) << "the run returns once its message is shown";
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "CollectionForms.h"
 #include "LoopbackTerminal.h"
 #include "OpenRegistered.h"
+#include "PrivateServer.h"
 #include "PunchDownload.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
 #include "Timportarreloji.h"
 
 #include "app/ProgramVariables.h"
+#include "db/ConnectionFile.h"
 
 #include "QwTestTerminal.h"
 #include "qwterm/Emulator.h"
@@ -35,6 +37,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 using namespace velmor;
 using namespace velmor::zk;
@@ -295,6 +299,114 @@ TEST_F(PunchDownloadTest, ALargeDownloadOnTwoConnectionsStoresTheRowsOfOneStatem
     EXPECT_TRUE(oneByOneRows.startsWith(QStringLiteral("12000 ")));
     EXPECT_EQ(db->scalar(rows).toString(), oneByOneRows);
 }
+
+// Does `act` when the storing of the punches reaches step `step` (for a download of one
+// transaction: just before its commit).
+class AtStoringStep : public Progress {
+public:
+    AtStoringStep(int step, std::function<void()> act) : m_step(step), m_act(std::move(act)) {}
+    void begin(const QString &text, int) override { m_storing = text.startsWith(QStringLiteral("Grabando")); }
+    void advance(int done) override
+    {
+        if (m_storing && done == m_step && m_act)
+            std::exchange(m_act, {})();
+    }
+    void setText(const QString &) override {}
+    void end() override {}
+
+private:
+    int m_step;
+    std::function<void()> m_act;
+    bool m_storing = false;
+};
+
+// A server that takes no more rows, or that goes away, while the punches are stored: the
+// download stops at once with one message that says how many punches the server holds,
+// the log stays on the terminal and nothing says the download ended. Where the answer to
+// the commit is lost, the server is asked what it holds before anything is said.
+TEST_F(PunchDownloadTest, AServerThatTakesNoMoreRowsOrIsGoneStopsTheDownloadWithOneMessage)
+{
+    test::PrivateServer mariadb;
+    ASSERT_TRUE(mariadb.running()) << mariadb.failure().toStdString();
+    test::TestDatabase own(QStringLiteral("descarga"), mariadb.address());
+    test::createSchemaTable(own, "fmarcas");
+    // The download's own connection goes to that server; the controller keeps the fixture's.
+    const QString folder = dir.file("aparte");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(writeConnectionFile(QDir(folder).filePath(QString::fromLatin1(kConnectionFileName)),
+                                    own.connectionSettings()));
+    TModulo apart;
+    apart.setFolder(folder);
+    punches(600);
+    const auto makeFull = [](const test::TestDatabase &d) {
+        d.exec("CREATE TRIGGER fmarcas_full BEFORE INSERT ON fmarcas FOR EACH ROW BEGIN"
+               " IF NEW.codperson = '00000021' THEN SIGNAL SQLSTATE 'HY000' SET MYSQL_ERRNO = 1114,"
+               " MESSAGE_TEXT = 'The table ''fmarcas'' is full'; END IF; END");
+    };
+    const auto restart = [&] {
+        mariadb.kill();
+        ASSERT_TRUE(mariadb.start()) << mariadb.failure().toStdString();
+        own.reopen();
+    };
+    struct Case {
+        const char *fault;
+        TModulo *db;
+        std::function<void()> before, atCommit, after;
+        bool stops;
+        const char *box; // the one stop box
+    };
+    const Case cases[] = {
+        {"table full", modulo.get(), [&] { makeFull(*db); }, {}, [&] { db->exec("DROP TRIGGER fmarcas_full"); }, true,
+         "El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): se grabaron 0 de 600 marcaciones"},
+        {"server killed", &apart, {}, [&] { mariadb.kill(); }, restart, true,
+         "Se perdio la conexion con el servidor: se grabaron 0 de 600 marcaciones"},
+        // The punches are in the table from a download before; after the restart the table
+        // takes no more rows, so sending them again would fail.
+        {"server restarted at the commit, its table full since",
+         &apart,
+         [&] {
+             PunchDownload first(apart, progress, &clearer, &noQn);
+             first.setControllerOptions(options);
+             ASSERT_EQ(first.download(terminal, false).batches.stored, 600);
+         },
+         [&] {
+             restart();
+             makeFull(own);
+         },
+         [&] { own.exec("DROP TRIGGER fmarcas_full"); }, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        if (c.before)
+            c.before();
+        boxes.clear();
+        const qlonglong connection = c.db->QueryVALUE("SELECT CONNECTION_ID()").toLongLong();
+        AtStoringStep fault(600, c.atCommit);
+        PunchDownload d(*c.db, fault, &clearer, &noQn);
+        d.setControllerOptions(options);
+        d.setClock([] { return QDateTime(QDate(2014, 8, 12), QTime(14, 5)); });
+        const DownloadOutcome o = d.download(terminal, true);
+        if (c.fault == cases[0].fault) {
+            EXPECT_EQ(c.db->QueryVALUE("SELECT CONNECTION_ID()").toLongLong(), connection)
+                << "a refusal keeps the connection";
+        }
+        c.after();
+        EXPECT_EQ(o.kind, c.stops ? DownloadOutcome::Kind::Stopped : DownloadOutcome::Kind::Done);
+        EXPECT_EQ(o.cleared, !c.stops);
+        EXPECT_EQ(logSize(), c.stops ? 600u : 0u);
+        EXPECT_EQ(boxes.has("Proceso De Descarga Terminado"), !c.stops);
+        if (c.stops) {
+            EXPECT_EQ(o.batches.stored, 0);
+            ASSERT_EQ(boxes.count("stop"), 1);
+            EXPECT_TRUE(boxes.boxes().front().text.startsWith(QString::fromUtf8(c.box)))
+                << boxes.boxes().front().text.toStdString();
+        } else {
+            EXPECT_EQ(o.batches.stored, 600);
+            EXPECT_EQ(boxes.count("stop"), 0);
+        }
+    }
+}
+
 
 // Punches that cannot be stored: a user number wider than the result file's 8 columns,
 // and user IDs that are not all digits. They are kept whole in the rejected-punches file

@@ -97,6 +97,8 @@ private:
 PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &filter)
 {
     Result result;
+    // An employee refused for his own rows is written again alone on the same connection.
+    const KeepConnectionOnRefusal keep(m_db);
     PeriodStore store(m_db);
     CalendarStore calendar(m_db);
 
@@ -185,13 +187,13 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
         } else {
             storeAlone(e.code, range, d.rows, result);
         }
-        if (result.connectionLost)
+        if (result.stopped())
             break;
         m_progress.advance(int(index + 1));
     }
     punches.stop();
     // The employees before an unread range had all their punches: they are stored.
-    if (!result.connectionLost)
+    if (!result.stopped())
         storeBatch(batch, range, result);
     m_progress.end();
     if (unread) {
@@ -202,11 +204,19 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
             unread->showFailure();
         }
     }
-    if (result.connectionLost)
+    if (result.connectionLost) {
+        result.outcome = Outcome::ConnectionLost;
         msgStop(QStringLiteral("Se perdio la conexion con el servidor: se grabaron %1 de %2 empleados. "
                                "Procese de nuevo cuando la conexion vuelva.")
                     .arg(result.employees)
                     .arg(employees->size()));
+    } else if (result.writesRefused) {
+        result.outcome = Outcome::WritesRefused;
+        msgStop(QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): se grabaron "
+                               "%1 de %2 empleados. Procese de nuevo cuando el servidor los acepte.")
+                    .arg(result.employees)
+                    .arg(employees->size()));
+    }
     return result;
 }
 
@@ -217,12 +227,21 @@ void PeriodRun::storeAlone(const QString &employee, const PeriodRange &range, co
     ErrorBoxBatch quiet;
     if (store.replaceDays(employee, range.first, range.last, rows)) {
         ++result.employees;
-    } else if (m_db.connectionLost()) {
-        result.connectionLost = true;
-    } else {
+    } else if (!stopsTheRun(result)) {
         ++result.failed;
         quiet.showLast();
     }
+}
+
+bool PeriodRun::stopsTheRun(Result &result) const
+{
+    if (m_db.connectionLost())
+        result.connectionLost = true;
+    else if (m_db.refusesEveryRow())
+        result.writesRefused = true;
+    else
+        return false;
+    return true;
 }
 
 int PeriodRun::defaultWorkerThreads()
@@ -260,9 +279,7 @@ void PeriodRun::storeBatch(Batch &batch, const PeriodRange &range, Result &resul
     }
     if (stored) {
         result.employees += int(batch.employees.size());
-    } else if (m_db.connectionLost()) {
-        result.connectionLost = true;
-    } else {
+    } else if (!stopsTheRun(result)) {
         qsizetype from = 0;
         for (int i = 0; i < batch.employees.size(); ++i) {
             const qsizetype to = batch.ends.at(i);
@@ -270,8 +287,7 @@ void PeriodRun::storeBatch(Batch &batch, const PeriodRange &range, Result &resul
             if (store.replaceDaysOf({batch.employees.at(i)}, range.first, range.last,
                                     batch.params.mid(from * bp::ColumnCount, (to - from) * bp::ColumnCount))) {
                 ++result.employees;
-            } else if (m_db.connectionLost()) {
-                result.connectionLost = true;
+            } else if (stopsTheRun(result)) {
                 break;
             } else {
                 ++result.failed;

@@ -4,8 +4,9 @@
 // `bpdata` keeps transactions, the days of many employees are replaced in one
 // transaction; a refused one is rolled back and retried employee by employee, so every
 // good employee is stored and only the failed one keeps his old rows. A lost connection
-// to the server stops the run at once, with one message that says how many employees
-// were stored (the others keep their old rows). The punches are read in ranges of
+// to the server, or a server that takes no more rows (its table or disk full, read-only),
+// stops the run at once, with one message that says how many employees were stored (the
+// others keep their old rows). The punches are read in ranges of
 // consecutive employees on a connection of their own while the rows are written; a range
 // that cannot be read stops the run before its first employee, whose rows stay as they
 // were. The days of the next employees are computed on worker threads while a batch is
@@ -29,12 +30,15 @@ public:
 
     // LoadFailed: a working set could not be read; nothing was touched from the first
     // employee whose punches are not known on (`employees` were rebuilt before him).
-    enum class Outcome { Done, NoEmployees, LoadFailed };
+    // ConnectionLost, WritesRefused: the run stopped there, as the flags of the result say.
+    enum class Outcome { Done, NoEmployees, LoadFailed, ConnectionLost, WritesRefused };
     struct Result {
         Outcome outcome = Outcome::Done;
         int employees = 0; // employees rebuilt
         int failed = 0;    // employees whose rows could not be replaced (their old rows stay)
         bool connectionLost = false; // the run stopped there
+        bool writesRefused = false;  // the server took no more rows (full, read-only): the run stopped there
+        bool stopped() const { return connectionLost || writesRefused; }
     };
 
     PeriodRun(TModulo &db, Progress &progress) : m_db(db), m_progress(progress) {}
@@ -80,6 +84,9 @@ private:
     void storeBatch(Batch &batch, const PeriodRange &range, Result &result);
     // Where `bpdata` keeps no transactions: one employee's rows. A refusal shows its box.
     void storeAlone(const QString &employee, const PeriodRange &range, const QList<DayRow> &rows, Result &result);
+    // Whether the last failure stops the run (the server is gone or takes no more rows),
+    // as the result then says.
+    bool stopsTheRun(Result &result) const;
 
     TModulo &m_db;
     Progress &m_progress;

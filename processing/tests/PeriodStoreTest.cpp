@@ -289,6 +289,33 @@ TEST_F(PeriodStoreTest, AServerLostInTheMiddleStopsTheRunWithOneMessage)
     EXPECT_EQ(PeriodRun(modulo, progress).run({kMonday, kSunday, false}, {}).employees, 1002) << "a rerun stores all";
 }
 
+// A server that takes no more rows (here its table is full from employee 00001800 on)
+// stops the run with one message that says how many employees were stored, instead of
+// trying every employee after it alone; the connection is not made again.
+TEST_F(PeriodStoreTest, AFullTableStopsTheRunWithOneMessage)
+{
+    db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
+             " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', '01' FROM seq_1001_to_2000");
+    db->exec("CREATE TRIGGER bpdata_full BEFORE INSERT ON bpdata FOR EACH ROW BEGIN IF NEW.codigo >= '00001800' THEN"
+             " SIGNAL SQLSTATE 'HY000' SET MYSQL_ERRNO = 1114, MESSAGE_TEXT = 'The table ''bpdata'' is full';"
+             " END IF; END");
+    TModulo modulo;
+    const qlonglong connection = modulo.QueryVALUE("SELECT CONNECTION_ID()").toLongLong();
+    const PeriodRun::Result result = PeriodRun(modulo, progress).run({kMonday, kSunday, false}, {});
+    db->exec("DROP TRIGGER bpdata_full");
+    EXPECT_EQ(modulo.QueryVALUE("SELECT CONNECTION_ID()").toLongLong(), connection);
+    EXPECT_EQ(result.outcome, PeriodRun::Outcome::WritesRefused);
+    EXPECT_TRUE(result.writesRefused);
+    EXPECT_FALSE(result.connectionLost);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_GT(result.employees, 0) << "the first transaction";
+    EXPECT_LT(result.employees, 1002 - 201);
+    EXPECT_EQ(db->scalar("SELECT COUNT(DISTINCT codigo) FROM bpdata").toInt(), result.employees);
+    ASSERT_EQ(boxes.count("stop"), 1);
+    EXPECT_TRUE(boxes.boxes().front().text.contains(QStringLiteral("%1 de 1002").arg(result.employees)))
+        << boxes.boxes().front().text.toStdString();
+}
+
 // Does `fault` once the rebuild reaches step `step`.
 class FaultAtStep : public Progress {
 public:
@@ -374,7 +401,7 @@ TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployees
             db->exec("RENAME TABLE asiste_away TO asiste");
         ASSERT_TRUE(fault.faulted);
 
-        EXPECT_EQ(result.outcome, c.lost ? PeriodRun::Outcome::Done : PeriodRun::Outcome::LoadFailed);
+        EXPECT_EQ(result.outcome, c.lost ? PeriodRun::Outcome::ConnectionLost : PeriodRun::Outcome::LoadFailed);
         EXPECT_EQ(result.connectionLost, c.lost);
         EXPECT_EQ(result.failed, 0);
         // The run stops at the first employee of a range it could not read; the ones before

@@ -5,7 +5,9 @@
 namespace velmor {
 
 DatabaseThread::DatabaseThread(const TModulo &like)
-    : m_thread([this, folder = like.folder(), timeout = like.readTimeout()] { work(folder, timeout); })
+    : m_thread([this, folder = like.folder(), timeout = like.readTimeout(), keep = like.keepsConnectionOnRefusal()] {
+          work(folder, timeout, keep);
+      })
 {
 }
 
@@ -28,12 +30,13 @@ void DatabaseThread::post(std::function<void(TModulo &)> job)
     m_wake.notify_all();
 }
 
-void DatabaseThread::work(QString folder, int readTimeout)
+void DatabaseThread::work(QString folder, int readTimeout, bool keepOnRefusal)
 {
     // The connection belongs to this thread: made, used and closed here.
     TModulo db;
     db.setFolder(folder);
     db.setReadTimeout(readTimeout);
+    db.setKeepConnectionOnRefusal(keepOnRefusal);
     for (;;) {
         std::function<void(TModulo &)> job;
         {

@@ -2,7 +2,7 @@
 // Statements run on a connection of their own, on a thread of their own, while the
 // window thread goes on: a bulk run reads its next rows or writes a second table there
 // during its own writes. The connection is made like the one of `like` (same connection
-// file, same read time-out), on the thread, when the first job needs it. Jobs run one
+// file, same read time-out, same keeping of a connection after a refusal), on the thread, when the first job needs it. Jobs run one
 // after the other in the order given; a job's failures are recorded in the error table
 // but show no box there: they come back with its result, for the window thread to show.
 
@@ -29,6 +29,7 @@ struct DatabaseJobResult {
     int failures = 0;
     QString message;      // the box the last failure would have shown
     bool connectionLost = false; // the last statement of the job lost the server
+    bool refusesEveryRow = false; // its last failure will repeat for every row (TModulo::refusesEveryRow)
     // Shows that box on the calling (window) thread; false when nothing failed.
     bool showFailure() const;
 };
@@ -54,6 +55,7 @@ public:
                 r.failures = quiet.failures();
                 r.message = quiet.lastMessage();
                 r.connectionLost = db.connectionLost();
+                r.refusesEveryRow = db.refusesEveryRow();
                 return r;
             });
         auto result = task->get_future();
@@ -63,7 +65,7 @@ public:
 
 private:
     void post(std::function<void(TModulo &)> job);
-    void work(QString folder, int readTimeout);
+    void work(QString folder, int readTimeout, bool keepOnRefusal);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

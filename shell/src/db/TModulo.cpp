@@ -43,6 +43,22 @@ bool isConnectionLoss(int number, const QString &code)
         return code.startsWith(QLatin1String("08"));
     }
 }
+
+// Refusals that do not depend on the row: the table or the disk is full (1021, 1114, and
+// an engine's "error 28", no space left, as 1030), the server or the table is read-only
+// (1290 for --read-only, 1792 in a read-only transaction, 1036), the server is out of
+// memory (1037, 1041).
+bool isRefusalOfEveryRow(int number, const QString &text)
+{
+    switch (number) {
+    case 1021: case 1036: case 1037: case 1041: case 1114: case 1290: case 1792:
+        return true;
+    case 1030:
+        return text.contains(QLatin1String("error 28"));
+    default:
+        return false;
+    }
+}
 } // namespace
 
 TModulo::TModulo(QObject *) : cNport(QString::number(currentProgram().startPort))
@@ -162,6 +178,7 @@ void TModulo::startRequest()
 {
     m_lastFailed = true;
     m_connectionLost = false;
+    m_refusesEveryRow = false;
     m_affected = 0;
     m_lastInsertId = QVariant();
 }
@@ -170,7 +187,10 @@ void TModulo::failed(const QString &text, int number, const QString &code, const
 {
     m_lastFailed = true;
     m_connectionLost = isConnectionLoss(number, code);
-    lConnected = false;
+    m_refusesEveryRow = !m_connectionLost && isRefusalOfEveryRow(number, text);
+    // The server answered a refusal: the connection still serves, when asked to keep it.
+    if (m_connectionLost || !m_keepOnRefusal || !oDataSource().isOpen())
+        lConnected = false;
     logStatementError(text, number, procedure);
 }
 
@@ -333,6 +353,7 @@ bool TModulo::fCheckConeccion()
 bool TModulo::begin()
 {
     m_connectionLost = false;
+    m_refusesEveryRow = false;
     if (!lConnected && !fConectar())
         return false;
     QSqlDatabase db = oDataSource();
@@ -347,6 +368,7 @@ bool TModulo::begin()
 bool TModulo::commit()
 {
     m_connectionLost = false;
+    m_refusesEveryRow = false;
     QSqlDatabase db = oDataSource();
     if (db.isOpen() && db.commit())
         return true;
@@ -358,6 +380,10 @@ bool TModulo::commit()
 
 void TModulo::rollback()
 {
+    // A connection that is gone has nothing to roll back (the server ends its transaction),
+    // and a server that stopped answering would hold the caller for another time-out.
+    if (m_connectionLost)
+        return;
     QSqlDatabase db = oDataSource();
     if (db.isOpen())
         db.rollback();

@@ -61,6 +61,10 @@ public:
     // none to connect to, rather than a statement the server refused. A loop that writes
     // row after row stops on it instead of trying every row against no server.
     bool connectionLost() const { return m_connectionLost; }
+    // Whether the last failure will repeat for every row that follows: the server is gone,
+    // or it takes no rows at all now (its table or disk is full, it is read-only). A bulk
+    // run stops on it; a refusal of one row's values is not such a failure.
+    bool refusesEveryRow() const { return m_connectionLost || m_refusesEveryRow; }
     int affectedRows() const { return m_affected; }
     QVariant lastInsertId() const { return m_lastInsertId; }
     // Column names of the last QuerySELECT, in select order.
@@ -71,6 +75,12 @@ public:
     bool begin();
     bool commit();
     void rollback();
+
+    // On: a statement the server refused leaves the connection open for the next one (a
+    // bulk run retrying row by row must not connect again for every refused row); a lost
+    // connection is still made again. Side connections of a DatabaseThread take it over.
+    void setKeepConnectionOnRefusal(bool on) { m_keepOnRefusal = on; }
+    bool keepsConnectionOnRefusal() const { return m_keepOnRefusal; }
 
     // The data source, for code that needs the driver itself.
     QSqlDatabase oDataSource() const;
@@ -105,6 +115,8 @@ private:
     QString m_folder;
     bool m_lastFailed = false;
     bool m_connectionLost = false;
+    bool m_refusesEveryRow = false;
+    bool m_keepOnRefusal = false;
     int m_readTimeout = kReadTimeoutSeconds;
     int m_affected = 0;
     QVariant m_lastInsertId;
@@ -112,6 +124,22 @@ private:
     // The last data statement with values, kept prepared.
     std::unique_ptr<QSqlQuery> m_kept;
     QString m_keptText;
+};
+
+// Keeps `db`'s connection after a refusal while it lives (TModulo::setKeepConnectionOnRefusal).
+class KeepConnectionOnRefusal {
+public:
+    explicit KeepConnectionOnRefusal(TModulo &db) : m_db(db), m_before(db.keepsConnectionOnRefusal())
+    {
+        db.setKeepConnectionOnRefusal(true);
+    }
+    ~KeepConnectionOnRefusal() { m_db.setKeepConnectionOnRefusal(m_before); }
+    KeepConnectionOnRefusal(const KeepConnectionOnRefusal &) = delete;
+    KeepConnectionOnRefusal &operator=(const KeepConnectionOnRefusal &) = delete;
+
+private:
+    TModulo &m_db;
+    bool m_before;
 };
 
 } // namespace velmor
