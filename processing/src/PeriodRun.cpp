@@ -134,14 +134,16 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
     // Each range's punches, as read (by code, date and time), grouped by employee; the
     // workers group each employee's punches into working days with his days.
     PunchRanges punches(*employees, m_firstRead, m_mostRead);
-    // With more than one range, the first read copies the keys of the run's punches into a
-    // work table keyed by employee, and every range reads its own punches through it: read
-    // straight from the punch table (keyed by date first), each range would go over every
-    // punch of the period. Where the copy cannot be made, the ranges read straight.
+    // A range read straight from the punch table (keyed by date first) goes over every
+    // punch of the period: a few such reads run alongside the writes at no cost, but their
+    // number grows with the staff, and so the reads of a large run grow with its square.
+    // A run of many ranges therefore first copies the keys of its punches into a work
+    // table keyed by employee, through which every range reads its own punches. Where the
+    // copy cannot be made, the ranges read straight.
     struct Staging {
         bool wanted = false;
         bool made = false;
-    } staging{punches.count() > 1, false};
+    } staging{punches.count() > kStraightRanges, false};
     PunchReader reader(m_db, punches, m_threads > 0, [&punches, &staging, filter, dayBefore, dayAfter](TModulo &db,
                                                                                                    qsizetype r) {
         if (punches.stopped())

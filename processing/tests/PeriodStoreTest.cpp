@@ -212,15 +212,16 @@ qlonglong rowsReadBy(TModulo &modulo)
 
 TEST_F(PeriodStoreTest, TheServerReadsEachPunchOnceHoweverManyRangesTheRunReads)
 {
-    // 400 more employees, two punches a day: their punches read ten or forty employees at
-    // a time, on the run's own connection, whose reads the server counts. The punch table
-    // is keyed by date first, so a read of a range straight from it goes over the punches
-    // of every employee of the period.
+    // 400 more employees, two punches a day: their punches read five or ten employees at
+    // a time (81 or 41 ranges), on the run's own connection, whose reads the server counts.
+    // The punch table is keyed by date first, so a read of a range straight from it goes
+    // over the punches of every employee of the period.
     db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
              " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', '01' FROM seq_1001_to_1400");
     db->exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(p.seq, 8, '0'),"
              " '2014-09-08' + INTERVAL d.seq DAY, t.h, '01' FROM seq_1001_to_1400 p, seq_0_to_6 d,"
              " (SELECT '08:00:00' AS h UNION ALL SELECT '17:00:00') t");
+    QStringList days;
     auto readsWith = [&](int perRead) {
         db->exec("DELETE FROM bpdata");
         TModulo modulo;
@@ -229,11 +230,17 @@ TEST_F(PeriodStoreTest, TheServerReadsEachPunchOnceHoweverManyRangesTheRunReads)
         r.setEmployeesPerRead(perRead, perRead);
         const qlonglong before = rowsReadBy(modulo);
         EXPECT_EQ(r.run({kMonday, kSunday, false}, {}).employees, 402);
-        return rowsReadBy(modulo) - before;
+        const qlonglong read = rowsReadBy(modulo) - before;
+        days = storedDays();
+        return read;
     };
-    const qlonglong forty = readsWith(40);
+    readsWith(1000);
+    const QStringList oneRead = days;
     const qlonglong ten = readsWith(10);
-    EXPECT_LT(double(ten), 1.5 * double(forty)) << "ranges of 40 employees: " << forty << " rows read; of 10: " << ten;
+    EXPECT_EQ(days, oneRead);
+    const qlonglong five = readsWith(5);
+    EXPECT_EQ(days, oneRead);
+    EXPECT_LT(double(five), 1.5 * double(ten)) << "ranges of 10 employees: " << ten << " rows read; of 5: " << five;
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo >= '00001001' AND marca1 = '08:00'"
                          " AND marca2 = '17:00'").toInt(), 400 * 7);
     EXPECT_EQ(boxes.count("stop"), 0);
