@@ -1,16 +1,20 @@
 // Each bulk path against its floor, both timed in this run and printed as a ratio (target
-// at most 1.3): the consolidation of 200,000 raw punches of 2,000 employees against the same
-// asiste rows written as 500-row literal multi-row INSERTs in one transaction; the
-// download of 50,000 punches end to end (emulated terminal, velcontroler, fmarcas) against
-// the library-level read of the same log plus the floor insert of the same fmarcas rows.
+// at most 1.3) with the run's peak memory: the consolidation of 200,000 raw punches of 2,000
+// employees (four a day over 25 days; --staff N, --days N) against the same asiste rows
+// written as 500-row literal multi-row INSERTs in one transaction; the download of 50,000
+// punches (--punches N) end to end (emulated terminal, velcontroler, fmarcas) against the
+// library-level read of the same log plus the floor insert of the same fmarcas rows. The
+// floors are made and sent piece by piece.
 // Run with the test server's VELMOR_DB_* variables set (as scripts/test sets them):
-// build/bin/bench_collection
+//   build/bin/bench_collection [--staff N] [--days N] [--punches N] [--rounds N] [Google Benchmark flags]
 
+#include "BenchSize.h"
 #include "BenchSupport.h"
 #include "CollectionFixture.h"
 #include "Consolidation.h"
 #include "FloorInsert.h"
 #include "LoopbackTerminal.h"
+#include "PeakMemory.h"
 #include "PunchDownload.h"
 #include "PunchStore.h"
 #include "RatioReporter.h"
@@ -24,8 +28,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -33,17 +39,25 @@ using namespace velmor;
 
 namespace {
 
-constexpr int kEmployees = 2000;
-constexpr int kPunchesPerEmployee = 100; // 4 a day over 25 days
-constexpr int kDownloadPunches = 50000;
+int g_employees = 2000;      // --staff
+int g_days = 25;             // --days: four punches a day
+int g_downloadPunches = 50000; // --punches
+int g_rounds = 3;            // --rounds
+const QDate kFirstDay(2014, 8, 1);
+
+int punchesPerEmployee()
+{
+    return 4 * g_days;
+}
+
+// The largest growth of the peak memory over one run of each path; the controller's.
+double g_consolidationPeakMiB = 0;
+double g_downloadPeakMiB = 0;
 
 struct Setup {
     std::unique_ptr<test::TestWorkDir> dir;
     std::unique_ptr<test::TestDatabase> db;
-    QStringList takenFloor; // the asiste rows of the consolidation, as floor statements
 };
-
-constexpr int kRounds = 3;
 
 Setup &setup()
 {
@@ -63,32 +77,32 @@ void prepare()
     s.db = std::make_unique<test::TestDatabase>(QStringLiteral("cbench"));
     for (const char *t : {"fmarcas", "asiste", "personal", "zfreloj"})
         test::createSchemaTable(*s.db, t);
-    QStringList people;
-    for (int i = 0; i < kEmployees; ++i)
-        people << QStringLiteral("('%1','EMPLEADO %1','%2','S','01','GRU01','EMP01')").arg(code(i)).arg(10000000 + i);
     s.db->exec(QStringLiteral("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa)"
-                              " VALUES %1")
-                   .arg(people.join(',')));
+                              " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', LPAD(seq, 8, '0')), 9999999 + seq,"
+                              " 'S', '01', 'GRU01', 'EMP01' FROM seq_1_to_%1")
+                   .arg(g_employees));
     s.db->writeConnectionFile();
 }
+
+// A few thousand employees a statement, made by the server (its sequence tables).
+constexpr int kEmployeesPerFill = 5000;
 
 void fillRaw()
 {
     Setup &s = setup();
     s.db->exec("TRUNCATE TABLE fmarcas");
     s.db->exec("TRUNCATE TABLE asiste");
-    const char *times[] = {"08:0%1:00", "12:00:00", "13:00:00", "17:1%1:00"};
-    for (int i = 0; i < kEmployees; ++i) {
-        QStringList rows;
-        int n = 0;
-        for (QDate d(2014, 8, 1); n < kPunchesPerEmployee; d = d.addDays(1))
-            for (const char *t : times) {
-                rows << QStringLiteral("('%1','%2','%3','001')")
-                            .arg(code(i), d.toString(Qt::ISODate), QString::fromLatin1(t).replace("%1", QString::number(i % 10)));
-                ++n;
-            }
-        s.db->exec(QStringLiteral("INSERT INTO fmarcas (codperson,fecha,hora,device) VALUES %1").arg(rows.join(',')));
-    }
+    // Four punches every day from the first (minutes by code).
+    for (int from = 0; from < g_employees; from += kEmployeesPerFill)
+        s.db->exec(QStringLiteral("INSERT INTO fmarcas (codperson,fecha,hora,device)"
+                                  " SELECT LPAD(p.seq, 8, '0'), '%1' + INTERVAL d.seq DAY,"
+                                  " ELT(t.seq, CONCAT('08:0', MOD(p.seq - 1, 10), ':00'), '12:00:00', '13:00:00',"
+                                  " CONCAT('17:1', MOD(p.seq - 1, 10), ':00')), '001'"
+                                  " FROM seq_%2_to_%3 p, seq_0_to_%4 d, seq_1_to_4 t")
+                       .arg(kFirstDay.toString(Qt::ISODate))
+                       .arg(from + 1)
+                       .arg(std::min(g_employees, from + kEmployeesPerFill))
+                       .arg(g_days - 1));
 }
 
 void consolidation(benchmark::State &state)
@@ -101,47 +115,82 @@ void consolidation(benchmark::State &state)
         TModulo modulo;
         NoProgress progress;
         Consolidation run(modulo, progress);
-        QList<RawPunch> taken;
-        run.setTaken([&](const RawPunch &p) { taken.append(p); });
+        bench::PeakMemory memory;
+        memory.start();
         QElapsedTimer t;
         t.start();
-        const ConsolidationOutcome o = run.run(QDate(2014, 8, 1), QDate(2014, 9, 30), 420, "BENCH");
+        const ConsolidationOutcome o = run.run(kFirstDay, QDate(2014, 9, 30), 420, "BENCH");
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        if (o.taken != kEmployees * kPunchesPerEmployee)
+        g_consolidationPeakMiB = std::max(g_consolidationPeakMiB, memory.growthMiB());
+        if (o.taken != g_employees * punchesPerEmployee())
             state.SkipWithError("not every punch was taken");
-        state.PauseTiming();
-        // The same asiste rows, as the floor writes them.
-        const QList<ActiveEmployee> staff = PunchStore(modulo).activeEmployees();
-        QHash<QString, const ActiveEmployee *> byCode;
-        for (const ActiveEmployee &e : staff)
-            byCode.insert(e.code, &e);
-        QVariantList values;
-        for (const RawPunch &p : taken) {
-            const ActiveEmployee &e = *byCode.value(p.code);
-            values << p.code << p.date << p.time << punchKey(p.date, p.time) << p.device << e.name.left(30) << e.dni
-                   << e.schedule << e.company << e.group << QStringLiteral("BENCH");
-        }
-        setup().takenFloor = bench::floorStatements(
-            QStringLiteral("asiste"),
-            {"codpersona", "fecha", "hora", "archivo", "equipo", "nombre", "codsoc", "tipo", "aempresa", "agrupo",
-             "apellidos"},
-            values);
-        state.ResumeTiming();
     }
+    state.counters["peak_MiB"] = g_consolidationPeakMiB;
+}
+
+// The floor of the consolidation: the asiste rows it writes from the raw punches (every one
+// is taken), made a few hundred employees at a time from the raw rows, read in code order
+// on a connection of their own outside the clock. The seconds of the writes.
+double writeConsolidationFloor()
+{
+    constexpr int kEmployeesPerPiece = 500;
+    TModulo modulo;
+    const QList<ActiveEmployee> staff = PunchStore(modulo).activeEmployees();
+    QHash<QString, const ActiveEmployee *> byCode;
+    for (const ActiveEmployee &e : staff)
+        byCode.insert(e.code, &e);
+    QSqlDatabase writer = setup().db->connection();
+    QSqlDatabase reader = QSqlDatabase::cloneDatabase(writer, QStringLiteral("asiste_floor_reader"));
+    double seconds = -1;
+    if (reader.open()) {
+        QSqlQuery read(reader);
+        read.setForwardOnly(true);
+        read.prepare(QStringLiteral("SELECT codperson, fecha, hora, device FROM fmarcas WHERE codperson BETWEEN ? AND ?"
+                                    " ORDER BY codperson, fecha, hora"));
+        bench::FloorTransaction floor(writer);
+        bool ok = true;
+        for (int from = 0; ok && from < g_employees; from += kEmployeesPerPiece) {
+            read.bindValue(0, code(from));
+            read.bindValue(1, code(std::min(g_employees, from + kEmployeesPerPiece) - 1));
+            ok = read.exec();
+            QVariantList values;
+            while (ok && read.next()) {
+                const QString person = read.value(0).toString();
+                const QString date = read.value(1).toDate().toString(Qt::ISODate);
+                const QString time = read.value(2).toString();
+                const ActiveEmployee *e = byCode.value(person);
+                ok = e != nullptr;
+                if (ok)
+                    values << person << date << time << punchKey(date, time) << read.value(3).toString()
+                           << e->name.left(30) << e->dni << e->schedule << e->company << e->group
+                           << QStringLiteral("BENCH");
+            }
+            ok = ok && floor.send(QStringLiteral("asiste"),
+                                  {"codpersona", "fecha", "hora", "archivo", "equipo", "nombre", "codsoc", "tipo",
+                                   "aempresa", "agrupo", "apellidos"},
+                                  values);
+        }
+        if (ok && floor.commit())
+            seconds = floor.seconds();
+    }
+    reader = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("asiste_floor_reader"));
+    return seconds;
 }
 
 void consolidationFloor(benchmark::State &state)
 {
+    if (setup().db->scalar("SELECT COUNT(*) FROM fmarcas").toLongLong() == 0)
+        fillRaw();
     for (auto _ : state) {
         state.PauseTiming();
         setup().db->exec("TRUNCATE TABLE asiste");
         bench::letServerSettle();
         state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        if (!bench::runInOneTransaction(setup().db->connection(), setup().takenFloor))
+        const double seconds = writeConsolidationFloor();
+        if (seconds < 0)
             state.SkipWithError("the floor insert failed");
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.SetIterationTime(std::max(seconds, 0.0));
     }
 }
 
@@ -152,8 +201,8 @@ public:
     bool ask(const QString &, const QString &) override { return true; }
 };
 
-// The emulated terminal of the download, with its 50,000 punches, and the controller's
-// working folder.
+// The emulated terminal of the download, with its punches (200 a day, 25 days a month), and
+// the controller's working folder.
 struct DownloadTerminal {
     zk::ZkTerminalServer server;
     TerminalEntry terminal;
@@ -174,9 +223,11 @@ struct DownloadTerminal {
         server.withConfig([](zk::ZkTerminalConfig &c) { c.recordFrames = false; });
         terminal = {"001", "PUERTA", test::startOnLoopback(server), "ZK", "4370", true};
         server.withStore([](zk::ZkTerminalStore &store) {
-            for (int i = 0; i < kDownloadPunches; ++i)
+            for (int i = 0; i < g_downloadPunches; ++i) {
+                const int month = i / 5000; // from January 2014
                 store.addPunch(std::to_string(i % 500 + 1),
-                               {2014, 1 + i / 5000, 1 + i / 200 % 25, i / 8 % 24, i % 60, 0});
+                               {2014 + month / 12, 1 + month % 12, 1 + i / 200 % 25, i / 8 % 24, i % 60, 0});
+            }
         });
         ready = !terminal.ip.isEmpty();
     }
@@ -208,13 +259,18 @@ void download(benchmark::State &state)
         options.program = QStringLiteral(VELCONTROLER_PATH);
         options.resultWaitMs = 30000;
         d.setControllerOptions(options);
+        bench::PeakMemory memory;
+        memory.start();
         QElapsedTimer t;
         t.start();
         const DownloadOutcome o = d.download(dt.terminal, false);
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        if (o.batches.inserted != kDownloadPunches)
+        g_downloadPeakMiB = std::max(g_downloadPeakMiB, memory.growthMiB());
+        if (o.batches.inserted != g_downloadPunches)
             state.SkipWithError("not every punch was stored");
     }
+    state.counters["peak_MiB"] = g_downloadPeakMiB;
+    state.counters["controller_peak_MiB"] = bench::childrenPeakMiB();
 }
 
 // The log read through the terminal object in this process; the punches as fmarcas rows.
@@ -243,18 +299,24 @@ void downloadFloor(benchmark::State &state)
         return;
     }
     const QStringList columns = {"codperson", "fecha", "hora", "device"};
-    const QStringList statements = bench::floorStatements(QStringLiteral("fmarcas"), columns, libraryRead(dt.terminal));
+    constexpr qsizetype kRowsPerPiece = 10000;
     for (auto _ : state) {
         state.PauseTiming();
         setup().db->exec("TRUNCATE TABLE fmarcas");
         state.ResumeTiming();
+        // The read is timed whole; of the insert, only the server's work, piece by piece.
         QElapsedTimer t;
         t.start();
-        const qsizetype read = libraryRead(dt.terminal).size() / 4;
-        if (!bench::runInOneTransaction(setup().db->connection(), statements))
+        const QVariantList values = libraryRead(dt.terminal);
+        const double readSeconds = t.nsecsElapsed() / 1e9;
+        bench::FloorTransaction floor(setup().db->connection());
+        bool ok = true;
+        for (qsizetype at = 0; ok && at < values.size(); at += kRowsPerPiece * 4)
+            ok = floor.send(QStringLiteral("fmarcas"), columns, values.mid(at, kRowsPerPiece * 4));
+        if (!ok || !floor.commit())
             state.SkipWithError("the floor insert failed");
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        if (read != kDownloadPunches)
+        state.SetIterationTime(readSeconds + floor.seconds());
+        if (values.size() / 4 != g_downloadPunches)
             state.SkipWithError("the library read missed punches");
     }
 }
@@ -270,6 +332,14 @@ void printRatio(const char *what, double path, double floor, double target)
 
 int main(int argc, char **argv)
 {
+    g_employees = bench::takeSizeFlag(argc, argv, "staff", g_employees);
+    g_days = bench::takeSizeFlag(argc, argv, "days", g_days);
+    g_downloadPunches = bench::takeSizeFlag(argc, argv, "punches", g_downloadPunches);
+    g_rounds = bench::takeSizeFlag(argc, argv, "rounds", g_rounds);
+    if (g_days > 61) {
+        std::fprintf(stderr, "--days: the consolidation covers August and September 2014, at most 61 days\n");
+        return 2;
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (!test::serverConfigured()) {
@@ -279,18 +349,26 @@ int main(int argc, char **argv)
     prepare();
     QuietMessages quiet;
     setMessageService(&quiet);
-    benchmark::RegisterBenchmark("Consolidation/200000 punches of 2000 employees", consolidation)
-        ->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kSecond);
+    const std::string raw = std::to_string(g_employees * punchesPerEmployee()) + " punches of "
+                            + std::to_string(g_employees) + " employees";
+    const std::string log = std::to_string(g_downloadPunches) + " punches";
+    benchmark::RegisterBenchmark(("Consolidation/" + raw).c_str(), consolidation)
+        ->UseManualTime()->Iterations(g_rounds)->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("ConsolidationFloor/the same asiste rows", consolidationFloor)
-        ->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("Download/50000 punches end to end", download)
-        ->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kSecond);
+        ->UseManualTime()->Iterations(g_rounds)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark(("Download/" + log + " end to end").c_str(), download)
+        ->UseManualTime()->Iterations(g_rounds)->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("DownloadFloor/library read and the same fmarcas rows", downloadFloor)
-        ->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kSecond);
+        ->UseManualTime()->Iterations(g_rounds)->Unit(benchmark::kSecond);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatio("consolidation", reporter.time("Consolidation/"), reporter.time("ConsolidationFloor/"), 1.3);
+    if (reporter.time("Consolidation/") > 0)
+        std::printf("consolidation of %s: peak memory of the run %.0f MiB\n", raw.c_str(), g_consolidationPeakMiB);
     printRatio("download and insert", reporter.time("Download/"), reporter.time("DownloadFloor/"), 1.3);
+    if (reporter.time("Download/") > 0)
+        std::printf("download of %s: peak memory of the run %.0f MiB in this process, %.0f MiB in the controller\n",
+                    log.c_str(), g_downloadPeakMiB, bench::childrenPeakMiB());
     setMessageService(nullptr);
     setup().db.reset();
     setup().dir.reset();

@@ -1,13 +1,17 @@
-// Period processing of 2,000 employees over 31 days against its floor, the same `bpdata`
-// rows written as 500-row literal multi-row INSERTs in one transaction on the same server
-// (both timed in this run, ratio printed), and the in-memory core alone.
+// Period processing of 2,000 employees over 31 days (or --staff N) against its floor: the
+// same `bpdata` rows written as 500-row literal multi-row INSERTs in one transaction on the
+// same server (both timed in this run, ratio and the run's peak memory printed), and the
+// in-memory core alone. The floor writes the rows the run wrote, read back piece by piece.
 // Run with the test server's VELMOR_DB_HOST, VELMOR_DB_PORT, VELMOR_DB_USER and
-// VELMOR_DB_PASSWORD set (as scripts/test sets them): build/bin/bench_processing
+// VELMOR_DB_PASSWORD set (as scripts/test sets them):
+//   build/bin/bench_processing [--staff N] [--rounds N] [Google Benchmark flags]
 
+#include "BenchSize.h"
 #include "FloorInsert.h"
 #include "PeriodCore.h"
 #include "PeriodRun.h"
 #include "PeriodStore.h"
+#include "PeakMemory.h"
 #include "RatioReporter.h"
 #include "SchemaTables.h"
 #include "TestDatabase.h"
@@ -18,8 +22,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -27,7 +33,9 @@ using namespace velmor;
 
 namespace {
 
-constexpr int kEmployees = 2000;
+int g_employees = 2000; // --staff
+int g_rounds = 3;        // --rounds
+double g_runPeakMiB = 0; // the largest growth of the peak memory over one run
 const QDate kFirst(2014, 8, 1);
 const QDate kLast(2014, 8, 31);
 
@@ -59,34 +67,28 @@ void prepare()
                " ('01','08:00','12:00','00:00','00:00','13:00','17:00',' SA_DO_','N','05:00','01:00','06:00')");
     s.db->exec("INSERT INTO gconceptos VALUES ('V','Vacaciones','VAC','D','N')");
     s.db->exec("INSERT INTO feriado (fecha, tipo) VALUES ('2014-08-30','Santa Rosa')");
-    QStringList people;
-    for (int i = 0; i < kEmployees; ++i)
-        people << QStringLiteral("('%1','EMPLEADO %1','%2','S','EMP01','GRU01','OPC01','E',1500,'01')")
-                      .arg(code(i))
-                      .arg(10000000 + i);
-    s.db->exec(QStringLiteral("INSERT INTO personal (codperson, nomperson, dniperson, activo, gpempresa, gpgrupo,"
-                              " gpopcional, tipotrab, sueldo, horario) VALUES %1")
-                   .arg(people.join(',')));
-    const char *times[] = {"08:0%1:00", "12:00:00", "13:00:00", "17:1%1:00"};
-    for (int i = 0; i < kEmployees; ++i) {
-        QStringList rows;
-        for (QDate d = kFirst; d <= kLast; d = d.addDays(1)) {
-            if (d.dayOfWeek() >= 6)
-                continue;
-            for (const char *t : times) {
-                QString time = QString::fromLatin1(t);
-                if (time.contains(QLatin1Char('%')))
-                    time = time.arg(i % 10);
-                rows << QStringLiteral("('%1','%2','%3','01','1','')").arg(code(i), d.toString(Qt::ISODate), time);
-            }
-        }
-        s.db->exec(QStringLiteral("INSERT INTO asiste (codpersona, fecha, hora, tipo, equipo, control) VALUES %1")
-                       .arg(rows.join(',')));
+    // The staff and their punches are made by the server (its sequence tables), a few
+    // thousand employees a statement, so that large staffs are set up quickly: codes
+    // "00000001" on, four punches every weekday of the month (minutes by code).
+    constexpr int kPerStatement = 5000;
+    for (int from = 0; from < g_employees; from += kPerStatement) {
+        const QString people = QStringLiteral("seq_%1_to_%2").arg(from + 1).arg(std::min(g_employees, from + kPerStatement));
+        s.db->exec(QStringLiteral("INSERT INTO personal (codperson, nomperson, dniperson, activo, gpempresa, gpgrupo,"
+                                  " gpopcional, tipotrab, sueldo, horario) SELECT LPAD(seq, 8, '0'),"
+                                  " CONCAT('EMPLEADO ', LPAD(seq, 8, '0')), 9999999 + seq, 'S', 'EMP01', 'GRU01',"
+                                  " 'OPC01', 'E', 1500, '01' FROM %1")
+                       .arg(people));
+        s.db->exec(QStringLiteral("INSERT INTO asiste (codpersona, fecha, hora, tipo, equipo, control)"
+                                  " SELECT LPAD(p.seq, 8, '0'), '%2' + INTERVAL d.seq DAY,"
+                                  " ELT(t.seq, CONCAT('08:0', MOD(p.seq - 1, 10), ':00'), '12:00:00', '13:00:00',"
+                                  " CONCAT('17:1', MOD(p.seq - 1, 10), ':00')), '01', '1', ''"
+                                  " FROM %1 p, seq_0_to_%3 d, seq_1_to_4 t"
+                                  " WHERE WEEKDAY('%2' + INTERVAL d.seq DAY) < 5")
+                       .arg(people, kFirst.toString(Qt::ISODate))
+                       .arg(kFirst.daysTo(kLast)));
     }
     s.db->writeConnectionFile();
 }
-
-constexpr int kRounds = 3;
 
 void emptyBpdata()
 {
@@ -102,54 +104,87 @@ void processingRun(benchmark::State &state)
         TModulo modulo;
         NoProgress progress;
         PeriodRun run(modulo, progress);
+        bench::PeakMemory memory;
+        memory.start();
         QElapsedTimer t;
         t.start();
         const PeriodRun::Result r = run.run({kFirst, kLast, false}, {});
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        if (r.employees != kEmployees)
+        g_runPeakMiB = std::max(g_runPeakMiB, memory.growthMiB());
+        if (r.employees != g_employees)
             state.SkipWithError("the run did not rebuild every employee");
     }
-    state.counters["employee_days"] = kEmployees * 31;
+    state.counters["employee_days"] = g_employees * 31;
+    state.counters["peak_MiB"] = g_runPeakMiB;
 }
 
-// The rows of the run, computed outside the clock, as literal 500-row statements.
-QStringList floorOfTheRun()
+// The rows the run wrote, moved aside to `bpfloor` (the run is made once here when it has
+// not run before), to be written again by the floor.
+bool keepRowsOfTheRun()
 {
-    TModulo modulo;
-    CalendarStore calendar(modulo);
-    PeriodStore store(modulo);
-    const auto employees = store.employees({});
-    auto punches = store.punches({}, kFirst.addDays(-1), kLast.addDays(1));
-    const auto roster = calendar.roster(kFirst.addDays(-1), kLast);
-    const auto schedules = calendar.schedules();
-    const auto holidays = calendar.holidays(kFirst, kLast);
-    const auto concepts = calendar.concepts();
-    const PeriodTables tables{*roster, *schedules, *holidays, *concepts};
-    QList<DayRow> all;
-    qsizetype p = 0;
-    for (const PeriodEmployee &e : *employees) {
-        QList<PeriodPunch> his;
-        while (p < punches->size() && (*punches)[p].person == e.code)
-            his.append((*punches)[p++]);
-        all.append(processEmployee(e, {kFirst, kLast, false}, his, tables));
+    Setup &s = setup();
+    if (s.db->scalar("SELECT COUNT(*) FROM bpdata").toLongLong() == 0) {
+        TModulo modulo;
+        NoProgress progress;
+        PeriodRun(modulo, progress).run({kFirst, kLast, false}, {});
     }
-    return bench::floorStatements(QStringLiteral("bpdata"), bpdataColumns(), dayRowParams(all));
+    s.db->exec("DROP TABLE IF EXISTS bpfloor");
+    s.db->exec("RENAME TABLE bpdata TO bpfloor");
+    s.db->exec("CREATE TABLE bpdata LIKE bpfloor");
+    return s.db->scalar("SELECT COUNT(*) FROM bpfloor").toLongLong() == qlonglong(g_employees) * 31;
+}
+
+// The floor: the kept rows, read a few hundred employees at a time on a connection of
+// their own (outside the clock) and written as literal 500-row statements in one
+// transaction. The seconds of the writes.
+double writeTheFloor()
+{
+    constexpr int kEmployeesPerPiece = 200;
+    QSqlDatabase writer = setup().db->connection();
+    QSqlDatabase reader = QSqlDatabase::cloneDatabase(writer, QStringLiteral("bpfloor_reader"));
+    double seconds = -1;
+    if (reader.open()) {
+        const QStringList columns = bpdataColumns();
+        QSqlQuery read(reader);
+        read.setForwardOnly(true);
+        read.prepare(QStringLiteral("SELECT %1 FROM bpfloor WHERE codigo BETWEEN ? AND ? ORDER BY codigo, fecha")
+                         .arg(columns.join(QLatin1Char(','))));
+        bench::FloorTransaction floor(writer);
+        bool ok = true;
+        for (int from = 0; ok && from < g_employees; from += kEmployeesPerPiece) {
+            read.bindValue(0, code(from));
+            read.bindValue(1, code(std::min(g_employees, from + kEmployeesPerPiece) - 1));
+            ok = read.exec();
+            QVariantList values;
+            while (ok && read.next())
+                for (int c = 0; c < columns.size(); ++c)
+                    values.append(read.value(c));
+            ok = ok && floor.send(QStringLiteral("bpdata"), columns, values);
+        }
+        if (ok && floor.commit())
+            seconds = floor.seconds();
+    }
+    reader = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bpfloor_reader"));
+    return seconds;
 }
 
 void floorInsert(benchmark::State &state)
 {
-    const QStringList statements = floorOfTheRun();
+    if (!keepRowsOfTheRun()) {
+        state.SkipWithError("the run did not write a row a day for every employee");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         emptyBpdata();
         state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        if (!bench::runInOneTransaction(setup().db->connection(), statements))
+        const double seconds = writeTheFloor();
+        if (seconds < 0)
             state.SkipWithError("the floor insert failed");
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.SetIterationTime(std::max(seconds, 0.0));
     }
-    state.counters["rows"] = kEmployees * 31;
+    state.counters["rows"] = g_employees * 31;
 }
 
 void coreOnly(benchmark::State &state)
@@ -183,15 +218,18 @@ void coreOnly(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    g_employees = bench::takeSizeFlag(argc, argv, "staff", g_employees);
+    g_rounds = bench::takeSizeFlag(argc, argv, "rounds", g_rounds);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const bool server = test::serverConfigured();
     if (server) {
         prepare();
-        benchmark::RegisterBenchmark("PeriodRun/2000x31", processingRun)
-            ->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark("Floor/2000x31", floorInsert)
-            ->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kSecond);
+        const std::string size = std::to_string(g_employees) + "x31";
+        benchmark::RegisterBenchmark(("PeriodRun/" + size).c_str(), processingRun)
+            ->UseManualTime()->Iterations(g_rounds)->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(("Floor/" + size).c_str(), floorInsert)
+            ->UseManualTime()->Iterations(g_rounds)->Unit(benchmark::kSecond);
     } else {
         std::fprintf(stderr, "no test server (VELMOR_DB_*): only the core is measured\n");
     }
@@ -201,9 +239,9 @@ int main(int argc, char **argv)
     const double run = reporter.time("PeriodRun/");
     const double floor = reporter.time("Floor/");
     if (run > 0 && floor > 0)
-        std::printf("period processing %.2f s, floor (500-row literal INSERTs, one transaction) %.2f s:"
-                    " ratio %.2f (target at most 1.2)\n",
-                    run, floor, run / floor);
+        std::printf("period processing of %d employees x 31 days %.2f s, floor (500-row literal INSERTs, one"
+                    " transaction) %.2f s: ratio %.2f (target at most 1.2); peak memory of the run %.0f MiB\n",
+                    g_employees, run, floor, run / floor, g_runPeakMiB);
     setup().db.reset();
     setup().dir.reset();
     benchmark::Shutdown();

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -38,6 +40,7 @@ inline QString sqlLiteral(const QVariant &v)
 
 // "INSERT INTO <table> (<columns>) VALUES (...),(...)" of 500 rows each; `values` holds
 // the rows one after the other, `columns.size()` values a row.
+// Large floors go piece by piece through FloorTransaction.
 inline QStringList floorStatements(const QString &table, const QStringList &columns, const QVariantList &values)
 {
     const QString head =
@@ -77,5 +80,63 @@ inline bool runInOneTransaction(QSqlDatabase db, const QStringList &statements)
         }
     return db.commit();
 }
+
+// A floor too large to be made at once: its rows are made and sent piece by piece in one
+// transaction, and only the time of the server's work (begin, the statements of each
+// piece, commit) is counted, not the making of the pieces.
+class FloorTransaction {
+public:
+    explicit FloorTransaction(QSqlDatabase db) : m_db(db), m_query(db)
+    {
+        m_ok = timed([this] { return m_db.transaction(); });
+    }
+    ~FloorTransaction()
+    {
+        if (m_open)
+            m_db.rollback();
+    }
+    FloorTransaction(const FloorTransaction &) = delete;
+    FloorTransaction &operator=(const FloorTransaction &) = delete;
+
+    // The rows of `values` (`columns.size()` values a row) as 500-row literal statements.
+    bool send(const QString &table, const QStringList &columns, const QVariantList &values)
+    {
+        if (!m_ok)
+            return false;
+        const QStringList statements = floorStatements(table, columns, values);
+        for (const QString &sql : statements)
+            if (!timed([&] { return m_query.exec(sql); })) {
+                std::fprintf(stderr, "floor insert: %s\n", qPrintable(m_query.lastError().text()));
+                m_ok = false;
+                break;
+            }
+        return m_ok;
+    }
+    bool commit()
+    {
+        if (m_ok)
+            m_ok = timed([this] { return m_db.commit(); });
+        m_open = false;
+        return m_ok;
+    }
+    double seconds() const { return double(m_nanoseconds) / 1e9; }
+
+private:
+    template <typename F>
+    bool timed(F &&f)
+    {
+        QElapsedTimer t;
+        t.start();
+        const bool ok = f();
+        m_nanoseconds += t.nsecsElapsed();
+        return ok;
+    }
+
+    QSqlDatabase m_db;
+    QSqlQuery m_query;
+    qint64 m_nanoseconds = 0;
+    bool m_ok = false;
+    bool m_open = true;
+};
 
 } // namespace velmor::bench

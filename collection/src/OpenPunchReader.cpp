@@ -40,17 +40,24 @@ std::optional<int> OpenPunchReader::total()
         m_failure = {false, counted.failures, counted.message, counted.connectionLost};
         return std::nullopt;
     }
-    for (const PunchStore::CodeRange &range : counted.value.second)
-        m_pieces.push_back(m_thread.run([this, range](TModulo &db) {
+    m_ranges = std::move(counted.value.second);
+    readThrough(kReadAhead);
+    return counted.value.first;
+}
+
+void OpenPunchReader::readThrough(qsizetype last)
+{
+    for (auto k = qsizetype(m_pieces.size()); k <= last && k < m_ranges.size(); ++k)
+        m_pieces.push_back(m_thread.run([this, range = m_ranges.at(k)](TModulo &db) {
             if (m_stopping)
                 return QList<RawPunch>();
             return PunchStore(db).openRawPunches(m_from, m_to, range);
         }));
-    return counted.value.first;
 }
 
 std::optional<QList<RawPunch>> OpenPunchReader::piece(qsizetype k)
 {
+    readThrough(k + kReadAhead);
     auto read = m_pieces.at(std::size_t(k)).get();
     if (read.failures > 0) {
         m_failure = {false, read.failures, read.message, read.connectionLost};

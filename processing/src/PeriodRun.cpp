@@ -136,10 +136,30 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
     // Each range's punches, as read (by code, date and time), grouped by employee; the
     // workers group each employee's punches into working days with his days.
     PunchRanges punches(*employees, m_firstRead, m_mostRead);
-    PunchReader reader(m_db, punches, m_threads > 0, [&punches, filter, dayBefore, dayAfter](TModulo &db, qsizetype r) {
+    // A range read straight from the punch table (keyed by date first) goes over every
+    // punch of the period: a few such reads run alongside the writes at no cost, but their
+    // number grows with the staff, and so the reads of a large run grow with its square.
+    // A run of many ranges therefore first copies the keys of its punches into a work
+    // table keyed by employee, through which every range reads its own punches. Where the
+    // copy cannot be made, the ranges read straight.
+    struct Staging {
+        bool wanted = false;
+        bool made = false;
+    } staging{punches.count() > kStraightRanges, false};
+    PunchReader reader(m_db, punches, m_threads > 0, [&punches, &staging, filter, dayBefore, dayAfter](TModulo &db,
+                                                                                                   qsizetype r) {
         if (punches.stopped())
             return false;
-        auto read = PeriodStore(db).punches(filter, dayBefore, dayAfter, punches.firstCode(r), punches.lastCode(r));
+        PeriodStore store(db);
+        if (r == 0 && staging.wanted) {
+            staging.made = store.stagePunches(filter, dayBefore, dayAfter);
+            if (!staging.made && db.connectionLost()) {
+                punches.store(r, std::nullopt);
+                return false;
+            }
+        }
+        auto read = staging.made ? store.stagedPunches(punches.firstCode(r), punches.lastCode(r))
+                                 : store.punches(filter, dayBefore, dayAfter, punches.firstCode(r), punches.lastCode(r));
         const bool ok = read.has_value();
         punches.store(r, std::move(read));
         return ok;
@@ -195,6 +215,9 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
     // The employees before an unread range had all their punches: they are stored.
     if (!result.stopped())
         storeBatch(batch, range, result);
+    // On a reading thread the work table ends with its connection.
+    if (m_threads == 0 && staging.made && !result.connectionLost)
+        store.dropStagedPunches();
     m_progress.end();
     if (unread) {
         if (unread->connectionLost) {

@@ -27,6 +27,11 @@ QString selection(const PeriodFilter &f, QVariantList &params)
     return sql;
 }
 
+const QString kPunchColumns = QStringLiteral("a.codsoc, a.codpersona, a.fecha, a.hora, a.tordenac, a.tipo, a.tareo,"
+                                             " a.nombre, a.estado, a.equipo");
+// The keys of a run's punches (a temporary table: of the connection alone).
+const QString kStagedPunches = QStringLiteral("velmor_period_punches");
+
 QString rowPlaceholders()
 {
     static const QString marks = [] {
@@ -106,18 +111,54 @@ std::optional<QList<PeriodPunch>> PeriodStore::punchesOf(const PeriodFilter &fil
     QString ofCodes;
     if (!codes.isEmpty()) {
         // The employees are ordered by the same column: a range of them is a range of codes.
-        // The same range on the punches' own code (equal to the employee's) lets the server
-        // read just that part of their key, whichever table it starts from.
+        // The punch table's key begins with the date, so this read still goes over every
+        // punch of the period (runs of many ranges read through stagePunches instead).
         ofCodes = QStringLiteral(" AND p.codperson BETWEEN ? AND ? AND a.codpersona BETWEEN ? AND ?");
         params << codes.at(0) << codes.at(1) << codes.at(0) << codes.at(1);
     }
-    const Rows rows = m_db.QuerySELECT(
-        QStringLiteral("SELECT a.codsoc, a.codpersona, a.fecha, a.hora, a.tordenac, a.tipo, a.tareo, a.nombre,"
-                       " a.estado, a.equipo FROM asiste a JOIN personal p ON p.codperson = a.codpersona"
-                       " WHERE %1 AND a.fecha >= ? AND a.fecha <= ? AND a.control <> 'XX'%2"
-                       " ORDER BY a.codpersona, a.fecha, a.hora")
-            .arg(where, ofCodes),
-        params);
+    return punchRows(QStringLiteral("SELECT %1 FROM asiste a JOIN personal p ON p.codperson = a.codpersona"
+                                    " WHERE %2 AND a.fecha >= ? AND a.fecha <= ? AND a.control <> 'XX'%3"
+                                    " ORDER BY a.codpersona, a.fecha, a.hora")
+                         .arg(kPunchColumns, where, ofCodes),
+                     params);
+}
+
+bool PeriodStore::stagePunches(const PeriodFilter &filter, const QDate &first, const QDate &until)
+{
+    QVariantList params;
+    const QString where = selection(filter, params);
+    params.append(sqlDate(first));
+    params.append(sqlDate(until));
+    dropStagedPunches();
+    m_db.QueryDATA(QStringLiteral("CREATE TEMPORARY TABLE %1 (PRIMARY KEY (codpersona, fecha, hora)) ENGINE=InnoDB"
+                                  " SELECT a.codpersona, a.fecha, a.hora FROM asiste a"
+                                  " JOIN personal p ON p.codperson = a.codpersona"
+                                  " WHERE %2 AND a.fecha >= ? AND a.fecha <= ? AND a.control <> 'XX'"
+                                  " ORDER BY a.codpersona, a.fecha, a.hora")
+                       .arg(kStagedPunches, where),
+                   params);
+    return !m_db.lastFailed();
+}
+
+std::optional<QList<PeriodPunch>> PeriodStore::stagedPunches(const QString &firstCode, const QString &lastCode)
+{
+    // Through the work table's key, then the punch table's own key for each punch.
+    return punchRows(QStringLiteral("SELECT %1 FROM %2 s JOIN asiste a"
+                                    " ON a.fecha = s.fecha AND a.hora = s.hora AND a.codpersona = s.codpersona"
+                                    " WHERE s.codpersona BETWEEN ? AND ? AND a.control <> 'XX'"
+                                    " ORDER BY s.codpersona, s.fecha, s.hora")
+                         .arg(kPunchColumns, kStagedPunches),
+                     {firstCode, lastCode});
+}
+
+void PeriodStore::dropStagedPunches()
+{
+    m_db.QueryDATA(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(kStagedPunches));
+}
+
+std::optional<QList<PeriodPunch>> PeriodStore::punchRows(const QString &sql, const QVariantList &params)
+{
+    const Rows rows = m_db.QuerySELECT(sql, params);
     if (m_db.lastFailed())
         return std::nullopt;
     QList<PeriodPunch> out;

@@ -36,6 +36,15 @@ public:
     // reads of consecutive ranges of `employees()` give together the rows of one read.
     std::optional<QList<PeriodPunch>> punches(const PeriodFilter &filter, const QDate &first, const QDate &until,
                                               const QString &firstCode, const QString &lastCode);
+    // The keys of the punches punches() would read, copied on this connection into a work
+    // table keyed by employee, date and time: the punch table's key begins with the date,
+    // so a read of some employees straight from it goes over every punch of the period.
+    // False when it could not be made.
+    bool stagePunches(const PeriodFilter &filter, const QDate &first, const QDate &until);
+    // The punches of the staged keys of the employees with a code from `firstCode` to
+    // `lastCode`, as punches() reads them: each range of employees reads its own rows.
+    std::optional<QList<PeriodPunch>> stagedPunches(const QString &firstCode, const QString &lastCode);
+    void dropStagedPunches();
 
     // Items of the selection lists: name (25 characters), three blanks, code.
     std::optional<QStringList> companyItems();
@@ -62,6 +71,7 @@ private:
     // `codes`: the first and last code of the employees whose punches are read, or none.
     std::optional<QList<PeriodPunch>> punchesOf(const PeriodFilter &filter, const QDate &first, const QDate &until,
                                                 const QStringList &codes);
+    std::optional<QList<PeriodPunch>> punchRows(const QString &sql, const QVariantList &params);
     // One statement of one row of values, run for every row at once (each row's 145
     // values bound, whatever the number of rows).
     bool insertRows(const char *verb, const QVariantList &rowParams);

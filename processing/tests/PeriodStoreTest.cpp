@@ -201,6 +201,51 @@ TEST_F(PeriodStoreTest, PunchesReadInRangesOfEmployeesGiveTheRowsOfOneRead)
     EXPECT_EQ(boxes.count("stop"), 0);
 }
 
+// The rows the server reports it read on the connection (SHOW SESSION STATUS), in total.
+qlonglong rowsReadBy(TModulo &modulo)
+{
+    qlonglong rows = 0;
+    for (const QVariantList &r : modulo.QuerySELECT("SHOW SESSION STATUS LIKE 'Handler_read%'"))
+        rows += r.value(1).toLongLong();
+    return rows;
+}
+
+TEST_F(PeriodStoreTest, TheServerReadsEachPunchOnceHoweverManyRangesTheRunReads)
+{
+    // 400 more employees, two punches a day: their punches read five or ten employees at
+    // a time (81 or 41 ranges), on the run's own connection, whose reads the server counts.
+    // The punch table is keyed by date first, so a read of a range straight from it goes
+    // over the punches of every employee of the period.
+    db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
+             " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', '01' FROM seq_1001_to_1400");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(p.seq, 8, '0'),"
+             " '2014-09-08' + INTERVAL d.seq DAY, t.h, '01' FROM seq_1001_to_1400 p, seq_0_to_6 d,"
+             " (SELECT '08:00:00' AS h UNION ALL SELECT '17:00:00') t");
+    QStringList days;
+    auto readsWith = [&](int perRead) {
+        db->exec("DELETE FROM bpdata");
+        TModulo modulo;
+        PeriodRun r(modulo, progress);
+        r.setWorkerThreads(0);
+        r.setEmployeesPerRead(perRead, perRead);
+        const qlonglong before = rowsReadBy(modulo);
+        EXPECT_EQ(r.run({kMonday, kSunday, false}, {}).employees, 402);
+        const qlonglong read = rowsReadBy(modulo) - before;
+        days = storedDays();
+        return read;
+    };
+    readsWith(1000);
+    const QStringList oneRead = days;
+    const qlonglong ten = readsWith(10);
+    EXPECT_EQ(days, oneRead);
+    const qlonglong five = readsWith(5);
+    EXPECT_EQ(days, oneRead);
+    EXPECT_LT(double(five), 1.5 * double(ten)) << "ranges of 10 employees: " << ten << " rows read; of 5: " << five;
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo >= '00001001' AND marca1 = '08:00'"
+                         " AND marca2 = '17:00'").toInt(), 400 * 7);
+    EXPECT_EQ(boxes.count("stop"), 0);
+}
+
 TEST_F(PeriodStoreTest, AFailedInsertKeepsTheOldRows)
 {
     ASSERT_EQ(run().outcome, PeriodRun::Outcome::Done);
