@@ -98,8 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fault("a name longer than 15 characters", QString(), identity.name);
     if (!identity.name.isEmpty() && identity.name.back().isHighSurrogate())
         fault("a name cut inside a character", QString(), identity.name);
-    // A value that breaks its line makes a file of another shape: only the checks above.
-    if (!shaped || values.join(QString()).contains(QRegularExpression(QStringLiteral("[\\r\\n]"))))
+    // A value that breaks its line, opens a quoted text or carries a backslash (the settings
+    // reader's escape, and at a line's end its continuation) makes a file of another shape:
+    // only the checks above.
+    if (!shaped || values.join(QString()).contains(QRegularExpression(QStringLiteral("[\\r\\n\"\\\\]"))))
         return 0;
     if (const int ms = positiveNumber(values.at(0)); ms > 0 && settings.pollMs != ms)
         fault("sondeo", values.at(0), QString::number(settings.pollMs));
