@@ -39,6 +39,20 @@ protected:
         return c.run(from, to, window, "OPER1");
     }
     int open() const { return count("SELECT COUNT(*) FROM fmarcas WHERE verificado<>'X'"); }
+    // A database of its own on `server` with one active employee and `punches` raw punches
+    // ten minutes apart from 2014-01-01 on, and the connection file that reaches it.
+    static void oneEmployeeWithPunches(test::TestDatabase &own, int punches)
+    {
+        for (const char *t : {"fmarcas", "asiste", "personal", "zfreloj"})
+            test::createSchemaTable(own, t);
+        own.exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa) VALUES"
+                 " ('00000001','PEREZ LOPEZ, ANA','11111111','S','01','GRU01','EMP01')");
+        own.exec(QStringLiteral("INSERT INTO fmarcas (codperson,fecha,hora,device) SELECT '00000001',"
+                                " DATE_ADD('2014-01-01', INTERVAL seq DIV 100 DAY), SEC_TO_TIME((seq MOD 100) * 600),"
+                                " '001' FROM seq_0_to_%1")
+                     .arg(punches - 1));
+        own.writeConnectionFile();
+    }
     NoProgress progress;
 };
 
@@ -240,15 +254,8 @@ TEST_F(ConsolidationTest, AServerLostInTheMiddleStopsTheRunWithOneMessage)
     test::PrivateServer server;
     ASSERT_TRUE(server.running()) << server.failure().toStdString();
     test::TestDatabase own(QStringLiteral("consol"), server.address());
-    for (const char *t : {"fmarcas", "asiste", "personal", "zfreloj"})
-        test::createSchemaTable(own, t);
-    own.exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa) VALUES"
-             " ('00000001','PEREZ LOPEZ, ANA','11111111','S','01','GRU01','EMP01')");
-    // 25,000 punches ten minutes apart: more than one transaction holds.
-    own.exec("INSERT INTO fmarcas (codperson,fecha,hora,device) SELECT '00000001',"
-             " DATE_ADD('2014-01-01', INTERVAL seq DIV 100 DAY), SEC_TO_TIME((seq MOD 100) * 600), '001'"
-             " FROM seq_0_to_24999");
-    own.writeConnectionFile();
+    // 25,000 punches: more than one transaction holds.
+    oneEmployeeWithPunches(own, 25000);
     TModulo modulo;
     test::KillAtStep killer(server, QStringLiteral("Ingresando"), 22000);
     Consolidation c(modulo, killer);
@@ -421,15 +428,8 @@ TEST_F(ConsolidationTest, AStoppedServerEndsTheRunWhenItsMessageIsShown)
     test::PrivateServer server;
     ASSERT_TRUE(server.running()) << server.failure().toStdString();
     test::TestDatabase own(QStringLiteral("frozen"), server.address());
-    for (const char *t : {"fmarcas", "asiste", "personal", "zfreloj"})
-        test::createSchemaTable(own, t);
-    own.exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa) VALUES"
-             " ('00000001','PEREZ LOPEZ, ANA','11111111','S','01','GRU01','EMP01')");
     // Two pieces of reading, read before the server freezes; one transaction.
-    own.exec("INSERT INTO fmarcas (codperson,fecha,hora,device) SELECT '00000001',"
-             " DATE_ADD('2014-01-01', INTERVAL seq DIV 100 DAY), SEC_TO_TIME((seq MOD 100) * 600), '001'"
-             " FROM seq_0_to_5999");
-    own.writeConnectionFile();
+    oneEmployeeWithPunches(own, 6000);
 
     struct TimedBoxes : test::RecordingMessages {
         void stop(const QString &title, const QString &text) override
