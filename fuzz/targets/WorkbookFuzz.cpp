@@ -5,13 +5,13 @@
 // (shared strings, "_xHHHH_" escapes) and every cell must hold the text it was given.
 
 #include "FuzzTarget.h"
+#include "WorkbookReadBack.h"
 #include "exports/Workbook.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <cstdio>
@@ -52,43 +52,12 @@ std::optional<QByteArray> member(const QString &book, const QString &name)
     return unzip.readAllStandardOutput();
 }
 
-// A text of the file as a spreadsheet program takes it: "_xHHHH_" stands for U+HHHH.
-QString unescaped(const QString &text)
-{
-    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
-    QString out;
-    qsizetype at = 0;
-    for (auto it = escape.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        out += text.mid(at, m.capturedStart() - at);
-        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
-        at = m.capturedEnd();
-    }
-    return out + text.mid(at);
-}
-
 QStringList sharedStrings(const QByteArray &xml)
 {
-    QStringList strings;
-    if (xml.isEmpty())
-        return strings; // a sheet without texts
-    QXmlStreamReader reader(xml);
-    QString current;
-    bool inItem = false;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.name() == QLatin1String("si")) {
-            inItem = true;
-            current.clear();
-        } else if (reader.isStartElement() && reader.name() == QLatin1String("t") && inItem) {
-            current += reader.readElementText();
-        } else if (reader.isEndElement() && reader.name() == QLatin1String("si")) {
-            strings.append(unescaped(current));
-            inItem = false;
-        }
-    }
-    if (reader.hasError())
-        fault(QStringLiteral("the shared strings are no XML: ") + reader.errorString());
+    QString xmlError;
+    const QStringList strings = velmor::reports::test::workbookSharedStrings(xml, &xmlError);
+    if (!xmlError.isEmpty())
+        fault(QStringLiteral("the shared strings are no XML: ") + xmlError);
     return strings;
 }
 
@@ -115,7 +84,7 @@ Cells sheetCells(const QByteArray &xml, const QStringList &strings)
                 fault(QStringLiteral("cell %1 names no shared string").arg(name));
             cells.insert(name, strings.at(index));
         } else {
-            cells.insert(name, unescaped(value));
+            cells.insert(name, velmor::reports::test::workbookUnescaped(value));
         }
     }
     if (reader.hasError())

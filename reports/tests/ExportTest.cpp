@@ -4,6 +4,7 @@
 #include "DatabaseSuite.h"
 #include "FullDisk.h"
 #include "QtPrinting.h"
+#include "WorkbookReadBack.h"
 #include "attendance/AttendanceRows.h"
 #include "exports/HtmlExport.h"
 #include "exports/Workbook.h"
@@ -254,31 +255,13 @@ TEST(Workbook, TheReasonNamesTheCellItCouldNotWrite)
 
 namespace {
 
-// The texts of a workbook's shared strings as a spreadsheet reads them: the XML parsed
-// (an error when it is not well formed) and every "_xHHHH_" taken as its character.
+// The texts of a workbook's shared strings as a spreadsheet reads them.
 QStringList readBackStrings(const QString &path, QString *xmlError)
 {
     QProcess unzip;
     unzip.start("unzip", {"-p", path, "xl/sharedStrings.xml"});
     EXPECT_TRUE(unzip.waitForFinished());
-    QXmlStreamReader xml(unzip.readAllStandardOutput());
-    QStringList out;
-    while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("t"))
-            out << xml.readElementText();
-    *xmlError = xml.hasError() ? xml.errorString() : QString();
-    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
-    for (QString &text : out) {
-        QString decoded;
-        qsizetype at = 0;
-        for (auto it = escape.globalMatch(text); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            decoded += text.mid(at, m.capturedStart() - at) + QChar(char16_t(m.captured(1).toUInt(nullptr, 16)));
-            at = m.capturedEnd();
-        }
-        text = decoded + text.mid(at);
-    }
-    return out;
+    return velmor::reports::test::workbookSharedStrings(unzip.readAllStandardOutput(), xmlError);
 }
 
 } // namespace
