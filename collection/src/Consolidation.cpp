@@ -53,9 +53,8 @@ struct Decided {
 // within the window of it, counting the punches taken before it.
 class PunchDecider {
 public:
-    PunchDecider(const QHash<QString, const ActiveEmployee *> &active, QHash<QString, std::set<qint64>> existing,
-                 int windowSeconds)
-        : m_active(active), m_inAsiste(existing), m_known(std::move(existing)), m_window(windowSeconds)
+    PunchDecider(const QHash<QString, const ActiveEmployee *> &active, int windowSeconds)
+        : m_active(active), m_window(windowSeconds)
     {
     }
     // The older consolidation form writes the terminal as 3 digits.
@@ -66,6 +65,22 @@ public:
         m_values = true;
         m_operatorCode = operatorCode;
     }
+    // The instants of punches in asiste at the start, by employee.
+    void addInAsiste(const QHash<QString, std::set<qint64>> &punches)
+    {
+        for (auto p = punches.cbegin(); p != punches.cend(); ++p) {
+            Known &known = m_known[p.key()];
+            known.atStart.insert(p->begin(), p->end());
+            known.all.insert(p->begin(), p->end());
+        }
+    }
+    // Each piece holds every raw punch of its employees but those of `spanning`: what is
+    // known of the others is forgotten after their piece.
+    void forgetAfterEachPiece(QSet<QString> spanning)
+    {
+        m_forget = true;
+        m_spanning = std::move(spanning);
+    }
 
     // The next raw punches, in order.
     Decided decide(const QList<RawPunch> &raws)
@@ -74,26 +89,32 @@ public:
         d.decisions.reserve(raws.size());
         for (const RawPunch &raw : raws)
             d.decisions.append(decideOne(raw, d));
+        if (m_forget)
+            m_known.removeIf([this](QHash<QString, Known>::iterator known) { return !m_spanning.contains(known.key()); });
         return d;
     }
 
 private:
+    struct Known {
+        std::set<qint64> atStart; // in asiste at the start
+        std::set<qint64> all;     // those and the ones taken
+    };
+
     Decision decideOne(const RawPunch &raw, Decided &d)
     {
         const ActiveEmployee *employee = m_active.value(raw.code.trimmed());
         const auto at = punchInstant(raw.date, raw.time);
         if (!employee || !at)
             return Decision::NotActive;
-        const auto in = m_inAsiste.constFind(employee->code);
-        if (in != m_inAsiste.cend() && in->count(*at)) {
+        Known &known = m_known[employee->code];
+        if (known.atStart.count(*at)) {
             d.inAsiste.append({raw, QString(), employee});
             return Decision::InAsiste;
         }
-        std::set<qint64> &known = m_known[employee->code];
-        const auto near = known.lower_bound(*at - m_window);
-        if (near != known.end() && *near <= *at + m_window)
+        const auto near = known.all.lower_bound(*at - m_window);
+        if (near != known.all.end() && *near <= *at + m_window)
             return Decision::InWindow;
-        known.insert(*at);
+        known.all.insert(*at);
         RawPunch taken = raw;
         if (m_threeDigitDevice)
             taken.device = raw.device.trimmed().rightJustified(3, QLatin1Char('0'));
@@ -104,9 +125,10 @@ private:
     }
 
     const QHash<QString, const ActiveEmployee *> &m_active;
-    const QHash<QString, std::set<qint64>> m_inAsiste; // by employee, the instants in asiste at the start
-    QHash<QString, std::set<qint64>> m_known; // by employee, the instants in asiste and taken
+    QHash<QString, Known> m_known; // by employee
     int m_window;
+    bool m_forget = false;
+    QSet<QString> m_spanning;
     bool m_threeDigitDevice = false;
     bool m_values = false;
     QString m_operatorCode;
@@ -134,10 +156,13 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     const bool overlapped = m_overlapped && together;
     // The open raw punches: read on a second connection while the run writes, or at once.
     // (It outlives the work that decides the punches it reads.)
+    // The punches already in asiste around the range count for the window; a window never
+    // reaches past the neighbouring day.
+    const QDate asisteFrom = from.addDays(-1), asisteTo = to.addDays(1);
     std::unique_ptr<OpenPunchReader> reader;
     QList<RawPunch> open;
     if (overlapped)
-        reader = std::make_unique<OpenPunchReader>(m_db, from, to, int(kPieceRows));
+        reader = std::make_unique<OpenPunchReader>(m_db, from, to, asisteFrom, asisteTo, int(kPieceRows));
     else
         open = m_store.openRawPunches(from, to);
     if (!reader && open.isEmpty())
@@ -148,13 +173,10 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     for (const ActiveEmployee &e : staff)
         active.insert(e.code, &e);
 
-    // The punches already in asiste around the range, by employee; a window never
-    // reaches past the neighbouring day.
-    QHash<QString, std::set<qint64>> existing;
-    for (const RawPunch &p : m_store.punchesBetween(from.addDays(-1), to.addDays(1)))
-        if (const auto at = punchInstant(p.date, p.time))
-            existing[p.code].insert(*at);
-
+    // The punches are decided in order, each taken one seen by the next test: one piece
+    // after the other, on one thread (ahead of the writer) or on this one.
+    PunchDecider decider(active, windowSeconds);
+    decider.setThreeDigitDevice(m_threeDigitDevice);
     if (reader) {
         const auto total = reader->total();
         if (!total) {
@@ -162,22 +184,29 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
             return outcome;
         }
         outcome.read = *total;
+        // The reader's pieces bring the asiste punches of their employees: the run holds
+        // those of a few pieces at a time.
+        decider.forgetAfterEachPiece(reader->spanningPieces());
+        decider.makeValues(operatorCode);
     } else {
+        QHash<QString, std::set<qint64>> existing;
+        for (const RawPunch &p : m_store.punchesBetween(asisteFrom, asisteTo))
+            if (const auto at = punchInstant(p.date, p.time))
+                existing[p.code].insert(*at);
+        decider.addInAsiste(existing);
         outcome.read = int(open.size());
     }
     if (outcome.read == 0)
         return outcome;
 
-    // The punches are decided in order, each taken one seen by the next test: one piece
-    // after the other, on one thread (ahead of the writer) or on this one.
-    PunchDecider decider(active, std::move(existing), windowSeconds);
-    decider.setThreeDigitDevice(m_threeDigitDevice);
-    if (overlapped)
-        decider.makeValues(operatorCode);
     const auto decide = [&](std::size_t piece) {
-        const auto raws = reader ? reader->piece(qsizetype(piece))
-                                 : std::optional(open.mid(qsizetype(piece) * kPieceRows, kPieceRows));
-        return raws ? decider.decide(*raws) : Decided{{}, {}, {}, {}, true};
+        if (!reader)
+            return decider.decide(open.mid(qsizetype(piece) * kPieceRows, kPieceRows));
+        auto read = reader->piece(qsizetype(piece));
+        if (!read)
+            return Decided{{}, {}, {}, {}, true};
+        decider.addInAsiste(read->inAsiste);
+        return decider.decide(read->raws);
     };
     const std::size_t pieces =
         reader ? std::size_t(reader->pieces()) : std::size_t((open.size() + kPieceRows - 1) / kPieceRows);
@@ -201,16 +230,21 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
         readFailed = d.readFailed;
         qsizetype nextTaken = 0;
         qsizetype nextInAsiste = 0;
-        for (const Decision decision : std::as_const(d.decisions)) {
+        for (qsizetype i = 0; i < d.decisions.size() && !outcome.stopped(); ++i) {
             m_progress.advance(++done);
-            switch (decision) {
+            switch (d.decisions.at(i)) {
             case Decision::NotActive:
                 ++outcome.notActive;
                 continue;
             case Decision::InAsiste:
                 ++outcome.inAsiste;
+                ++outcome.inWindow;
                 inAsiste.append(std::move(d.inAsiste[nextInAsiste++]));
-                [[fallthrough]];
+                if (inAsiste.size() >= m_transactionRows) {
+                    markInAsiste(inAsiste, outcome);
+                    inAsiste.clear();
+                }
+                continue;
             case Decision::InWindow:
                 ++outcome.inWindow;
                 continue;
@@ -224,8 +258,6 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
             batch.append(std::move(d.taken[nextTaken++]));
             if (batch.size() >= m_transactionRows)
                 flush(batch, operatorCode, outcome);
-            if (outcome.stopped())
-                break;
         }
     }
     // What was decided before a piece could not be read is written; the rest stays open.

@@ -11,7 +11,9 @@
 // insert) is marked, so that the open rows are the punches still to be taken.
 //
 // Where both tables keep transactions, the open raw punches are read on a second
-// connection in pieces (in one snapshot), the next ones are decided on a worker thread
+// connection in pieces (in one snapshot), each with the asiste punches of its employees,
+// and what the run knows of an employee is dropped after his piece, so that it holds a few
+// pieces at a time however long the range; the next ones are decided on a worker thread
 // while a transaction is written, and the raw rows of a transaction are marked on another
 // connection while its asiste rows are inserted (a large one's later half on a third): the
 // asiste transactions commit first, then the marks. A refusal on any connection rolls all

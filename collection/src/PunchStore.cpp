@@ -191,6 +191,71 @@ QList<RawPunch> PunchStore::punchesBetween(const QDate &from, const QDate &to)
 }
 
 namespace {
+const QString kStagedPunches = QStringLiteral("velmor_staged_asiste");
+
+// The exact codes a query gives, one a row: grouped by their bytes, so that codes the
+// server's comparison takes for the same one still come apart.
+std::optional<QStringList> exactCodes(TModulo &db, const QString &sql, const QVariantList &params)
+{
+    const Rows rows = db.QuerySELECT(sql, params);
+    if (db.lastFailed())
+        return std::nullopt;
+    QStringList out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows)
+        out.append(text(r.value(0)));
+    return out;
+}
+} // namespace
+
+bool PunchStore::stagePunchesBetween(const QDate &from, const QDate &to)
+{
+    m_db.QueryDATA(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(kStagedPunches));
+    m_db.QueryDATA(QStringLiteral("CREATE TEMPORARY TABLE %1 (PRIMARY KEY (codpersona, fecha, hora)) ENGINE=InnoDB"
+                                  " SELECT codpersona, fecha, hora FROM asiste WHERE fecha BETWEEN ? AND ?"
+                                  " AND SUBSTRING(hora,3,1)=':' AND COALESCE(SUBSTRING(atiempo,3,1),'')<>':'")
+                       .arg(kStagedPunches),
+                   {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
+    return !m_db.lastFailed();
+}
+
+std::optional<QStringList> PunchStore::stagedCodes()
+{
+    return exactCodes(m_db,
+                      QStringLiteral("SELECT MIN(codpersona) FROM %1 GROUP BY HEX(codpersona)").arg(kStagedPunches),
+                      {});
+}
+
+std::optional<QList<RawPunch>> PunchStore::stagedPunchesOf(const QStringList &codes)
+{
+    QList<RawPunch> out;
+    if (codes.isEmpty())
+        return out;
+    QVariantList params;
+    params.reserve(codes.size());
+    for (const QString &c : codes)
+        params.append(c);
+    const Rows rows = m_db.QuerySELECT(QStringLiteral("SELECT codpersona, fecha, hora FROM %1 WHERE codpersona IN (%2)")
+                                           .arg(kStagedPunches, placeholders(QStringLiteral("?"), codes.size())),
+                                       params);
+    if (m_db.lastFailed())
+        return std::nullopt;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows)
+        out.append({text(r.value(0)).trimmed(), dateText(r.value(1)), text(r.value(2)).trimmed(), QString()});
+    return out;
+}
+
+std::optional<QStringList> PunchStore::openRawSpellings(const QDate &from, const QDate &to, const QString &code)
+{
+    return exactCodes(m_db,
+                      QStringLiteral("SELECT MIN(codperson) FROM fmarcas WHERE %1 AND codperson = ?"
+                                     " GROUP BY HEX(codperson)")
+                          .arg(kOpenRaw),
+                      {from.toString(Qt::ISODate), to.toString(Qt::ISODate), code});
+}
+
+namespace {
 const QString kInsertTaken = QStringLiteral(
     "INSERT INTO asiste (codpersona,fecha,hora,archivo,equipo,nombre,codsoc,tipo,aempresa,agrupo,apellidos) VALUES ");
 const QString kTakenRow = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)");

@@ -97,6 +97,19 @@ public:
     // `hora` and none in `atiempo`. Leave days ("xx") and hour permissions (start and end
     // time) are no punches.
     QList<RawPunch> punchesBetween(const QDate &from, const QDate &to);
+    // The same punches copied into a table of this connection's session keyed by employee,
+    // so that those of a few employees are read without going over every punch of the days
+    // (asiste's own key begins with the date).
+    bool stagePunchesBetween(const QDate &from, const QDate &to);
+    // The codes of the copied punches, each as the table holds it: two codes that differ in
+    // case or in blanks around them are two codes. Nothing when the read failed.
+    std::optional<QStringList> stagedCodes();
+    // The copied punches of `codes` (given as stagedCodes gives them), their codes trimmed;
+    // they may come with punches of codes the server takes for the same.
+    std::optional<QList<RawPunch>> stagedPunchesOf(const QStringList &codes);
+    // Every spelling of `code` among the open raw punches from `from` to `to`: the codes
+    // the server orders as the same one (in case or trailing blanks apart).
+    std::optional<QStringList> openRawSpellings(const QDate &from, const QDate &to, const QString &code);
     // Inserts the punches into asiste in one statement; true when the server took it.
     bool insertTaken(const QList<TakenPunch> &punches, const QString &operatorCode);
     // Marks the raw rows as consolidated.

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <vector>
 
 using namespace velmor;
@@ -174,15 +175,24 @@ TEST_F(ConsolidationTest, TheOverlappedRunTakesAndMarksWhatARunOneStepAfterTheOt
     // 45 codes of 300 punches each, four minutes apart: every second one lies in the window
     // of the one before; codes 7, 14, ... are inactive and 41 to 45 unknown; some employees
     // have punches in asiste already. More than one piece of reading and many transactions.
+    // Employee "77" punches under " 77" (read in the first piece), "77" and "77" with a tab
+    // (both in the last): each punch lies in the window of one under another code, and his
+    // asiste punch is kept under " 77".
     db->exec("DELETE FROM personal");
     db->exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa)"
              " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), seq + 10000000, IF(seq MOD 7 = 0, 'N', 'S'),"
              " '01', 'GRU01', 'EMP01' FROM seq_1_to_40");
+    db->exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa)"
+             " VALUES ('77','SETENTA, SIETE','77777777','S','01','GRU01','EMP01')");
     db->exec("INSERT INTO fmarcas (codperson,fecha,hora,device) SELECT LPAD(seq MOD 45 + 1, 8, '0'),"
              " DATE_ADD('2014-08-01', INTERVAL (seq DIV 45) DIV 10 DAY),"
              " SEC_TO_TIME(8 * 3600 + ((seq DIV 45) MOD 10) * 240), '001' FROM seq_0_to_13499");
+    db->exec("INSERT INTO fmarcas (codperson,fecha,hora,device) SELECT ELT(1 + seq MOD 3, ' 77', '77\t', '77'),"
+             " DATE_ADD('2014-08-01', INTERVAL seq DIV 12 DAY), SEC_TO_TIME(9 * 3600 + (seq MOD 12) * 200), '001'"
+             " FROM seq_0_to_359");
     db->exec("INSERT INTO asiste (codpersona,fecha,hora,apellidos) VALUES ('00000003','2014-08-02','08:05:00','ANTES'),"
-             " ('00000020','2014-08-10','08:30:00','ANTES'), ('00000039','2014-08-30','07:55:00','ANTES')");
+             " ('00000020','2014-08-10','08:30:00','ANTES'), ('00000039','2014-08-30','07:55:00','ANTES'),"
+             " (' 77','2014-08-07','09:10:00','ANTES')");
     const auto stored = [&] {
         QStringList rows;
         QSqlQuery q(db->connection());
@@ -226,17 +236,25 @@ TEST_F(ConsolidationTest, TheOverlappedRunTakesAndMarksWhatARunOneStepAfterTheOt
         if (refusing)
             db->exec("DROP TRIGGER asiste_refuses");
         const ConsolidationOutcome &alone = outcomes[0], &overlapped = outcomes[1];
-        EXPECT_EQ(alone.read, 13500);
+        EXPECT_EQ(alone.read, 13500 + 360);
         EXPECT_GT(alone.taken, 5000);
         EXPECT_GT(alone.inWindow, 5000);
         EXPECT_EQ(alone.notActive, 300 * 10);
+        const auto takenOf77 = [](const QList<RawPunch> &taken) {
+            return std::count_if(taken.begin(), taken.end(),
+                                 [](const RawPunch &p) { return p.code.trimmed() == QLatin1String("77"); });
+        };
+        EXPECT_EQ(takenOf77(shown[0]), 30 * 4 - 1) << "four punches a day, one held out by asiste";
+        EXPECT_EQ(takenOf77(shown[1]), takenOf77(shown[0]));
         EXPECT_EQ(alone.failed, refusing ? 35 : 0);
         EXPECT_EQ(overlapped.read, alone.read);
         EXPECT_EQ(overlapped.taken, alone.taken);
         EXPECT_EQ(overlapped.inWindow, alone.inWindow);
         EXPECT_EQ(overlapped.notActive, alone.notActive);
         EXPECT_EQ(overlapped.failed, alone.failed);
-        EXPECT_EQ(results[0].size(), 3 + 2 * alone.taken);
+        EXPECT_EQ(alone.inAsiste, 1);
+        EXPECT_EQ(overlapped.inAsiste, alone.inAsiste);
+        EXPECT_EQ(results[0].size(), 4 + 2 * alone.taken + alone.inAsiste) << "asiste rows and marked raw rows";
         EXPECT_EQ(results[1], results[0]);
         ASSERT_EQ(shown[1].size(), shown[0].size());
         for (qsizetype i = 0; i < shown[0].size(); ++i)
