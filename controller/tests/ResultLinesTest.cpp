@@ -122,3 +122,44 @@ TEST(ResultFile, BytesReplaceTheFileWhole)
         << "nothing left beside it";
     EXPECT_FALSE(writeResultBytes(QByteArray("x"), dir.file("no-such-folder/data.vel")));
 }
+
+// The lines of a result file read in pieces are those of the whole text split at CR LF,
+// wherever a CR LF falls against the pieces, also read again from where a line starts, and
+// from the file as it was when opened.
+TEST(ResultFile, LinesReadInPiecesAreThoseOfTheWholeText)
+{
+    test::TestWorkDir dir;
+    const QString tail = QString::fromUtf8("\r\nPEÑA\rA\nB\r\n\r\n00000001 - 2024-12-31 - 23:59:58 - 007\r\n");
+    for (const qsizetype firstLine : {0, 10, 65533, 65534, 65535, 65536, 65537, 131071}) {
+        const QString text = QString(firstLine, u'x') + tail + QString(70000, u'y');
+        ASSERT_TRUE(writeResultFile(text));
+        const auto file = ResultFileText::open();
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(QFile::remove(resultFilePath()));
+        EXPECT_EQ(file->size(), text.size());
+        EXPECT_EQ(file->lineBreaks(), text.count(QStringLiteral("\r\n")));
+
+        const QStringList expected = text.split(QStringLiteral("\r\n"));
+        QStringList read;
+        QList<qint64> starts;
+        ResultLines lines(*file);
+        QStringView line;
+        for (qint64 at = lines.position(); lines.next(line); at = lines.position()) {
+            read << line.toString();
+            starts << at;
+        }
+        EXPECT_FALSE(lines.failed());
+        EXPECT_EQ(read, expected) << firstLine;
+        for (qsizetype i = 0; i < starts.size(); ++i) {
+            ResultLines again(*file, starts[i]);
+            ASSERT_TRUE(again.next(line));
+            EXPECT_EQ(line.toString(), expected[i]) << firstLine << " line " << i;
+        }
+        const ResultStringText whole(text);
+        ResultLines inMemory(whole);
+        read.clear();
+        while (inMemory.next(line))
+            read << line.toString();
+        EXPECT_EQ(read, expected) << firstLine;
+    }
+}
