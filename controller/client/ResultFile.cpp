@@ -61,20 +61,44 @@ bool writeResultFile(const QString &text, const QString &path)
 
 bool writeResultBytes(const QByteArray &bytes, const QString &path)
 {
-    // Written beside the file and renamed over it, so it appears whole. It is not forced
-    // to the disk: the file is a hand-over that its reader takes at once, and a lost
-    // file only means the operation is run again.
-    const QString part = path + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
-    QFile file(part);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.putChar(kEndOfFile) && file.flush();
-    file.close();
+    ResultFileWriter file(path);
+    return file.write(bytes) && file.commit();
+}
+
+// Written beside the file and renamed over it, so it appears whole. It is not forced to the
+// disk: the file is a hand-over that its reader takes at once, and a lost file only means
+// the operation is run again.
+ResultFileWriter::ResultFileWriter(const QString &path)
+    : m_path(path), m_file(std::make_unique<QFile>(path + QStringLiteral(".%1").arg(QCoreApplication::applicationPid())))
+{
+    m_ok = m_file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+ResultFileWriter::~ResultFileWriter()
+{
+    if (m_file->isOpen()) {
+        m_file->close();
+        m_file->remove();
+    }
+}
+
+bool ResultFileWriter::write(const QByteArray &bytes)
+{
+    m_ok = m_ok && m_file->write(bytes) == bytes.size();
+    return m_ok;
+}
+
+bool ResultFileWriter::commit()
+{
+    const bool written = m_ok && m_file->putChar(kEndOfFile) && m_file->flush();
+    m_file->close();
+    m_ok = false;
     std::error_code error;
     if (written)
-        std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(path).toStdString(), error);
+        std::filesystem::rename(QFile::encodeName(m_file->fileName()).toStdString(),
+                                QFile::encodeName(m_path).toStdString(), error);
     if (!written || error) {
-        QFile::remove(part);
+        m_file->remove();
         return false;
     }
     return true;

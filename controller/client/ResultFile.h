@@ -3,6 +3,7 @@
 // end-of-file byte 0x1A; lines are separated by CR LF, with none after the last line.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -23,6 +24,24 @@ QString decodeResultText(const QByteArray &bytes);
 // already in the file's code page, without the end-of-file byte.
 bool writeResultFile(const QString &text, const QString &path = resultFilePath());
 bool writeResultBytes(const QByteArray &bytes, const QString &path = resultFilePath());
+// The file written piece by piece beside its place and put there whole by commit(); a
+// writer dropped before its commit leaves nothing.
+class ResultFileWriter {
+public:
+    explicit ResultFileWriter(const QString &path = resultFilePath());
+    ~ResultFileWriter();
+    ResultFileWriter(const ResultFileWriter &) = delete;
+    ResultFileWriter &operator=(const ResultFileWriter &) = delete;
+    // Bytes of the text in the file's code page.
+    bool write(const QByteArray &bytes);
+    // The end-of-file byte, then the file in its place.
+    bool commit();
+
+private:
+    QString m_path;
+    std::unique_ptr<QFile> m_file;
+    bool m_ok = false;
+};
 // The text without its trailing 0x1A; nothing when the file cannot be read.
 std::optional<QString> readResultFile(const QString &path = resultFilePath());
 

@@ -163,3 +163,34 @@ TEST(ResultFile, LinesReadInPiecesAreThoseOfTheWholeText)
         EXPECT_EQ(read, expected) << firstLine;
     }
 }
+
+// A text that goes into its file as it is built gives the file the whole text would, and a
+// text dropped before it is finished leaves no file.
+TEST(ResultText, WrittenAlongGivesTheFileOfTheWholeText)
+{
+    test::TestWorkDir dir;
+    ResultText whole, along;
+    along.writeAlong(resultFilePath());
+    along.reserve(20000, 38);
+    for (ResultText *text : {&whole, &along})
+        for (int i = 0; i < 20000; ++i) {
+            text->addPunchLine(QString::number(i), Stamp{2024, 12, 31, 23, 59, i % 60}, 7);
+            if (i % 5000 == 0)
+                text->addLine(userLine(QStringLiteral("123456789"), QString::fromUtf8("PEÑA"), QStringLiteral("1")));
+        }
+    EXPECT_FALSE(QFile::exists(resultFilePath())) << "the file appears only whole";
+    ASSERT_TRUE(along.finish());
+    QFile file(resultFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), whole.bytes() + QByteArray(1, kEndOfFile));
+    EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList{QString::fromLatin1(kResultFileName)});
+
+    ASSERT_TRUE(QFile::remove(resultFilePath()));
+    {
+        ResultText dropped;
+        dropped.writeAlong(resultFilePath());
+        for (int i = 0; i < 20000; ++i)
+            dropped.addPunchLine(QString::number(i), Stamp{2024, 12, 31, 23, 59, 0}, 7);
+    }
+    EXPECT_TRUE(QDir::current().entryList(QDir::Files).isEmpty());
+}
