@@ -427,7 +427,17 @@ BatchOutcome insertInOneTransaction(PunchStore &store, const DownloadedPunches &
     if (total.connectionLost) {
         // The commit may have been made with its answer lost: what the server holds (once it
         // answers again) says what was stored.
-        const auto held = store.rawPunchesHeld(punches.rows(first, count));
+        qsizetype at = first;
+        bool whole = true; // every key of the rows was read from the text
+        auto held = store.rawPunchesHeld([&] {
+            const qsizetype rows = std::min<qsizetype>(kDownloadBatchRows, first + count - at);
+            QList<RawPunch> piece = rows > 0 && whole ? punches.rows(at, rows) : QList<RawPunch>();
+            whole = whole && piece.size() == rows;
+            at += rows;
+            return piece;
+        });
+        if (!whole)
+            held.reset();
         if (held && held->held == held->keys)
             return {total.statements, 0, total.inserted, int(count)};
         if (held)
