@@ -255,12 +255,15 @@ void download(benchmark::State &state)
         TCZKEM zkem;
         ZkLogClearer clearer(zkem);
         PunchDownload d(modulo, progress, &clearer);
+        bench::PeakMemory memory;
         ControllerRunOptions options;
         options.program = QStringLiteral(VELCONTROLER_PATH);
         options.resultWaitMs = 30000;
+        // The emulated terminal serves its log from this process while the controller reads
+        // it (the controller's peak is its own, below): the program's own peak counts from
+        // the controller's end, where its reading and storing of the punches start.
+        options.duringPause = [&memory] { memory.start(); };
         d.setControllerOptions(options);
-        bench::PeakMemory memory;
-        memory.start();
         QElapsedTimer t;
         t.start();
         const DownloadOutcome o = d.download(dt.terminal, false);

@@ -53,37 +53,47 @@ QString traceStatement(const QList<RawPunch> &punches)
 
 } // namespace
 
-// The punches of a download as the places of their lines in the result text: a download is
-// tens of thousands of punches, and they are made into rows a statement at a time.
+// The punches of a download as places in its result text: where every kDownloadBatchRows-th
+// punch line starts. A download is hundreds of thousands of punches: they are made into rows
+// a statement at a time, read from the text from where their statement starts.
 class DownloadedPunches {
 public:
-    DownloadedPunches(QStringView text, const QString &device) : m_text(text), m_device(device) {}
+    DownloadedPunches(const ResultTextSource &text, const QString &device) : m_text(text), m_device(device) {}
 
-    void reserve(qsizetype n) { m_lines.reserve(n); }
-    // A line of the text that gives a punch.
-    void add(QStringView line) { m_lines.append({line.data() - m_text.data(), line.size()}); }
-    qsizetype size() const { return m_lines.size(); }
-    bool isEmpty() const { return m_lines.isEmpty(); }
+    // A line of the text that gives a punch, starting at `position`.
+    void add(qint64 position)
+    {
+        if (m_count % kDownloadBatchRows == 0)
+            m_statementStarts.append(position);
+        ++m_count;
+    }
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
 
+    // Fewer than `count` only when the text could not be read.
     QList<RawPunch> rows(qsizetype first, qsizetype count) const
     {
         QList<RawPunch> out;
         out.reserve(count);
-        for (qsizetype i = first; i < first + count; ++i) {
-            const Line &line = m_lines.at(i);
-            out.append(*downloadLine(m_text.sliced(line.start, line.length), m_device));
+        ResultLines lines(m_text, m_statementStarts.at(first / kDownloadBatchRows));
+        qsizetype skip = first % kDownloadBatchRows;
+        QStringView line;
+        while (out.size() < count && lines.next(line)) {
+            if (!downloadFields(line))
+                continue;
+            if (skip > 0)
+                --skip;
+            else
+                out.append(*downloadLine(line, m_device));
         }
         return out;
     }
 
 private:
-    struct Line {
-        qsizetype start;
-        qsizetype length;
-    };
-    QStringView m_text;
+    const ResultTextSource &m_text;
     QString m_device;
-    QList<Line> m_lines;
+    qsizetype m_count = 0;
+    QList<qint64> m_statementStarts;
 };
 
 namespace {
@@ -95,6 +105,25 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
         return false;
     if (file.write(bytes) != bytes.size())
         return false;
+    return file.commit();
+}
+
+// The text in the system's code page, written piece by piece; the file appears whole or not at all.
+bool writeText(const QString &path, const ResultTextSource &text)
+{
+    constexpr qint64 kPiece = 256 * 1024;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QString piece;
+    for (qint64 at = 0; at < text.size(); at += kPiece) {
+        piece.clear();
+        if (!text.read(at, kPiece, piece))
+            return false;
+        const QByteArray bytes = toLegacyBytes(piece);
+        if (file.write(bytes) != bytes.size())
+            return false;
+    }
     return file.commit();
 }
 
@@ -237,10 +266,12 @@ DownloadOutcome PunchDownload::download(const TerminalEntry &terminal, bool clea
         ErrorBoxBatch quiet;
         m_store.transactional(QStringLiteral("fmarcas"));
     };
+    // The result file is read piece by piece, as often as the storing needs.
+    options.readWhole = false;
     const ControllerResult result = runController(verb::DESC, blockFor(terminal), options);
     DownloadOutcome outcome;
     if (result.ok)
-        outcome = store(terminal, result.text, clearAfter);
+        outcome = storeText(terminal, *result.file, clearAfter);
     else
         outcome.kind = DownloadOutcome::Kind::ControllerFailed;
     m_alongside.reset();
@@ -249,13 +280,26 @@ DownloadOutcome PunchDownload::download(const TerminalEntry &terminal, bool clea
 
 DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QString &resultText, bool clearAfter)
 {
+    return storeText(terminal, ResultStringText(resultText), clearAfter);
+}
+
+DownloadOutcome PunchDownload::storeText(const TerminalEntry &terminal, const ResultTextSource &text, bool clearAfter)
+{
     DownloadOutcome outcome;
     outcome.clearRequested = clearAfter;
     const KeepConnectionOnRefusal keep(m_db);
-    // The lines are read in place: a download is tens of thousands of them.
-    const QStringView text(resultText);
-    qsizetype lineEnd = text.indexOf(kCrLf);
-    const QStringView first = text.first(lineEnd < 0 ? text.size() : lineEnd).trimmed();
+    const auto unreadable = [&outcome] {
+        outcome.kind = DownloadOutcome::Kind::ControllerFailed;
+        msgStop(QStringLiteral("No se pudo leer el archivo de resultados ") + QString::fromLatin1(kResultFileName),
+                QStringLiteral("Importante"));
+        return outcome;
+    };
+    // The lines are read in pieces: a download is hundreds of thousands of them.
+    ResultLines lines(text);
+    QStringView line;
+    if (!lines.next(line))
+        return unreadable();
+    const QStringView first = line.trimmed();
     if (first == kNoConnection) {
         outcome.kind = DownloadOutcome::Kind::NoConnection;
         msgStop(QStringLiteral("Fallo de Conexion con el Reloj ") + terminal.name);
@@ -274,15 +318,14 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
 
     DownloadedPunches punches(text, terminal.number);
     QStringList rejected;
-    const int total = int(text.count(kCrLf));
-    punches.reserve(total);
+    const int total = int(text.lineBreaks());
     m_progress.begin(QStringLiteral("Descargando Marcaciones"), total);
-    for (int i = 1; lineEnd >= 0; ++i) {
-        const qsizetype lineStart = lineEnd + kCrLf.size();
-        lineEnd = text.indexOf(kCrLf, lineStart);
-        const QStringView line = text.sliced(lineStart, (lineEnd < 0 ? text.size() : lineEnd) - lineStart);
+    for (int i = 1;; ++i) {
+        const qint64 lineStart = lines.position();
+        if (!lines.next(line))
+            break;
         if (downloadFields(line)) {
-            punches.add(line);
+            punches.add(lineStart);
             if (m_shown)
                 m_shown(*downloadLine(line, terminal.number), line.toString());
         } else {
@@ -291,6 +334,10 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
                 rejected.append(line.toString());
         }
         m_progress.advance(i);
+    }
+    if (lines.failed()) {
+        m_progress.end();
+        return unreadable();
     }
     outcome.records = total > 0 ? total : 0;
     if (punches.isEmpty() && rejected.isEmpty()) {
@@ -323,7 +370,7 @@ DownloadOutcome PunchDownload::store(const TerminalEntry &terminal, const QStrin
     outcome.kind = DownloadOutcome::Kind::Done;
 
     if (clearAfter)
-        clear(terminal, resultText, rejected, outcome);
+        clear(terminal, text, rejected, outcome);
     else if (!rejected.isEmpty())
         msgInfo(rejectedText(terminal, rejected) + QStringLiteral("; no se descargaron y quedan en el reloj"),
                 QStringLiteral("Aviso"));
@@ -354,7 +401,10 @@ BatchOutcome insertInOneTransaction(PunchStore &store, const DownloadedPunches &
     }
     for (qsizetype at = first; at < first + count; at += kDownloadRequestRows) {
         const qsizetype rows = std::min<qsizetype>(kDownloadRequestRows, first + count - at);
-        const BatchOutcome b = store.insertRawTogether(punches.rows(at, rows), 0, rows);
+        const QList<RawPunch> request = punches.rows(at, rows);
+        BatchOutcome b = store.insertRawTogether(request, 0, request.size());
+        if (request.size() != rows)
+            ++b.failed; // the rest of the text could not be read
         total.statements += int((rows + kDownloadBatchRows - 1) / kDownloadBatchRows);
         total.inserted += b.inserted;
         total.failed += b.failed;
@@ -377,7 +427,17 @@ BatchOutcome insertInOneTransaction(PunchStore &store, const DownloadedPunches &
     if (total.connectionLost) {
         // The commit may have been made with its answer lost: what the server holds (once it
         // answers again) says what was stored.
-        const auto held = store.rawPunchesHeld(punches.rows(first, count));
+        qsizetype at = first;
+        bool whole = true; // every key of the rows was read from the text
+        auto held = store.rawPunchesHeld([&] {
+            const qsizetype rows = std::min<qsizetype>(kDownloadBatchRows, first + count - at);
+            QList<RawPunch> piece = rows > 0 && whole ? punches.rows(at, rows) : QList<RawPunch>();
+            whole = whole && piece.size() == rows;
+            at += rows;
+            return piece;
+        });
+        if (!whole)
+            held.reset();
         if (held && held->held == held->keys)
             return {total.statements, 0, total.inserted, int(count)};
         if (held)
@@ -400,7 +460,10 @@ BatchOutcome PunchDownload::insertAll(const DownloadedPunches &punches)
                 // A refused statement shows its box; a refusal of every row ends the storing
                 // with the one message of the download.
                 ErrorBoxBatch quiet;
-                b = m_store.insertRaw(punches.rows(at, count), 0, count);
+                const QList<RawPunch> statement = punches.rows(at, count);
+                b = m_store.insertRaw(statement, 0, statement.size());
+                if (statement.size() != count)
+                    ++b.failed; // the rest of the text could not be read
                 if (!b.stopped())
                     quiet.showLast();
             }
@@ -474,7 +537,7 @@ BatchOutcome PunchDownload::insertAll(const DownloadedPunches &punches)
     return again;
 }
 
-void PunchDownload::clear(const TerminalEntry &terminal, const QString &resultText, const QStringList &rejected,
+void PunchDownload::clear(const TerminalEntry &terminal, const ResultTextSource &text, const QStringList &rejected,
                           DownloadOutcome &outcome)
 {
     if (!outcome.batches.allSucceeded()) {
@@ -495,7 +558,7 @@ void PunchDownload::clear(const TerminalEntry &terminal, const QString &resultTe
         msgInfo(rejectedText(terminal, rejected) + QStringLiteral("; se guardaron en ") + path, QStringLiteral("Aviso"));
     }
     const QString backup = backupFileName(terminal.number, m_clock());
-    if (!writeWhole(backup, toLegacyBytes(resultText))) {
+    if (!writeText(backup, text)) {
         keepLog(terminal, QStringLiteral("no se pudo escribir la copia ") + backup);
         return;
     }

@@ -119,7 +119,8 @@ private:
     // stored; a refusal that will repeat for every row stops it instead. The outcome counts
     // statements of kDownloadBatchRows rows either way.
     BatchOutcome insertAll(const DownloadedPunches &punches);
-    void clear(const TerminalEntry &terminal, const QString &resultText, const QStringList &rejected,
+    DownloadOutcome storeText(const TerminalEntry &terminal, const ResultTextSource &text, bool clearAfter);
+    void clear(const TerminalEntry &terminal, const ResultTextSource &text, const QStringList &rejected,
                DownloadOutcome &outcome);
     void keepLog(const TerminalEntry &terminal, const QString &why);
 

@@ -77,7 +77,7 @@ void PunchStore::noteResult(BatchOutcome &outcome, int rows) const
     }
 }
 
-std::optional<PunchStore::Held> PunchStore::rawPunchesHeld(const QList<RawPunch> &punches)
+std::optional<PunchStore::Held> PunchStore::rawPunchesHeld(const std::function<QList<RawPunch>()> &nextPiece)
 {
     // The keys go into a session table of their own and are looked up by one join.
     m_db.QueryDATA(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS velmor_held"
@@ -88,14 +88,15 @@ std::optional<PunchStore::Held> PunchStore::rawPunchesHeld(const QList<RawPunch>
     m_db.QueryDATA(QStringLiteral("DELETE FROM velmor_held"));
     if (m_db.lastFailed())
         return std::nullopt;
-    QVariantList params;
-    params.reserve(punches.size() * 3);
-    for (const RawPunch &p : punches)
-        params << p.code << p.date << p.time;
-    if (!params.isEmpty()
-        && !m_db.QueryBULK(QStringLiteral("INSERT IGNORE INTO velmor_held (codperson, fecha, hora) VALUES (?,?,?)"), 3,
-                           params))
-        return std::nullopt;
+    for (QList<RawPunch> punches = nextPiece(); !punches.isEmpty(); punches = nextPiece()) {
+        QVariantList params;
+        params.reserve(punches.size() * 3);
+        for (const RawPunch &p : punches)
+            params << p.code << p.date << p.time;
+        if (!m_db.QueryBULK(QStringLiteral("INSERT IGNORE INTO velmor_held (codperson, fecha, hora) VALUES (?,?,?)"),
+                            3, params))
+            return std::nullopt;
+    }
     const Rows rows = m_db.QuerySELECT(
         QStringLiteral("SELECT COUNT(*), COUNT(f.codperson) FROM velmor_held h LEFT JOIN fmarcas f"
                        " ON f.codperson = h.codperson AND f.fecha = h.fecha AND f.hora = h.hora"));

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
 #include <utility>
 
 namespace velmor {
@@ -74,13 +75,14 @@ public:
     // refused row leaves nothing once rolled back.
     BatchOutcome insertRawTogether(const QList<RawPunch> &punches, qsizetype first, qsizetype count);
     static QString insertRawStatement(qsizetype rows);
-    // Of the keys (code, date, time) of `punches`, how many there are and how many fmarcas
-    // holds; nothing when the server could not be asked.
+    // Of the keys (code, date, time) of the punches `nextPiece` gives a piece at a time (an
+    // empty piece ends them), how many there are and how many fmarcas holds; nothing when
+    // the server could not be asked.
     struct Held {
         int keys = 0;
         int held = 0;
     };
-    std::optional<Held> rawPunchesHeld(const QList<RawPunch> &punches);
+    std::optional<Held> rawPunchesHeld(const std::function<QList<RawPunch>()> &nextPiece);
 
     // Open raw punches (verificado not 'X') from `from` to `to`, by employee, day and time.
     QList<RawPunch> openRawPunches(const QDate &from, const QDate &to);

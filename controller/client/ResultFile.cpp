@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -57,20 +61,44 @@ bool writeResultFile(const QString &text, const QString &path)
 
 bool writeResultBytes(const QByteArray &bytes, const QString &path)
 {
-    // Written beside the file and renamed over it, so it appears whole. It is not forced
-    // to the disk: the file is a hand-over that its reader takes at once, and a lost
-    // file only means the operation is run again.
-    const QString part = path + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
-    QFile file(part);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.putChar(kEndOfFile) && file.flush();
-    file.close();
+    ResultFileWriter file(path);
+    return file.write(bytes) && file.commit();
+}
+
+// Written beside the file and renamed over it, so it appears whole. It is not forced to the
+// disk: the file is a hand-over that its reader takes at once, and a lost file only means
+// the operation is run again.
+ResultFileWriter::ResultFileWriter(const QString &path)
+    : m_path(path), m_file(std::make_unique<QFile>(path + QStringLiteral(".%1").arg(QCoreApplication::applicationPid())))
+{
+    m_ok = m_file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+ResultFileWriter::~ResultFileWriter()
+{
+    if (m_file->isOpen()) {
+        m_file->close();
+        m_file->remove();
+    }
+}
+
+bool ResultFileWriter::write(const QByteArray &bytes)
+{
+    m_ok = m_ok && m_file->write(bytes) == bytes.size();
+    return m_ok;
+}
+
+bool ResultFileWriter::commit()
+{
+    const bool written = m_ok && m_file->putChar(kEndOfFile) && m_file->flush();
+    m_file->close();
+    m_ok = false;
     std::error_code error;
     if (written)
-        std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(path).toStdString(), error);
+        std::filesystem::rename(QFile::encodeName(m_file->fileName()).toStdString(),
+                                QFile::encodeName(m_path).toStdString(), error);
     if (!written || error) {
-        QFile::remove(part);
+        m_file->remove();
         return false;
     }
     return true;
@@ -97,6 +125,100 @@ std::optional<QString> readResultFile(const QString &path)
     if (text.endsWith(QChar(kEndOfFile)))
         text.chop(1);
     return text;
+}
+
+namespace {
+constexpr qint64 kPieceCharacters = 64 * 1024;
+const QString kCrLf = QStringLiteral("\r\n");
+} // namespace
+
+qint64 ResultTextSource::lineBreaks() const
+{
+    qint64 count = 0;
+    bool afterCr = false;
+    QString piece;
+    for (qint64 at = 0; at < size(); at += kPieceCharacters) {
+        piece.clear();
+        if (!read(at, kPieceCharacters, piece))
+            break;
+        for (QChar c : std::as_const(piece)) {
+            if (afterCr && c == u'\n')
+                ++count;
+            afterCr = c == u'\r';
+        }
+    }
+    return count;
+}
+
+bool ResultStringText::read(qint64 at, qint64 n, QString &out) const
+{
+    if (at < m_text.size())
+        out.append(m_text.sliced(at, std::min(n, m_text.size() - at)));
+    return true;
+}
+
+ResultFileText::~ResultFileText()
+{
+    ::close(m_fd);
+}
+
+std::unique_ptr<ResultFileText> ResultFileText::open(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    char last = 0;
+    if (end < 0 || (end > 0 && ::pread(fd, &last, 1, end - 1) != 1)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<ResultFileText>(new ResultFileText(fd, end > 0 && last == kEndOfFile ? end - 1 : end));
+}
+
+bool ResultFileText::read(qint64 at, qint64 n, QString &out) const
+{
+    char piece[16 * 1024];
+    const qint64 end = std::min(m_size, at + n);
+    while (at < end) {
+        const ssize_t got = ::pread(m_fd, piece, std::min<qint64>(sizeof piece, end - at), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        appendDecoded(out, piece, got);
+        at += got;
+    }
+    return true;
+}
+
+bool ResultLines::next(QStringView &line)
+{
+    if (m_done)
+        return false;
+    for (;;) {
+        const qsizetype end = m_piece.indexOf(kCrLf, m_at);
+        if (end >= 0) {
+            line = QStringView(m_piece).sliced(m_at, end - m_at);
+            m_at = end + kCrLf.size();
+            return true;
+        }
+        const qint64 readTo = m_pieceStart + m_piece.size();
+        if (readTo >= m_text.size()) {
+            line = QStringView(m_piece).sliced(m_at);
+            m_at = m_piece.size();
+            m_done = true;
+            return true;
+        }
+        // The line goes on in the next piece: what is left of this one moves to the front.
+        m_piece.remove(0, m_at);
+        m_pieceStart += m_at;
+        m_at = 0;
+        if (!m_text.read(readTo, kPieceCharacters, m_piece)) {
+            m_failed = m_done = true;
+            return false;
+        }
+    }
 }
 
 QString cleanTerminalText(const QString &text)

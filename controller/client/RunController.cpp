@@ -154,7 +154,7 @@ ControllerResult runController(const QString &verbName, const ControllerBlock &b
     pauseWithEvents(std::max(options.pauseMs, 0) - pause.elapsed());
 
     if (!wantsResult)
-        return {true, {}};
+        return {true, {}, {}};
     QElapsedTimer waited;
     waited.start();
     while (!QFile::exists(resultPath)) {
@@ -163,10 +163,17 @@ ControllerResult runController(const QString &verbName, const ControllerBlock &b
                                          "Verifique el equipo e intente nuevamente"));
         pauseWithEvents(100);
     }
+    const QString unreadable = QStringLiteral("No se pudo leer el archivo de resultados ") + QString::fromLatin1(kResultFileName);
+    if (!options.readWhole) {
+        std::shared_ptr<const ResultFileText> file = ResultFileText::open(resultPath);
+        if (!file)
+            return failed(unreadable);
+        return {true, {}, std::move(file)};
+    }
     const auto text = readResultFile(resultPath);
     if (!text)
-        return failed(QStringLiteral("No se pudo leer el archivo de resultados ") + QString::fromLatin1(kResultFileName));
-    return {true, *text};
+        return failed(unreadable);
+    return {true, *text, {}};
 }
 
 } // namespace velmor

@@ -3,10 +3,12 @@
 // its result file.
 
 #include "ControllerCommand.h"
+#include "ResultFile.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace velmor {
 
@@ -21,15 +23,19 @@ struct ControllerRunOptions {
     std::function<void()> duringPause;
     // How long to look for "data.vel" after that, in steps of 0.1 s.
     int resultWaitMs = 3000;
+    // False: "data.vel" is opened and left to the caller to read piece by piece (file),
+    // instead of read whole into text.
+    bool readWhole = true;
 };
 
 struct ControllerResult {
     bool ok = false; // false: nothing to read (the operator has been told)
     QString text;    // "data.vel" without its end-of-file byte
+    std::shared_ptr<const ResultFileText> file; // the same, opened, where it is not read whole
 };
 
 // Erases "data.vel" (not for "HUEL"), starts the controller with its one argument, waits
-// until it has ended, then waits a bounded time for "data.vel" and reads it whole. Every
+// until it has ended, then waits a bounded time for "data.vel" and reads it whole (or opens it). Every
 // failure shows one stop box and gives ok = false.
 ControllerResult runController(const QString &verbName, const ControllerBlock &block,
                                const ControllerRunOptions &options = {});

@@ -108,6 +108,14 @@ ResultText ControllerOperations::ManImportareloj(const TerminalTarget &t)
     return isZk(t) ? zkDownload(t) : isQn(t) ? qnDownload(t) : ResultText();
 }
 
+ResultText ControllerOperations::downloadText() const
+{
+    ResultText text;
+    if (!m_downloadFile.isEmpty())
+        text.writeAlong(m_downloadFile);
+    return text;
+}
+
 ResultText ControllerOperations::ManregTarjeta(const TerminalTarget &t)
 {
     WaitScope wait(m_progress, QStringLiteral("Recogiendo Datos de Equipo ") + terminalDescription(t, QStringLiteral(" Serie")));
@@ -136,7 +144,7 @@ ResultText ControllerOperations::zkDownload(const TerminalTarget &t)
     int count = 0;
     if (!m_zkem.READALLGLOGDATA(t.number) || !m_zkem.GETDEVICESTATUS(t.number, 6, count))
         return resulttext::DownloadFailed;
-    ResultText text;
+    ResultText text = downloadText();
     text.reserve(count, 38);
     QString user;
     int verify = 0, state = 0, work = 0;
@@ -229,7 +237,7 @@ ResultText ControllerOperations::qnDownload(const TerminalTarget &t)
         return ResultText(); // an empty log
     if (loaded != QW_OK)
         return resulttext::DownloadFailed;
-    ResultText text;
+    ResultText text = downloadText();
     int user = 0, verify = 0, inOut = 0;
     double date = 0;
     for (;;) {

@@ -46,6 +46,10 @@ public:
     ResultText TSincHora(const TerminalTarget &t);       // "SINC"
     ResultText TManRelojes(const TerminalTarget &t);     // "RELO"
 
+    // The lines of a download go into the result file at `path` as they are read (the text
+    // returned then writes along, see ResultText).
+    void setDownloadFile(const QString &path) { m_downloadFile = path; }
+
     // The operation of a verb; nothing for a verb that has none.
     std::optional<ResultText> run(const QString &verbName, const TerminalTarget &t);
 
@@ -60,10 +64,12 @@ private:
     ResultText qnClock(const TerminalTarget &t);
     ResultText qnTest(const TerminalTarget &t);
     bool qnConnect(const TerminalTarget &t);
+    ResultText downloadText() const;
 
     TCZKEM &m_zkem;
     TONDRASIL &m_tqw;
     Progress &m_progress;
+    QString m_downloadFile;
 };
 
 } // namespace velmor

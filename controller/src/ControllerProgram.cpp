@@ -139,8 +139,11 @@ std::optional<ResultText> runTerminalOperation(const QString &verbName, const Te
 {
     WaitOnProgress wait;
     ControllerOperations operations(*form.oZkem, *form.oTQW, wait);
-    const auto text = operations.run(verbName, target);
-    if (text)
+    operations.setDownloadFile(resultFilePath());
+    auto text = operations.run(verbName, target);
+    if (text && text->writesAlong())
+        text->finish();
+    else if (text)
         writeResultBytes(text->bytes());
     return text;
 }

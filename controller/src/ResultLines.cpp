@@ -13,6 +13,8 @@ QString fitted(const QString &text, int width)
 
 namespace {
 constexpr int kPunchLineWidth = 38;
+// The bytes a text that goes into its file as it is built holds at most, about.
+constexpr qsizetype kPieceBytes = 256 * 1024;
 
 // The significant digits of a user number: [at, end) without the blanks around it and
 // the leading zeros; false when the number is empty, holds anything but digits or is
@@ -185,15 +187,19 @@ void ResultText::reserve(qsizetype lines, qsizetype lineWidth)
     // The count comes from the terminal: only a first piece is set aside, the text grows
     // with the lines that really come.
     constexpr qsizetype kMostLinesReserved = 100000;
+    constexpr qsizetype kLinesOfAPiece = kPieceBytes / (kPunchLineWidth + 2) + 1;
     if (lines <= 0 || lineWidth <= 0)
         return;
-    m_bytes.reserve(std::min(lines, kMostLinesReserved) * (std::min<qsizetype>(lineWidth, 1024) + 2));
+    m_bytes.reserve(std::min(lines, m_file ? kLinesOfAPiece : kMostLinesReserved)
+                    * (std::min<qsizetype>(lineWidth, 1024) + 2));
 }
 
 void ResultText::addLine(const QString &line)
 {
     m_bytes += "\r\n";
     m_bytes += encodeResultText(line);
+    if (m_file && m_bytes.size() >= kPieceBytes)
+        writePiece();
 }
 
 void ResultText::addPunchLine(const QString &user, const Stamp &when, int terminal)
@@ -209,6 +215,29 @@ void ResultText::addPunchLine(const QString &user, const Stamp &when, int termin
     p[0] = '\r';
     p[1] = '\n';
     writePunchLine(p + 2, user, when, terminal);
+    if (m_file && m_bytes.size() >= kPieceBytes)
+        writePiece();
+}
+
+void ResultText::writeAlong(const QString &path)
+{
+    m_file = std::make_shared<ResultFileWriter>(path);
+    writePiece();
+}
+
+void ResultText::writePiece()
+{
+    m_file->write(m_bytes);
+    m_written += m_bytes.size();
+    m_bytes.truncate(0);
+}
+
+bool ResultText::finish()
+{
+    if (!m_file)
+        return false;
+    writePiece();
+    return m_file->commit();
 }
 
 QString ResultText::text() const

@@ -1,8 +1,12 @@
 #pragma once
 // The lines of "data.vel" as the main program reads them by column.
 
+#include "ResultFile.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 namespace velmor {
 
@@ -46,12 +50,24 @@ public:
     // CR LF, then the line.
     void addLine(const QString &line);
     void addPunchLine(const QString &user, const Stamp &when, int terminal);
-    bool isEmpty() const { return m_bytes.isEmpty(); }
+    bool isEmpty() const { return m_bytes.isEmpty() && m_written == 0; }
     const QByteArray &bytes() const { return m_bytes; }
     QString text() const;
 
+    // From here on the lines go into the result file at `path` as they are added, a piece at
+    // a time (a download is hundreds of thousands of lines); bytes() and text() then hold
+    // only the piece not yet written. The file appears, whole, at finish(); a text dropped
+    // before leaves none.
+    void writeAlong(const QString &path);
+    bool writesAlong() const { return m_file != nullptr; }
+    bool finish();
+
 private:
+    void writePiece();
+
     QByteArray m_bytes;
+    std::shared_ptr<ResultFileWriter> m_file;
+    qint64 m_written = 0;
 };
 
 } // namespace velmor

@@ -122,3 +122,75 @@ TEST(ResultFile, BytesReplaceTheFileWhole)
         << "nothing left beside it";
     EXPECT_FALSE(writeResultBytes(QByteArray("x"), dir.file("no-such-folder/data.vel")));
 }
+
+// The lines of a result file read in pieces are those of the whole text split at CR LF,
+// wherever a CR LF falls against the pieces, also read again from where a line starts, and
+// from the file as it was when opened.
+TEST(ResultFile, LinesReadInPiecesAreThoseOfTheWholeText)
+{
+    test::TestWorkDir dir;
+    const QString tail = QString::fromUtf8("\r\nPEÑA\rA\nB\r\n\r\n00000001 - 2024-12-31 - 23:59:58 - 007\r\n");
+    for (const qsizetype firstLine : {0, 10, 65533, 65534, 65535, 65536, 65537, 131071}) {
+        const QString text = QString(firstLine, u'x') + tail + QString(70000, u'y');
+        ASSERT_TRUE(writeResultFile(text));
+        const auto file = ResultFileText::open();
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(QFile::remove(resultFilePath()));
+        EXPECT_EQ(file->size(), text.size());
+        EXPECT_EQ(file->lineBreaks(), text.count(QStringLiteral("\r\n")));
+
+        const QStringList expected = text.split(QStringLiteral("\r\n"));
+        QStringList read;
+        QList<qint64> starts;
+        ResultLines lines(*file);
+        QStringView line;
+        for (qint64 at = lines.position(); lines.next(line); at = lines.position()) {
+            read << line.toString();
+            starts << at;
+        }
+        EXPECT_FALSE(lines.failed());
+        EXPECT_EQ(read, expected) << firstLine;
+        for (qsizetype i = 0; i < starts.size(); ++i) {
+            ResultLines again(*file, starts[i]);
+            ASSERT_TRUE(again.next(line));
+            EXPECT_EQ(line.toString(), expected[i]) << firstLine << " line " << i;
+        }
+        const ResultStringText whole(text);
+        ResultLines inMemory(whole);
+        read.clear();
+        while (inMemory.next(line))
+            read << line.toString();
+        EXPECT_EQ(read, expected) << firstLine;
+    }
+}
+
+// A text that goes into its file as it is built gives the file the whole text would, and a
+// text dropped before it is finished leaves no file.
+TEST(ResultText, WrittenAlongGivesTheFileOfTheWholeText)
+{
+    test::TestWorkDir dir;
+    ResultText whole, along;
+    along.writeAlong(resultFilePath());
+    along.reserve(20000, 38);
+    for (ResultText *text : {&whole, &along})
+        for (int i = 0; i < 20000; ++i) {
+            text->addPunchLine(QString::number(i), Stamp{2024, 12, 31, 23, 59, i % 60}, 7);
+            if (i % 5000 == 0)
+                text->addLine(userLine(QStringLiteral("123456789"), QString::fromUtf8("PEÑA"), QStringLiteral("1")));
+        }
+    EXPECT_FALSE(QFile::exists(resultFilePath())) << "the file appears only whole";
+    ASSERT_TRUE(along.finish());
+    QFile file(resultFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), whole.bytes() + QByteArray(1, kEndOfFile));
+    EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList{QString::fromLatin1(kResultFileName)});
+
+    ASSERT_TRUE(QFile::remove(resultFilePath()));
+    {
+        ResultText dropped;
+        dropped.writeAlong(resultFilePath());
+        for (int i = 0; i < 20000; ++i)
+            dropped.addPunchLine(QString::number(i), Stamp{2024, 12, 31, 23, 59, 0}, 7);
+    }
+    EXPECT_TRUE(QDir::current().entryList(QDir::Files).isEmpty());
+}

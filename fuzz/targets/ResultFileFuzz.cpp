@@ -5,6 +5,8 @@
 #include "PunchLines.h"
 #include "ResultFile.h"
 
+#include <cstdlib>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace velmor;
@@ -15,5 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (text)
         for (const QString &line : text->split(QStringLiteral("\r\n")))
             downloadLine(line, QStringLiteral("007"));
+    // Read in pieces, as a download reads it, the file gives the same lines.
+    if (const auto file = ResultFileText::open(path); file && text) {
+        const QStringList whole = text->split(QStringLiteral("\r\n"));
+        ResultLines lines(*file);
+        QStringView line;
+        qsizetype i = 0;
+        while (lines.next(line))
+            if (i >= whole.size() || line != whole[i++])
+                std::abort();
+        if (i != whole.size() || lines.failed())
+            std::abort();
+    }
     return 0;
 }
