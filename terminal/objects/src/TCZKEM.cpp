@@ -171,7 +171,7 @@ bool TCZKEM::DISCONNECT()
     m_users.clear();
     m_usersRead = false;
     m_userCursor = 0;
-    m_log.clear();
+    m_log.reset();
     m_logCursor = 0;
     m_nextCard.reset();
     return true;
@@ -241,17 +241,16 @@ bool TCZKEM::CLEARADMINISTRATORS(int)
 bool TCZKEM::READALLGLOGDATA(int)
 {
     CallScope scope(this);
-    m_log.clear();
+    m_log.reset();
     m_logCursor = 0;
     m_lastError = 0;
     return locked([this] {
         const auto set = m_client.readDataSet(DataSet::Attendance);
         if (!set)
             return fail(m_client.lastError());
-        auto entries = parseAttSet(*set);
-        if (!entries)
+        m_log = AttSet::of(std::move(*set));
+        if (!m_log)
             return fail(localerror::BAD_REPLY);
-        m_log = std::move(*entries);
         return true;
     });
 }
@@ -259,9 +258,9 @@ bool TCZKEM::READALLGLOGDATA(int)
 bool TCZKEM::SSR_GETGENERALLOGDATA(int, QString &user, int &verifyMode, int &inOutMode, int &year, int &month,
                                    int &day, int &hour, int &minute, int &second, int &workCode)
 {
-    if (m_logCursor >= m_log.size())
+    if (!m_log || m_logCursor >= m_log->size())
         return fail(localerror::NO_DATA);
-    const AttEntry &e = m_log[m_logCursor++];
+    const AttEntry e = m_log->at(m_logCursor++);
     const DateTime t = decodeTime(e.time);
     user = fromTerminalText(e.id);
     verifyMode = e.verify;
@@ -284,7 +283,7 @@ bool TCZKEM::CLEARGLOG(int)
         if (!m_client.clearAttLog())
             return fail(m_client.lastError());
         m_client.refreshData();
-        m_log.clear();
+        m_log.reset();
         m_logCursor = 0;
         return true;
     });

@@ -124,7 +124,7 @@ private:
     std::vector<zk::UserEntry> m_users;
     bool m_usersRead = false;
     std::size_t m_userCursor = 0;
-    std::vector<zk::AttEntry> m_log;
+    std::optional<zk::AttSet> m_log; // as it came from the terminal
     std::size_t m_logCursor = 0;
     qint64 m_lastCard = 0;
     std::optional<std::uint32_t> m_nextCard;

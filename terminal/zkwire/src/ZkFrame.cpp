@@ -71,11 +71,18 @@ void TcpFrameReader::feed(const std::uint8_t *bytes, std::size_t size)
     commit(size);
 }
 
+namespace {
+// A buffer grows by doubling up to this; a large packet has its room made when its prefix
+// is read, and the rest of the buffer then grows only by what a read needs. A buffer
+// above it that has been read through is given back.
+constexpr std::size_t kDoublingCapacity = 1024 * 1024;
+} // namespace
+
 std::uint8_t *TcpFrameReader::reserve(std::size_t size)
 {
     compact();
     if (m_capacity < m_filled + size)
-        grow(std::max(m_filled + size, m_capacity * 2));
+        grow(std::max(m_filled + size, m_capacity < kDoublingCapacity ? m_capacity * 2 : 0));
     return m_buffer.get() + m_filled;
 }
 
@@ -99,6 +106,10 @@ void TcpFrameReader::compact()
         return;
     if (m_start >= m_filled) {
         m_filled = 0;
+        if (m_capacity > kDoublingCapacity) {
+            m_buffer.reset();
+            m_capacity = 0;
+        }
     } else if (m_start > 65536 || m_start * 2 > m_filled) {
         std::memmove(m_buffer.get(), m_buffer.get() + m_start, m_filled - m_start);
         m_filled -= m_start;

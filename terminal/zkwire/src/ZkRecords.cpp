@@ -164,6 +164,19 @@ std::optional<std::vector<UserEntry>> parseUserSet(const Bytes &set)
     return users;
 }
 
+std::optional<AttSet> AttSet::of(Bytes set)
+{
+    const auto n = entryCount(set, kAttEntrySize);
+    if (!n)
+        return std::nullopt;
+    return AttSet(std::move(set), *n);
+}
+
+AttEntry AttSet::at(std::size_t index) const
+{
+    return getAttEntry(m_set.data() + 4 + index * kAttEntrySize);
+}
+
 std::optional<std::vector<AttEntry>> parseAttSet(const Bytes &set)
 {
     const auto n = entryCount(set, kAttEntrySize);

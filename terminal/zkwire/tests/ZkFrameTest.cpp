@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace velmor::zk;
 
 namespace {
@@ -85,6 +87,35 @@ TEST(ZkFrame, ReaderReassemblesAStreamCutAnywhere)
         EXPECT_EQ(got[1].data, second.data);
         EXPECT_EQ(got[1].reply, 4);
     }
+}
+
+TEST(ZkFrame, ALargePacketIsReadIntoRoomOfItsSizeWhichIsGivenBackOnceReadThrough)
+{
+    // A terminal's log in one DATA frame, then the ACK_OK, read as the channel reads: into
+    // reserved room, 256 KiB at a time, the last read bringing the end of both.
+    const Packet log{cmd::DATA, 0x2222, 4, Bytes(8 * 1024 * 1024 + 123, 0xAB)};
+    Bytes stream = encodeTcpFrame(log);
+    const Bytes ack = encodeTcpFrame(Packet{reply::ACK_OK, 0x2222, 4, {}});
+    stream.insert(stream.end(), ack.begin(), ack.end());
+    constexpr std::size_t kRead = 256 * 1024;
+    TcpFrameReader reader;
+    std::vector<Packet> got;
+    std::size_t mostRoom = 0;
+    for (std::size_t at = 0; at < stream.size(); at += kRead) {
+        const std::size_t n = std::min(kRead, stream.size() - at);
+        std::copy_n(stream.data() + at, n, reader.reserve(kRead));
+        reader.commit(n);
+        mostRoom = std::max(mostRoom, reader.capacity());
+        Packet p;
+        while (reader.nextPacket(p) == DecodeStatus::Ok)
+            got.push_back(p);
+    }
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].data, log.data);
+    EXPECT_EQ(got[1].command, reply::ACK_OK);
+    EXPECT_LE(mostRoom, log.data.size() + 2 * kRead) << "room for the packet, not twice as much";
+    reader.reserve(kRead);
+    EXPECT_LE(reader.capacity(), 1024u * 1024u) << "the packet's room is given back";
 }
 
 TEST(ZkFrame, ReaderSkipsGarbageAndKeepsAPartialMagic)

@@ -63,6 +63,8 @@ public:
     bool hasBuffered() const { return m_start < m_filled; }
     // True once a prefix announced a packet above kMaxPacketSize.
     bool broken() const { return m_broken; }
+    // The bytes the buffer has room for.
+    std::size_t capacity() const { return m_capacity; }
     void clear();
 
 private:

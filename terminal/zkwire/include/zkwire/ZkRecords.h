@@ -84,6 +84,21 @@ std::optional<std::vector<UserEntry>> parseUserSet(const Bytes &set);
 std::optional<std::vector<AttEntry>> parseAttSet(const Bytes &set);
 std::optional<std::vector<TemplateEntry>> parseTemplateSet(const Bytes &set);
 
+// An attendance set kept as it came, its entries read one at a time: a terminal's log is
+// hundreds of thousands of entries, and each one read is taken and gone.
+class AttSet {
+public:
+    // Nothing when the set is malformed, as for parseAttSet.
+    static std::optional<AttSet> of(Bytes set);
+    std::size_t size() const { return m_count; }
+    AttEntry at(std::size_t index) const;
+
+private:
+    AttSet(Bytes set, std::size_t count) : m_set(std::move(set)), m_count(count) {}
+    Bytes m_set;
+    std::size_t m_count = 0;
+};
+
 // The 13-byte stat block of a large answer: 00, size, size, 4 unknown bytes.
 Bytes buildStatBlock(std::uint32_t size);
 std::optional<std::uint32_t> parseStatBlock(const Bytes &data);
