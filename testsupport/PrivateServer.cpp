@@ -167,10 +167,38 @@ void PrivateServer::killFromAnyThread(qint64 pid)
         ::kill(pid_t(pid), SIGKILL);
 }
 
+namespace {
+// Whether every thread of process `pid` is stopped. A stop signal reaches one thread, which
+// then stops the others: until it has run, another thread may still answer a statement.
+bool everyThreadStopped(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
+        return false;
+    for (const QString &thread : threads) {
+        QFile stat(tasks.filePath(thread + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // a thread that has ended
+        // "pid (name) S ...": the state follows the name's closing bracket.
+        const QByteArray line = stat.readAll();
+        const qsizetype name = line.lastIndexOf(')');
+        if (name < 0 || name + 2 >= line.size() || line.at(name + 2) != 'T')
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void PrivateServer::freeze()
 {
-    if (running())
-        ::kill(pid_t(pid()), SIGSTOP);
+    if (!running())
+        return;
+    ::kill(pid_t(pid()), SIGSTOP);
+    QElapsedTimer waited;
+    waited.start();
+    while (!everyThreadStopped(pid()) && waited.elapsed() < 10000)
+        QThread::msleep(5);
 }
 
 void PrivateServer::thaw()
