@@ -137,9 +137,10 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
     // with his days.
     PunchRanges punches(*employees, m_firstRead, m_mostRead);
     // A range read straight from the punch table (keyed by date first) goes over every
-    // punch of the period: a few such reads run alongside the writes at no cost, but their
-    // number grows with the staff, and so the reads of a large run grow with its square.
-    // A run of many ranges therefore first copies the keys of its punches into a work
+    // punch of the period: their number grows with the staff, and so the reads of a large
+    // run grow with its square; and each of them brings the whole period's punches into
+    // the server's cache again, at the cost of the roster's and the written rows' pages.
+    // A run of more than a few ranges therefore first copies the keys of its punches into a work
     // table keyed by employee, through which every range reads its own punches. Where the
     // copy cannot be made, the ranges read straight.
     struct Staging {

@@ -75,9 +75,9 @@ private:
     static constexpr qsizetype kAheadEmployees = 2 * kBatchRows / 31;
     static constexpr int kFirstRead = 50;
     static constexpr int kMostRead = 400;
-    // Runs of more ranges than this read through a copy of their punch keys (about
-    // 12,000 employees at kMostRead a read).
-    static constexpr qsizetype kStraightRanges = 32;
+    // Runs of more ranges than this read through a copy of their punch keys (more than
+    // 750 employees with the ranges of kFirstRead to kMostRead).
+    static constexpr qsizetype kStraightRanges = 4;
     struct EmployeeDays {
         bool punchesRead = true; // false: his punches are not known, he is not rebuilt
         QList<DayRow> rows;
