@@ -4,7 +4,9 @@
 // in-memory core alone. The floor writes the rows the run wrote, read back piece by piece.
 // Run with the test server's VELMOR_DB_HOST, VELMOR_DB_PORT, VELMOR_DB_USER and
 // VELMOR_DB_PASSWORD set (as scripts/test sets them):
-//   build/bin/bench_processing [--staff N] [--rounds N] [Google Benchmark flags]
+//   build/bin/bench_processing [--staff N] [--rounds N] [--roster] [Google Benchmark flags]
+// --roster gives every employee a roster day for every day of the run (and the day before
+// it): the same shift as his own schedule on weekdays, a rest day on weekends.
 
 #include "BenchSize.h"
 #include "FloorInsert.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 using namespace velmor;
@@ -35,6 +38,7 @@ namespace {
 
 int g_employees = 2000; // --staff
 int g_rounds = 3;        // --rounds
+bool g_roster = false;   // --roster
 double g_runPeakMiB = 0; // the largest growth of the peak memory over one run
 const QDate kFirst(2014, 8, 1);
 const QDate kLast(2014, 8, 31);
@@ -53,6 +57,32 @@ Setup &setup()
 QString code(int i)
 {
     return QString::number(i + 1).rightJustified(8, QLatin1Char('0'));
+}
+
+// A roster day for every employee and every day of the run and the day before it, made
+// by the server: the employees' own schedule "01" on weekdays, a rest day (no entry) on
+// Saturday and Sunday, so that the run writes the days it writes without a roster.
+void fillRoster()
+{
+    QStringList codes; // codesc1 .. codsec8: no default
+    for (const char *prefix : {"codesc", "codcic", "codmat", "codsec"})
+        for (int i = 1; i <= 8; ++i)
+            codes << QString::fromLatin1(prefix) + QString::number(i);
+    const QString blanks = QStringLiteral(", ''").repeated(codes.size());
+    const QString days = QStringLiteral("(SELECT '%1' + INTERVAL seq DAY AS day, WEEKDAY('%1' + INTERVAL seq DAY) >= 5"
+                                        " AS weekend FROM seq_0_to_%2)")
+                             .arg(kFirst.addDays(-1).toString(Qt::ISODate))
+                             .arg(kFirst.daysTo(kLast) + 1);
+    constexpr int kPerStatement = 5000;
+    for (int from = 0; from < g_employees; from += kPerStatement) {
+        const QString people = QStringLiteral("seq_%1_to_%2").arg(from + 1).arg(std::min(g_employees, from + kPerStatement));
+        setup().db->exec(QStringLiteral("INSERT INTO tareos (codperson, fecha, ing1, sal1, ing2, sal2, horas, horario, %1)"
+                                        " SELECT LPAD(p.seq, 8, '0'), d.day, IF(d.weekend, '', '08:00'),"
+                                        " IF(d.weekend, '', '12:00'), IF(d.weekend, '', '13:00'),"
+                                        " IF(d.weekend, '', '17:00'), IF(d.weekend, '', '08:00'), '01'%2"
+                                        " FROM %3 p, %4 d")
+                             .arg(codes.join(QStringLiteral(", ")), blanks, people, days));
+    }
 }
 
 void prepare()
@@ -87,6 +117,8 @@ void prepare()
                        .arg(people, kFirst.toString(Qt::ISODate))
                        .arg(kFirst.daysTo(kLast)));
     }
+    if (g_roster)
+        fillRoster();
     s.db->writeConnectionFile();
 }
 
@@ -220,6 +252,13 @@ int main(int argc, char **argv)
 {
     g_employees = bench::takeSizeFlag(argc, argv, "staff", g_employees);
     g_rounds = bench::takeSizeFlag(argc, argv, "rounds", g_rounds);
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--roster") == 0) {
+            g_roster = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const bool server = test::serverConfigured();
@@ -239,9 +278,9 @@ int main(int argc, char **argv)
     const double run = reporter.time("PeriodRun/");
     const double floor = reporter.time("Floor/");
     if (run > 0 && floor > 0)
-        std::printf("period processing of %d employees x 31 days %.2f s, floor (500-row literal INSERTs, one"
+        std::printf("period processing of %d employees x 31 days%s %.2f s, floor (500-row literal INSERTs, one"
                     " transaction) %.2f s: ratio %.2f (target at most 1.2); peak memory of the run %.0f MiB\n",
-                    g_employees, run, floor, run / floor, g_runPeakMiB);
+                    g_employees, g_roster ? " with a roster" : "", run, floor, run / floor, g_runPeakMiB);
     setup().db.reset();
     setup().dir.reset();
     benchmark::Shutdown();

@@ -53,9 +53,9 @@ public:
         }
     }
 
-    // The employee's punches once his range is read (on a worker: waits for it); nullopt
-    // when it could not be read.
-    std::optional<QList<PeriodPunch>> punchesOf(qsizetype employee)
+    // The employee's punches and his range's roster once his range is read (on a worker:
+    // waits for it); nullopt when it could not be read.
+    std::optional<PunchRanges::Employee> punchesOf(qsizetype employee)
     {
         const qsizetype range = m_ranges.rangeOf(employee);
         if (!m_thread && !m_ranges.stored(range))
@@ -118,8 +118,7 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
     // of the day before the range keeps the morning punches of its first day.
     const QDate dayBefore = range.first.addDays(-1);
     const QDate dayAfter = range.last.addDays(1);
-    const auto roster = calendar.roster(dayBefore, range.last);
-    const auto schedules = roster ? calendar.schedules() : std::nullopt;
+    const auto schedules = calendar.schedules();
     const auto holidays = schedules ? calendar.holidays(range.first, range.last) : std::nullopt;
     const auto concepts = holidays ? calendar.concepts() : std::nullopt;
     const bool knowsEngine = concepts && (store.transactional() || !m_db.lastFailed());
@@ -129,25 +128,27 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
         return result;
     }
 
-    const PeriodTables tables{*roster, *schedules, *holidays, *concepts};
     m_progress.end();
     m_progress.begin(kRebuildingStage, int(employees->size()));
 
-    // Each range's punches, as read (by code, date and time), grouped by employee; the
-    // workers group each employee's punches into working days with his days.
+    // Each range's punches, as read (by code, date and time), grouped by employee, and the
+    // roster of its employees, read with them (the roster of the whole period and staff
+    // is never held at once); the workers group each employee's punches into working days
+    // with his days.
     PunchRanges punches(*employees, m_firstRead, m_mostRead);
     // A range read straight from the punch table (keyed by date first) goes over every
-    // punch of the period: a few such reads run alongside the writes at no cost, but their
-    // number grows with the staff, and so the reads of a large run grow with its square.
-    // A run of many ranges therefore first copies the keys of its punches into a work
+    // punch of the period: their number grows with the staff, and so the reads of a large
+    // run grow with its square; and each of them brings the whole period's punches into
+    // the server's cache again, at the cost of the roster's and the written rows' pages.
+    // A run of more than a few ranges therefore first copies the keys of its punches into a work
     // table keyed by employee, through which every range reads its own punches. Where the
     // copy cannot be made, the ranges read straight.
     struct Staging {
         bool wanted = false;
         bool made = false;
     } staging{punches.count() > kStraightRanges, false};
-    PunchReader reader(m_db, punches, m_threads > 0, [&punches, &staging, filter, dayBefore, dayAfter](TModulo &db,
-                                                                                                   qsizetype r) {
+    PunchReader reader(m_db, punches, m_threads > 0, [&punches, &staging, filter, dayBefore, dayAfter,
+                                                      last = range.last](TModulo &db, qsizetype r) {
         if (punches.stopped())
             return false;
         PeriodStore store(db);
@@ -158,11 +159,18 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
                 return false;
             }
         }
-        auto read = staging.made ? store.stagedPunches(punches.firstCode(r), punches.lastCode(r))
-                                 : store.punches(filter, dayBefore, dayAfter, punches.firstCode(r), punches.lastCode(r));
-        const bool ok = read.has_value();
-        punches.store(r, std::move(read));
-        return ok;
+        const QString firstCode = punches.firstCode(r);
+        const QString lastCode = punches.lastCode(r);
+        auto read = staging.made ? store.stagedPunches(firstCode, lastCode)
+                                 : store.punches(filter, dayBefore, dayAfter, firstCode, lastCode);
+        // Night groups of the first day look at the roster of the day before.
+        auto roster = read ? CalendarStore(db).roster(dayBefore, last, firstCode, lastCode) : std::nullopt;
+        if (!roster) {
+            punches.store(r, std::nullopt);
+            return false;
+        }
+        punches.store(r, PunchRanges::Read{std::move(*read), std::move(*roster)});
+        return true;
     });
     std::optional<ReadResult> unread; // the read that stopped the run
 
@@ -174,12 +182,13 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
         std::size_t(employees->size()),
         [&](std::size_t i) {
             EmployeeDays d;
-            const auto his = reader.punchesOf(qsizetype(i));
+            auto his = reader.punchesOf(qsizetype(i));
             if (!his) {
                 d.punchesRead = false;
                 return d;
             }
-            d.rows = processEmployee(employees->at(qsizetype(i)), range, *his, tables);
+            const PeriodTables tables{*his->roster, *schedules, *holidays, *concepts};
+            d.rows = processEmployee(employees->at(qsizetype(i)), range, std::move(his->punches), tables);
             if (together) {
                 // The batched write takes the values alone: the rows are freed here, not
                 // on the writer's thread.

@@ -6,7 +6,7 @@
 // good employee is stored and only the failed one keeps his old rows. A lost connection
 // to the server, or a server that takes no more rows (its table or disk full, read-only),
 // stops the run at once, with one message that says how many employees were stored (the
-// others keep their old rows). The punches are read in ranges of
+// others keep their old rows). The punches and the roster are read in ranges of
 // consecutive employees on a connection of their own while the rows are written; a range
 // that cannot be read stops the run before its first employee, whose rows stay as they
 // were. The days of the next employees are computed on worker threads while a batch is
@@ -29,7 +29,7 @@ public:
     static inline const QString kRebuildingStage = QStringLiteral("Generando La Data Procesada ");
 
     // LoadFailed: a working set could not be read; nothing was touched from the first
-    // employee whose punches are not known on (`employees` were rebuilt before him).
+    // employee whose punches or roster are not known on (`employees` were rebuilt before him).
     // ConnectionLost, WritesRefused: the run stopped there, as the flags of the result say.
     enum class Outcome { Done, NoEmployees, LoadFailed, ConnectionLost, WritesRefused };
     struct Result {
@@ -75,9 +75,9 @@ private:
     static constexpr qsizetype kAheadEmployees = 2 * kBatchRows / 31;
     static constexpr int kFirstRead = 50;
     static constexpr int kMostRead = 400;
-    // Runs of more ranges than this read through a copy of their punch keys (about
-    // 12,000 employees at kMostRead a read).
-    static constexpr qsizetype kStraightRanges = 32;
+    // Runs of more ranges than this read through a copy of their punch keys (more than
+    // 750 employees with the ranges of kFirstRead to kMostRead).
+    static constexpr qsizetype kStraightRanges = 4;
     struct EmployeeDays {
         bool punchesRead = true; // false: his punches are not known, he is not rebuilt
         QList<DayRow> rows;

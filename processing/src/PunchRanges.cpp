@@ -34,29 +34,40 @@ QString PunchRanges::lastCode(qsizetype range) const
     return m_employees.at(m_starts.at(std::size_t(range) + 1) - 1).code;
 }
 
-void PunchRanges::store(qsizetype range, std::optional<QList<PeriodPunch>> punches)
+void PunchRanges::store(qsizetype range, std::optional<Read> read)
 {
     // Grouped before the lock: the threads that wait for other ranges go on meanwhile.
     QHash<QString, QList<PeriodPunch>> byEmployee;
-    if (punches)
-        for (const PeriodPunch &p : std::as_const(*punches))
+    std::shared_ptr<const RosterSet> roster;
+    if (read) {
+        for (const PeriodPunch &p : std::as_const(read->punches))
             byEmployee[codeKey(p.person)].append(p);
-    QList<QHash<QString, QList<PeriodPunch>>> freed; // freed here, after the lock
+        read->punches = {};
+        roster = std::make_shared<const RosterSet>(std::move(read->roster));
+    }
+    // Freed here, after the lock.
+    QList<QHash<QString, QList<PeriodPunch>>> freed;
+    std::vector<std::shared_ptr<const RosterSet>> freedRosters;
     {
         std::lock_guard lock(m_mutex);
         // The ranges the writer is past are freed by the reader, not by the writer.
-        for (; m_freed < m_released; ++m_freed)
-            freed.append(std::exchange(m_ranges.at(std::size_t(m_freed)).byEmployee, {}));
+        for (; m_freed < m_released; ++m_freed) {
+            Range &past = m_ranges.at(std::size_t(m_freed));
+            freed.append(std::exchange(past.byEmployee, {}));
+            freedRosters.push_back(std::exchange(past.roster, {}));
+        }
         Range &r = m_ranges.at(std::size_t(range));
         if (m_stopped || r.state != State::Waiting)
             return;
-        r.state = punches ? State::Read : State::Failed;
+        r.state = read ? State::Read : State::Failed;
         // The ranges are read in order, and the run stops at the first one not read:
         // the ones after it are not read at all.
-        if (!punches)
+        if (!read)
             m_stopped = true;
-        if (range >= m_released)
+        if (range >= m_released) {
             r.byEmployee = std::move(byEmployee);
+            r.roster = std::move(roster);
+        }
     }
     m_changed.notify_all();
 }
@@ -67,7 +78,7 @@ bool PunchRanges::stored(qsizetype range) const
     return m_ranges.at(std::size_t(range)).state != State::Waiting;
 }
 
-std::optional<QList<PeriodPunch>> PunchRanges::of(qsizetype employee)
+std::optional<PunchRanges::Employee> PunchRanges::of(qsizetype employee)
 {
     const QString key = codeKey(m_employees.at(employee).code);
     std::unique_lock lock(m_mutex);
@@ -75,7 +86,7 @@ std::optional<QList<PeriodPunch>> PunchRanges::of(qsizetype employee)
     m_changed.wait(lock, [&] { return m_stopped || r.state != State::Waiting; });
     if (r.state != State::Read)
         return std::nullopt;
-    return r.byEmployee.value(key);
+    return Employee{r.byEmployee.value(key), r.roster ? r.roster : std::make_shared<const RosterSet>()};
 }
 
 void PunchRanges::stop()

@@ -1,9 +1,10 @@
 #pragma once
-// The punches of one period run, read in ranges of consecutive employees of the run's
-// employee list (ordered by code, as the punches are). Whoever reads a range stores it
-// here; the threads that compute days wait for the range that holds their employee. A
-// range whose read failed, or that was never read because the reading stopped, gives no
-// punches: its employees must not be rebuilt, since their punches are not known.
+// The punches and roster days of one period run, read in ranges of consecutive employees
+// of the run's employee list (ordered by code, as the punches and the roster are).
+// Whoever reads a range stores it here; the threads that compute days wait for the range
+// that holds their employee. A range whose read failed, or that was never read because the
+// reading stopped, gives nothing: its employees must not be rebuilt, since their punches
+// or their roster are not known.
 
 #include "PeriodCore.h"
 
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -20,6 +22,19 @@ namespace velmor {
 
 class PunchRanges {
 public:
+    // What is read for a range: its punches (by employee, date and time) and the roster
+    // days of its employees.
+    struct Read {
+        QList<PeriodPunch> punches;
+        RosterSet roster;
+    };
+    // An employee's punches, and the roster of his range (kept while he is computed, even
+    // after the range is freed).
+    struct Employee {
+        QList<PeriodPunch> punches;
+        std::shared_ptr<const RosterSet> roster;
+    };
+
     // `employees` must outlive this object and stay as it is. The first range holds
     // `first` employees, each next one twice as many as the one before, up to `most`:
     // the first rows are soon there, and a read that must go through every punch of the
@@ -33,20 +48,20 @@ public:
     QString firstCode(qsizetype range) const;
     QString lastCode(qsizetype range) const;
 
-    // Stores the punches read for `range` (by employee, date and time), or that its read
-    // failed (nullopt), and wakes whoever waits for it. After a failed read no range is
-    // stored any more (as after stop()).
-    void store(qsizetype range, std::optional<QList<PeriodPunch>> punches);
+    // Stores what was read for `range`, or that its read failed (nullopt), and wakes
+    // whoever waits for it. After a failed read no range is stored any more (as after
+    // stop()).
+    void store(qsizetype range, std::optional<Read> read);
     // Whether the range was stored, read or failed.
     bool stored(qsizetype range) const;
-    // The employee's punches, in the order read, once his range is stored; nullopt when
-    // it could not be read or the reading stopped before it.
-    std::optional<QList<PeriodPunch>> of(qsizetype employee);
+    // The employee's punches, in the order read, and his range's roster, once his range
+    // is stored; nullopt when it could not be read or the reading stopped before it.
+    std::optional<Employee> of(qsizetype employee);
 
     // No range is stored any more: whoever waits wakes, the ranges not stored give nothing.
     void stop();
     bool stopped() const;
-    // The punches of the ranges before the one of `employee` are not needed any more:
+    // The rows of the ranges before the one of `employee` are not needed any more:
     // the next store() frees them (on the thread that reads).
     void release(qsizetype employee);
 
@@ -55,6 +70,7 @@ private:
     struct Range {
         State state = State::Waiting;
         QHash<QString, QList<PeriodPunch>> byEmployee; // by code key
+        std::shared_ptr<const RosterSet> roster;
     };
 
     const QList<PeriodEmployee> &m_employees;

@@ -383,11 +383,63 @@ private:
     bool m_inRebuild = false;
 };
 
+TEST_F(PeriodStoreTest, TheRosterOfEachRangeOfEmployeesIsReadWithItsPunches)
+{
+    // 400 more employees with a roster for every day of the week and the day before it
+    // (a night every third one, Sunday a rest day for the others) and punches on its
+    // working days, read all at once or ten employees at a time.
+    db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
+             " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', '01' FROM seq_1001_to_1400");
+    QStringList codes; // codesc1 .. codsec8
+    for (const char *prefix : {"codesc", "codcic", "codmat", "codsec"})
+        for (int i = 1; i <= 8; ++i)
+            codes << QString::fromLatin1(prefix) + QString::number(i);
+    db->exec(QStringLiteral("INSERT INTO tareos (codperson, fecha, ing1, sal1, horas, horario, %1)"
+                            " SELECT LPAD(p.seq, 8, '0'), '2014-09-07' + INTERVAL d.seq DAY,"
+                            " IF(p.seq % 3 = 0, '22:00', IF(d.seq % 7 = 0, '', '08:00')),"
+                            " IF(p.seq % 3 = 0, '06:00', IF(d.seq % 7 = 0, '', '17:00')), '08:00',"
+                            " IF(p.seq % 3 = 0, '03', '01')%2 FROM seq_1001_to_1400 p, seq_0_to_7 d")
+                 .arg(codes.join(", "), QStringLiteral(", ''").repeated(codes.size())));
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(p.seq, 8, '0'), '2014-09-07' + INTERVAL d.seq DAY,"
+             " IF(p.seq % 3 = 0, '22:00:00', '08:00:00'), '01' FROM seq_1001_to_1400 p, seq_1_to_6 d");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(p.seq, 8, '0'), '2014-09-07' + INTERVAL d.seq DAY,"
+             " IF(p.seq % 3 = 0, '06:00:00', '17:00:00'), '01' FROM seq_1001_to_1400 p, seq_1_to_7 d"
+             " WHERE p.seq % 3 = 0 AND d.seq > 1 OR p.seq % 3 <> 0 AND d.seq < 7");
+    // Once ten employees are written, the last employee's Sunday rest takes another schedule.
+    const auto changeTheLastRoster = [&] { db->exec("UPDATE tareos SET horario = '03' WHERE codperson = '00001400'"
+                                                    " AND fecha = '2014-09-14'"); };
+    auto runWith = [&](int threads, int perRead) {
+        db->exec("DELETE FROM bpdata");
+        db->exec("UPDATE tareos SET horario = '01' WHERE codperson = '00001400'");
+        TModulo modulo;
+        FaultAtStep change(10, changeTheLastRoster);
+        PeriodRun r(modulo, change);
+        r.setWorkerThreads(threads);
+        r.setEmployeesPerRead(perRead, perRead);
+        EXPECT_EQ(r.run({kMonday, kSunday, false}, {}).employees, 402);
+        EXPECT_TRUE(change.faulted);
+        return storedDays("codigo <> '00001400'");
+    };
+    const QStringList oneRead = runWith(0, 1000);
+    ASSERT_EQ(oneRead.size(), 401 * 7);
+    EXPECT_EQ(value("00001400", "2014-09-14", "ho"), "01") << "one read takes the roster before the change";
+    for (const int threads : {0, 4}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(runWith(threads, 10), oneRead);
+        EXPECT_EQ(value("00001400", "2014-09-14", "ho"), "03")
+            << "the roster of the last range is read with its punches, after the first ones are written";
+    }
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo >= '00001001' AND ho = '03' AND marca1 = '22:00'"
+                         " AND marca2 = '06:00'").toInt(), 133 * 6)
+        << "every night takes its roster and its morning exit";
+    EXPECT_EQ(boxes.count("stop"), 0);
+}
+
 TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployeesNotRead)
 {
     // 600 more employees over a month (more than one write batch before the fault), their
-    // punches read ten employees at a time; at employee 200 the punch table goes away, or
-    // the connection that reads the punches is ended by the server.
+    // punches read ten employees at a time; at employee 200 the punch table or the roster
+    // goes away, or the connection that reads the punches is ended by the server.
     db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
              " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', '01' FROM seq_1001_to_1600");
     db->exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(seq, 8, '0'), '2014-09-02', '08:10:00', '01'"
@@ -402,6 +454,7 @@ TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployees
     qlonglong writer = 0; // the run's connection (a failed statement makes it anew)
 
     const auto renameAsiste = [&](int) { db->exec("RENAME TABLE asiste TO asiste_away"); };
+    const auto renameTareos = [&](int) { db->exec("RENAME TABLE tareos TO tareos_away"); };
     // Without worker threads the run reads on its own connection; with them, on the only
     // other connection to this database.
     const auto killReader = [&](int threads) {
@@ -428,6 +481,7 @@ TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployees
     const Case cases[] = {
         {"asiste renamed", 0, renameAsiste, false},
         {"asiste renamed", 4, renameAsiste, false},
+        {"tareos renamed", 4, renameTareos, false},
         {"reading connection ended", 0, killReader, true},
         {"reading connection ended", 4, killReader, true},
     };
@@ -443,7 +497,7 @@ TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployees
         r.setEmployeesPerRead(kPerRead, kPerRead);
         const PeriodRun::Result result = r.run(month, {});
         if (!c.lost)
-            db->exec("RENAME TABLE asiste_away TO asiste");
+            db->exec(QStringLiteral("RENAME TABLE %1_away TO %1").arg(QString::fromLatin1(c.fault).section(' ', 0, 0)));
         ASSERT_TRUE(fault.faulted);
 
         EXPECT_EQ(result.outcome, c.lost ? PeriodRun::Outcome::ConnectionLost : PeriodRun::Outcome::LoadFailed);

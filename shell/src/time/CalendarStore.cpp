@@ -35,15 +35,24 @@ std::optional<ScheduleSet> CalendarStore::schedules()
 
 std::optional<RosterSet> CalendarStore::roster(const QDate &first, const QDate &last, const QString &person)
 {
+    if (person.isEmpty())
+        return rosterOf(first, last, {}, {});
+    return rosterOf(first, last, QStringLiteral(" AND codperson = ?"), {person});
+}
+
+std::optional<RosterSet> CalendarStore::roster(const QDate &first, const QDate &last, const QString &firstCode,
+                                               const QString &lastCode)
+{
+    return rosterOf(first, last, QStringLiteral(" AND codperson BETWEEN ? AND ?"), {firstCode, lastCode});
+}
+
+std::optional<RosterSet> CalendarStore::rosterOf(const QDate &first, const QDate &last, const QString &persons,
+                                                 const QVariantList &codes)
+{
     const QStringList columns = RosterDay::columns();
-    QString sql = QStringLiteral("SELECT %1 FROM tareos WHERE fecha >= ? AND fecha <= ?").arg(columns.join(QStringLiteral(", ")));
-    QVariantList params = {sqlDate(first), sqlDate(last)};
-    if (!person.isEmpty()) {
-        sql += QStringLiteral(" AND codperson = ?");
-        params.append(person);
-    }
-    sql += QStringLiteral(" ORDER BY codperson, fecha");
-    const Rows rows = m_db.QuerySELECT(sql, params);
+    const QString sql = QStringLiteral("SELECT %1 FROM tareos WHERE fecha >= ? AND fecha <= ?%2 ORDER BY codperson, fecha")
+                            .arg(columns.join(QStringLiteral(", ")), persons);
+    const Rows rows = m_db.QuerySELECT(sql, QVariantList{sqlDate(first), sqlDate(last)} + codes);
     if (m_db.lastFailed())
         return std::nullopt;
     return RosterSet::fromRows(columns, rows);

@@ -29,8 +29,16 @@ public:
     // Roster rows dated from `first` to `last`, of one employee or (empty code) of all,
     // ordered by employee and date.
     std::optional<RosterSet> roster(const QDate &first, const QDate &last, const QString &person = {});
+    // The same for the employees with a code from `firstCode` to `lastCode` (the key of
+    // `tareos` begins with the code: a range of employees reads its own rows only).
+    std::optional<RosterSet> roster(const QDate &first, const QDate &last, const QString &firstCode,
+                                    const QString &lastCode);
 
 private:
+    // `persons`: a condition on codperson and its values, or none.
+    std::optional<RosterSet> rosterOf(const QDate &first, const QDate &last, const QString &persons,
+                                      const QVariantList &codes);
+
     TModulo &m_db;
 };
 
