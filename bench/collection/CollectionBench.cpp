@@ -139,43 +139,24 @@ double writeConsolidationFloor()
     QHash<QString, const ActiveEmployee *> byCode;
     for (const ActiveEmployee &e : staff)
         byCode.insert(e.code, &e);
-    QSqlDatabase writer = setup().db->connection();
-    QSqlDatabase reader = QSqlDatabase::cloneDatabase(writer, QStringLiteral("asiste_floor_reader"));
-    double seconds = -1;
-    if (reader.open()) {
-        QSqlQuery read(reader);
-        read.setForwardOnly(true);
-        read.prepare(QStringLiteral("SELECT codperson, fecha, hora, device FROM fmarcas WHERE codperson BETWEEN ? AND ?"
-                                    " ORDER BY codperson, fecha, hora"));
-        bench::FloorTransaction floor(writer);
-        bool ok = true;
-        for (int from = 0; ok && from < g_employees; from += kEmployeesPerPiece) {
-            read.bindValue(0, code(from));
-            read.bindValue(1, code(std::min(g_employees, from + kEmployeesPerPiece) - 1));
-            ok = read.exec();
-            QVariantList values;
-            while (ok && read.next()) {
-                const QString person = read.value(0).toString();
-                const QString date = read.value(1).toDate().toString(Qt::ISODate);
-                const QString time = read.value(2).toString();
-                const ActiveEmployee *e = byCode.value(person);
-                ok = e != nullptr;
-                if (ok)
-                    values << person << date << time << punchKey(date, time) << read.value(3).toString()
-                           << e->name.left(30) << e->dni << e->schedule << e->company << e->group
-                           << QStringLiteral("BENCH");
-            }
-            ok = ok && floor.send(QStringLiteral("asiste"),
-                                  {"codpersona", "fecha", "hora", "archivo", "equipo", "nombre", "codsoc", "tipo",
-                                   "aempresa", "agrupo", "apellidos"},
-                                  values);
-        }
-        if (ok && floor.commit())
-            seconds = floor.seconds();
-    }
-    reader = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("asiste_floor_reader"));
-    return seconds;
+    return bench::sendFloorByPieces(
+        setup().db->connection(),
+        QStringLiteral("SELECT codperson, fecha, hora, device FROM fmarcas WHERE codperson BETWEEN ? AND ?"
+                       " ORDER BY codperson, fecha, hora"),
+        g_employees, kEmployeesPerPiece, code, QStringLiteral("asiste"),
+        {"codpersona", "fecha", "hora", "archivo", "equipo", "nombre", "codsoc", "tipo", "aempresa", "agrupo",
+         "apellidos"},
+        [&byCode](const QSqlQuery &read, QVariantList &values) {
+            const QString person = read.value(0).toString();
+            const QString date = read.value(1).toDate().toString(Qt::ISODate);
+            const QString time = read.value(2).toString();
+            const ActiveEmployee *e = byCode.value(person);
+            if (!e)
+                return false;
+            values << person << date << time << punchKey(date, time) << read.value(3).toString() << e->name.left(30)
+                   << e->dni << e->schedule << e->company << e->group << QStringLiteral("BENCH");
+            return true;
+        });
 }
 
 void consolidationFloor(benchmark::State &state)

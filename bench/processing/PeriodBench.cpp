@@ -172,33 +172,17 @@ bool keepRowsOfTheRun()
 double writeTheFloor()
 {
     constexpr int kEmployeesPerPiece = 200;
-    QSqlDatabase writer = setup().db->connection();
-    QSqlDatabase reader = QSqlDatabase::cloneDatabase(writer, QStringLiteral("bpfloor_reader"));
-    double seconds = -1;
-    if (reader.open()) {
-        const QStringList columns = bpdataColumns();
-        QSqlQuery read(reader);
-        read.setForwardOnly(true);
-        read.prepare(QStringLiteral("SELECT %1 FROM bpfloor WHERE codigo BETWEEN ? AND ? ORDER BY codigo, fecha")
-                         .arg(columns.join(QLatin1Char(','))));
-        bench::FloorTransaction floor(writer);
-        bool ok = true;
-        for (int from = 0; ok && from < g_employees; from += kEmployeesPerPiece) {
-            read.bindValue(0, code(from));
-            read.bindValue(1, code(std::min(g_employees, from + kEmployeesPerPiece) - 1));
-            ok = read.exec();
-            QVariantList values;
-            while (ok && read.next())
-                for (int c = 0; c < columns.size(); ++c)
-                    values.append(read.value(c));
-            ok = ok && floor.send(QStringLiteral("bpdata"), columns, values);
-        }
-        if (ok && floor.commit())
-            seconds = floor.seconds();
-    }
-    reader = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("bpfloor_reader"));
-    return seconds;
+    const QStringList columns = bpdataColumns();
+    return bench::sendFloorByPieces(
+        setup().db->connection(),
+        QStringLiteral("SELECT %1 FROM bpfloor WHERE codigo BETWEEN ? AND ? ORDER BY codigo, fecha")
+            .arg(columns.join(QLatin1Char(','))),
+        g_employees, kEmployeesPerPiece, code, QStringLiteral("bpdata"), columns,
+        [width = columns.size()](const QSqlQuery &read, QVariantList &values) {
+            for (int c = 0; c < width; ++c)
+                values.append(read.value(c));
+            return true;
+        });
 }
 
 void floorInsert(benchmark::State &state)

@@ -139,4 +139,40 @@ private:
     bool m_open = true;
 };
 
+// A floor made from rows the run wrote or read: `select` (with two bound values, the first
+// and the last code of a piece) is read on a connection of its own, `codes` employees at a
+// time by `code(index)`, each row turned into the floor's values by `appendRow(query,
+// values)` (false refuses the row, and the floor), and each piece is sent as it comes in one
+// FloorTransaction on `writer`. The seconds of the server's work, or -1 when a read or a write failed.
+template <typename Code, typename AppendRow>
+double sendFloorByPieces(QSqlDatabase writer, const QString &select, int codes, int codesPerPiece, Code code,
+                         const QString &table, const QStringList &columns, AppendRow appendRow)
+{
+    const QString readerName = QStringLiteral("floor_reader");
+    double seconds = -1;
+    {
+        QSqlDatabase reader = QSqlDatabase::cloneDatabase(writer, readerName);
+        if (reader.open()) {
+            QSqlQuery read(reader);
+            read.setForwardOnly(true);
+            read.prepare(select);
+            FloorTransaction floor(writer);
+            bool ok = true;
+            for (int from = 0; ok && from < codes; from += codesPerPiece) {
+                read.bindValue(0, code(from));
+                read.bindValue(1, code(std::min(codes, from + codesPerPiece) - 1));
+                ok = read.exec();
+                QVariantList values;
+                while (ok && read.next())
+                    ok = appendRow(read, values);
+                ok = ok && floor.send(table, columns, values);
+            }
+            if (ok && floor.commit())
+                seconds = floor.seconds();
+        }
+    }
+    QSqlDatabase::removeDatabase(readerName);
+    return seconds;
+}
+
 } // namespace velmor::bench
