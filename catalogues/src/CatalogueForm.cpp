@@ -9,6 +9,7 @@
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "worktables/CodeKey.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -265,7 +266,7 @@ bool CatalogueForm::mValidaCodigo()
     if (code.isEmpty())
         return false;
     for (int r = 0; r < m_model->rowCount(); ++r)
-        if (m_model->item(r, 0)->text().trimmed().toUpper() == code.toUpper()) {
+        if (sameCode(m_model->item(r, 0)->text(), code)) {
             msgInfo(m_catalogue.duplicateMessage, QStringLiteral("Confirme "));
             return false;
         }

@@ -4,6 +4,7 @@
 #include "db/TModulo.h"
 #include "log/ErrorLog.h"
 #include "ui/Progress.h"
+#include "worktables/CodeKey.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -19,7 +20,7 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QString keyOf(const QString &codperson, const QDate &fecha)
 {
-    return codperson.trimmed() + QLatin1Char('|') + fecha.toString(kDateFormat);
+    return codeKey(codperson) + QLatin1Char('|') + fecha.toString(kDateFormat);
 }
 
 QString workerType(const QString &tipotrab)

@@ -1,6 +1,7 @@
 #include "ScheduleRules.h"
 
 #include "time/TimeText.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor::schedule {
 
@@ -251,11 +252,11 @@ QVariantList rowsToVariant(const QList<QStringList> &rows)
 
 bool codeInRows(const QVariantList &rows, const QString &code)
 {
-    const QString wanted = code.trimmed().toUpper();
+    const QString wanted = codeKey(code.trimmed());
     if (wanted.isEmpty())
         return false;
     for (const QVariant &r : rows)
-        if (r.toList().value(Code).toString().trimmed().toUpper() == wanted)
+        if (codeKey(r.toList().value(Code).toString()) == wanted)
             return true;
     return false;
 }

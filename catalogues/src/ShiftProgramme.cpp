@@ -2,15 +2,11 @@
 
 #include "time/Calendar.h"
 #include "time/TimeText.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor::programme {
 
 namespace {
-QString key(const QString &codperson, const QDate &fecha)
-{
-    return codperson.trimmed().leftJustified(8, QLatin1Char(' ')) + fecha.toString(QStringLiteral("yyyyMMdd"));
-}
-
 QString orNoTime(const QString &t)
 {
     return t.trimmed().isEmpty() ? kNoTime : t.trimmed();
@@ -70,9 +66,9 @@ void eraseKey(ProgrammeDay &day)
 void typeKey(ProgrammeDay &day, QChar key, const QList<ScheduleTimes> &schedules)
 {
     const QString typed = day.code.size() == 1 ? day.code + key : QString(key);
-    const QString wanted = typed.toUpper();
+    const QString wanted = codeKey(typed);
     for (const ScheduleTimes &s : schedules) {
-        if (s.code.trimmed().toUpper() != wanted)
+        if (codeKey(s.code) != wanted)
             continue;
         const QString hours = hoursOf(s.ing, s.ref1, s.ref2, s.sal);
         // A schedule without hours leaves the day as it was, its code included.
@@ -104,47 +100,53 @@ bool assign(ProgrammeDay &day, const ScheduleTimes &times)
     return true;
 }
 
+WorkProgramme::Key WorkProgramme::keyOf(const QString &codperson, const QDate &fecha)
+{
+    return {codeKey(codperson), fecha};
+}
+
 void WorkProgramme::load(const QList<WorkRow> &rows)
 {
     m_rows.clear();
     for (const WorkRow &r : rows)
-        m_rows.insert(key(r.codperson, r.day.fecha), r.day);
+        m_rows.insert(keyOf(r.codperson, r.day.fecha), {codeText(r.codperson), r.day});
 }
 
 QList<WorkRow> WorkProgramme::rows() const
 {
     QList<WorkRow> out;
     out.reserve(m_rows.size());
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-        out.append({it.key().left(8).trimmed(), it.value()});
+    for (const Row &r : m_rows)
+        out.append({r.codperson, r.day});
     return out;
 }
 
 std::optional<QDate> WorkProgramme::firstDate() const
 {
     std::optional<QDate> first;
-    for (const ProgrammeDay &d : m_rows)
-        if (!first || d.fecha < *first)
-            first = d.fecha;
+    for (const Row &r : m_rows)
+        if (!first || r.day.fecha < *first)
+            first = r.day.fecha;
     return first;
 }
 
 std::optional<QDate> WorkProgramme::lastDate() const
 {
     std::optional<QDate> last;
-    for (const ProgrammeDay &d : m_rows)
-        if (!last || d.fecha > *last)
-            last = d.fecha;
+    for (const Row &r : m_rows)
+        if (!last || r.day.fecha > *last)
+            last = r.day.fecha;
     return last;
 }
 
 QStringList WorkProgramme::employees() const
 {
     QStringList out;
+    QString last;
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
-        const QString code = it.key().left(8).trimmed();
-        if (out.isEmpty() || out.last() != code)
-            out << code;
+        if (out.isEmpty() || it.key().first != last)
+            out << it->codperson;
+        last = it.key().first;
     }
     return out;
 }
@@ -157,7 +159,7 @@ void WorkProgramme::apply(const QString &codperson, const QList<ProgrammeDay> &g
             d.clear();
             d.fecha = g.fecha;
         }
-        m_rows.insert(key(codperson, d.fecha), d);
+        m_rows.insert(keyOf(codperson, d.fecha), {codeText(codperson), d});
     }
 }
 
@@ -167,7 +169,7 @@ QList<ProgrammeDay> WorkProgramme::programmeOf(const QString &codperson, const Q
     for (const ProgrammeDay &g : grid) {
         ProgrammeDay d;
         d.fecha = g.fecha;
-        out << m_rows.value(key(codperson, g.fecha), d);
+        out << m_rows.value(keyOf(codperson, g.fecha), {QString(), d}).day;
     }
     return out;
 }
@@ -182,19 +184,19 @@ QList<ProgrammeDay> WorkProgramme::review(const QString &codperson) const
     for (QDate d = *first; d <= *last; d = d.addDays(1)) {
         ProgrammeDay empty;
         empty.fecha = d;
-        const QString k = key(codperson, d);
+        const Key k = keyOf(codperson, d);
         any = any || m_rows.contains(k);
-        out << m_rows.value(k, empty);
+        out << m_rows.value(k, {QString(), empty}).day;
     }
     return any ? out : QList<ProgrammeDay>{};
 }
 
 int WorkProgramme::withdraw(const QString &codperson)
 {
-    const QString prefix = codperson.trimmed().leftJustified(8, QLatin1Char(' '));
+    const QString employee = keyOf(codperson, QDate()).first;
     int removed = 0;
     for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (it.key().startsWith(prefix)) {
+        if (it.key().first == employee) {
             it = m_rows.erase(it);
             ++removed;
         } else {
@@ -206,10 +208,10 @@ int WorkProgramme::withdraw(const QString &codperson)
 
 std::optional<ProgrammeDay> WorkProgramme::day(const QString &codperson, const QDate &fecha) const
 {
-    const auto it = m_rows.constFind(key(codperson, fecha));
+    const auto it = m_rows.constFind(keyOf(codperson, fecha));
     if (it == m_rows.cend())
         return std::nullopt;
-    return *it;
+    return it->day;
 }
 
 QString sumOfHours(const QStringList &hours)
@@ -352,7 +354,7 @@ Matrix programmeMatrix(const WorkProgramme &programme, const QMap<QString, QStri
                                                              : QStringLiteral("dd/MM/yyyy"));
     }
     for (const QString &code : programme.employees()) {
-        QStringList row{code, names.value(code)};
+        QStringList row{code, names.value(codeKey(code))};
         for (const QDate &d : dates) {
             const auto day = programme.day(code, d);
             if (!day)

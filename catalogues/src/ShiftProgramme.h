@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace velmor::programme {
 
@@ -81,7 +82,15 @@ public:
     std::optional<ProgrammeDay> day(const QString &codperson, const QDate &fecha) const;
 
 private:
-    QMap<QString, ProgrammeDay> m_rows; // codperson (8) + yyyyMMdd
+    // By employee (codeKey of the code) and date, in that order; each row keeps the code
+    // as it came.
+    struct Row {
+        QString codperson;
+        ProgrammeDay day;
+    };
+    using Key = std::pair<QString, QDate>;
+    static Key keyOf(const QString &codperson, const QDate &fecha);
+    QMap<Key, Row> m_rows;
 };
 
 // The printed programme (report "MANTA001"): one row per employee of name, code, 31 day
@@ -113,7 +122,7 @@ std::optional<WorkProgramme> loadWorkTable(QString *error = nullptr);
 namespace velmor::programme {
 
 // The work table as a matrix: one row per employee (code, name, one cell per date of the
-// table's span), in code order.
+// table's span), in code order. `names` holds the names by codeKey of the code.
 enum class MatrixKind {
     Codes, // headings "dd", the day's schedule code
     Hours, // headings "dd/mm", the day's hours

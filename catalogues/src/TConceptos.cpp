@@ -10,6 +10,7 @@
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "worktables/CodeKey.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -288,7 +289,7 @@ bool TConceptos::mValidaConcepto()
     if (code.isEmpty())
         return false;
     for (const QStringList &r : std::as_const(m_rows))
-        if (r.value(0).trimmed().toUpper() == code.toUpper()) {
+        if (sameCode(r.value(0), code)) {
             msgInfo(QStringLiteral("Codigo de Concepto ya existe"), QStringLiteral("Confirme "));
             return false;
         }

@@ -4,6 +4,7 @@
 #include "dialogs/FormBackground.h"
 #include "ui/MessageService.h"
 #include "worktables/WorkTables.h"
+#include "worktables/CodeKey.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -129,13 +130,13 @@ QMap<QString, QString> tProgramacion::names()
             const int name = local->names.indexOf(QStringLiteral("nomperson"));
             if (code >= 0 && name >= 0) {
                 for (const QVariantList &r : local->rows)
-                    out.insert(r.value(code).toString().trimmed(), r.value(name).toString().trimmed());
+                    out.insert(codeKey(r.value(code).toString()), r.value(name).toString().trimmed());
                 return out;
             }
         }
     }
     for (const QVariantList &r : oSqlProg.QuerySELECT(QStringLiteral("SELECT codperson, nomperson FROM personal")))
-        out.insert(r.value(0).toString().trimmed(), r.value(1).toString().trimmed());
+        out.insert(codeKey(r.value(0).toString()), r.value(1).toString().trimmed());
     return out;
 }
 

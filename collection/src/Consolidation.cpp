@@ -5,6 +5,7 @@
 #include "db/DatabaseThread.h"
 #include "log/ErrorLog.h"
 #include "ui/MessageService.h"
+#include "worktables/CodeKey.h"
 #include "work/OrderedWork.h"
 
 #include <QHash>
@@ -34,6 +35,11 @@ std::optional<qint64> punchInstant(const QString &date, const QString &time)
     if (!d.isValid() || !s)
         return std::nullopt;
     return d.toJulianDay() * 86400 + *s;
+}
+
+QString employeeKey(const QString &code)
+{
+    return codeKey(code.trimmed());
 }
 
 namespace {
@@ -102,11 +108,12 @@ private:
 
     Decision decideOne(const RawPunch &raw, Decided &d)
     {
-        const ActiveEmployee *employee = m_active.value(raw.code.trimmed());
+        const QString key = employeeKey(raw.code);
+        const ActiveEmployee *employee = m_active.value(key);
         const auto at = punchInstant(raw.date, raw.time);
         if (!employee || !at)
             return Decision::NotActive;
-        Known &known = m_known[employee->code];
+        Known &known = m_known[key];
         if (known.atStart.count(*at)) {
             d.inAsiste.append({raw, QString(), employee});
             return Decision::InAsiste;
@@ -125,7 +132,7 @@ private:
     }
 
     const QHash<QString, const ActiveEmployee *> &m_active;
-    QHash<QString, Known> m_known; // by employee
+    QHash<QString, Known> m_known; // by employeeKey
     int m_window;
     bool m_forget = false;
     QSet<QString> m_spanning;
@@ -171,7 +178,7 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     const QList<ActiveEmployee> staff = m_store.activeEmployees();
     QHash<QString, const ActiveEmployee *> active;
     for (const ActiveEmployee &e : staff)
-        active.insert(e.code, &e);
+        active.insert(employeeKey(e.code), &e);
 
     // The punches are decided in order, each taken one seen by the next test: one piece
     // after the other, on one thread (ahead of the writer) or on this one.
@@ -192,7 +199,7 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
         QHash<QString, std::set<qint64>> existing;
         for (const RawPunch &p : m_store.punchesBetween(asisteFrom, asisteTo))
             if (const auto at = punchInstant(p.date, p.time))
-                existing[p.code].insert(*at);
+                existing[employeeKey(p.code)].insert(*at);
         decider.addInAsiste(existing);
         outcome.read = int(open.size());
     }

@@ -38,6 +38,9 @@ namespace velmor {
 QString punchKey(const QString &date, const QString &time);
 // Seconds since an epoch, for measuring the window; nothing for a bad date or time.
 std::optional<qint64> punchInstant(const QString &date, const QString &time);
+// The employee a raw or asiste code stands for, as a key: the code with the blanks around
+// it cut, then compared as the database compares codes (letter case and accents folded).
+QString employeeKey(const QString &code);
 
 struct ConsolidationOutcome {
     int read = 0;       // open raw punches of the range

@@ -33,7 +33,7 @@ OpenPunchReader::Counted OpenPunchReader::count(TModulo &db, const QDate &from, 
     if (!asisteCodes)
         return counted;
     for (const QString &code : *asisteCodes)
-        counted.asisteCodes[code.trimmed()].append(code);
+        counted.asisteCodes[employeeKey(code)].append(code);
     // Every piece sees the rows as they were when the count was made.
     db.QueryDATA(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
     if (db.lastFailed() || !db.begin())
@@ -57,7 +57,7 @@ OpenPunchReader::Counted OpenPunchReader::count(TModulo &db, const QDate &from, 
             if (!spellings)
                 return counted;
             for (const QString &spelling : *spellings)
-                counted.spanning.insert(spelling.trimmed());
+                counted.spanning.insert(employeeKey(spelling));
         }
     }
     return counted;
@@ -89,7 +89,7 @@ OpenPiece OpenPunchReader::read(TModulo &db, const PunchStore::CodeRange &range)
     QSet<QString> employees;
     QStringList codes;
     for (const RawPunch &raw : std::as_const(piece.raws)) {
-        const QString employee = raw.code.trimmed();
+        const QString employee = employeeKey(raw.code);
         if (!employees.contains(employee)) {
             employees.insert(employee);
             codes += m_asisteCodes.value(employee);
@@ -99,9 +99,9 @@ OpenPiece OpenPunchReader::read(TModulo &db, const PunchStore::CodeRange &range)
     if (!punches)
         return piece;
     for (const RawPunch &p : *punches)
-        if (employees.contains(p.code))
+        if (const QString employee = employeeKey(p.code); employees.contains(employee))
             if (const auto at = punchInstant(p.date, p.time))
-                piece.inAsiste[p.code].insert(*at);
+                piece.inAsiste[employee].insert(*at);
     return piece;
 }
 

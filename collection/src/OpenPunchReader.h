@@ -25,7 +25,7 @@
 namespace velmor {
 
 // The open raw punches of one piece, with the instants (punchInstant) of the asiste
-// punches of their employees, by the employee's code (the raw code trimmed).
+// punches of their employees, by employeeKey.
 struct OpenPiece {
     QList<RawPunch> raws;
     QHash<QString, std::set<qint64>> inAsiste;
@@ -43,7 +43,8 @@ public:
     // The number of punches, waiting for the count; nothing when the count failed.
     std::optional<int> total();
     qsizetype pieces() const { return m_ranges.size(); }
-    // The employees whose raw punches may lie in more than one piece; known with total().
+    // The employees (employeeKey) whose raw punches may lie in more than one piece; known
+    // with total().
     const QSet<QString> &spanningPieces() const { return m_spanning; }
     // Piece `k` of `pieces()`, waiting for it; nothing when its read failed. The pieces are
     // asked for in order, from one thread.
@@ -56,7 +57,7 @@ private:
     struct Counted {
         int total = 0;
         Ranges ranges;
-        QHash<QString, QStringList> asisteCodes; // the codes of asiste by the code trimmed
+        QHash<QString, QStringList> asisteCodes; // the codes of asiste by employeeKey
         QSet<QString> spanning;
     };
     // Pieces read ahead of the one being asked for.

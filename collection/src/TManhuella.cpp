@@ -7,6 +7,7 @@
 #include "dialogs/FormLife.h"
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
+#include "worktables/CodeKey.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -169,7 +170,7 @@ void TManhuella::chooseEmployees(const QStringList &codes)
 {
     m_grid->clearSelection();
     for (int r = 0; r < m_proxy->rowCount(); ++r)
-        if (codes.contains(m_proxy->index(r, Codigo).data().toString()))
+        if (containsCode(codes, m_proxy->index(r, Codigo).data().toString()))
             m_grid->selectionModel()->select(m_proxy->index(r, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }

@@ -4,6 +4,7 @@
 #include "dialogs/WaitWindow.h"
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
+#include "worktables/CodeKey.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,7 +69,7 @@ void Timportarreloji::descargar()
     const QString number = m_terminals->currentText().left(3);
     const QVariantList *row = nullptr;
     for (const QVariantList &r : globals().ARELOJES)
-        if (r.value(0).toString().trimmed() == number)
+        if (sameCode(r.value(0).toString(), number))
             row = &r;
     if (!row) {
         msgStop(QStringLiteral("ERROR: No encuentra Dispositivo(s) "), QStringLiteral("Agregue uno "));

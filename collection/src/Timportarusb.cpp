@@ -3,6 +3,7 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/MessageService.h"
+#include "worktables/CodeKey.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ namespace {
 const QVariantList *terminalRow(const QString &number)
 {
     for (const QVariantList &r : globals().ARELOJES)
-        if (r.value(0).toString().trimmed() == number.trimmed())
+        if (sameCode(r.value(0).toString(), number))
             return &r;
     return nullptr;
 }

@@ -33,10 +33,10 @@ void ADDDATE(QList<QDate> &dates, const QDate &date)
 
 QPair<QString, QString> FBUSCAARRAY(const QList<QVariantList> &rows, const QString &key)
 {
-    const QString k = key.toUpper();
+    const QString k = codeKey(key);
     for (const QVariantList &row : rows) {
         const QString first = valueText(row.value(0));
-        if (first.toUpper() == k)
+        if (codeKey(first) == k)
             return {valueText(row.value(1)), first};
     }
     return {QString(), QString()};

@@ -18,8 +18,9 @@ std::optional<QDate> FMAXDATE(const QList<QDate> &dates);
 bool ISDATEEXISTINARRAY(const QList<QDate> &dates, const QDate &date);
 void ADDDATE(QList<QDate> &dates, const QDate &date);
 
-// The first row whose first column equals the key (both in capitals, exactly): the pair
-// {second column, first column}; {"", ""} when none.
+// The first row whose first column is the same code as the key (codeKey: capitals, accents
+// and trailing blanks as the database compares them): the pair {second column, first
+// column}; {"", ""} when none.
 QPair<QString, QString> FBUSCAARRAY(const QList<QVariantList> &rows, const QString &key);
 
 // A permission day of an employee's list, in ascending date order.

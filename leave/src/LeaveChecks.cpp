@@ -90,7 +90,7 @@ QList<HourPermission> hourPermissions(const QList<AsisteRow> &rows)
     QList<HourPermission> out;
     for (const AsisteRow &r : rows)
         if (isHourPermission(r.hora, r.atiempo))
-            out.append({r.fecha, r.hora.trimmed().left(5), r.atiempo.trimmed().left(5), codeKey(r.estado)});
+            out.append({r.fecha, r.hora.trimmed().left(5), r.atiempo.trimmed().left(5), codeText(r.estado)});
     return out;
 }
 

@@ -5,6 +5,8 @@
 #include "time/Calendar.h"
 #include "worktables/RowFields.h"
 
+#include <QSet>
+
 namespace velmor {
 
 namespace {
@@ -123,15 +125,16 @@ std::optional<QList<StaffRow>> LeaveStore::visibleStaff(bool byName)
     if (m_db.lastFailed())
         return std::nullopt;
     QList<StaffRow> out;
-    QStringList seen;
+    QSet<QString> seen;
     for (const QVariantList &r : rows) {
-        StaffRow s{valueText(r.value(0)).trimmed(), valueText(r.value(1)).trimmed(), valueText(r.value(2)).trimmed(),
-                   valueText(r.value(3)).trimmed(), valueText(r.value(4)).trimmed(), valueText(r.value(5)).trimmed(),
-                   valueDate(r.value(6)), valueText(r.value(7)).trimmed(), valueText(r.value(8)).trimmed(),
+        // Codes as stored: a leading blank makes another code.
+        StaffRow s{codeText(valueText(r.value(0))), valueText(r.value(1)).trimmed(), valueText(r.value(2)).trimmed(),
+                   codeText(valueText(r.value(3))), codeText(valueText(r.value(4))), codeText(valueText(r.value(5))),
+                   valueDate(r.value(6)), codeText(valueText(r.value(7))), valueText(r.value(8)).trimmed(),
                    valueText(r.value(9)).trimmed(), valueText(r.value(10)).trimmed(), valueText(r.value(11)).trimmed()};
-        if (seen.contains(s.code) || !visibility.isVisible(s.company, s.group, s.option))
+        if (seen.contains(codeKey(s.code)) || !visibility.isVisible(s.company, s.group, s.option))
             continue;
-        seen.append(s.code);
+        seen.insert(codeKey(s.code));
         out.append(s);
     }
     return out;
@@ -154,7 +157,7 @@ std::optional<QList<QVariantList>> LeaveStore::concepts()
         return std::nullopt;
     QList<QVariantList> out;
     for (const QVariantList &r : rows)
-        out.append({codeKey(valueText(r.value(0))), valueText(r.value(1)).trimmed()});
+        out.append({codeText(valueText(r.value(0))), valueText(r.value(1)).trimmed()});
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "StaffList.h"
 
 #include "ui/OpeningSize.h"
+#include "worktables/CodeKey.h"
 
 #include <QBrush>
 #include <QHeaderView>
@@ -132,7 +133,7 @@ const StaffRow *StaffList::current() const
 bool StaffList::selectCode(const QString &code)
 {
     for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].code != code)
+        if (!sameCode(m_rows[i].code, code))
             continue;
         const QModelIndex index = m_proxy->mapFromSource(m_model->index(i, 0));
         if (!index.isValid())

@@ -268,7 +268,7 @@ void TFormpermisoshora2::mSelectArray()
     for (const HourPermission &p : Comprobardia) {
         if (p.day.month() == month)
             thisMonth.append(p);
-        if (p.day < from || p.day > to || p.conceptCode == kVacationConcept)
+        if (p.day < from || p.day > to || sameCode(p.conceptCode, kVacationConcept))
             continue;
         m_listed.append(p);
         hourRows.append({FDIASEM(p.day).left(3), p.day.toString(kDateText), p.start, p.end, conceptDescription(p.conceptCode)});

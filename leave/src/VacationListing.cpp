@@ -3,6 +3,7 @@
 #include "db/TModulo.h"
 #include "time/Calendar.h"
 #include "worktables/RowFields.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor {
 
@@ -39,7 +40,7 @@ QList<QVariantList> vacationLines(const QList<VacationDay> &days, Progress &prog
     progress.begin(QStringLiteral("Cargando "), int(days.size()));
     for (int i = 0; i < days.size();) {
         int j = i;
-        while (j + 1 < days.size() && days[j + 1].code == days[i].code)
+        while (j + 1 < days.size() && sameCode(days[j + 1].code, days[i].code))
             ++j;
         const int count = j - i + 1;
         lines.append({days[i].code, days[i].name, days[i].dni,

@@ -1,6 +1,7 @@
 #include "BulkAssignStore.h"
 
 #include "db/TModulo.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor {
 
@@ -55,7 +56,7 @@ std::optional<ScheduleOutline> BulkAssignStore::schedule(const QString &code)
             columns << QString::fromLatin1(d) + QString::fromLatin1(suffix);
     const Rows rows = m_db.QuerySELECT(
         QStringLiteral("SELECT %1 FROM horario WHERE codhorario = ?").arg(columns.join(QStringLiteral(", "))),
-        {code.trimmed()});
+        {codeText(code)});
     if (m_db.lastFailed() || rows.isEmpty())
         return std::nullopt;
     const QStringList v = texts(rows.first(), columns.size());
@@ -80,7 +81,7 @@ std::optional<QList<QStringList>> BulkAssignStore::groups()
 std::optional<QList<Membership>> BulkAssignStore::memberships(const QString &codperson)
 {
     const Rows rows = m_db.QuerySELECT(
-        QStringLiteral("SELECT gpempresa, gpopcion, gpgrupo FROM nivelpersonal WHERE codperson = ?"), {codperson.trimmed()});
+        QStringLiteral("SELECT gpempresa, gpopcion, gpgrupo FROM nivelpersonal WHERE codperson = ?"), {codeText(codperson)});
     if (m_db.lastFailed())
         return std::nullopt;
     QList<Membership> out;
@@ -96,10 +97,10 @@ bool BulkAssignStore::assignSchedule(const QStringList &codpersons, const QStrin
     if (codpersons.isEmpty())
         return true;
     QStringList marks;
-    QVariantList params{horario.trimmed()};
+    QVariantList params{codeText(horario)};
     for (const QString &c : codpersons) {
         marks << QStringLiteral("?");
-        params << c.trimmed();
+        params << codeText(c);
     }
     m_db.QueryDATA(QStringLiteral("UPDATE personal SET horario = ? WHERE codperson IN (%1)").arg(marks.join(',')), params);
     return !m_db.lastFailed();
@@ -107,10 +108,12 @@ bool BulkAssignStore::assignSchedule(const QStringList &codpersons, const QStrin
 
 bool BulkAssignStore::moveOne(const AssignStaffRow &e, const QString &opcion, const QString &grupo)
 {
-    const QString code = e.codperson.trimmed();
-    const QString o = e.gpopcional.trimmed(), g = e.gpgrupo.trimmed();
-    const QString o2 = opcion.isEmpty() ? o : opcion.trimmed();
-    const QString g2 = grupo.isEmpty() ? g : grupo.trimmed();
+    // Codes go to the server as read: it ignores their trailing blanks but not the leading
+    // ones, so a code cut at both ends would name another row.
+    const QString code = codeText(e.codperson);
+    const QString o = codeText(e.gpopcional), g = codeText(e.gpgrupo);
+    const QString o2 = opcion.isEmpty() ? o : codeText(opcion);
+    const QString g2 = grupo.isEmpty() ? g : codeText(grupo);
     const Rows held = m_db.QuerySELECT(
         QStringLiteral("SELECT gpempresa FROM nivelpersonal WHERE codperson = ? AND gpopcion = ? AND gpgrupo = ?"),
         {code, o, g});
@@ -122,10 +125,10 @@ bool BulkAssignStore::moveOne(const AssignStaffRow &e, const QString &opcion, co
     if (held.isEmpty()) {
         m_db.QueryDATA(QStringLiteral("INSERT IGNORE INTO nivelpersonal (codperson, gpgrupo, gpempresa, gpopcion)"
                                       " VALUES (?, ?, ?, ?)"),
-                       {code, g2, e.gpempresa.trimmed(), o2});
+                       {code, g2, codeText(e.gpempresa), o2});
         return !m_db.lastFailed();
     }
-    if (o2 == o && g2 == g)
+    if (sameCode(o2, o) && sameCode(g2, g))
         return true;
     // A row the employee already holds under the new option and group stays; the old one
     // is then merged into it rather than refused by the key.
@@ -158,7 +161,7 @@ bool BulkAssignStore::removeMembership(const QString &codperson, const Membershi
 {
     m_db.QueryDATA(QStringLiteral("DELETE FROM nivelpersonal WHERE codperson = ? AND gpempresa = ? AND gpopcion = ?"
                                   " AND gpgrupo = ?"),
-                   {codperson.trimmed(), m.gpempresa.trimmed(), m.gpopcion.trimmed(), m.gpgrupo.trimmed()});
+                   {codeText(codperson), codeText(m.gpempresa), codeText(m.gpopcion), codeText(m.gpgrupo)});
     return !m_db.lastFailed();
 }
 

@@ -1,5 +1,7 @@
 #include "EmployeeRecord.h"
 
+#include "worktables/CodeKey.h"
+
 namespace velmor {
 
 QString padEmployeeCode(const QString &typed)
@@ -54,9 +56,8 @@ QString scheduleItemText(const ScheduleChoice &s)
 int catalogueIndex(const QStringList &entries, const QString &code)
 {
     // The server returns a char code without its trailing blanks; an entry pads it to 5.
-    const QString wanted = code.trimmed();
     for (int i = 0; i < entries.size(); ++i)
-        if (entries.at(i).right(5).trimmed() == wanted)
+        if (sameCode(entries.at(i).right(5), code))
             return i;
     return -1;
 }

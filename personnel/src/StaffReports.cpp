@@ -5,6 +5,7 @@
 #include "ReportCatalogue.h"
 #include "ui/MessageService.h"
 #include "worktables/WorkTables.h"
+#include "worktables/CodeKey.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -122,7 +123,7 @@ reports::ReportDataSet photoListDataSet(const QList<QVariantList> &rows, const Q
 {
     QHash<QString, QByteArray> byCode;
     for (const StoredPhoto &p : photos)
-        byCode.insert(p.code.trimmed().toUpper(), p.text);
+        byCode.insert(codeKey(p.code), p.text);
     const QString placeholder = QStringLiteral("0x") + QString::fromLatin1(placeholderPicture().toHex().toUpper());
     reports::ReportDataSet set{QStringLiteral("CONFOTO"),
                                {"cod", "dni", "nom", "dir", "telf", "email", "local", "grup", "opc", "fimg"},
@@ -134,7 +135,7 @@ reports::ReportDataSet photoListDataSet(const QList<QVariantList> &rows, const Q
             set.rows.append(bad);
             break;
         }
-        const auto it = byCode.constFind(r.at(staff::Codigo).toString().trimmed().toUpper());
+        const auto it = byCode.constFind(codeKey(r.at(staff::Codigo).toString()));
         const QString picture = it == byCode.cend() || it->size() <= 2 ? placeholder : pictureValue(*it);
         set.rows.append({r.at(staff::Codigo), r.at(staff::Dni), r.at(staff::Nombre), r.at(staff::Direccion),
                          r.at(staff::Telefono1).toString() + QStringLiteral("  ") + r.at(staff::Telefono2).toString(),

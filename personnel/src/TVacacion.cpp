@@ -17,6 +17,7 @@
 #include "ui/OpeningSize.h"
 #include "WholeFile.h"
 #include "worktables/WorkTables.h"
+#include "worktables/CodeKey.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -385,7 +386,7 @@ void TVacacion::mEditar()
         m_runDialog(form);
     mCargar();
     for (int i = 0; i < m_model->rows().size(); ++i)
-        if (m_model->rows().at(i).value(staff::Codigo) == code)
+        if (sameCode(m_model->rows().at(i).value(staff::Codigo).toString(), code))
             selectRow(i);
 }
 

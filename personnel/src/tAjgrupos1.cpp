@@ -6,6 +6,7 @@
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
+#include "worktables/CodeKey.h"
 
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -167,7 +168,7 @@ void tAjgrupos1::loadMemberships(int row)
 QString tAjgrupos1::chosen(QTableView *view, QStandardItemModel *model) const
 {
     const QModelIndex i = view->currentIndex();
-    return i.isValid() ? model->item(i.row(), 0)->text().trimmed() : QString();
+    return i.isValid() ? codeText(model->item(i.row(), 0)->text()) : QString();
 }
 
 QString tAjgrupos1::question(Change change, AssignStaffGrid::Target target, const QString &name, int n,
@@ -247,8 +248,7 @@ void tAjgrupos1::eliminar()
     const AssignStaffRow &e = staff->rows().at(m_membershipsOf);
     const Membership &m = m_memberships.at(i.row());
     const QString name = e.nomperson.trimmed();
-    if (e.gpempresa.trimmed() == m.gpempresa.trimmed() && e.gpopcional.trimmed() == m.gpopcion.trimmed()
-        && e.gpgrupo.trimmed() == m.gpgrupo.trimmed()) {
+    if (sameCode(e.gpempresa, m.gpempresa) && sameCode(e.gpopcional, m.gpopcion) && sameCode(e.gpgrupo, m.gpgrupo)) {
         msgStop(QStringLiteral("No se Puede Eliminar la Opcion y Grupo Principal del Usuario ") + name,
                 QStringLiteral("Aviso"));
         return;

@@ -6,6 +6,7 @@
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
+#include "worktables/CodeKey.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -149,10 +150,10 @@ void tAjhorario::showEmployee(int row)
 {
     if (row < 0 || row >= staff->rows().size() || horariosModel->rowCount() == 0)
         return;
-    const QString code = staff->rows().at(row).horario.trimmed();
+    const QString code = staff->rows().at(row).horario;
     int at = horariosModel->rowCount() - 1;
     for (int r = 0; r < horariosModel->rowCount(); ++r)
-        if (horariosModel->item(r, 0)->text().trimmed() == code) {
+        if (sameCode(horariosModel->item(r, 0)->text(), code)) {
             at = r;
             break;
         }
@@ -201,7 +202,7 @@ void tAjhorario::asignar()
     const int at = scheduleRow();
     if (at < 0)
         return;
-    const QString code = horariosModel->item(at, 0)->text().trimmed();
+    const QString code = codeText(horariosModel->item(at, 0)->text());
     const QString question =
         target == AssignStaffGrid::Target::Many
             ? QStringLiteral("¿Desea cambiar los %1 Usuarios al Horario %2?").arg(rows.size()).arg(code)

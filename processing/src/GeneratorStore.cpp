@@ -2,6 +2,7 @@
 
 #include "time/Calendar.h"
 #include "worktables/RowFields.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor {
 
@@ -28,12 +29,12 @@ std::optional<QList<GeneratorListRow>> GeneratorStore::employees(const std::opti
     QList<GeneratorListRow> out;
     for (const QVariantList &r : rows) {
         GeneratorListRow row;
-        row.employee = {valueText(r.value(0)).trimmed(), valueText(r.value(1)).trimmed(),
+        row.employee = {codeText(valueText(r.value(0))), valueText(r.value(1)).trimmed(),
                         valueText(r.value(2)).trimmed(), valueText(r.value(3)).trimmed(),
                         valueText(r.value(4)).trimmed(), valueText(r.value(6)).trimmed()};
         row.option = valueText(r.value(5)).trimmed();
         row.active = valueText(r.value(7)).trimmed() == QLatin1String("S");
-        if (only && (!row.active || !only->contains(row.employee.code)))
+        if (only && (!row.active || !only->contains(codeKey(row.employee.code))))
             continue;
         out.append(row);
     }

@@ -26,7 +26,7 @@ public:
     explicit GeneratorStore(TModulo &db) : m_db(db) {}
 
     // Every employee (the schedule generator), or the active ones among `only` (the
-    // roster generator), by code.
+    // roster generator; codeKey of their codes), by code.
     std::optional<QList<GeneratorListRow>> employees(const std::optional<QSet<QString>> &only = std::nullopt);
     // The stored punches of the employees from `first` to the day after `last`, without the
     // annulled rows and the rows of a punch type.

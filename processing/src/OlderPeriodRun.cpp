@@ -5,6 +5,7 @@
 #include "ReviewDays.h"
 #include "time/CalendarStore.h"
 #include "ui/Progress.h"
+#include "worktables/CodeKey.h"
 
 #include <QSet>
 
@@ -21,7 +22,7 @@ void addWorkRows(QList<ReviewPunch> &punches, const QString &employee, const QLi
     for (const ReviewPunch &p : std::as_const(punches))
         stored.insert(p.date.toString(Qt::ISODate) + p.time);
     for (const WorkPunch &w : work) {
-        if (w.codpersona != employee || w.fecha < first || w.fecha > until
+        if (!sameCode(w.codpersona, employee) || w.fecha < first || w.fecha > until
             || stored.contains(w.fecha.toString(Qt::ISODate) + w.hora))
             continue;
         punches.append({w.fecha, w.hora, w.tipo, w.estado, w.control, QString(), w.aempresa, w.agrupo});
@@ -72,7 +73,7 @@ OlderPeriodRun::Outcome OlderPeriodRun::run(const OlderPeriodSelection &s)
     QList<DayRow> days;
     for (int i = 0; i < employees->size(); ++i) {
         const PeriodEmployee &e = employees->at(i);
-        QList<ReviewPunch> own = punches->value(e.code);
+        QList<ReviewPunch> own = punches->value(codeKey(e.code));
         addWorkRows(own, e.code, *work, s.first, s.last.addDays(1));
         const ReviewEmployee employee{e.code, e.dni, e.name, e.company, e.group, e.schedule};
         days += rebuildReviewDays(own, employee, tables, s.first, s.last);

@@ -3,6 +3,7 @@
 #include "time/Calendar.h"
 #include "time/TimeText.h"
 #include "worktables/RowFields.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor {
 
@@ -88,7 +89,7 @@ std::optional<QHash<QString, QList<ReviewPunch>>> OlderPeriodStore::punches(cons
         return std::nullopt;
     for (const QVariantList &r : rows) {
         auto t = [&r](int i) { return valueText(r.value(i)).trimmed(); };
-        out[t(0)].append({valueDate(r.value(1)), t(2), t(3), t(4), t(5), t(6), t(7), t(8)});
+        out[codeKey(t(0))].append({valueDate(r.value(1)), t(2), t(3), t(4), t(5), t(6), t(7), t(8)});
     }
     return out;
 }
@@ -115,7 +116,7 @@ std::optional<QList<RosterDay>> OlderPeriodStore::lessons(const QStringList &emp
         const QString person = t(0);
         const int weekday = lessonWeekday(t(1));
         for (QDate d = first; d <= last; d = d.addDays(1)) {
-            const QString key = person + sqlDate(d);
+            const QString key = codeKey(person) + QLatin1Char('|') + sqlDate(d);
             if (!byKey.contains(key)) {
                 RosterDay day;
                 day.person = person;
@@ -216,7 +217,7 @@ std::optional<QHash<QString, QList<RecordPunch>>> OlderPeriodStore::recordPunche
     if (m_db.lastFailed())
         return std::nullopt;
     for (const QVariantList &r : rows)
-        out[valueText(r.value(0)).trimmed()].append(
+        out[codeKey(valueText(r.value(0)))].append(
             {valueDate(r.value(1)), valueText(r.value(2)).trimmed(), valueText(r.value(3)).trimmed()});
     return out;
 }

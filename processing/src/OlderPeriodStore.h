@@ -25,7 +25,8 @@ public:
     // Items of the terminal list: name (25 characters), three blanks, number.
     std::optional<QStringList> terminalItems();
     // The punch rows of the employees from `first` to the day after `last`, by employee,
-    // in date and time order; only those taken on `terminal` when it is given.
+    // in date and time order, keyed by codeKey of the code; only those taken on `terminal`
+    // when it is given.
     std::optional<QHash<QString, QList<ReviewPunch>>> punches(const QStringList &employees, const QDate &first,
                                                               const QDate &last, const QString &terminal);
     // The lessons of the employees whose teaching schedule covers the period, as roster
@@ -40,7 +41,7 @@ public:
     std::optional<QList<RecordEmployee>> recordEmployees(const QString &company, const QString &group,
                                                          const QString &dni, const QString &option);
     // The active punches (no leave rows) of the employees from `first` to the day after
-    // `last`, by employee, in date and time order.
+    // `last`, by codeKey of the employee's code, in date and time order.
     std::optional<QHash<QString, QList<RecordPunch>>> recordPunches(const QStringList &employees,
                                                                    const QDate &first, const QDate &last);
 

@@ -7,6 +7,7 @@
 #include "time/CalendarStore.h"
 #include "ui/MessageService.h"
 #include "ui/TextTableModel.h"
+#include "worktables/CodeKey.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,7 +197,7 @@ void PunchGeneratorForm::selectEmployees(const QStringList &codes)
     oLista->clearSelection();
     for (int r = 0; r < m_filter->rowCount(); ++r) {
         const int source = m_filter->mapToSource(m_filter->index(r, 0)).row();
-        if (codes.contains(m_employees.at(source).code)) {
+        if (containsCode(codes, m_employees.at(source).code)) {
             oLista->selectionModel()->select(m_filter->index(r, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
             oLista->selectionModel()->setCurrentIndex(m_filter->index(r, 0), QItemSelectionModel::NoUpdate);
@@ -269,7 +270,7 @@ void PunchGeneratorForm::fseleccionar()
         const GeneratorEmployee &e = chosen.at(i);
         QList<WorkPunch> rows;
         for (const WorkPunch &p : std::as_const(all))
-            if (p.codpersona == e.code)
+            if (sameCode(p.codpersona, e.code))
                 rows.append(p);
         generate(e, generator, rows);
         result += rows;

@@ -211,7 +211,7 @@ QList<WorkingDay> reviewWorkingDays(const QList<ReviewPunch> &punches, const Rev
             WorkingDay w;
             w.date = groupDate;
             w.schedule = groupSchedule;
-            w.conceptCode = codeKey(p.conceptCode);
+            w.conceptCode = codeText(p.conceptCode);
             w.company = p.company;
             w.group = p.group;
             days.append(w);

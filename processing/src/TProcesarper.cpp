@@ -5,6 +5,7 @@
 #include "dialogs/FormLife.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "worktables/CodeKey.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -157,7 +158,7 @@ QString TProcesarper::filterOf(const QComboBox *box)
     const QString text = box->currentText();
     if (text.startsWith(kAll))
         return QString();
-    return text.right(5).trimmed();
+    return codeText(text.right(5));
 }
 
 void TProcesarper::mProcesar()

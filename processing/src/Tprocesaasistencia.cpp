@@ -5,6 +5,7 @@
 #include "time/CalendarStore.h"
 #include "ui/MessageService.h"
 #include "worktables/WorkTables.h"
+#include "worktables/CodeKey.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -71,7 +72,7 @@ bool Tprocesaasistencia::mProcesar()
     QList<QVariantList> records;
     for (int i = 0; i < employees->size(); ++i) {
         const RecordEmployee &e = employees->at(i);
-        records += buildDayRecords(e, schedules->find(e.schedule), *holidays, punches->value(e.code), dFechai,
+        records += buildDayRecords(e, schedules->find(e.schedule), *holidays, punches->value(codeKey(e.code)), dFechai,
                                    dFechaf);
         oProgreso->setValue((i + 1) * 100 / int(employees->size()));
         QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "time/CalendarStore.h"
 #include "ui/MessageService.h"
 #include "worktables/WorkTables.h"
+#include "worktables/CodeKey.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -52,7 +53,7 @@ bool Tprocesotareos::finicia()
     m_roster = RosterSet::fromRows(programme->names, programme->rows);
     QSet<QString> rostered;
     for (const RosterDay &day : m_roster.all()) {
-        rostered.insert(day.person.trimmed());
+        rostered.insert(codeKey(day.person));
         if (!day.date.isValid())
             continue;
         if (!dfechaini.isValid() || day.date < dfechaini)
@@ -100,7 +101,7 @@ void Tprocesotareos::generate(const GeneratorEmployee &employee, PunchGenerator 
 {
     QList<RosterDay> days;
     for (const RosterDay &day : m_roster.all())
-        if (day.person.trimmed() == employee.code)
+        if (sameCode(day.person, employee.code))
             days.append(day);
     generator.fromRoster(employee, days, m_schedules, rows, cMemo);
 }

@@ -5,6 +5,7 @@
 #include "dbase/DbfTable.h"
 #include "ui/MessageService.h"
 #include "ui/Progress.h"
+#include "worktables/CodeKey.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -484,7 +485,7 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
     MigrationReport report;
     const QDir dir(folder);
     const QString imageFolder = dir.filePath(QStringLiteral("imagen"));
-    QHash<QString, QString> dniOfCode; // the employees' DNI, for the raw punches
+    QHash<QString, QString> dniOfCode; // the employees' DNI by codeKey, for the raw punches
     const QList<LegacyTable> &tables = legacyTables();
     files.begin(QStringLiteral("Revisando Archivo "), static_cast<int>(tables.size()));
     for (int t = 0; t < tables.size(); ++t) {
@@ -508,12 +509,12 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
                 }
                 Row &row = *read;
                 if (table.mode == Mode::InsertOnly && table.table == QLatin1String("fmarcas"))
-                    row[1] = dniOfCode.value(row.at(0).toString().trimmed().toUpper(), QStringLiteral(""));
+                    row[1] = dniOfCode.value(codeKey(row.at(0).toString()), QStringLiteral(""));
                 ++counts.records;
                 if (table.mode == Mode::Employees) {
                     const QString code = row.at(0).toString().trimmed();
                     const QString dni = row.at(4).toString().trimmed();
-                    dniOfCode.insert(code.toUpper(), dni);
+                    dniOfCode.insert(codeKey(row.at(0).toString()), dni);
                     if (writer.writeOne(row) > 0 && storePhoto(m_db, imageFolder, code, dni))
                         ++report.photos;
                     if ((i + 1) % 100 == 0)
@@ -536,7 +537,7 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
         } else if (table.mode == Mode::Employees) {
             // Without the older staff the punches take the DNI the database knows.
             for (const QVariantList &r : m_db.QuerySELECT(QStringLiteral("SELECT codperson, dniperson FROM personal")))
-                dniOfCode.insert(r.value(0).toString().trimmed().toUpper(), r.value(1).toString().trimmed());
+                dniOfCode.insert(codeKey(r.value(0).toString()), r.value(1).toString().trimmed());
         }
         files.advance(t + 1);
         QCoreApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "UserCheck.h"
+#include "worktables/CodeKey.h"
 
 #include <QRegularExpression>
 
@@ -41,15 +42,15 @@ QList<TerminalUser> checkUsers(QList<StaffUser> &staff, const QList<TerminalUser
     byCode.reserve(staff.size() + users.size());
     staff.reserve(staff.size() + users.size());
     for (qsizetype i = 0; i < staff.size(); ++i)
-        byCode.insert(staff[i].code, i);
+        byCode.insert(codeKey(staff[i].code), i);
     QList<TerminalUser> terminal;
     terminal.reserve(users.size());
     for (const TerminalUser &u : users) {
-        auto hit = byCode.find(u.code);
+        auto hit = byCode.find(codeKey(u.code));
         if (hit == byCode.end() || *hit < 0) {
             staff.append(StaffUser{QString(), u.code, QStringLiteral("No registrado en la Data"), {}, {}, {}, false, {}, {}});
             if (hit == byCode.end()) {
-                byCode.insert(u.code, -1);
+                byCode.insert(codeKey(u.code), -1);
                 terminal.append(TerminalUser{u.code, u.name, false});
             }
             continue;
@@ -87,10 +88,10 @@ QList<QVariantList> userListingRows(const QList<TerminalUser> &terminal, const Q
     QHash<QString, const StaffUser *> byCode;
     for (const StaffUser &s : staff)
         if (!s.code.isEmpty())
-            byCode.insert(s.code, &s);
+            byCode.insert(codeKey(s.code), &s);
     QList<QVariantList> found, missing;
     for (const TerminalUser &u : terminal) {
-        const StaffUser *s = u.found ? byCode.value(u.code) : nullptr;
+        const StaffUser *s = u.found ? byCode.value(codeKey(u.code)) : nullptr;
         if (s && which != UserListing::Missing)
             found.append({u.code, u.name.left(8), s->code, s->dni.left(9), s->name, s->estado, s->empresa, s->grupo,
                           s->opcion});

@@ -12,6 +12,7 @@
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "worktables/CodeKey.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -383,9 +384,9 @@ void tRegistrousuarios::mLeerReloj()
     }
     QHash<QString, int> byCode;
     for (int i = 0; i < m_rows.size(); ++i)
-        byCode.insert(m_rows.at(i).code, i);
+        byCode.insert(codeKey(m_rows.at(i).code), i);
     for (const TerminalCard &c : terminalCards(result.text)) {
-        const auto hit = byCode.constFind(c.code);
+        const auto hit = byCode.constFind(codeKey(c.code));
         if (hit == byCode.constEnd())
             continue;
         m_rows[*hit].terminalCode = userNumber(c.code);

@@ -1,17 +1,18 @@
 #include "AbsenceRules.h"
 
 #include "time/Calendar.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor::reports {
 
 QString AbsenceInputs::rosterKey(const QString &code, const QDate &date)
 {
-    return code.trimmed() + QLatin1Char('|') + date.toString(Qt::ISODate);
+    return codeKey(code) + QLatin1Char('|') + date.toString(Qt::ISODate);
 }
 
 void AbsenceInputs::addDayRow(const QString &code, const QDate &date, const DayRow &row)
 {
-    dayRows[code.trimmed()][date].append(row);
+    dayRows[codeKey(code)][date].append(row);
 }
 
 QString VERFALTA(const QString &code, const QDate &date, const QString &schedule, const AbsenceInputs &inputs)
@@ -20,7 +21,7 @@ QString VERFALTA(const QString &code, const QDate &date, const QString &schedule
     QString label = holiday ? daylabel::Holiday : QString();
 
     bool present = false;
-    const auto employee = inputs.dayRows.constFind(code.trimmed());
+    const auto employee = inputs.dayRows.constFind(codeKey(code));
     if (employee != inputs.dayRows.constEnd()) {
         const auto day = employee->constFind(date);
         if (day != employee->constEnd() && !day->isEmpty()) {
@@ -28,8 +29,8 @@ QString VERFALTA(const QString &code, const QDate &date, const QString &schedule
             // absent day keeps the concept of its first row until a later rule decides.
             QString firstConcept, presentConcept;
             for (const DayRow &r : *day) {
-                const QString estado = r.estado.trimmed();
-                const bool attends = estado != QLatin1String("xx") && r.control.trimmed() != QLatin1String("XX");
+                const QString estado = codeKey(r.estado);
+                const bool attends = estado != QLatin1String("XX") && codeKey(r.control) != QLatin1String("XX");
                 const auto found = inputs.concepts.constFind(estado);
                 if (found != inputs.concepts.constEnd()) {
                     if (&r == &day->first())
@@ -49,7 +50,7 @@ QString VERFALTA(const QString &code, const QDate &date, const QString &schedule
     if (inputs.roster.contains(AbsenceInputs::rosterKey(code, date)))
         return daylabel::Absent;
 
-    const auto rest = inputs.restDays.constFind(schedule.trimmed());
+    const auto rest = inputs.restDays.constFind(codeKey(schedule));
     if (rest != inputs.restDays.constEnd()) {
         label = FIDESCANSO(date, *rest) ? daylabel::Rest : daylabel::Absent;
         if (holiday)

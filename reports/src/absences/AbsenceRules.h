@@ -20,6 +20,7 @@ struct DayRow {
 
 struct AbsenceInputs {
     QSet<QDate> holidays;
+    // Codes are keyed by codeKey.
     QHash<QString, QHash<QDate, QList<DayRow>>> dayRows; // employee code -> date -> rows, in table order
     QSet<QString> roster;                                // rosterKey(code, date)
     QHash<QString, QString> restDays;                    // schedule code -> descanso

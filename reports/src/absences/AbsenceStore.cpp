@@ -3,6 +3,7 @@
 #include "ListingFilters.h"
 #include "db/TModulo.h"
 #include "time/Calendar.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor::reports {
 
@@ -30,14 +31,14 @@ AbsenceInputs AbsenceStore::inputs(const QDate &start, const QDate &end)
         in.holidays.insert(r.value(0).toDate());
     for (const QVariantList &r : m_db.QuerySELECT(
              QStringLiteral("SELECT fecha, codpersona, estado, control FROM asiste WHERE fecha BETWEEN ? AND ?"), period))
-        in.addDayRow(text(r.value(1)), r.value(0).toDate(), DayRow{text(r.value(2)), text(r.value(3))});
+        in.addDayRow(codeText(r.value(1).toString()), r.value(0).toDate(), DayRow{text(r.value(2)), text(r.value(3))});
     for (const QVariantList &r : m_db.QuerySELECT(
              QStringLiteral("SELECT codperson, fecha FROM tareos WHERE fecha BETWEEN ? AND ?"), period))
-        in.roster.insert(AbsenceInputs::rosterKey(text(r.value(0)), r.value(1).toDate()));
+        in.roster.insert(AbsenceInputs::rosterKey(codeText(r.value(0).toString()), r.value(1).toDate()));
     for (const QVariantList &r : m_db.QuerySELECT(QStringLiteral("SELECT codhorario, descanso FROM horario")))
-        in.restDays.insert(text(r.value(0)), r.value(1).toString());
+        in.restDays.insert(codeKey(r.value(0).toString()), r.value(1).toString());
     for (const QVariantList &r : m_db.QuerySELECT(QStringLiteral("SELECT codconcepto, desconcepto FROM gconceptos")))
-        in.concepts.insert(text(r.value(0)), text(r.value(1)));
+        in.concepts.insert(codeKey(r.value(0).toString()), text(r.value(1)));
     return in;
 }
 
@@ -50,8 +51,8 @@ QList<AbsenceEmployee> AbsenceStore::employees(const ListingQuery &q)
     sql += QStringLiteral(" ORDER BY p.codperson");
     QList<AbsenceEmployee> out;
     for (const QVariantList &r : m_db.QuerySELECT(sql, params))
-        out.append({text(r.value(0)), text(r.value(1)), text(r.value(2)), text(r.value(3)), text(r.value(4)),
-                    text(r.value(5)), text(r.value(6))});
+        out.append({codeText(r.value(0).toString()), text(r.value(1)), text(r.value(2)), codeText(r.value(3).toString()),
+                    codeText(r.value(4).toString()), codeText(r.value(5).toString()), codeText(r.value(6).toString())});
     return out;
 }
 
@@ -68,12 +69,12 @@ QList<QVariantList> AbsenceStore::presenceRows(const ListingQuery &q)
     QString lastCode;
     QDate lastDay;
     for (const QVariantList &r : m_db.QuerySELECT(sql, params)) {
-        const QString code = text(r.value(0));
+        const QString code = codeText(r.value(0).toString());
         const QDate day = r.value(1).toDate();
         const QVariantList row = dayRow(day, code, text(r.value(3)), text(r.value(4)), text(r.value(2)), text(r.value(5)),
                                         text(r.value(6)), text(r.value(7)), text(r.value(8)));
         // Times descend within a day: the day's last row holds its first punch.
-        if (!out.isEmpty() && code == lastCode && day == lastDay)
+        if (!out.isEmpty() && sameCode(code, lastCode) && day == lastDay)
             out.last() = row;
         else
             out.append(row);

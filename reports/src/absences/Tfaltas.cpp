@@ -3,6 +3,7 @@
 #include "AbsenceStore.h"
 #include "ui/MessageService.h"
 #include "exports/HtmlExport.h"
+#include "worktables/CodeKey.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -153,7 +154,7 @@ QList<QVariantList> Tfaltas::runStatement(const ListingQuery &query, Progress &p
         m_secondLabel->setText(QStringLiteral("Presentes "));
         QSet<QString> people;
         for (const QVariantList &r : rows)
-            people.insert(r.value(2).toString());
+            people.insert(codeKey(r.value(2).toString()));
         m_second->setText(QString::number(people.size()).rightJustified(5));
         cTipo = QStringLiteral(" Personal Presente ");
         return rows;

@@ -10,6 +10,7 @@
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
+#include "worktables/CodeKey.h"
 
 #include <QDir>
 #include <QEvent>
@@ -233,7 +234,7 @@ void TKardexPers22::mpAgregar()
     const QDate date = QDate::fromString(cellLine(cell, 1), QStringLiteral("dd/MM/yyyy"));
     const QString code = chosenScheduleCode(cellLine(cell, 2));
     const bool read = std::any_of(m_days.cbegin(), m_days.cend(), [&](const KardexDay &d) {
-        return d.codigo.trimmed() == cCodperson.trimmed() && d.fecha == date;
+        return sameCode(d.codigo, cCodperson) && d.fecha == date;
     });
     if (!read || code.isEmpty())
         return;

@@ -2,6 +2,7 @@
 
 #include "db/TModulo.h"
 #include "time/Calendar.h"
+#include "worktables/CodeKey.h"
 
 #include <algorithm>
 
@@ -46,7 +47,7 @@ QList<QVariantList> PunchReviewStore::punches(const QDate &start, const QDate &e
         const bool known = !r.value(7).isNull();
         const QString terminal = r.value(5).toString().trimmed();
         out.append({FDIASEM(day).left(3), day.toString(QStringLiteral("dd/MM/yyyy")), r.value(2).toString().trimmed(),
-                    r.value(0).toString().trimmed(),
+                    codeText(r.value(0).toString()),
                     known ? r.value(7).toString().trimmed() : QString::fromLatin1(kUnknownEmployee), terminal,
                     known ? r.value(6).toString().trimmed() : QStringLiteral("xx"), r.value(4).toString().trimmed(),
                     terminal, r.value(3).toString().trimmed()});
@@ -71,25 +72,25 @@ QList<QVariantList> terminalSummary(const QList<QVariantList> &rows, const QStri
 {
     QList<QVariantList> out;
     for (const QString &item : terminalItems) {
-        const QString code = item.left(3);
+        const QString code = codeKey(item.left(3));
         const QString name = item.mid(7, 25).trimmed();
         qsizetype punches = 0, people = 0;
         QString last;
         bool first = true;
         for (const QVariantList &r : rows) {
-            if (!r.value(Device).toString().startsWith(code))
+            if (!codeKey(r.value(Device).toString()).startsWith(code))
                 continue;
             ++punches;
-            const QString employee = r.value(Code).toString();
+            const QString employee = codeKey(r.value(Code).toString());
             if (first || employee != last)
                 ++people;
             first = false;
             last = employee;
         }
-        out.append({code, ten(punches), ten(people), name});
+        out.append({item.left(3), ten(punches), ten(people), name});
     }
     std::stable_sort(out.begin(), out.end(),
-                     [](const QVariantList &a, const QVariantList &b) { return a[0].toString() < b[0].toString(); });
+                     [](const QVariantList &a, const QVariantList &b) { return codeLess(a[0].toString(), b[0].toString()); });
     return out;
 }
 
@@ -99,17 +100,18 @@ QList<QVariantList> employeeSummary(const QList<QVariantList> &rows)
     for (qsizetype r = 0; r < rows.size();) {
         // Counted on the terminal's number: two terminals may share a name (an empty one
         // when they are not registered), and the rows are ordered by number, then code.
-        const QString code = rows[r].value(Code).toString();
-        const QString device = rows[r].value(Device).toString();
+        const QString code = codeKey(rows[r].value(Code).toString());
+        const QString device = codeKey(rows[r].value(Device).toString());
         qsizetype count = 0;
         for (qsizetype i = r; i < rows.size(); ++i)
-            if (rows[i].value(Code).toString() == code && rows[i].value(Device).toString() == device)
+            if (codeKey(rows[i].value(Code).toString()) == code && codeKey(rows[i].value(Device).toString()) == device)
                 ++count;
-        out.append({code, rows[r].value(Dni), rows[r].value(Name), rows[r].value(Terminal), QString::number(count)});
+        out.append({rows[r].value(Code), rows[r].value(Dni), rows[r].value(Name), rows[r].value(Terminal),
+                    QString::number(count)});
         r += std::max<qsizetype>(count, 1);
     }
     std::stable_sort(out.begin(), out.end(),
-                     [](const QVariantList &a, const QVariantList &b) { return a[0].toString() < b[0].toString(); });
+                     [](const QVariantList &a, const QVariantList &b) { return codeLess(a[0].toString(), b[0].toString()); });
     return out;
 }
 

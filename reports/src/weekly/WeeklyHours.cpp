@@ -1,6 +1,11 @@
 #include "WeeklyHours.h"
 
 #include "time/TimeText.h"
+#include "worktables/CodeKey.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace velmor::reports {
 
@@ -145,15 +150,19 @@ ProgrammeGrid programmeGrid(const QList<ProgrammeDay> &days, const QHash<QString
         return grid;
     QDate first = days.first().fecha, last = days.first().fecha;
     QStringList codes;
+    QSet<QString> seen;
     QHash<QPair<QString, QDate>, const ProgrammeDay *> byDay;
     for (const ProgrammeDay &d : days) {
         first = qMin(first, d.fecha);
         last = qMax(last, d.fecha);
-        if (!codes.contains(d.codperson))
+        const QString key = codeKey(d.codperson);
+        if (!seen.contains(key)) {
+            seen.insert(key);
             codes << d.codperson;
-        byDay.insert({d.codperson, d.fecha}, &d);
+        }
+        byDay.insert({key, d.fecha}, &d);
     }
-    codes.sort();
+    std::stable_sort(codes.begin(), codes.end(), codeLess);
     grid.headers = {QStringLiteral("Codigo"), QStringLiteral("Nombre")};
     const QString format = view == ProgrammeView::Schedules ? QStringLiteral("dd")
                            : view == ProgrammeView::Hours   ? QStringLiteral("dd/MM")
@@ -162,9 +171,9 @@ ProgrammeGrid programmeGrid(const QList<ProgrammeDay> &days, const QHash<QString
         grid.dateTitles << d.toString(format);
     grid.headers << grid.dateTitles;
     for (const QString &code : codes) {
-        QVariantList row = {code, names.value(code.trimmed())};
+        QVariantList row = {code, names.value(codeKey(code))};
         for (QDate d = first; d <= last; d = d.addDays(1)) {
-            const ProgrammeDay *p = byDay.value({code, d});
+            const ProgrammeDay *p = byDay.value({codeKey(code), d});
             if (!p) {
                 row << QStringLiteral(" ");
                 continue;

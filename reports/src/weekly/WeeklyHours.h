@@ -68,7 +68,8 @@ struct ProgrammeGrid {
     QList<QVariantList> rows;
 };
 // One row per employee in code order, one column per date from the first to the last
-// programme date; a date without a programme row holds one blank.
+// programme date; a date without a programme row holds one blank. `names` holds the names
+// by codeKey of the code.
 ProgrammeGrid programmeGrid(const QList<ProgrammeDay> &days, const QHash<QString, QString> &names, ProgrammeView view);
 // The print: "Codigo", "Nombre" (30 characters) and at most 35 date columns.
 TableReportInput programmeTable(const ProgrammeGrid &grid, const QString &titulo1,

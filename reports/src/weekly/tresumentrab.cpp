@@ -5,6 +5,7 @@
 #include "ui/HelpService.h"
 #include "ui/OpeningSize.h"
 #include "worktables/WorkTables.h"
+#include "worktables/CodeKey.h"
 
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -32,7 +33,7 @@ bool readProgramme(QList<ProgrammeDay> *days, QHash<QString, QString> *names)
         return false;
     const int code = column(staff->names, "codperson"), name = column(staff->names, "nomperson");
     for (const QVariantList &r : staff->rows)
-        names->insert(r.value(code).toString().trimmed(), r.value(name).toString().trimmed());
+        names->insert(codeKey(r.value(code).toString()), r.value(name).toString().trimmed());
     const QStringList &n = programme->names;
     const int c[] = {column(n, "codperson"), column(n, "fecha"), column(n, "horario"), column(n, "horas"),
                      column(n, "ing1"),      column(n, "sal1"),  column(n, "ing2"),    column(n, "sal2")};

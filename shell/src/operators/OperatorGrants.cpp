@@ -1,5 +1,7 @@
 #include "OperatorGrants.h"
 
+#include "worktables/CodeKey.h"
+
 namespace velmor {
 
 namespace {
@@ -30,7 +32,7 @@ QStringList codesOf(const GrantChoice &choice)
     } else {
         for (const QString &entry : choice.selected) {
             const QString code = entryCode(entry);
-            if (!code.isEmpty() && !codes.contains(code))
+            if (!code.isEmpty() && !containsCode(codes, code))
                 codes << code;
         }
     }
@@ -61,15 +63,15 @@ QString entryCode(const QString &entry)
         return {};
     if (entry.startsWith('['))
         return QString::fromLatin1(kNoGrant);
-    return entry.left(5).trimmed();
+    return codeText(entry.left(5));
 }
 
 QStringList grantedCodes(const QList<Grant> &grants, GrantKind kind)
 {
     QStringList codes;
     for (const Grant &g : grants) {
-        const QString code = codeOf(g, kind).trimmed();
-        if (!codes.contains(code))
+        const QString code = codeText(codeOf(g, kind));
+        if (!containsCode(codes, code))
             codes << code;
     }
     return codes;
@@ -91,7 +93,7 @@ QList<GrantListItem> shownGrantList(GrantKind kind, const QList<CatalogueEntry> 
     QList<GrantListItem> out;
     for (const QString &code : codes)
         for (const CatalogueEntry &e : catalogue)
-            if (e.code == code)
+            if (sameCode(e.code, code))
                 out.append({grantEntry(e), false});
     if (out.isEmpty())
         out.append({grantPlaceholder(kind), false});

@@ -3,6 +3,7 @@
 #include "OperatorCodes.h"
 #include "db/TModulo.h"
 #include "security/Scramble.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor {
 
@@ -62,7 +63,7 @@ QList<Grant> OperatorStore::grants(const QString &code, bool *ok)
         *ok = !m_db.lastFailed();
     QList<Grant> out;
     for (const QVariantList &row : rows)
-        out.append({row.value(0).toString().trimmed(), row.value(1).toString().trimmed(), row.value(2).toString().trimmed()});
+        out.append({codeText(row.value(0).toString()), codeText(row.value(1).toString()), codeText(row.value(2).toString())});
     return out;
 }
 
@@ -79,7 +80,7 @@ QList<CatalogueEntry> OperatorStore::catalogue(GrantKind kind, bool *ok)
         *ok = !m_db.lastFailed();
     QList<CatalogueEntry> out;
     for (const QVariantList &row : rows)
-        out.append({row.value(0).toString().trimmed(), row.value(1).toString().trimmed()});
+        out.append({codeText(row.value(0).toString()), row.value(1).toString().trimmed()});
     return out;
 }
 

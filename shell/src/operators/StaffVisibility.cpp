@@ -2,20 +2,14 @@
 
 #include "app/ProgramVariables.h"
 #include "security/SecuritySettings.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor {
-
-namespace {
-QString key(const QString &code)
-{
-    return code.trimmed().leftJustified(5, ' ');
-}
-} // namespace
 
 StaffVisibility::StaffVisibility(bool everyone, QList<Grant> grants) : m_everyone(everyone)
 {
     for (Grant &g : grants)
-        m_grants.append({key(g.empresa).toUpper(), key(g.grupo).toUpper(), key(g.opcion).toUpper()});
+        m_grants.append({codeKey(g.empresa), codeKey(g.grupo), codeKey(g.opcion)});
 }
 
 StaffVisibility StaffVisibility::forOperator(TModulo &db, const QString &operatorCode)
@@ -39,7 +33,7 @@ bool StaffVisibility::isVisible(const QString &empresa, const QString &grupo, co
 {
     if (m_everyone)
         return true;
-    const Grant employee{key(empresa), key(grupo), key(opcion)};
+    const Grant employee{codeKey(empresa), codeKey(grupo), codeKey(opcion)};
     return m_grants.contains(employee);
 }
 

@@ -27,7 +27,7 @@ public:
 
 private:
     bool m_everyone;
-    QList<Grant> m_grants; // normalised, grant side in capitals
+    QList<Grant> m_grants; // codeKey of each code
 };
 
 } // namespace velmor

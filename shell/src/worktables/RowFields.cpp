@@ -40,14 +40,6 @@ QDate valueDate(const QVariant &value)
     }
 }
 
-QString codeKey(const QString &code)
-{
-    QString k = code;
-    while (!k.isEmpty() && k.back() == QLatin1Char(' '))
-        k.chop(1);
-    return k;
-}
-
 RowFields::RowFields(const QStringList &names) : m_names(names)
 {
     for (int i = 0; i < names.size(); ++i) {

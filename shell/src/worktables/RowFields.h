@@ -2,6 +2,8 @@
 // Reading the values of a row by column name: the rows of a query or of a work table come
 // as lists of values, with the column names beside them.
 
+#include "worktables/CodeKey.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -17,10 +19,6 @@ QString valueText(const QVariant &value);
 // A value as a date: dates as they are, texts 'YYYY-MM-DD' or 'YYYYMMDD'; invalid otherwise
 // (also for the zero date).
 QDate valueDate(const QVariant &value);
-
-// A code as codes compare: the whole value without trailing blanks (an empty code matches
-// no catalogue row).
-QString codeKey(const QString &code);
 
 class RowFields {
 public:
