@@ -154,9 +154,10 @@ TEST_F(SameCodeTest, AScheduleCodeInSmallLettersFindsTheCatalogueSchedule)
     NoProgress progress;
     ASSERT_TRUE(PunchImport(modulo, progress).importFile(f.fileName(), ImportSource::UsbStick).imported);
     consolidateAndProcess();
-    const QString monday = day("00000021", kMonday, "marca1, horas, falta, observaci");
-    EXPECT_EQ(monday, "08:00|08:00||");
-    EXPECT_FALSE(monday.contains("Incompleta"));
+    // The schedule's rest day and absences are known, and the hours of the worked day.
+    EXPECT_EQ(day("00000021", kMonday, "marca1, horas, falta, observaci"), "08:00|08:00||");
+    EXPECT_EQ(day("00000021", kMonday.addDays(1), "falta, observaci"), "S|Falta");
+    EXPECT_EQ(day("00000021", kSunday, "descanso, observaci"), "S|Descanso");
 }
 
 TEST_F(SameCodeTest, AnOperatorSeesTheEmployeesOfHisGroupsWhateverTheLetterCase)
