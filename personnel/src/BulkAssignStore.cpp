@@ -128,8 +128,8 @@ bool BulkAssignStore::moveOne(const AssignStaffRow &e, const QString &opcion, co
                        {code, g2, codeText(e.gpempresa), o2});
         return !m_db.lastFailed();
     }
-    if (sameCode(o2, o) && sameCode(g2, g))
-        return true;
+    if (o2 == o && g2 == g)
+        return true; // nothing to write; another spelling of the same code is written below
     // A row the employee already holds under the new option and group stays; the old one
     // is then merged into it rather than refused by the key.
     m_db.QueryDATA(QStringLiteral("UPDATE IGNORE nivelpersonal SET gpopcion = ?, gpgrupo = ?"

@@ -92,7 +92,7 @@ TEST(Calendar, HolidaysAndConceptsAreLookedUpInMemory)
     const ConceptList concepts = ConceptList::fromRows(
         {{"V", "Vacaciones", "VAC", "D", "N"}, {"D", "Descanso Medico", "DM", "D", "S"}, {" ", "Blanco", "BL"}});
     const std::pair<const char *, const char *> codes[] = {
-        {"V", "VAC"}, {"V ", "VAC"}, {"D", "DM"}, {"", ""}, {" ", ""}, {"X", ""}, {"v", ""},
+        {"V", "VAC"}, {"V ", "VAC"}, {"D", "DM"}, {"", ""}, {" ", ""}, {"X", ""}, {"v", "VAC"}, {"v ", "VAC"},
     };
     for (const auto &[code, abbreviation] : codes)
         EXPECT_EQ(VTIP(concepts, code), abbreviation) << "'" << code << "'";

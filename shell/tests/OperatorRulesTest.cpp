@@ -169,8 +169,10 @@ TEST(StaffVisibilityRule, GrantsDecideWhichEmployeesAreVisible)
         const char *empresa, *grupo, *opcion;
         bool visible;
     } cases[] = {
-        {"E1", "G1", "O1", true},      {"E1   ", " G1", "O1 ", true}, {"E2", "G2", "O2", true},
-        {"E1", "G2", "O1", false},     {"e1", "G1", "O1", false}, // the grant side only is taken in capitals
+        // Codes compare as the database compares them: letter case and trailing blanks do
+        // not count, a leading blank does.
+        {"E1", "G1", "O1", true},      {"E1   ", "G1", "O1 ", true}, {"E2", "G2", "O2", true},
+        {"E1", "G2", "O1", false},     {"e1", "g1", "o1", true},      {"E1", " G1", "O1", false},
         {"", "", "", false},
     };
     for (const Case &c : cases)

@@ -203,7 +203,7 @@ TEST_F(SameCodeTest, AMoveFromAGroupWithALeadingBlankLeavesOneMembership)
         groups << q.value(0).toString();
     EXPECT_EQ(groups, QStringList({"[GRU02]"}));
     EXPECT_EQ(db->scalar("SELECT gpgrupo FROM personal WHERE codperson = '00000041'").toString(), "GRU02");
-    // A move to the group he is in, spelt in capitals, changes nothing.
+    // A move to the group he is in, spelt otherwise, keeps one membership.
     const auto again = store.staff(StaffVisibility(true, {}));
     ASSERT_TRUE(again && store.move(*again, QString(), QStringLiteral("gru02")));
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM nivelpersonal WHERE codperson = '00000041'").toInt(), 1);
