@@ -206,6 +206,7 @@ void consolidationRounds(benchmark::State &state)
             state.SkipWithError("not every punch was taken, or the floor failed");
             break;
         }
+        state.SetIterationTime(g_consolidationRounds.lastPathSeconds());
     }
     state.counters["peak_MiB"] = g_consolidationPeakMiB;
 }
@@ -341,6 +342,7 @@ void downloadRounds(benchmark::State &state)
             state.SkipWithError("not every punch was stored, or the floor failed");
             break;
         }
+        state.SetIterationTime(g_downloadRounds.lastPathSeconds());
     }
     state.counters["peak_MiB"] = g_downloadPeakMiB;
     state.counters["controller_peak_MiB"] = g_controllerPeakMiB;

@@ -68,6 +68,7 @@ public:
         std::fflush(stdout);
     }
     int count() const { return int(m_path.size()); }
+    double lastPathSeconds() const { return m_path.empty() ? 0 : m_path.back().seconds; }
 
     // Prints the medians and the spread of the ratios; `per` and `units` give the reads
     // per employee (or per punch) of each side.
