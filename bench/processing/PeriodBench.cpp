@@ -24,6 +24,7 @@
 #include "TestWorkDir.h"
 #include "db/TModulo.h"
 #include "time/CalendarStore.h"
+#include "ui/MessageService.h"
 #include "ui/Progress.h"
 
 #include <QCoreApplication>
@@ -213,6 +214,14 @@ void processingRounds(benchmark::State &state)
     state.counters["peak_MiB"] = g_runPeakMiB;
 }
 
+// The run's boxes, on standard error: a failed run says why.
+class PrintedMessages : public MessageService {
+public:
+    void stop(const QString &, const QString &text) override { std::fprintf(stderr, "stop: %s\n", qPrintable(text)); }
+    void info(const QString &, const QString &) override {}
+    bool ask(const QString &, const QString &) override { return true; }
+};
+
 void coreOnly(benchmark::State &state)
 {
     Schedule s;
@@ -255,6 +264,8 @@ int main(int argc, char **argv)
         }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    PrintedMessages printed;
+    setMessageService(&printed);
     const bool server = test::serverConfigured();
     if (server) {
         prepare();
@@ -273,6 +284,7 @@ int main(int argc, char **argv)
         g_measured.print(what.c_str(), 1.2, "employee", g_employees);
         std::printf("peak memory of the run %.0f MiB\n", g_runPeakMiB);
     }
+    setMessageService(nullptr);
     setup().db.reset();
     setup().dir.reset();
     benchmark::Shutdown();
