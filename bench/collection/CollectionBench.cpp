@@ -1,15 +1,21 @@
-// Each bulk path against its floor, both timed in this run and printed as a ratio (target
-// at most 1.3) with the run's peak memory: the consolidation of 200,000 raw punches of 2,000
-// employees (four a day over 25 days; --staff N, --days N) against the same asiste rows
-// written as 500-row literal multi-row INSERTs in one transaction; the download of 50,000
-// punches (--punches N) end to end (emulated terminal, velcontroler, fmarcas) against the
-// library-level read of the same log plus the floor insert of the same fmarcas rows. The
-// floors are made and sent piece by piece.
+// Each bulk path against its floor, in rounds that run the two one right after the other
+// on the same data (which goes first alternates), printed as the median of the rounds'
+// ratios (target at most 1.3) with their spread, the buffer-pool reads of each side per
+// employee or per punch, and the run's peak memory: the consolidation of 200,000 raw
+// punches of 2,000 employees (four a day over 25 days; --staff N, --days N) against every
+// write it makes, the same asiste rows written as 500-row literal multi-row INSERTs and the
+// same fmarcas rows marked taken by plain UPDATEs, in one transaction; the download of
+// 50,000 punches (--punches N) end to end (emulated terminal, velcontroler, fmarcas) against
+// the library-level read of the same log plus the floor insert of the same fmarcas rows,
+// with the controller's own peak memory. The floors are made and sent piece by piece.
 // Run with the test server's VELMOR_DB_* variables set (as scripts/test sets them):
 //   build/bin/bench_collection [--staff N] [--days N] [--punches N] [--rounds N] [Google Benchmark flags]
+// Rounds: 5 by default, 3 from 10,000 employees on; --benchmark_filter=Consolidation or
+// =Download runs one path.
 
 #include "BenchSize.h"
 #include "BenchSupport.h"
+#include "ChildPeak.h"
 #include "CollectionFixture.h"
 #include "Consolidation.h"
 #include "FloorInsert.h"
@@ -17,7 +23,7 @@
 #include "PeakMemory.h"
 #include "PunchDownload.h"
 #include "PunchStore.h"
-#include "RatioReporter.h"
+#include "Rounds.h"
 #include "TCZKEM.h"
 #include "TestDatabase.h"
 #include "TestWorkDir.h"
@@ -28,6 +34,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
@@ -42,7 +49,7 @@ namespace {
 int g_employees = 2000;      // --staff
 int g_days = 25;             // --days: four punches a day
 int g_downloadPunches = 50000; // --punches
-int g_rounds = 3;            // --rounds
+int g_rounds = 0;            // --rounds (by default by the staff)
 const QDate kFirstDay(2014, 8, 1);
 
 int punchesPerEmployee()
@@ -50,9 +57,11 @@ int punchesPerEmployee()
     return 4 * g_days;
 }
 
-// The largest growth of the peak memory over one run of each path; the controller's.
+// The largest growth of the peak memory over one run of each path; the controller's own
+// peak.
 double g_consolidationPeakMiB = 0;
 double g_downloadPeakMiB = 0;
+double g_controllerPeakMiB = 0;
 
 struct Setup {
     std::unique_ptr<test::TestWorkDir> dir;
@@ -105,40 +114,44 @@ void fillRaw()
                        .arg(g_days - 1));
 }
 
-void consolidation(benchmark::State &state)
+const QDate kLastDay(2014, 9, 30);
+
+// One consolidation of fresh raw punches into an empty asiste: its seconds, -1 when it did
+// not take every punch.
+double timeTheConsolidation()
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        fillRaw();
-        bench::letServerSettle();
-        state.ResumeTiming();
-        TModulo modulo;
-        NoProgress progress;
-        Consolidation run(modulo, progress);
-        bench::PeakMemory memory;
-        memory.start();
-        QElapsedTimer t;
-        t.start();
-        const ConsolidationOutcome o = run.run(kFirstDay, QDate(2014, 9, 30), 420, "BENCH");
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        g_consolidationPeakMiB = std::max(g_consolidationPeakMiB, memory.growthMiB());
-        if (o.taken != g_employees * punchesPerEmployee())
-            state.SkipWithError("not every punch was taken");
-    }
-    state.counters["peak_MiB"] = g_consolidationPeakMiB;
+    fillRaw();
+    bench::letServerSettle();
+    TModulo modulo;
+    NoProgress progress;
+    Consolidation run(modulo, progress);
+    bench::PeakMemory memory;
+    memory.start();
+    QElapsedTimer t;
+    t.start();
+    const ConsolidationOutcome o = run.run(kFirstDay, kLastDay, 420, "BENCH");
+    const double seconds = t.nsecsElapsed() / 1e9;
+    g_consolidationPeakMiB = std::max(g_consolidationPeakMiB, memory.growthMiB());
+    return o.taken == g_employees * punchesPerEmployee() ? seconds : -1;
 }
 
-// The floor of the consolidation: the asiste rows it writes from the raw punches (every one
-// is taken), made a few hundred employees at a time from the raw rows, read in code order
-// on a connection of their own outside the clock. The seconds of the writes.
-double writeConsolidationFloor()
+// The floor of the consolidation: every write the run makes from the same fresh raw
+// punches (every one is taken), a few hundred employees at a time: the asiste rows as
+// literal 500-row INSERTs, then the raw rows of the same employees marked taken by one
+// plain UPDATE, all in one transaction. The rows are made from the raw ones, read in code
+// order on a connection of their own outside the clock. The seconds of the writes.
+double timeTheConsolidationFloor()
 {
+    fillRaw();
+    bench::letServerSettle();
     constexpr int kEmployeesPerPiece = 500;
     TModulo modulo;
     const QList<ActiveEmployee> staff = PunchStore(modulo).activeEmployees();
     QHash<QString, const ActiveEmployee *> byCode;
     for (const ActiveEmployee &e : staff)
         byCode.insert(e.code, &e);
+    const QString days = QStringLiteral(" AND fecha BETWEEN '%1' AND '%2'")
+                             .arg(kFirstDay.toString(Qt::ISODate), kLastDay.toString(Qt::ISODate));
     return bench::sendFloorByPieces(
         setup().db->connection(),
         QStringLiteral("SELECT codperson, fecha, hora, device FROM fmarcas WHERE codperson BETWEEN ? AND ?"
@@ -156,23 +169,46 @@ double writeConsolidationFloor()
             values << person << date << time << punchKey(date, time) << read.value(3).toString() << e->name.left(30)
                    << e->dni << e->schedule << e->company << e->group << QStringLiteral("BENCH");
             return true;
+        },
+        [&days](const QString &first, const QString &last) {
+            return QStringLiteral("UPDATE fmarcas SET verificado = 'X' WHERE codperson BETWEEN %1 AND %2%3")
+                .arg(bench::sqlLiteral(first), bench::sqlLiteral(last), days);
         });
 }
 
-void consolidationFloor(benchmark::State &state)
+bench::Rounds g_consolidationRounds;
+bench::Rounds g_downloadRounds;
+
+// Runs a round of `path` and `floor` (the floor first when `floorFirst`) into `rounds`;
+// false when one of them failed.
+template <typename Path, typename Floor>
+bool runRound(const char *what, bench::Rounds &rounds, bool floorFirst, Path &&path, Floor &&floor)
 {
-    if (setup().db->scalar("SELECT COUNT(*) FROM fmarcas").toLongLong() == 0)
-        fillRaw();
+    const QSqlDatabase db = setup().db->connection();
+    bench::Side p, f;
+    bool ok = true;
+    if (floorFirst)
+        ok = bench::measure(db, f, floor);
+    ok = ok && bench::measure(db, p, path);
+    if (!floorFirst)
+        ok = ok && bench::measure(db, f, floor);
+    if (ok)
+        rounds.add(what, p, f, floorFirst);
+    return ok;
+}
+
+void consolidationRounds(benchmark::State &state)
+{
+    int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        setup().db->exec("TRUNCATE TABLE asiste");
-        bench::letServerSettle();
-        state.ResumeTiming();
-        const double seconds = writeConsolidationFloor();
-        if (seconds < 0)
-            state.SkipWithError("the floor insert failed");
-        state.SetIterationTime(std::max(seconds, 0.0));
+        if (!runRound("consolidation", g_consolidationRounds, bench::floorFirst(round++), timeTheConsolidation,
+                      timeTheConsolidationFloor)) {
+            state.SkipWithError("not every punch was taken, or the floor failed");
+            break;
+        }
+        state.SetIterationTime(g_consolidationRounds.lastPathSeconds());
     }
+    state.counters["peak_MiB"] = g_consolidationPeakMiB;
 }
 
 class QuietMessages : public MessageService {
@@ -220,41 +256,36 @@ DownloadTerminal &downloadTerminal()
     return t;
 }
 
-void download(benchmark::State &state)
+// One download of the whole log into an empty fmarcas, end to end: its seconds, -1 when
+// not every punch was stored.
+double timeTheDownload()
 {
     DownloadTerminal &dt = downloadTerminal();
-    if (!dt.ready) {
-        state.SkipWithError("no emulated terminal");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        setup().db->exec("TRUNCATE TABLE fmarcas");
-        state.ResumeTiming();
-        TModulo modulo;
-        NoProgress progress;
-        TCZKEM zkem;
-        ZkLogClearer clearer(zkem);
-        PunchDownload d(modulo, progress, &clearer);
-        bench::PeakMemory memory;
-        ControllerRunOptions options;
-        options.program = QStringLiteral(VELCONTROLER_PATH);
-        options.resultWaitMs = 30000;
-        // The emulated terminal serves its log from this process while the controller reads
-        // it (the controller's peak is its own, below): the program's own peak counts from
-        // the controller's end, where its reading and storing of the punches start.
-        options.duringPause = [&memory] { memory.start(); };
-        d.setControllerOptions(options);
-        QElapsedTimer t;
-        t.start();
-        const DownloadOutcome o = d.download(dt.terminal, false);
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        g_downloadPeakMiB = std::max(g_downloadPeakMiB, memory.growthMiB());
-        if (o.batches.inserted != g_downloadPunches)
-            state.SkipWithError("not every punch was stored");
-    }
-    state.counters["peak_MiB"] = g_downloadPeakMiB;
-    state.counters["controller_peak_MiB"] = bench::childrenPeakMiB();
+    setup().db->exec("TRUNCATE TABLE fmarcas");
+    bench::letServerSettle();
+    TModulo modulo;
+    NoProgress progress;
+    TCZKEM zkem;
+    ZkLogClearer clearer(zkem);
+    PunchDownload d(modulo, progress, &clearer);
+    bench::PeakMemory memory;
+    ControllerRunOptions options;
+    options.program = QStringLiteral(VELCONTROLER_PATH);
+    options.resultWaitMs = 30000;
+    // The emulated terminal serves its log from this process while the controller reads
+    // it (the controller's peak is its own, watched on its process): the program's own
+    // peak counts from the controller's end, where its reading and storing of the punches
+    // start.
+    options.duringPause = [&memory] { memory.start(); };
+    d.setControllerOptions(options);
+    const bench::ChildPeakWatch controller(QFileInfo(options.program).fileName().left(15).toStdString());
+    QElapsedTimer t;
+    t.start();
+    const DownloadOutcome o = d.download(dt.terminal, false);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    g_downloadPeakMiB = std::max(g_downloadPeakMiB, memory.growthMiB());
+    g_controllerPeakMiB = std::max(g_controllerPeakMiB, controller.peakMiB());
+    return o.batches.inserted == g_downloadPunches ? seconds : -1;
 }
 
 // The log read through the terminal object in this process; the punches as fmarcas rows.
@@ -275,41 +306,46 @@ QVariantList libraryRead(const TerminalEntry &terminal)
     return values;
 }
 
-void downloadFloor(benchmark::State &state)
+// The floor of the download: the log read through the terminal object in this process
+// (timed whole) and the same fmarcas rows written into an empty table as literal 500-row
+// INSERTs in one transaction, piece by piece (the server's work alone). Its seconds, -1
+// when a punch was missed or the writes failed.
+double timeTheDownloadFloor()
 {
     DownloadTerminal &dt = downloadTerminal();
-    if (!dt.ready) {
+    setup().db->exec("TRUNCATE TABLE fmarcas");
+    bench::letServerSettle();
+    const QStringList columns = {"codperson", "fecha", "hora", "device"};
+    constexpr qsizetype kRowsPerPiece = 10000;
+    QElapsedTimer t;
+    t.start();
+    const QVariantList values = libraryRead(dt.terminal);
+    const double readSeconds = t.nsecsElapsed() / 1e9;
+    bench::FloorTransaction floor(setup().db->connection());
+    bool ok = true;
+    for (qsizetype at = 0; ok && at < values.size(); at += kRowsPerPiece * 4)
+        ok = floor.send(QStringLiteral("fmarcas"), columns, values.mid(at, kRowsPerPiece * 4));
+    ok = ok && floor.commit();
+    return ok && values.size() / 4 == g_downloadPunches ? readSeconds + floor.seconds() : -1;
+}
+
+void downloadRounds(benchmark::State &state)
+{
+    if (!downloadTerminal().ready) {
         state.SkipWithError("no emulated terminal");
         return;
     }
-    const QStringList columns = {"codperson", "fecha", "hora", "device"};
-    constexpr qsizetype kRowsPerPiece = 10000;
+    int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        setup().db->exec("TRUNCATE TABLE fmarcas");
-        state.ResumeTiming();
-        // The read is timed whole; of the insert, only the server's work, piece by piece.
-        QElapsedTimer t;
-        t.start();
-        const QVariantList values = libraryRead(dt.terminal);
-        const double readSeconds = t.nsecsElapsed() / 1e9;
-        bench::FloorTransaction floor(setup().db->connection());
-        bool ok = true;
-        for (qsizetype at = 0; ok && at < values.size(); at += kRowsPerPiece * 4)
-            ok = floor.send(QStringLiteral("fmarcas"), columns, values.mid(at, kRowsPerPiece * 4));
-        if (!ok || !floor.commit())
-            state.SkipWithError("the floor insert failed");
-        state.SetIterationTime(readSeconds + floor.seconds());
-        if (values.size() / 4 != g_downloadPunches)
-            state.SkipWithError("the library read missed punches");
+        if (!runRound("download and insert", g_downloadRounds, bench::floorFirst(round++), timeTheDownload,
+                      timeTheDownloadFloor)) {
+            state.SkipWithError("not every punch was stored, or the floor failed");
+            break;
+        }
+        state.SetIterationTime(g_downloadRounds.lastPathSeconds());
     }
-}
-
-void printRatio(const char *what, double path, double floor, double target)
-{
-    if (path > 0 && floor > 0)
-        std::printf("%s: %.2f s, floor %.2f s, ratio %.2f (target at most %.1f)\n", what, path, floor, path / floor,
-                    target);
+    state.counters["peak_MiB"] = g_downloadPeakMiB;
+    state.counters["controller_peak_MiB"] = g_controllerPeakMiB;
 }
 
 } // namespace
@@ -319,7 +355,7 @@ int main(int argc, char **argv)
     g_employees = bench::takeSizeFlag(argc, argv, "staff", g_employees);
     g_days = bench::takeSizeFlag(argc, argv, "days", g_days);
     g_downloadPunches = bench::takeSizeFlag(argc, argv, "punches", g_downloadPunches);
-    g_rounds = bench::takeSizeFlag(argc, argv, "rounds", g_rounds);
+    g_rounds = bench::takeSizeFlag(argc, argv, "rounds", bench::defaultRounds(g_employees));
     if (g_days > 61) {
         std::fprintf(stderr, "--days: the consolidation covers August and September 2014, at most 61 days\n");
         return 2;
@@ -336,23 +372,24 @@ int main(int argc, char **argv)
     const std::string raw = std::to_string(g_employees * punchesPerEmployee()) + " punches of "
                             + std::to_string(g_employees) + " employees";
     const std::string log = std::to_string(g_downloadPunches) + " punches";
-    benchmark::RegisterBenchmark(("Consolidation/" + raw).c_str(), consolidation)
+    benchmark::RegisterBenchmark(("ConsolidationAndFloor/" + raw).c_str(), consolidationRounds)
         ->UseManualTime()->Iterations(g_rounds)->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("ConsolidationFloor/the same asiste rows", consolidationFloor)
+    benchmark::RegisterBenchmark(("DownloadAndFloor/" + log + " end to end").c_str(), downloadRounds)
         ->UseManualTime()->Iterations(g_rounds)->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark(("Download/" + log + " end to end").c_str(), download)
-        ->UseManualTime()->Iterations(g_rounds)->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("DownloadFloor/library read and the same fmarcas rows", downloadFloor)
-        ->UseManualTime()->Iterations(g_rounds)->Unit(benchmark::kSecond);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio("consolidation", reporter.time("Consolidation/"), reporter.time("ConsolidationFloor/"), 1.3);
-    if (reporter.time("Consolidation/") > 0)
+    benchmark::RunSpecifiedBenchmarks();
+    const std::string consolidation = "consolidation of " + raw
+                                      + " against its floor (the same asiste rows as 500-row literal INSERTs and the"
+                                        " same fmarcas rows marked by plain UPDATEs, one transaction)";
+    g_consolidationRounds.print(consolidation.c_str(), 1.3, "employee", g_employees);
+    if (g_consolidationRounds.count() > 0)
         std::printf("consolidation of %s: peak memory of the run %.0f MiB\n", raw.c_str(), g_consolidationPeakMiB);
-    printRatio("download and insert", reporter.time("Download/"), reporter.time("DownloadFloor/"), 1.3);
-    if (reporter.time("Download/") > 0)
+    const std::string download = "download and insert of " + log
+                                 + " against its floor (the library read and the same fmarcas rows as 500-row"
+                                   " literal INSERTs)";
+    g_downloadRounds.print(download.c_str(), 1.3, "punch", g_downloadPunches);
+    if (g_downloadRounds.count() > 0)
         std::printf("download of %s: peak memory of the run %.0f MiB in this process, %.0f MiB in the controller\n",
-                    log.c_str(), g_downloadPeakMiB, bench::childrenPeakMiB());
+                    log.c_str(), g_downloadPeakMiB, g_controllerPeakMiB);
     setMessageService(nullptr);
     setup().db.reset();
     setup().dir.reset();

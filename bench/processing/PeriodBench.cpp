@@ -1,25 +1,30 @@
 // Period processing of 2,000 employees over 31 days (or --staff N) against its floor: the
 // same `bpdata` rows written as 500-row literal multi-row INSERTs in one transaction on the
-// same server (both timed in this run, ratio and the run's peak memory printed), and the
-// in-memory core alone. The floor writes the rows the run wrote, read back piece by piece.
-// Run with the test server's VELMOR_DB_HOST, VELMOR_DB_PORT, VELMOR_DB_USER and
+// same server. Each round runs the two one right after the other on the same data (which
+// goes first alternates); the median of the rounds' ratios is printed with their spread,
+// the buffer-pool reads of each side per employee and the run's peak memory. The floor
+// writes the rows the first run wrote, read back piece by piece. Also the in-memory core
+// alone. Run with the test server's VELMOR_DB_HOST, VELMOR_DB_PORT, VELMOR_DB_USER and
 // VELMOR_DB_PASSWORD set (as scripts/test sets them):
 //   build/bin/bench_processing [--staff N] [--rounds N] [--roster] [Google Benchmark flags]
-// --roster gives every employee a roster day for every day of the run (and the day before
-// it): the same shift as his own schedule on weekdays, a rest day on weekends.
+// Rounds: 5 by default, 3 from 10,000 employees on. --roster gives every employee a roster
+// day for every day of the run (and the day before it): the same shift as his own schedule
+// on weekdays, a rest day on weekends.
 
 #include "BenchSize.h"
+#include "BenchSupport.h"
 #include "FloorInsert.h"
 #include "PeriodCore.h"
 #include "PeriodRun.h"
 #include "PeriodStore.h"
 #include "PeakMemory.h"
-#include "RatioReporter.h"
+#include "Rounds.h"
 #include "SchemaTables.h"
 #include "TestDatabase.h"
 #include "TestWorkDir.h"
 #include "db/TModulo.h"
 #include "time/CalendarStore.h"
+#include "ui/MessageService.h"
 #include "ui/Progress.h"
 
 #include <QCoreApplication>
@@ -37,7 +42,7 @@ using namespace velmor;
 namespace {
 
 int g_employees = 2000; // --staff
-int g_rounds = 3;        // --rounds
+int g_rounds = 0;        // --rounds (by default by the staff)
 bool g_roster = false;   // --roster
 double g_runPeakMiB = 0; // the largest growth of the peak memory over one run
 const QDate kFirst(2014, 8, 1);
@@ -127,39 +132,29 @@ void emptyBpdata()
     setup().db->exec("TRUNCATE TABLE bpdata");
 }
 
-void processingRun(benchmark::State &state)
+// One run of the period processing into an empty `bpdata`: its seconds, or -1 when it did
+// not rebuild every employee.
+double timeTheRun()
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        emptyBpdata();
-        state.ResumeTiming();
-        TModulo modulo;
-        NoProgress progress;
-        PeriodRun run(modulo, progress);
-        bench::PeakMemory memory;
-        memory.start();
-        QElapsedTimer t;
-        t.start();
-        const PeriodRun::Result r = run.run({kFirst, kLast, false}, {});
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        g_runPeakMiB = std::max(g_runPeakMiB, memory.growthMiB());
-        if (r.employees != g_employees)
-            state.SkipWithError("the run did not rebuild every employee");
-    }
-    state.counters["employee_days"] = g_employees * 31;
-    state.counters["peak_MiB"] = g_runPeakMiB;
+    emptyBpdata();
+    bench::letServerSettle();
+    TModulo modulo;
+    NoProgress progress;
+    PeriodRun run(modulo, progress);
+    bench::PeakMemory memory;
+    memory.start();
+    QElapsedTimer t;
+    t.start();
+    const PeriodRun::Result r = run.run({kFirst, kLast, false}, {});
+    const double seconds = t.nsecsElapsed() / 1e9;
+    g_runPeakMiB = std::max(g_runPeakMiB, memory.growthMiB());
+    return r.employees == g_employees ? seconds : -1;
 }
 
-// The rows the run wrote, moved aside to `bpfloor` (the run is made once here when it has
-// not run before), to be written again by the floor.
+// The rows the run wrote, moved aside to `bpfloor` once, to be written again by the floor.
 bool keepRowsOfTheRun()
 {
     Setup &s = setup();
-    if (s.db->scalar("SELECT COUNT(*) FROM bpdata").toLongLong() == 0) {
-        TModulo modulo;
-        NoProgress progress;
-        PeriodRun(modulo, progress).run({kFirst, kLast, false}, {});
-    }
     s.db->exec("DROP TABLE IF EXISTS bpfloor");
     s.db->exec("RENAME TABLE bpdata TO bpfloor");
     s.db->exec("CREATE TABLE bpdata LIKE bpfloor");
@@ -168,9 +163,11 @@ bool keepRowsOfTheRun()
 
 // The floor: the kept rows, read a few hundred employees at a time on a connection of
 // their own (outside the clock) and written as literal 500-row statements in one
-// transaction. The seconds of the writes.
-double writeTheFloor()
+// transaction into an empty `bpdata`. The seconds of the writes, -1 when they failed.
+double timeTheFloor()
 {
+    emptyBpdata();
+    bench::letServerSettle();
     constexpr int kEmployeesPerPiece = 200;
     const QStringList columns = bpdataColumns();
     return bench::sendFloorByPieces(
@@ -185,23 +182,45 @@ double writeTheFloor()
         });
 }
 
-void floorInsert(benchmark::State &state)
+bench::Rounds g_measured;
+
+// Each round runs the processing and its floor one right after the other (which goes first
+// alternates); the first round's run gives the rows the floors write.
+void processingRounds(benchmark::State &state)
 {
-    if (!keepRowsOfTheRun()) {
-        state.SkipWithError("the run did not write a row a day for every employee");
-        return;
-    }
+    const QSqlDatabase db = setup().db->connection();
+    bool kept = false;
+    int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        emptyBpdata();
-        state.ResumeTiming();
-        const double seconds = writeTheFloor();
-        if (seconds < 0)
-            state.SkipWithError("the floor insert failed");
-        state.SetIterationTime(std::max(seconds, 0.0));
+        const bool floorFirst = kept && bench::floorFirst(round);
+        bench::Side path, floor;
+        bool ok = true;
+        if (floorFirst)
+            ok = bench::measure(db, floor, timeTheFloor);
+        ok = ok && bench::measure(db, path, timeTheRun);
+        if (ok && !kept)
+            ok = kept = keepRowsOfTheRun();
+        if (ok && !floorFirst)
+            ok = bench::measure(db, floor, timeTheFloor);
+        if (!ok) {
+            state.SkipWithError("the run did not write a row a day for every employee, or the floor failed");
+            break;
+        }
+        state.SetIterationTime(path.seconds);
+        g_measured.add("period processing", path, floor, floorFirst);
+        ++round;
     }
-    state.counters["rows"] = g_employees * 31;
+    state.counters["employee_days"] = g_employees * 31;
+    state.counters["peak_MiB"] = g_runPeakMiB;
 }
+
+// The run's boxes, on standard error: a failed run says why.
+class PrintedMessages : public MessageService {
+public:
+    void stop(const QString &, const QString &text) override { std::fprintf(stderr, "stop: %s\n", qPrintable(text)); }
+    void info(const QString &, const QString &) override {}
+    bool ask(const QString &, const QString &) override { return true; }
+};
 
 void coreOnly(benchmark::State &state)
 {
@@ -235,7 +254,7 @@ void coreOnly(benchmark::State &state)
 int main(int argc, char **argv)
 {
     g_employees = bench::takeSizeFlag(argc, argv, "staff", g_employees);
-    g_rounds = bench::takeSizeFlag(argc, argv, "rounds", g_rounds);
+    g_rounds = bench::takeSizeFlag(argc, argv, "rounds", bench::defaultRounds(g_employees));
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--roster") == 0) {
             g_roster = true;
@@ -245,26 +264,27 @@ int main(int argc, char **argv)
         }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    PrintedMessages printed;
+    setMessageService(&printed);
     const bool server = test::serverConfigured();
     if (server) {
         prepare();
         const std::string size = std::to_string(g_employees) + "x31";
-        benchmark::RegisterBenchmark(("PeriodRun/" + size).c_str(), processingRun)
-            ->UseManualTime()->Iterations(g_rounds)->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark(("Floor/" + size).c_str(), floorInsert)
+        benchmark::RegisterBenchmark(("PeriodRunAndFloor/" + size).c_str(), processingRounds)
             ->UseManualTime()->Iterations(g_rounds)->Unit(benchmark::kSecond);
     } else {
         std::fprintf(stderr, "no test server (VELMOR_DB_*): only the core is measured\n");
     }
     benchmark::RegisterBenchmark("Core/one employee x 31 days", coreOnly)->Unit(benchmark::kMicrosecond);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double run = reporter.time("PeriodRun/");
-    const double floor = reporter.time("Floor/");
-    if (run > 0 && floor > 0)
-        std::printf("period processing of %d employees x 31 days%s %.2f s, floor (500-row literal INSERTs, one"
-                    " transaction) %.2f s: ratio %.2f (target at most 1.2); peak memory of the run %.0f MiB\n",
-                    g_employees, g_roster ? " with a roster" : "", run, floor, run / floor, g_runPeakMiB);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_measured.count() > 0) {
+        const std::string what = "period processing of " + std::to_string(g_employees) + " employees x 31 days"
+                                 + (g_roster ? " with a roster" : "")
+                                 + " against its floor (the same bpdata rows as 500-row literal INSERTs, one transaction)";
+        g_measured.print(what.c_str(), 1.2, "employee", g_employees);
+        std::printf("peak memory of the run %.0f MiB\n", g_runPeakMiB);
+    }
+    setMessageService(nullptr);
     setup().db.reset();
     setup().dir.reset();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 #pragma once
 // The floor of a bulk write: the same rows written as 500-row multi-row INSERTs of literal
-// values, all in one transaction, on the same server. The statements are built before the
+// values (and the path's other writes as plain statements), all in one transaction, on the
+// same server. The statements are built before the
 // clock starts, so the floor is the server's own cost.
 
 #include <QSqlDatabase>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace velmor::bench {
 
@@ -112,6 +114,15 @@ public:
             }
         return m_ok;
     }
+    // One more statement of the floor, as it is.
+    bool exec(const QString &sql)
+    {
+        if (m_ok && !timed([&] { return m_query.exec(sql); })) {
+            std::fprintf(stderr, "floor statement: %s\n", qPrintable(m_query.lastError().text()));
+            m_ok = false;
+        }
+        return m_ok;
+    }
     bool commit()
     {
         if (m_ok)
@@ -143,10 +154,13 @@ private:
 // and the last code of a piece) is read on a connection of its own, `codes` employees at a
 // time by `code(index)`, each row turned into the floor's values by `appendRow(query,
 // values)` (false refuses the row, and the floor), and each piece is sent as it comes in one
-// FloorTransaction on `writer`. The seconds of the server's work, or -1 when a read or a write failed.
+// FloorTransaction on `writer`, followed by `alsoForPiece(first code, last code)` where
+// given: a statement of the floor's other writes for the piece's rows. The seconds of the
+// server's work, or -1 when a read or a write failed.
 template <typename Code, typename AppendRow>
 double sendFloorByPieces(QSqlDatabase writer, const QString &select, int codes, int codesPerPiece, Code code,
-                         const QString &table, const QStringList &columns, AppendRow appendRow)
+                         const QString &table, const QStringList &columns, AppendRow appendRow,
+                         const std::function<QString(const QString &, const QString &)> &alsoForPiece = {})
 {
     const QString readerName = QStringLiteral("floor_reader");
     double seconds = -1;
@@ -159,13 +173,17 @@ double sendFloorByPieces(QSqlDatabase writer, const QString &select, int codes, 
             FloorTransaction floor(writer);
             bool ok = true;
             for (int from = 0; ok && from < codes; from += codesPerPiece) {
-                read.bindValue(0, code(from));
-                read.bindValue(1, code(std::min(codes, from + codesPerPiece) - 1));
+                const auto first = code(from);
+                const auto last = code(std::min(codes, from + codesPerPiece) - 1);
+                read.bindValue(0, first);
+                read.bindValue(1, last);
                 ok = read.exec();
                 QVariantList values;
                 while (ok && read.next())
                     ok = appendRow(read, values);
                 ok = ok && floor.send(table, columns, values);
+                if (ok && alsoForPiece)
+                    ok = floor.exec(alsoForPiece(first, last));
             }
             if (ok && floor.commit())
                 seconds = floor.seconds();

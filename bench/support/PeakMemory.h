@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/resource.h>
 
 namespace velmor::bench {
 
@@ -49,13 +48,5 @@ public:
 private:
     long m_before = 0;
 };
-
-// The largest peak resident memory of the child processes waited for so far, in MiB.
-inline double childrenPeakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 } // namespace velmor::bench

@@ -140,9 +140,10 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
     // punch of the period: their number grows with the staff, and so the reads of a large
     // run grow with its square; and each of them brings the whole period's punches into
     // the server's cache again, at the cost of the roster's and the written rows' pages.
-    // A run of more than a few ranges therefore first copies the keys of its punches into a work
-    // table keyed by employee, through which every range reads its own punches. Where the
-    // copy cannot be made, the ranges read straight.
+    // A run of more than a few ranges therefore first copies its punches, every column the
+    // ranges read, into a work table keyed by employee, from which alone every range reads
+    // its own punches: the punch table is read once, whatever the staff. Where the copy
+    // cannot be made, the ranges read straight.
     struct Staging {
         bool wanted = false;
         bool made = false;

@@ -29,7 +29,7 @@ QString selection(const PeriodFilter &f, QVariantList &params)
 
 const QString kPunchColumns = QStringLiteral("a.codsoc, a.codpersona, a.fecha, a.hora, a.tordenac, a.tipo, a.tareo,"
                                              " a.nombre, a.estado, a.equipo");
-// The keys of a run's punches (a temporary table: of the connection alone).
+// The punches of a run, keyed by employee (a temporary table: of the connection alone).
 const QString kStagedPunches = QStringLiteral("velmor_period_punches");
 
 QString rowPlaceholders()
@@ -130,23 +130,24 @@ bool PeriodStore::stagePunches(const PeriodFilter &filter, const QDate &first, c
     params.append(sqlDate(first));
     params.append(sqlDate(until));
     dropStagedPunches();
+    // The punch table is gone through once, in its own order; the server sorts the rows
+    // by the work table's key as it fills it, so that its pages are written one after the
+    // other and each range reads its rows from a few of them.
     m_db.QueryDATA(QStringLiteral("CREATE TEMPORARY TABLE %1 (PRIMARY KEY (codpersona, fecha, hora)) ENGINE=InnoDB"
-                                  " SELECT a.codpersona, a.fecha, a.hora FROM asiste a"
+                                  " SELECT %2 FROM asiste a"
                                   " JOIN personal p ON p.codperson = a.codpersona"
-                                  " WHERE %2 AND a.fecha >= ? AND a.fecha <= ? AND a.control <> 'XX'"
+                                  " WHERE %3 AND a.fecha >= ? AND a.fecha <= ? AND a.control <> 'XX'"
                                   " ORDER BY a.codpersona, a.fecha, a.hora")
-                       .arg(kStagedPunches, where),
+                       .arg(kStagedPunches, kPunchColumns, where),
                    params);
     return !m_db.lastFailed();
 }
 
 std::optional<QList<PeriodPunch>> PeriodStore::stagedPunches(const QString &firstCode, const QString &lastCode)
 {
-    // Through the work table's key, then the punch table's own key for each punch.
-    return punchRows(QStringLiteral("SELECT %1 FROM %2 s JOIN asiste a"
-                                    " ON a.fecha = s.fecha AND a.hora = s.hora AND a.codpersona = s.codpersona"
-                                    " WHERE s.codpersona BETWEEN ? AND ? AND a.control <> 'XX'"
-                                    " ORDER BY s.codpersona, s.fecha, s.hora")
+    // The work table alone, through its key: the punch table is not read again.
+    return punchRows(QStringLiteral("SELECT %1 FROM %2 a WHERE a.codpersona BETWEEN ? AND ?"
+                                    " ORDER BY a.codpersona, a.fecha, a.hora")
                          .arg(kPunchColumns, kStagedPunches),
                      {firstCode, lastCode});
 }

@@ -36,13 +36,14 @@ public:
     // reads of consecutive ranges of `employees()` give together the rows of one read.
     std::optional<QList<PeriodPunch>> punches(const PeriodFilter &filter, const QDate &first, const QDate &until,
                                               const QString &firstCode, const QString &lastCode);
-    // The keys of the punches punches() would read, copied on this connection into a work
-    // table keyed by employee, date and time: the punch table's key begins with the date,
-    // so a read of some employees straight from it goes over every punch of the period.
-    // False when it could not be made.
+    // The punches punches() would read, with every column it reads, copied on this
+    // connection into a work table keyed by employee, date and time: the punch table's key
+    // begins with the date, so a read of some employees straight from it goes over every
+    // punch of the period. False when it could not be made.
     bool stagePunches(const PeriodFilter &filter, const QDate &first, const QDate &until);
-    // The punches of the staged keys of the employees with a code from `firstCode` to
-    // `lastCode`, as punches() reads them: each range of employees reads its own rows.
+    // The staged punches of the employees with a code from `firstCode` to `lastCode`, as
+    // punches() reads them, from the work table alone: each range of employees reads its
+    // own rows.
     std::optional<QList<PeriodPunch>> stagedPunches(const QString &firstCode, const QString &lastCode);
     void dropStagedPunches();
 

@@ -210,17 +210,23 @@ qlonglong rowsReadBy(TModulo &modulo)
     return rows;
 }
 
+// 400 more employees ("00001001" on), two punches every day of the week.
+void addStaffWithTwoPunchesADay(test::TestDatabase &db)
+{
+    db.exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
+            " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', '01' FROM seq_1001_to_1400");
+    db.exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(p.seq, 8, '0'),"
+            " '2014-09-08' + INTERVAL d.seq DAY, t.h, '01' FROM seq_1001_to_1400 p, seq_0_to_6 d,"
+            " (SELECT '08:00:00' AS h UNION ALL SELECT '17:00:00') t");
+}
+
 TEST_F(PeriodStoreTest, TheServerReadsEachPunchOnceHoweverManyRangesTheRunReads)
 {
-    // 400 more employees, two punches a day: their punches read five or ten employees at
-    // a time (81 or 41 ranges), on the run's own connection, whose reads the server counts.
-    // The punch table is keyed by date first, so a read of a range straight from it goes
-    // over the punches of every employee of the period.
-    db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
-             " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', '01' FROM seq_1001_to_1400");
-    db->exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(p.seq, 8, '0'),"
-             " '2014-09-08' + INTERVAL d.seq DAY, t.h, '01' FROM seq_1001_to_1400 p, seq_0_to_6 d,"
-             " (SELECT '08:00:00' AS h UNION ALL SELECT '17:00:00') t");
+    // Their punches read five or ten employees at a time (81 or 41 ranges), on the run's
+    // own connection, whose reads the server counts. The punch table is keyed by date
+    // first, so a read of a range straight from it goes over the punches of every
+    // employee of the period.
+    addStaffWithTwoPunchesADay(*db);
     QStringList days;
     auto readsWith = [&](int perRead) {
         db->exec("DELETE FROM bpdata");
@@ -244,6 +250,25 @@ TEST_F(PeriodStoreTest, TheServerReadsEachPunchOnceHoweverManyRangesTheRunReads)
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo >= '00001001' AND marca1 = '08:00'"
                          " AND marca2 = '17:00'").toInt(), 400 * 7);
     EXPECT_EQ(boxes.count("stop"), 0);
+}
+
+TEST_F(PeriodStoreTest, ARangeReadFromTheWorkTableReadsEachOfItsPunchesOnce)
+{
+    // Ten employees of the staged punches of 400, read as a run reads its ranges: the rows
+    // of the range alone, once each (the punch table is not looked up again for each one).
+    addStaffWithTwoPunchesADay(*db);
+    TModulo modulo;
+    PeriodStore store(modulo);
+    ASSERT_TRUE(store.stagePunches({}, kMonday, kSunday));
+    const qlonglong before = rowsReadBy(modulo);
+    const auto range = store.stagedPunches(QStringLiteral("00001101"), QStringLiteral("00001110"));
+    const qlonglong read = rowsReadBy(modulo) - before;
+    ASSERT_TRUE(range);
+    ASSERT_EQ(range->size(), 10 * 7 * 2);
+    EXPECT_EQ(range->first().person, QStringLiteral("00001101"));
+    EXPECT_EQ(range->last().person, QStringLiteral("00001110"));
+    EXPECT_LE(read, range->size() + 2) << "rows read for a range of " << range->size() << " punches";
+    store.dropStagedPunches();
 }
 
 TEST_F(PeriodStoreTest, AFailedInsertKeepsTheOldRows)
@@ -438,8 +463,9 @@ TEST_F(PeriodStoreTest, TheRosterOfEachRangeOfEmployeesIsReadWithItsPunches)
 TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployeesNotRead)
 {
     // 600 more employees over a month (more than one write batch before the fault), their
-    // punches read ten employees at a time; at employee 200 the punch table or the roster
-    // goes away, or the connection that reads the punches is ended by the server.
+    // punches read ten employees at a time; at employee 200 the roster goes away, or the
+    // connection that reads the punches is ended by the server. The punch table going away
+    // then changes nothing: the ranges read the punches the run copied at its start.
     db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
              " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', '01' FROM seq_1001_to_1600");
     db->exec("INSERT INTO asiste (codpersona, fecha, hora, tipo) SELECT LPAD(seq, 8, '0'), '2014-09-02', '08:10:00', '01'"
@@ -479,8 +505,7 @@ TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployees
         bool lost;
     };
     const Case cases[] = {
-        {"asiste renamed", 0, renameAsiste, false},
-        {"asiste renamed", 4, renameAsiste, false},
+        {"tareos renamed", 0, renameTareos, false},
         {"tareos renamed", 4, renameTareos, false},
         {"reading connection ended", 0, killReader, true},
         {"reading connection ended", 4, killReader, true},
@@ -527,6 +552,24 @@ TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployees
             EXPECT_TRUE(boxes.boxes().front().text.contains(QStringLiteral("%1 de %2").arg(result.employees).arg(kEmployees)))
                 << boxes.boxes().front().text.toStdString();
         }
+    }
+    for (const int threads : {0, 4}) {
+        SCOPED_TRACE(QStringLiteral("asiste renamed, %1 threads").arg(threads).toStdString());
+        db->exec("UPDATE bpdata SET observaci = 'ANTES'");
+        boxes.clear();
+        FaultAtStep fault(kFaultAt, [&] { renameAsiste(threads); });
+        PeriodRun r(modulo, fault);
+        r.setWorkerThreads(threads);
+        r.setEmployeesPerRead(kPerRead, kPerRead);
+        const PeriodRun::Result result = r.run(month, {});
+        db->exec("RENAME TABLE asiste_away TO asiste");
+        ASSERT_TRUE(fault.faulted);
+        EXPECT_EQ(result.outcome, PeriodRun::Outcome::Done);
+        EXPECT_EQ(result.employees, kEmployees);
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE observaci = 'ANTES'").toInt(), 0);
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo >= '00001001' AND fecha = '2014-09-02'"
+                             " AND marca1 = '08:10'").toInt(), 600);
+        EXPECT_EQ(boxes.count("stop"), 0);
     }
 }
 
