@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+
 namespace velmor::test {
 
 struct RecordedMessage {
@@ -59,11 +61,14 @@ public:
     }
 
 private:
+    // Also from the threads of a test that runs two stations at once.
     void record(const char *kind, const QString &title, const QString &text)
     {
+        const std::lock_guard lock(m_mutex);
         const WaitWindow *wait = waitWindow();
         m_boxes.append({QString::fromLatin1(kind), title, text, wait && wait->isVisible()});
     }
+    std::mutex m_mutex;
     QList<RecordedMessage> m_boxes;
     QList<bool> m_answers;
 };

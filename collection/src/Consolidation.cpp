@@ -328,35 +328,119 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
         m_values.clear();
     });
     if (m_store.transactional(QStringLiteral("asiste")) && m_store.transactional(QStringLiteral("fmarcas"))) {
-        Written written;
-        {
-            // A refused transaction is written again piece by piece, where each failure is shown.
-            ErrorBoxBatch quiet;
-            written = m_marker ? writeAlongside(pending)
-                      : writeTogether(pending, operatorCode) ? Written::Stored
-                      : m_store.connectionLost()            ? Written::Lost
-                      : m_store.refusesEveryRow()           ? Written::Full
-                                                            : Written::Refused;
-        }
-        switch (written) {
-        case Written::Stored:
-            reportTaken(pending, outcome);
-            return;
-        case Written::StoredUnmarked:
-            outcome.failed += int(pending.size());
-            return;
-        case Written::Lost:
-            outcome.connectionLost = true;
-            return;
-        case Written::Full:
-            outcome.writesRefused = true;
-            return;
-        case Written::Refused:
-            break;
+        for (int attempt = 1;; ++attempt) {
+            Written written;
+            bool mayTryAgain = false;
+            {
+                // A refused transaction is written again piece by piece, where each failure is shown.
+                ErrorBoxBatch quiet;
+                const bool locked = m_store.lockWrites();
+                const auto unlock = qScopeGuard([&] {
+                    if (locked && !m_store.connectionLost())
+                        m_store.unlockWrites();
+                });
+                if (m_marker) {
+                    written = writeAlongside(pending, mayTryAgain);
+                } else {
+                    written = writeTogether(pending, operatorCode) ? Written::Stored
+                              : m_store.connectionLost()            ? Written::Lost
+                              : m_store.refusesEveryRow()           ? Written::Full
+                                                                    : Written::Refused;
+                    mayTryAgain = written != Written::Stored && m_store.mayTryAgain();
+                }
+            }
+            switch (written) {
+            case Written::Stored:
+                reportTaken(pending, outcome);
+                return;
+            case Written::StoredUnmarked:
+                outcome.failed += int(pending.size());
+                return;
+            case Written::Lost:
+                // A cluster node whose view changed under the transaction is asked again.
+                if (!mayTryAgain || attempt >= TModulo::kTransactionAttempts) {
+                    outcome.connectionLost = true;
+                    return;
+                }
+                break;
+            case Written::Full:
+                outcome.writesRefused = true;
+                return;
+            case Written::Refused:
+                break;
+            }
+            if (attempt >= TModulo::kTransactionAttempts)
+                break;
+            if (mayTryAgain)
+                m_db.waitBeforeAttempt(attempt + 1);
+            if (written == Written::Lost) {
+                // The other connections' transactions end with them, or here.
+                for (DatabaseThread *side : {m_marker.get(), m_later.get()})
+                    if (side)
+                        side->run([](TModulo &db) {
+                                db.rollback();
+                                return true;
+                            })
+                            .get();
+                ErrorBoxBatch quiet;
+                if (!m_db.fConectar()) {
+                    outcome.connectionLost = true;
+                    return;
+                }
+            }
+            qsizetype dropped = 0;
+            {
+                ErrorBoxBatch quiet;
+                if (!dropStoredMeanwhile(pending, operatorCode, outcome, dropped)) {
+                    if (m_store.connectionLost()) {
+                        outcome.connectionLost = true;
+                        return;
+                    }
+                    break;
+                }
+            }
+            if (pending.isEmpty() || outcome.stopped())
+                return;
+            // A row refused for its own values: written piece by piece, where it is shown.
+            if (!mayTryAgain && dropped == 0)
+                break;
         }
     }
     for (qsizetype at = 0; at < pending.size() && !outcome.stopped(); at += m_batchRows)
         writeBatch(pending.mid(at, m_batchRows), operatorCode, outcome);
+}
+
+bool Consolidation::dropStoredMeanwhile(QList<TakenPunch> &pending, const QString &operatorCode,
+                                        ConsolidationOutcome &outcome, qsizetype &dropped)
+{
+    dropped = 0;
+    const auto stored = m_store.inAsiste(pending);
+    if (!stored)
+        return false;
+    if (stored->isEmpty())
+        return true;
+    QList<TakenPunch> rest, meanwhile;
+    rest.reserve(pending.size() - stored->size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < pending.size(); ++i) {
+        if (next < stored->size() && stored->at(next) == i) {
+            ++next;
+            meanwhile.append(pending.at(i));
+        } else {
+            rest.append(pending.at(i));
+        }
+    }
+    dropped = meanwhile.size();
+    outcome.inAsiste += int(dropped);
+    outcome.inWindow += int(dropped);
+    markInAsiste(meanwhile, outcome);
+    pending = std::move(rest);
+    if (m_marker) {
+        m_values.clear();
+        for (const TakenPunch &p : pending)
+            PunchStore::appendTakenValues(m_values, p, operatorCode);
+    }
+    return true;
 }
 
 namespace {
@@ -373,7 +457,7 @@ bool beginAndWrite(PunchStore &store, Write write)
 }
 } // namespace
 
-Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pending)
+Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pending, bool &mayTryAgain)
 {
     auto marked = m_marker->run([&pending](TModulo &db) {
         PunchStore marks(db);
@@ -406,6 +490,8 @@ Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pe
             .get();
     };
     if (!inserted || !mark.value || !laterInserted.value) {
+        mayTryAgain = (!inserted && m_store.mayTryAgain()) || (!mark.value && mark.mayTryAgain)
+                      || (!laterInserted.value && laterInserted.mayTryAgain);
         if (begun)
             m_store.rollback();
         const bool lost = m_store.connectionLost() || mark.connectionLost || laterInserted.connectionLost;
@@ -419,6 +505,7 @@ Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pe
         return full ? Written::Full : Written::Refused;
     }
     if (!m_store.commit()) {
+        mayTryAgain = m_store.mayTryAgain();
         if (m_store.connectionLost())
             return Written::Lost;
         end(*m_marker, false);
@@ -491,16 +578,64 @@ void Consolidation::writeBatch(const QList<TakenPunch> &batch, const QString &op
         }
         reportTaken(rows, outcome);
     };
-    if (write([&] { return m_store.insertTaken(batch, operatorCode); })) {
-        taken(batch);
+    QList<TakenPunch> rows = batch;
+    bool stored;
+    {
+        ErrorBoxBatch quiet;
+        stored = m_store.insertTaken(rows, operatorCode);
+        if (!stored) {
+            if (stopsTheRun(m_store.connectionLost(), m_store.refusesEveryRow(), outcome))
+                return;
+            // Punches another run stored meanwhile refuse the statement for their keys: they
+            // count as in asiste, and the statement is sent again without them.
+            qsizetype dropped = 0;
+            bool asked;
+            {
+                ErrorBoxBatch recheck;
+                asked = dropStoredMeanwhile(rows, operatorCode, outcome, dropped);
+                if (!asked && stopsTheRun(m_store.connectionLost(), m_store.refusesEveryRow(), outcome))
+                    return;
+                recheck.forget();
+            }
+            if (dropped > 0) {
+                quiet.forget();
+                if (rows.isEmpty())
+                    return;
+            } else {
+                quiet.showLast();
+            }
+        }
+    }
+    if (!stored)
+        stored = !rows.isEmpty() && rows.size() < batch.size()
+                 && write([&] { return m_store.insertTaken(rows, operatorCode); });
+    if (stored) {
+        taken(rows);
     } else if (!outcome.stopped()) {
         // One refused row refuses the statement: take the rows one by one so that each
-        // row that can be stored is, and only those are marked.
-        for (const TakenPunch &p : batch) {
-            if (write([&] { return m_store.insertTaken({p}, operatorCode); }))
+        // row that can be stored is, and only those are marked. A row refused for its key
+        // holds a punch another run stored meanwhile: it counts as in asiste.
+        for (const TakenPunch &p : rows) {
+            bool inserted;
+            bool duplicate = false;
+            {
+                ErrorBoxBatch quiet;
+                inserted = m_store.insertTaken({p}, operatorCode);
+                if (!inserted && !stopsTheRun(m_store.connectionLost(), m_store.refusesEveryRow(), outcome)) {
+                    duplicate = m_store.duplicateKey();
+                    if (!duplicate)
+                        quiet.showLast();
+                }
+            }
+            if (inserted) {
                 taken({p});
-            else if (!outcome.stopped())
+            } else if (duplicate) {
+                ++outcome.inAsiste;
+                ++outcome.inWindow;
+                markInAsiste({p}, outcome);
+            } else if (!outcome.stopped()) {
                 ++outcome.failed;
+            }
             if (outcome.stopped())
                 break;
         }

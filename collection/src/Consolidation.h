@@ -21,6 +21,14 @@
 // without the overlap. Should rows or marks be lost after asiste began to commit, the raw
 // rows stay open, and a later run takes them or finds their punch in asiste and marks
 // them, which loses nothing.
+//
+// Two runs over the same range at once (two stations, or two nodes of a cluster) take
+// the same punches: the later one finds its rows refused, for their keys (the other run
+// stored them), for a deadlock or a lock wait, or, on a cluster, at its commit. A refused
+// transaction is then tried again whole, a few times: the punches another run stored
+// meanwhile count as in asiste (their raw rows are marked) and only the rest are written.
+// A refused statement of the piece by piece writing is handled the same way before its
+// rows are tried alone.
 
 #include "PunchStore.h"
 
@@ -94,7 +102,13 @@ private:
     };
     // The transaction with its marks on the second connection; the asiste values are
     // `m_values`, made ahead with the decisions.
-    Written writeAlongside(const QList<TakenPunch> &pending);
+    // `mayTryAgain`: the failure may pass when the transaction is tried again.
+    Written writeAlongside(const QList<TakenPunch> &pending, bool &mayTryAgain);
+    // Takes out of `pending` the punches asiste holds now (another run stored them), counts
+    // them as in asiste and marks their raw rows; false when the server could not be asked.
+    // `dropped` tells how many went.
+    bool dropStoredMeanwhile(QList<TakenPunch> &pending, const QString &operatorCode, ConsolidationOutcome &outcome,
+                             qsizetype &dropped);
     void writeBatch(const QList<TakenPunch> &batch, const QString &operatorCode, ConsolidationOutcome &outcome);
     void reportTaken(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome);
     // Marks the raw rows whose punch is in asiste already.

@@ -384,8 +384,8 @@ namespace {
 // The rows [first, first + count) in one transaction on `store`, in array-bound requests
 // of kDownloadRequestRows rows: committed when every request was taken, else rolled back
 // (then the outcome has a failure). Statements are counted as kDownloadBatchRows rows.
-BatchOutcome insertInOneTransaction(PunchStore &store, const DownloadedPunches &punches, qsizetype first,
-                                    qsizetype count, const std::function<void(qsizetype)> &advanced)
+BatchOutcome insertOnce(PunchStore &store, const DownloadedPunches &punches, qsizetype first, qsizetype count,
+                        const std::function<void(qsizetype)> &advanced)
 {
     BatchOutcome total;
     if (count <= 0)
@@ -446,6 +446,24 @@ BatchOutcome insertInOneTransaction(PunchStore &store, const DownloadedPunches &
         store.rollback();
     }
     return total;
+}
+
+// The same, tried again whole a few times while another transaction holds or took the
+// same keys (another station downloads the same punches, or a cluster refuses the later of
+// two transactions at its commit): the rows of the attempt that commits are those this
+// download inserted, and the keys the other one stored count as there already.
+BatchOutcome insertInOneTransaction(PunchStore &store, const DownloadedPunches &punches, qsizetype first,
+                                    qsizetype count, const std::function<void(qsizetype)> &advanced)
+{
+    for (int attempt = 1;; ++attempt) {
+        ErrorBoxBatch quiet;
+        BatchOutcome b = insertOnce(store, punches, first, count, advanced);
+        if (b.allSucceeded() || b.stopped() || attempt >= TModulo::kTransactionAttempts || store.connectionLost()
+            || !store.mayTryAgain())
+            return b;
+        quiet.forget();
+        store.waitBeforeAttempt(attempt + 1);
+    }
 }
 } // namespace
 

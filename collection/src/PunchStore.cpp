@@ -1,6 +1,7 @@
 #include "PunchStore.h"
 
 #include "TerminalRegister.h"
+#include "log/ErrorLog.h"
 #include "security/Scramble.h"
 
 #include <QDate>
@@ -324,6 +325,61 @@ bool PunchStore::markTakenTogether(const QList<TakenPunch> &punches)
     m_db.QueryDATA(QStringLiteral("UPDATE fmarcas f JOIN velmor_taken t ON f.codperson = t.codperson"
                                   " AND f.fecha = t.fecha AND f.hora = t.hora SET f.verificado = 'X'"));
     return !m_db.lastFailed();
+}
+
+std::optional<QList<qsizetype>> PunchStore::inAsiste(const QList<TakenPunch> &punches)
+{
+    QList<qsizetype> found;
+    if (punches.isEmpty())
+        return found;
+    // The keys go into a session table of their own, numbered, and are looked up by one
+    // join on asiste's key.
+    m_db.QueryDATA(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS velmor_recheck"
+                                  " (n INT NOT NULL, PRIMARY KEY (n)) ENGINE=MEMORY"
+                                  " SELECT 0 AS n, codpersona, fecha, hora FROM asiste LIMIT 0"));
+    if (m_db.lastFailed())
+        return std::nullopt;
+    m_db.QueryDATA(QStringLiteral("DELETE FROM velmor_recheck"));
+    if (m_db.lastFailed())
+        return std::nullopt;
+    QVariantList params;
+    params.reserve(punches.size() * 4);
+    for (qsizetype i = 0; i < punches.size(); ++i) {
+        const TakenPunch &p = punches.at(i);
+        params << int(i) << p.raw.code << p.raw.date << p.raw.time;
+    }
+    if (!m_db.QueryBULK(QStringLiteral("INSERT INTO velmor_recheck (n, codpersona, fecha, hora) VALUES (?,?,?,?)"), 4,
+                        params))
+        return std::nullopt;
+    const Rows rows = m_db.QuerySELECT(QStringLiteral("SELECT r.n FROM velmor_recheck r JOIN asiste a ON a.fecha = r.fecha"
+                                                      " AND a.hora = r.hora AND a.codpersona = r.codpersona ORDER BY r.n"));
+    if (m_db.lastFailed())
+        return std::nullopt;
+    found.reserve(rows.size());
+    for (const QVariantList &r : rows)
+        found.append(r.value(0).toLongLong());
+    return found;
+}
+
+namespace {
+const QString kWritesLock = QStringLiteral("CONCAT('velmor.consolidation.', DATABASE())");
+constexpr int kWritesLockSeconds = 120;
+} // namespace
+
+bool PunchStore::lockWrites()
+{
+    ErrorBoxBatch quiet;
+    const QVariant got =
+        m_db.QueryVALUE(QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(kWritesLock).arg(kWritesLockSeconds));
+    quiet.forget();
+    return !m_db.lastFailed() && got.toInt() == 1;
+}
+
+void PunchStore::unlockWrites()
+{
+    ErrorBoxBatch quiet;
+    m_db.QueryVALUE(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(kWritesLock));
+    quiet.forget();
 }
 
 bool PunchStore::markTaken(const QList<TakenPunch> &punches)

@@ -124,7 +124,23 @@ public:
     static constexpr int kTakenColumns = 11;
     static void appendTakenValues(QVariantList &values, const TakenPunch &punch, const QString &operatorCode);
     bool markTakenTogether(const QList<TakenPunch> &punches);
+    // The places in `punches` of those whose punch (code, date, time) asiste holds now, as
+    // the server compares them; nothing when the server could not be asked.
+    std::optional<QList<qsizetype>> inAsiste(const QList<TakenPunch> &punches);
     bool lastFailed() const { return m_db.lastFailed(); }
+    // The last failure may pass when the same writes are tried again (TModulo::mayTryAgain).
+    bool mayTryAgain() const { return m_db.mayTryAgain(); }
+    // The last failure refused a row whose key the table holds already.
+    bool duplicateKey() const { return m_db.lastErrorNumber() == 1062; }
+    void waitBeforeAttempt(int attempt) { m_db.waitBeforeAttempt(attempt); }
+    // A lock of the server, by database, that the consolidations of two stations take
+    // around each transaction they write, so that one waits for the other's to end instead
+    // of each holding rows the other waits for on its other connections (the server sees
+    // no deadlock there, only a lock wait that runs out). Nodes of a cluster do not share
+    // it; their conflicts are refused at the commit. False when it was not taken (another
+    // run held it too long, or the server has no such lock): the writes go on without it.
+    bool lockWrites();
+    void unlockWrites();
 
     // Whether the table keeps transactions (asked once per table); false when the question
     // itself failed.

@@ -10,7 +10,12 @@
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 
+#include <QDir>
+
 #include <algorithm>
+#include <functional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace velmor;
@@ -265,6 +270,130 @@ TEST_F(ConsolidationTest, TheOverlappedRunTakesAndMarksWhatARunOneStepAfterTheOt
         EXPECT_EQ(shownBoxes[0], refusing ? 2 * 35 : 0);
         EXPECT_EQ(shownBoxes[1], shownBoxes[0]);
     }
+}
+
+// Two stations consolidating the same range at once. 40 employees with 600 raw punches
+// each, four minutes apart (every second one in the window of the one before): more than
+// one piece of reading and several transactions.
+class TwoStationsTest : public ConsolidationTest {
+protected:
+    void SetUp() override
+    {
+        ConsolidationTest::SetUp();
+        if (!db)
+            return;
+        db->exec("DELETE FROM personal");
+        db->exec("DELETE FROM asiste");
+        db->exec("DELETE FROM fmarcas");
+        db->exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa)"
+                 " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), seq + 10000000, 'S', '01', 'GRU01', 'EMP01'"
+                 " FROM seq_1_to_40");
+        db->exec("INSERT INTO fmarcas (codperson,fecha,hora,device) SELECT LPAD(seq MOD 40 + 1, 8, '0'),"
+                 " DATE_ADD('2014-08-01', INTERVAL (seq DIV 40) DIV 100 DAY),"
+                 " SEC_TO_TIME(6 * 3600 + ((seq DIV 40) MOD 100) * 240), '001' FROM seq_0_to_23999");
+    }
+    ConsolidationOutcome consolidate(TModulo &on, Progress &progress)
+    {
+        Consolidation c(on, progress);
+        c.setTransactionRows(2000);
+        return c.run(QDate(2014, 8, 1), QDate(2014, 8, 31), 420, "OPER1");
+    }
+    // The asiste rows and the marked raw rows.
+    QStringList stored() const
+    {
+        QStringList rows;
+        QSqlQuery q(db->connection());
+        q.exec("SELECT CONCAT_WS('|', codpersona, fecha, hora, archivo, equipo, nombre, codsoc, tipo, aempresa,"
+               " agrupo, apellidos) FROM asiste ORDER BY codpersona, fecha, hora");
+        while (q.next())
+            rows << q.value(0).toString();
+        q.exec("SELECT CONCAT_WS('|', codperson, fecha, hora) FROM fmarcas WHERE verificado = 'X'"
+               " ORDER BY codperson, fecha, hora");
+        while (q.next())
+            rows << q.value(0).toString();
+        return rows;
+    }
+    void reset() const
+    {
+        db->exec("DELETE FROM asiste");
+        db->exec("UPDATE fmarcas SET verificado = ' '");
+    }
+    // What both runs took together, and the punches each found in asiste, against one run.
+    static void expectOneRun(const ConsolidationOutcome &a, const ConsolidationOutcome &b,
+                             const ConsolidationOutcome &alone)
+    {
+        EXPECT_EQ(a.taken + b.taken, alone.taken);
+        EXPECT_EQ(a.inAsiste + b.inAsiste, alone.taken) << "what one took, the other found in asiste";
+        for (const ConsolidationOutcome *o : {&a, &b}) {
+            EXPECT_EQ(o->read, alone.read);
+            EXPECT_EQ(o->failed, 0);
+            EXPECT_EQ(o->inWindow - o->inAsiste, alone.inWindow);
+            EXPECT_FALSE(o->stopped());
+        }
+    }
+};
+
+// Runs `other` once, when the stage of the consolidation's writing reaches `step`: the
+// punches decided up to there are written after it ran.
+class RunAtStep : public NoProgress {
+public:
+    RunAtStep(int step, std::function<void()> other) : m_step(step), m_other(std::move(other)) {}
+    void advance(int done) override
+    {
+        if (done == m_step && m_other)
+            std::exchange(m_other, nullptr)();
+    }
+
+private:
+    int m_step;
+    std::function<void()> m_other;
+};
+
+TEST_F(TwoStationsTest, APunchAnotherRunStoredMeanwhileCountsAsInAsiste)
+{
+    NoProgress quiet;
+    const ConsolidationOutcome alone = consolidate(*modulo, quiet);
+    const QStringList one = stored();
+    ASSERT_GT(alone.taken, 10000);
+    reset();
+    boxes.clear();
+
+    // The other station runs whole while this one has decided its first punches and
+    // written none: every one of this run's writes meets punches the other one stored.
+    ConsolidationOutcome other;
+    RunAtStep meanwhile(1000, [&] {
+        TModulo station;
+        NoProgress none;
+        other = consolidate(station, none);
+    });
+    const ConsolidationOutcome here = consolidate(*modulo, meanwhile);
+    EXPECT_EQ(other.taken, alone.taken);
+    EXPECT_EQ(here.taken, 0);
+    expectOneRun(here, other, alone);
+    EXPECT_EQ(stored(), one);
+    EXPECT_EQ(boxes.count("stop"), 0) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().front().text.toStdString());
+}
+
+TEST_F(TwoStationsTest, TwoRunsAtOnceTakeEachPunchOnceWithoutABox)
+{
+    NoProgress quiet;
+    const ConsolidationOutcome alone = consolidate(*modulo, quiet);
+    const QStringList one = stored();
+    reset();
+    boxes.clear();
+
+    ConsolidationOutcome other;
+    std::thread station([&] {
+        TModulo own;
+        own.setFolder(QDir::currentPath());
+        NoProgress none;
+        other = consolidate(own, none);
+    });
+    const ConsolidationOutcome here = consolidate(*modulo, quiet);
+    station.join();
+    expectOneRun(here, other, alone);
+    EXPECT_EQ(stored(), one);
+    EXPECT_EQ(boxes.count("stop"), 0) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().front().text.toStdString());
 }
 
 TEST_F(ConsolidationTest, AServerLostInTheMiddleStopsTheRunWithOneMessage)

@@ -257,13 +257,16 @@ bool PeriodStore::replaceDaysOf(const QStringList &employees, const QDate &first
 {
     if (employees.isEmpty())
         return true;
-    if (!m_db.begin())
-        return false;
-    if (!deleteRange(employees, first, last) || !insertRows("INSERT", rowParams)) {
-        m_db.rollback();
-        return false;
-    }
-    return m_db.commit();
+    // Tried again whole where another transaction held the days, or a cluster changed its view.
+    return m_db.transaction([&] {
+        if (!m_db.begin())
+            return false;
+        if (!deleteRange(employees, first, last) || !insertRows("INSERT", rowParams)) {
+            m_db.rollback();
+            return false;
+        }
+        return m_db.commit();
+    });
 }
 
 bool PeriodStore::replaceDays(const QString &employee, const QDate &first, const QDate &last,

@@ -101,6 +101,16 @@ bool SchemaStore::lastFailed() const
     return m_db.lastFailed();
 }
 
+QString SchemaStore::lastErrorText() const
+{
+    return m_db.lastErrorText();
+}
+
+bool SchemaStore::clusterNode() const
+{
+    return m_db.clusterNode();
+}
+
 std::optional<qint64> SchemaStore::longestValue(const QString &table, const QString &column, const QString &measure)
 {
     const QString function = measure == QLatin1String("LENGTH") ? QStringLiteral("LENGTH") : QStringLiteral("CHAR_LENGTH");

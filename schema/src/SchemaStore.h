@@ -46,6 +46,10 @@ public:
     // Runs one creation or alteration statement; true when it ran without error.
     bool execute(const QString &statement);
     bool lastFailed() const;
+    // The server's text of the last failure.
+    QString lastErrorText() const;
+    // Whether the server is a node of a synchronous cluster (known once connected).
+    bool clusterNode() const;
 
     // The longest stored value of a column, by `measure` ("CHAR_LENGTH" or "LENGTH").
     std::optional<qint64> longestValue(const QString &table, const QString &column, const QString &measure);

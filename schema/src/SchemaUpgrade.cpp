@@ -138,6 +138,7 @@ void SchemaUpgrade::checkTables(const QStringList &tables, UpgradeReport &report
     ErrorBoxBatch batch;
     QStringList failed;
     QStringList kept;
+    QStringList otherEngine;
     int position = 0;
     for (const QString &name : tables) {
         if (findTable(name.trimmed())) {
@@ -149,12 +150,19 @@ void SchemaUpgrade::checkTables(const QStringList &tables, UpgradeReport &report
             }
             for (const QString &c : check.keptColumns)
                 kept.append(check.table + QLatin1Char('.') + c);
+            if (!check.otherEngine.isEmpty())
+                otherEngine.append(QStringLiteral("%1 (%2): %3").arg(check.table, check.otherEngine,
+                                                                     check.engineReason.trimmed()));
             report.checks.append(check);
         }
         m_progress.columns.advance(++position);
     }
     m_progress.columns.end();
     reportStage(batch, !failed.isEmpty(), QStringLiteral("Error al Revisar las Tablas: ") + joined(failed));
+    if (!otherEngine.isEmpty())
+        msgStop(QStringLiteral("Estas tablas siguen en un motor sin transacciones, no se pudieron pasar a InnoDB: ")
+                    + otherEngine.join(QStringLiteral("; ")),
+                QStringLiteral("Importante"));
     if (!kept.isEmpty())
         msgInfo(QStringLiteral("No se cambio el tipo de las columnas ") + joined(kept)
                     + QStringLiteral(" porque guardan datos que no caben en el nuevo tipo"),
@@ -176,6 +184,18 @@ TableCheck SchemaUpgrade::checkTable(const QString &table)
     const TablePlan plan = planTable(*spec, *existing);
     if (plan.upToDate())
         return check;
+
+    // First the engine, whenever the server can: the corrections and moves that run in one
+    // transaction can then be undone on the table, even where a later step of the check
+    // fails (a key that the stored rows repeat). On a cluster node the nodes hold the same
+    // rows only once the table is on InnoDB: until then an alteration could succeed on one
+    // node and fail on another, so the table is left as it is.
+    const bool cluster = m_store.clusterNode();
+    bool onInnoDB = !plan.engineDiffers() || convertEngine(plan, check);
+    if (!onInnoDB && cluster) {
+        check.failed = true;
+        return check;
+    }
 
     QList<ColumnChange> changes;
     for (const ColumnChange &ch : plan.changes) {
@@ -211,17 +231,34 @@ TableCheck SchemaUpgrade::checkTable(const QString &table)
         }
         check.statements.append(key);
     }
-    // Last, on the table's final columns: an older MyISAM table becomes InnoDB, so that the
-    // corrections and moves that run in one transaction can be undone on it.
-    const QString engine = alterEngineStatement(plan);
-    if (!engine.isEmpty()) {
-        if (!m_store.execute(engine)) {
-            check.failed = true;
-            return check;
-        }
-        check.statements.append(engine);
+    // A table InnoDB did not take as it was may take it with its new columns.
+    if (!onInnoDB && !columns.isEmpty()) {
+        check.otherEngine.clear();
+        check.engineReason.clear();
+        onInnoDB = convertEngine(plan, check);
     }
+    if (!onInnoDB)
+        check.failed = true;
     return check;
+}
+
+bool SchemaUpgrade::convertEngine(const TablePlan &plan, TableCheck &check)
+{
+    const bool cluster = m_store.clusterNode();
+    const QStringList statements = engineStatements(plan, cluster);
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        if (m_store.execute(statements.at(i))) {
+            check.statements.append(statements.at(i));
+            continue;
+        }
+        check.otherEngine = plan.existingEngine;
+        check.engineReason = m_store.lastErrorText();
+        // The copy that did not take the table's place goes (the table itself is untouched).
+        if (cluster && i + 1 < statements.size())
+            m_store.execute(QLatin1String("DROP TABLE IF EXISTS ") + quoteName(engineCopyTable(plan.table)));
+        return false;
+    }
+    return true;
 }
 
 void SchemaUpgrade::insertDefaultRows(UpgradeReport &report)

@@ -31,6 +31,10 @@ struct TableCheck {
     QStringList statements;  // the alterations that ran
     QStringList keptColumns; // changes not made: stored values would not fit the new type
     bool failed = false;     // a statement failed; the rest of the table was left alone
+    // The table stays on an engine without transactions (`engine`): why it could not be
+    // brought to InnoDB (the server's reason). Empty when it is on InnoDB.
+    QString otherEngine;
+    QString engineReason;
 };
 
 struct UpgradeReport {
@@ -72,6 +76,8 @@ public:
 
 private:
     bool createTable(const TableSpec &table, UpgradeReport &report);
+    // Brings the table to InnoDB; false (with the reason in `check`) when it stays on its engine.
+    bool convertEngine(const TablePlan &plan, TableCheck &check);
     void offerMigration();
 
     SchemaStore m_store;

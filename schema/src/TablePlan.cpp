@@ -194,4 +194,32 @@ QString alterEngineStatement(const TablePlan &plan)
     return QLatin1String("ALTER TABLE ") + quoteName(plan.table) + QLatin1String(" ENGINE=InnoDB");
 }
 
+QString engineCopyTable(const QString &table)
+{
+    return QLatin1String("velmor_innodb_") + table;
+}
+
+QString engineFormerTable(const QString &table)
+{
+    return QLatin1String("velmor_former_") + table;
+}
+
+QStringList engineStatements(const TablePlan &plan, bool replicated)
+{
+    if (!plan.engineDiffers())
+        return {};
+    if (!replicated)
+        return {alterEngineStatement(plan)};
+    const QString table = quoteName(plan.table);
+    const QString copy = quoteName(engineCopyTable(plan.table));
+    const QString former = quoteName(engineFormerTable(plan.table));
+    return {QLatin1String("DROP TABLE IF EXISTS ") + copy + QLatin1String(", ") + former,
+            QLatin1String("CREATE TABLE ") + copy + QLatin1String(" LIKE ") + table,
+            QLatin1String("ALTER TABLE ") + copy + QLatin1String(" ENGINE=InnoDB"),
+            QLatin1String("INSERT INTO ") + copy + QLatin1String(" SELECT * FROM ") + table,
+            QLatin1String("RENAME TABLE ") + table + QLatin1String(" TO ") + former + QLatin1String(", ") + copy
+                + QLatin1String(" TO ") + table,
+            QLatin1String("DROP TABLE ") + former};
+}
+
 } // namespace velmor::schema

@@ -76,5 +76,15 @@ QString alterColumnsStatement(const QString &table, const QList<ColumnChange> &c
 QString alterKeyStatement(const TablePlan &plan);
 // "ENGINE=InnoDB" for a table on another engine; empty when it is on InnoDB already.
 QString alterEngineStatement(const TablePlan &plan);
+// The statements that bring a table on another engine to InnoDB, in order; none when it
+// is on InnoDB already. `replicated`: on a cluster node, where rows of a table without
+// transactions reach no other node and an ALTER runs on each node against its own copy,
+// the rows move through statements that replicate: a new InnoDB table of the same
+// columns and keys, filled from the table, takes its name, and the old one is dropped.
+QStringList engineStatements(const TablePlan &plan, bool replicated);
+// The tables those statements leave behind when they stop part way (a check that was
+// ended); they are dropped before the statements run again.
+QString engineCopyTable(const QString &table);
+QString engineFormerTable(const QString &table);
 
 } // namespace velmor::schema

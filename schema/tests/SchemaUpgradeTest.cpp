@@ -171,6 +171,43 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsUpgradedAndKeepsItsRows)
     EXPECT_EQ(second.conceptsInserted, 0);
 }
 
+// An older table is brought to InnoDB whenever the server takes it, also where a later
+// step of its check fails (a `personal` without a key that holds a code twice cannot get
+// its key); one that InnoDB refuses stays on its engine, and the operator is told which
+// and why.
+TEST_F(SchemaUpgradeTest, OlderTablesGoToInnoDBWheneverTheServerTakesThem)
+{
+    createOriginalSchema({"personal", "zkdown"});
+    db->exec("CREATE TABLE personal (codperson char(8) NOT NULL default '', nomperson char(50) NOT NULL default '')"
+             " ENGINE=MyISAM");
+    db->exec("INSERT INTO personal VALUES ('00000001', 'ANA'), ('00000001', 'ANA MARIA'), ('00000002', 'LUIS')");
+    // MyISAM numbers the rows of each code on its own; InnoDB has no such column.
+    db->exec("CREATE TABLE zkdown (codigo varchar(3) NOT NULL default '  ', fkr varchar(2) NOT NULL,"
+             " n int NOT NULL AUTO_INCREMENT, KEY (fkr, n)) ENGINE=MyISAM");
+    db->exec("INSERT INTO zkdown (codigo, fkr) VALUES ('001', 'A'), ('002', 'A')");
+
+    const UpgradeReport report = procesar();
+
+    EXPECT_EQ(engine("personal"), "InnoDB");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM personal"), 3);
+    EXPECT_EQ(engine("zkdown"), "MyISAM");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM zkdown"), 2);
+    EXPECT_EQ(report.failedTables, (QStringList{"personal", "zkdown"}));
+    for (const TableSpec &t : schemaTables())
+        if (t.tableName() != "zkdown")
+            EXPECT_EQ(engine(t.tableName()), "InnoDB") << t.name;
+    QStringList stops;
+    for (const auto &b : boxes.boxes())
+        if (b.kind == "stop")
+            stops << b.text;
+    ASSERT_EQ(stops.size(), 2) << stops.join("\n").toStdString();
+    EXPECT_EQ(stops[0], "Error al Revisar las Tablas: personal, zkdown");
+    EXPECT_TRUE(stops[1].startsWith("Estas tablas siguen en un motor sin transacciones, no se pudieron pasar a "
+                                    "InnoDB: zkdown (MyISAM): Incorrect table definition"))
+        << stops[1].toStdString();
+    EXPECT_FALSE(stops[1].contains("personal"));
+}
+
 TEST_F(SchemaUpgradeTest, ChangedColumnsKeepTheirDefaultAndNullRule)
 {
     createOriginalSchema();

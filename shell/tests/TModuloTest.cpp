@@ -8,6 +8,7 @@
 #include "DatabaseSuite.h"
 #include "PrivateServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -182,6 +183,54 @@ TEST_F(TModuloTest, TransactionsRollBack)
     EXPECT_TRUE(m.QueryDATA("INSERT INTO item (id, name) VALUES (51, 'kept')"));
     EXPECT_TRUE(m.commit());
     EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM item WHERE id = 51").toInt(), 1);
+}
+
+// Two transactions take the same two rows in opposite orders: the server refuses one of
+// them for a deadlock, and transaction() runs it again whole once the other has ended,
+// without a box.
+TEST_F(TModuloTest, ATransactionRefusedForADeadlockIsRunAgainWhole)
+{
+    std::atomic<int> holding{0};
+    const auto swap = [&holding](TModulo &m, int first, int second, const QString &name, int &runs) {
+        return m.transaction([&] {
+            ++runs;
+            if (!m.begin())
+                return false;
+            const auto update = [&](int id) {
+                m.QueryDATA(QStringLiteral("UPDATE item SET name = ? WHERE id = ?"), {name, id});
+                return !m.lastFailed();
+            };
+            bool ok = update(first);
+            if (ok && runs == 1) {
+                // Both hold their first row before either asks for the other one.
+                ++holding;
+                for (int i = 0; i < 2000 && holding.load() < 2; ++i)
+                    QThread::msleep(5);
+            }
+            ok = ok && update(second);
+            if (!ok) {
+                m.rollback();
+                return false;
+            }
+            return m.commit();
+        });
+    };
+    int runsHere = 0, runsThere = 0;
+    bool there = false;
+    std::thread other([&] {
+        TModulo own;
+        own.setFolder(QDir::currentPath());
+        there = swap(own, 2, 1, QStringLiteral("alla"), runsThere);
+    });
+    TModulo here;
+    const bool stored = swap(here, 1, 2, QStringLiteral("aqui"), runsHere);
+    other.join();
+    EXPECT_TRUE(stored);
+    EXPECT_TRUE(there);
+    EXPECT_EQ(runsHere + runsThere, 3) << "one of them ran twice";
+    EXPECT_EQ(boxes.count("stop"), 0);
+    EXPECT_EQ(db->scalar("SELECT COUNT(DISTINCT name) FROM item WHERE id IN (1, 2)").toInt(), 1)
+        << "the one run again wrote both rows last";
 }
 
 TEST_F(TModuloTest, AConnectionTheServerEndedIsMadeAgainByTheNextCall)

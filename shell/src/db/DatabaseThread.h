@@ -30,6 +30,7 @@ struct DatabaseJobResult {
     QString message;      // the box the last failure would have shown
     bool connectionLost = false; // the last statement of the job lost the server
     bool refusesEveryRow = false; // its last failure will repeat for every row (TModulo::refusesEveryRow)
+    bool mayTryAgain = false;     // its last failure may pass when tried again (TModulo::mayTryAgain)
     // Shows that box on the calling (window) thread; false when nothing failed.
     bool showFailure() const;
 };
@@ -56,6 +57,7 @@ public:
                 r.message = quiet.lastMessage();
                 r.connectionLost = db.connectionLost();
                 r.refusesEveryRow = db.refusesEveryRow();
+                r.mayTryAgain = db.mayTryAgain();
                 return r;
             });
         auto result = task->get_future();

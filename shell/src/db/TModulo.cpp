@@ -4,6 +4,7 @@
 #include "BoundValue.h"
 #include "ConnectionFile.h"
 #include "app/ProgramProfile.h"
+#include "log/ErrorLog.h"
 
 #include <QDir>
 #include <QSqlDriver>
@@ -11,6 +12,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QThread>
+
+#include <algorithm>
 #include <atomic>
 
 namespace velmor {
@@ -161,6 +165,13 @@ bool TModulo::fConectar()
     }
     QSqlQuery mode(db);
     mode.exec(QString::fromLatin1(kSessionMode)); // servers other than MySQL may refuse it
+    // A cluster node (MariaDB Galera) reads what the other nodes committed only once it has
+    // applied it; the reads of this connection wait for that. Other servers have no such
+    // variable, or have it off.
+    m_clusterNode = mode.exec(QStringLiteral("SELECT @@wsrep_on")) && mode.next() && mode.value(0).toInt() == 1;
+    if (m_clusterNode)
+        mode.exec(QStringLiteral("SET SESSION wsrep_sync_wait = @@session.wsrep_sync_wait | 1"));
+    mode.finish();
     lConnected = true;
     m_connectionLost = false;
     return true;
@@ -180,12 +191,16 @@ void TModulo::startRequest()
     m_connectionLost = false;
     m_refusesEveryRow = false;
     m_affected = 0;
+    m_lastNumber = 0;
+    m_lastText.clear();
     m_lastInsertId = QVariant();
 }
 
 void TModulo::failed(const QString &text, int number, const QString &code, const char *procedure)
 {
     m_lastFailed = true;
+    m_lastNumber = number;
+    m_lastText = text;
     m_connectionLost = isConnectionLoss(number, code);
     m_refusesEveryRow = !m_connectionLost && isRefusalOfEveryRow(number, text);
     // The server answered a refusal: the connection still serves, when asked to keep it.
@@ -376,6 +391,59 @@ bool TModulo::commit()
     if (!db.isOpen())
         m_connectionLost = true;
     return false;
+}
+
+bool TModulo::mayTryAgain() const
+{
+    if (!m_lastFailed)
+        return false;
+    if (conflicted())
+        return true;
+    // A cluster node that is not part of the cluster's primary view for a moment refuses
+    // with 1047; one whose view changes under a commit may drop the connection.
+    return m_clusterNode && (m_lastNumber == 1047 || m_connectionLost);
+}
+
+void TModulo::waitBeforeAttempt(int attempt)
+{
+    if (attempt < 2)
+        return;
+    // 0.25, 0.5, 1 and 2 s (conflicts) or 1, 2, 3 and 4 s (a cluster changing its view).
+    const bool view = m_clusterNode && (m_connectionLost || m_lastNumber == 1047);
+    const int ms = view ? 1000 * (attempt - 1) : 250 << std::min(attempt - 2, 3);
+    QThread::msleep(ulong(ms));
+}
+
+bool TModulo::transaction(const std::function<bool()> &work)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (attempt == kTransactionAttempts)
+            return work();
+        ErrorBoxBatch quiet;
+        if (work())
+            return true;
+        if (!mayTryAgain()) {
+            quiet.showLast();
+            return false;
+        }
+        waitBeforeAttempt(attempt + 1);
+        // A node that lost the connection is asked again: one that does not take a
+        // connection ends the attempts, as a server that is gone does.
+        if (m_connectionLost) {
+            bool back;
+            {
+                ErrorBoxBatch connect;
+                back = fConectar();
+                connect.forget();
+            }
+            if (!back) {
+                m_lastFailed = true;
+                quiet.showLast();
+                return false;
+            }
+        }
+        quiet.forget();
+    }
 }
 
 void TModulo::rollback()

@@ -65,6 +65,14 @@ public:
     // or it takes no rows at all now (its table or disk is full, it is read-only). A bulk
     // run stops on it; a refusal of one row's values is not such a failure.
     bool refusesEveryRow() const { return m_connectionLost || m_refusesEveryRow; }
+    // Whether the last failure refused a transaction for its conflict with another one: a
+    // deadlock (1213, also how a cluster refuses the later of two transactions that change
+    // the same rows) or a lock wait that ran out (1205). The same transaction run again
+    // whole, once the other one has ended, may succeed.
+    bool conflicted() const { return m_lastFailed && (m_lastNumber == 1213 || m_lastNumber == 1205); }
+    // The server's number and text of the last failure (0 and empty after a success).
+    int lastErrorNumber() const { return m_lastFailed ? m_lastNumber : 0; }
+    QString lastErrorText() const { return m_lastFailed ? m_lastText : QString(); }
     int affectedRows() const { return m_affected; }
     QVariant lastInsertId() const { return m_lastInsertId; }
     // Column names of the last QuerySELECT, in select order.
@@ -75,6 +83,27 @@ public:
     bool begin();
     bool commit();
     void rollback();
+
+    // Runs `work`, one whole transaction (begin, statements, commit, with a rollback where
+    // it fails), and runs it again whole, after a short wait, while it fails in a way another
+    // attempt can get past: a conflict with another transaction (conflicted()), or, on a
+    // cluster node, the node not ready (1047) or the connection lost while the cluster
+    // changes its view, as long as the node takes a connection again. At most
+    // kTransactionAttempts runs; the failures of the runs that are tried again show no box.
+    // `work` must leave nothing behind when it fails (every attempt starts afresh).
+    bool transaction(const std::function<bool()> &work);
+    static constexpr int kTransactionAttempts = 5;
+    // Whether the last failure is one that transaction() tries again.
+    bool mayTryAgain() const;
+    // Waits before attempt `attempt` (2, 3, ...): longer each time, a few seconds in all, so
+    // that a cluster has installed its new view by the last one.
+    void waitBeforeAttempt(int attempt);
+
+    // Whether the server of the last connection is a node of a synchronous cluster
+    // (@@wsrep_on). On such a node every connection waits, before each read, until the node
+    // has applied what the others committed (wsrep_sync_wait), so that it reads what other
+    // stations wrote through other nodes.
+    bool clusterNode() const { return m_clusterNode; }
 
     // On: a statement the server refused leaves the connection open for the next one (a
     // bulk run retrying row by row must not connect again for every refused row); a lost
@@ -119,6 +148,9 @@ private:
     bool m_keepOnRefusal = false;
     int m_readTimeout = kReadTimeoutSeconds;
     int m_affected = 0;
+    int m_lastNumber = 0;
+    QString m_lastText;
+    bool m_clusterNode = false;
     QVariant m_lastInsertId;
     QStringList m_lastColumns;
     // The last data statement with values, kept prepared.

@@ -52,6 +52,13 @@ public:
     bool showLast();
     // Shows one stop box when anything failed; returns whether it did.
     bool reportOnce(const QString &message, const QString &title = QStringLiteral("Importante"));
+    // Forgets the failures so far: what they stood for was done again and succeeded, or
+    // is said otherwise. They stay in the error table.
+    void forget()
+    {
+        m_failures = 0;
+        m_lastMessage.clear();
+    }
 
 private:
     friend class ErrorLog;

@@ -1,0 +1,417 @@
+// The programs on a 3-node MariaDB Galera cluster (scripts/test --cluster starts it): the
+// structure check of an older MyISAM database, two consolidations of one range through
+// two nodes at once, and a period processing while a node is killed. After each, every
+// table holds the same rows, with the same CHECKSUM TABLE, on the three nodes.
+//
+// The nodes come from VELMOR_CLUSTER_PORTS (three loopback ports); VELMOR_CLUSTER_SCRIPT
+// is scripts/cluster, which kills a node and starts it again. Without them the suite skips.
+
+#include "Consolidation.h"
+#include "PeriodRun.h"
+#include "PunchDownload.h"
+#include "PunchImport.h"
+#include "RecordingMessages.h"
+#include "SchemaRegistry.h"
+#include "SchemaSql.h"
+#include "SchemaUpgrade.h"
+#include "TestDatabase.h"
+#include "TestWorkDir.h"
+#include "app/ProgramProfile.h"
+#include "db/ConnectionFile.h"
+#include "db/TModulo.h"
+#include "ui/Progress.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
+
+using namespace velmor;
+
+namespace {
+
+QList<int> clusterPorts()
+{
+    QList<int> ports;
+    for (const QString &p : qEnvironmentVariable("VELMOR_CLUSTER_PORTS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ports.append(p.trimmed().toInt());
+    return ports;
+}
+
+// Runs scripts/cluster with `args`; true when it ended well.
+bool clusterScript(const QStringList &args)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(qEnvironmentVariable("VELMOR_CLUSTER_SCRIPT"), args);
+    return script.waitForFinished(300000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+}
+
+class ClusterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ports = clusterPorts();
+        if (ports.size() != 3 || qEnvironmentVariable("VELMOR_CLUSTER_SCRIPT").isEmpty())
+            GTEST_SKIP() << "no cluster (run through scripts/test --cluster)";
+        setCurrentProgram(ProgramKind::Main);
+        ASSERT_TRUE(clusterScript({QStringLiteral("start")})) << "the three nodes run and are synced";
+        server = test::serverAddress();
+        server.port = ports.first();
+        db = std::make_unique<test::TestDatabase>(QStringLiteral("cluster"), server);
+        db->exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+        // Each node's folder holds a connection file to it, as the stations' folders would.
+        for (int n = 0; n < 3; ++n) {
+            const QString folder = dir.path() + QStringLiteral("/node%1").arg(n + 1);
+            QDir().mkpath(folder);
+            ConnectionSettings settings = db->connectionSettings();
+            settings.port = QString::number(ports.at(n));
+            QString error;
+            ASSERT_TRUE(writeConnectionFile(folder + QLatin1Char('/') + QString::fromLatin1(kConnectionFileName),
+                                            settings, &error))
+                << error.toStdString();
+            folders.append(folder);
+        }
+        // The station in the working folder works through the first node.
+        QFile::copy(folders.first() + QLatin1Char('/') + QString::fromLatin1(kConnectionFileName),
+                    QString::fromLatin1(kConnectionFileName));
+    }
+    void TearDown() override { db.reset(); }
+
+    std::unique_ptr<TModulo> station(int node) const
+    {
+        auto m = std::make_unique<TModulo>();
+        m->setFolder(folders.at(node - 1));
+        return m;
+    }
+
+    // A connection of the test to one node, whose reads wait for what the others committed.
+    QSqlDatabase node(int n) const
+    {
+        const QString name = QStringLiteral("%1-node%2").arg(db->name()).arg(n);
+        if (QSqlDatabase::contains(name))
+            return QSqlDatabase::database(name);
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        c.setHostName(server.host);
+        c.setPort(ports.at(n - 1));
+        c.setUserName(server.user);
+        c.setPassword(server.password);
+        c.setDatabaseName(db->name());
+        EXPECT_TRUE(c.open()) << c.lastError().text().toStdString();
+        QSqlQuery(c).exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+        return c;
+    }
+    void closeNodes() const
+    {
+        for (int n = 1; n <= 3; ++n) {
+            const QString name = QStringLiteral("%1-node%2").arg(db->name()).arg(n);
+            if (QSqlDatabase::contains(name)) {
+                QSqlDatabase::database(name, false).close();
+                QSqlDatabase::removeDatabase(name);
+            }
+        }
+    }
+    QVariant value(int n, const QString &sql) const
+    {
+        QSqlQuery q(node(n));
+        if (!q.exec(sql) || !q.next()) {
+            ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+            return {};
+        }
+        return q.value(0);
+    }
+
+    // Every table of the test database on one node: its engine, its rows (sorted, as text)
+    // and its CHECKSUM TABLE.
+    struct TableState {
+        QString engine;
+        QStringList rows;
+        QString checksum;
+        bool operator==(const TableState &) const = default;
+    };
+    QMap<QString, TableState> tablesOn(int n) const
+    {
+        QMap<QString, TableState> out;
+        QSqlQuery q(node(n));
+        q.exec(QStringLiteral("SELECT TABLE_NAME, ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"));
+        while (q.next())
+            out[q.value(0).toString()].engine = q.value(1).toString();
+        for (auto t = out.begin(); t != out.end(); ++t) {
+            QSqlQuery rows(node(n));
+            EXPECT_TRUE(rows.exec(QStringLiteral("SELECT * FROM `%1`").arg(t.key()))) << rows.lastError().text().toStdString();
+            const int columns = rows.record().count();
+            while (rows.next()) {
+                QStringList values;
+                for (int c = 0; c < columns; ++c)
+                    values << rows.value(c).toString();
+                t->rows << values.join(QLatin1Char('|'));
+            }
+            std::sort(t->rows.begin(), t->rows.end());
+            QSqlQuery sum(node(n));
+            if (sum.exec(QStringLiteral("CHECKSUM TABLE `%1`").arg(t.key())) && sum.next())
+                t->checksum = sum.value(1).toString();
+        }
+        return out;
+    }
+    // The three nodes hold the same tables, rows and checksums; returns the first node's.
+    QMap<QString, TableState> expectSameOnEveryNode() const
+    {
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(value(n, QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
+                                              " WHERE VARIABLE_NAME = 'wsrep_cluster_size'"))
+                          .toInt(),
+                      3)
+                << "node " << n << " is in the cluster";
+        const auto first = tablesOn(1);
+        EXPECT_FALSE(first.isEmpty());
+        for (int n = 2; n <= 3; ++n) {
+            const auto other = tablesOn(n);
+            EXPECT_EQ(other.keys(), first.keys()) << "node " << n;
+            for (auto t = first.cbegin(); t != first.cend(); ++t) {
+                const TableState there = other.value(t.key());
+                EXPECT_EQ(there.engine, t->engine) << t.key().toStdString() << " on node " << n;
+                EXPECT_EQ(there.rows.size(), t->rows.size()) << t.key().toStdString() << " on node " << n;
+                EXPECT_TRUE(there.rows == t->rows) << t.key().toStdString() << " rows on node " << n;
+                EXPECT_EQ(there.checksum, t->checksum) << t.key().toStdString() << " on node " << n;
+            }
+        }
+        return first;
+    }
+
+    void createSchema() const
+    {
+        NoProgress a, b, c;
+        schema::UpgradeReport report;
+        const auto through = station(1);
+        schema::SchemaUpgrade upgrade(*through, {a, b, c});
+        upgrade.createDatabase(report);
+        ASSERT_TRUE(report.failedTables.isEmpty());
+    }
+
+    QList<int> ports;
+    test::ServerAddress server;
+    std::unique_ptr<test::TestDatabase> db;
+    test::TestWorkDir dir;
+    QStringList folders;
+    test::RecordingMessages boxes;
+};
+
+} // namespace
+
+// An older database's MyISAM tables, whose rows only the node that holds them has: the
+// structure check brings them to InnoDB through statements that replicate, so that every
+// node holds the rows (with a `personal` without a key and a code twice, whose key then
+// cannot be built on any node).
+TEST_F(ClusterTest, TheStructureCheckOfAnOlderDatabaseKeepsItsRowsOnEveryNode)
+{
+    for (const schema::TableSpec &t : schema::schemaTables())
+        if (t.tableName() != QLatin1String("personal"))
+            db->exec(schema::createTableStatement(t, schema::Shape::Original));
+    db->exec("CREATE TABLE personal (codperson char(8) NOT NULL default '', nomperson char(50) NOT NULL default '',"
+             " gpempresa char(5) NOT NULL default '', gpgrupo char(5) NOT NULL default '',"
+             " gpopcional char(5) NOT NULL default '', activo char(1) NOT NULL default 'S') ENGINE=MyISAM");
+    db->exec("INSERT INTO personal (codperson, nomperson, gpempresa) SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq),"
+             " 'E0001' FROM seq_1_to_300");
+    db->exec("INSERT INTO personal (codperson, nomperson) VALUES ('00000007', 'OTRO SIETE')");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora) SELECT LPAD(seq MOD 300 + 1, 8, '0'),"
+             " DATE_ADD('2024-03-01', INTERVAL seq DIV 1200 DAY), SEC_TO_TIME(6 * 3600 + (seq DIV 300) MOD 4 * 3600)"
+             " FROM seq_0_to_11999");
+    db->exec("INSERT INTO hphuella (codperson, dniperson, ndedo, hstring, zfcom) VALUES"
+             " ('00000001', '12345678', '15', 'abc', 'ZK')");
+    db->exec("INSERT INTO fmarcas (codperson, fecha, hora, device) VALUES ('00000001', '2024-03-01', '08:00:00', '001')");
+    EXPECT_EQ(value(2, "SELECT COUNT(*) FROM asiste").toInt(), 0) << "the rows of MyISAM tables do not replicate";
+
+    NoProgress a, b, c;
+    const auto through = station(1);
+    schema::SchemaUpgrade upgrade(*through, {a, b, c});
+    const schema::UpgradeReport report = upgrade.procesar();
+    EXPECT_EQ(report.failedTables, QStringList{"personal"}) << "its key: the code 00000007 twice";
+
+    const auto tables = expectSameOnEveryNode();
+    for (auto t = tables.cbegin(); t != tables.cend(); ++t)
+        EXPECT_EQ(t->engine, "InnoDB") << t.key().toStdString();
+    EXPECT_EQ(tables.value("asiste").rows.size(), 12000);
+    EXPECT_EQ(tables.value("personal").rows.size(), 301);
+    EXPECT_EQ(tables.value("hphuella").rows.size(), 1);
+    // The next change of a row applies on every node.
+    db->exec("UPDATE hphuella SET hstring = 'def'");
+    db->exec("UPDATE asiste SET estado = 'X' WHERE codpersona = '00000001'");
+    expectSameOnEveryNode();
+}
+
+// Two stations consolidate the same range at once through two nodes: each punch is taken
+// once, the punches the other one stored count as in asiste, no box is shown, and asiste
+// holds the rows one run alone gives.
+TEST_F(ClusterTest, TwoConsolidationsOfOneRangeThroughTwoNodes)
+{
+    createSchema();
+    db->exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa)"
+             " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), seq + 10000000, 'S', '01', 'GRU01', 'EMP01'"
+             " FROM seq_1_to_60");
+    db->exec("INSERT INTO fmarcas (codperson,fecha,hora,device) SELECT LPAD(seq MOD 60 + 1, 8, '0'),"
+             " DATE_ADD('2014-08-01', INTERVAL (seq DIV 60) DIV 100 DAY),"
+             " SEC_TO_TIME(6 * 3600 + ((seq DIV 60) MOD 100) * 240), '001' FROM seq_0_to_35999");
+    const auto consolidate = [](TModulo &on) {
+        NoProgress quiet;
+        Consolidation c(on, quiet);
+        c.setTransactionRows(3000);
+        return c.run(QDate(2014, 8, 1), QDate(2014, 8, 31), 420, "OPER1");
+    };
+    const auto stored = [&] {
+        return std::make_pair(tablesOn(1).value("asiste").rows, tablesOn(1).value("fmarcas").rows);
+    };
+    const ConsolidationOutcome alone = consolidate(*station(3));
+    ASSERT_GT(alone.taken, 15000);
+    const auto one = stored();
+    db->exec("DELETE FROM asiste");
+    db->exec("UPDATE fmarcas SET verificado = ' '");
+    boxes.clear();
+
+    ConsolidationOutcome second;
+    std::thread other([&] { second = consolidate(*station(2)); });
+    const ConsolidationOutcome first = consolidate(*station(1));
+    other.join();
+    EXPECT_EQ(boxes.count("stop"), 0) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().front().text.toStdString());
+    EXPECT_EQ(first.taken + second.taken, alone.taken);
+    EXPECT_EQ(first.inAsiste + second.inAsiste, alone.taken);
+    EXPECT_EQ(first.failed + second.failed, 0);
+    EXPECT_TRUE(stored() == one) << "asiste and the marks as one run leaves them";
+    expectSameOnEveryNode();
+}
+
+namespace {
+// A "data.vel" of the punches `first` to `last`: 100 employees, 100 punches a day each.
+QString resultText(int first, int last)
+{
+    QString text = QStringLiteral("%1\r\n").arg(last - first + 1);
+    for (int i = first; i <= last; ++i)
+        text += QStringLiteral("%1   %2   %3\r\n")
+                    .arg(QString::number(i % 100 + 1).rightJustified(8, QLatin1Char('0')),
+                         QDate(2014, 8, 1).addDays(i / 10000).toString(Qt::ISODate),
+                         QTime(6, 0).addSecs((i / 100) % 100 * 600).toString(QStringLiteral("HH:mm:ss")));
+    return text;
+}
+} // namespace
+
+// Two downloads with 25,000 punches in common, through two nodes at once: the log holds
+// each punch once, and each download counts the rows it stored itself.
+TEST_F(ClusterTest, TwoDownloadsThroughTwoNodesCountWhatEachStored)
+{
+    createSchema();
+    const TerminalEntry terminal{QStringLiteral("001"), QStringLiteral("RELOJ 1"), QStringLiteral("127.0.0.1"),
+                                 QStringLiteral("ZK"), QStringLiteral("4370"), false};
+    const auto download = [&terminal](TModulo &on, const QString &text) {
+        NoProgress quiet;
+        PunchDownload d(on, quiet, nullptr);
+        return d.store(terminal, text, false);
+    };
+    const QString textHere = resultText(0, 49999), textThere = resultText(25000, 74999);
+    DownloadOutcome there;
+    std::thread other([&] { there = download(*station(2), textThere); });
+    const DownloadOutcome here = download(*station(1), textHere);
+    other.join();
+    EXPECT_EQ(value(1, "SELECT COUNT(*) FROM fmarcas").toInt(), 75000);
+    EXPECT_EQ(here.batches.stored, 50000);
+    EXPECT_EQ(there.batches.stored, 50000);
+    EXPECT_EQ(here.batches.inserted + there.batches.inserted, 75000)
+        << here.batches.inserted << " and " << there.batches.inserted;
+    EXPECT_EQ(boxes.count("stop"), 0) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().front().text.toStdString());
+    expectSameOnEveryNode();
+
+    // Two USB-stick files with the same punches in common: "Total de Marcas Nuevas" of each
+    // import counts the rows it stored.
+    db->exec("DELETE FROM fmarcas");
+    db->exec("INSERT INTO zfreloj (zfnumero, zfnombre, zfcom) VALUES ('001', 'RELOJ 1', 'ZK')");
+    const auto file = [](const QString &name, int from, int to) {
+        QFile f(name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = from; i <= to; ++i)
+            f.write(QStringLiteral("%1  %2 %3\r\n")
+                        .arg(QString::number(i % 100 + 1).rightJustified(10, QLatin1Char('0')),
+                             QDate(2014, 8, 1).addDays(i / 10000).toString(Qt::ISODate),
+                             QTime(6, 0).addSecs((i / 100) % 100 * 600).toString(QStringLiteral("HH:mm:ss")))
+                        .toLatin1());
+        return QFileInfo(name).absoluteFilePath();
+    };
+    const QString one = file(QStringLiteral("001_uno.dat"), 0, 29999), two = file(QStringLiteral("001_dos.dat"), 15000, 44999);
+    const auto import = [](TModulo &on, const QString &path) {
+        NoProgress quiet;
+        return PunchImport(on, quiet).importFile(path, ImportSource::UsbStick);
+    };
+    ImportOutcome second;
+    std::thread otherImport([&] { second = import(*station(2), two); });
+    const ImportOutcome first = import(*station(1), one);
+    otherImport.join();
+    EXPECT_EQ(value(1, "SELECT COUNT(*) FROM fmarcas").toInt(), 45000);
+    EXPECT_EQ(first.punches, 30000);
+    EXPECT_EQ(second.punches, 30000);
+    EXPECT_EQ(first.batches.inserted + second.batches.inserted, 45000)
+        << first.batches.inserted << " and " << second.batches.inserted;
+    EXPECT_EQ(boxes.count("stop"), 0) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().front().text.toStdString());
+    expectSameOnEveryNode();
+}
+
+namespace {
+// Kills a node when the rebuilding of the days reaches `step`.
+class KillNodeAtStep : public NoProgress {
+public:
+    KillNodeAtStep(int node, int step) : m_node(node), m_step(step) {}
+    void begin(const QString &text, int) override { m_rebuilding = text == PeriodRun::kRebuildingStage; }
+    void advance(int done) override
+    {
+        if (m_rebuilding && done == m_step && !killed)
+            killed = clusterScript({QStringLiteral("kill"), QString::number(m_node)});
+    }
+    bool killed = false;
+
+private:
+    int m_node, m_step;
+    bool m_rebuilding = false;
+};
+} // namespace
+
+// A node is killed under a period processing through another one: the run stores every
+// employee (a commit that fails while the cluster installs its new view is tried again),
+// and once the node is back the three hold the same days.
+TEST_F(ClusterTest, ProcessingWhileANodeIsKilled)
+{
+    createSchema();
+    db->exec("INSERT INTO horario (codhorario, ingreso1, salida1, ingreso2, salida2, ingreso3, salida3, descanso,"
+             " thorario, corteds, cierredia) VALUES ('01','08:00','12:00','00:00','00:00','13:00','17:00',' DO_','N',"
+             "'05:00','')");
+    db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
+             " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', '01' FROM seq_1_to_2000");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, aempresa, agrupo, tipo, control)"
+             " SELECT LPAD(seq MOD 2000 + 1, 8, '0'), DATE_ADD('2014-09-08', INTERVAL seq DIV 8000 DAY),"
+             " ELT(1 + (seq DIV 2000) MOD 4, '08:05:00', '12:00:00', '13:00:00', '17:00:00'), 'EMP01', 'GRU01', '01',"
+             " '1' FROM seq_0_to_47999");
+
+    const auto through = station(2);
+    // Node 1 is the test's own connection: node 3 goes.
+    KillNodeAtStep killer(3, 300);
+    const PeriodRun::Result result = PeriodRun(*through, killer).run({QDate(2014, 9, 8), QDate(2014, 9, 14), false}, {});
+    ASSERT_TRUE(killer.killed);
+    EXPECT_EQ(result.outcome, PeriodRun::Outcome::Done);
+    EXPECT_FALSE(result.connectionLost);
+    EXPECT_EQ(result.employees, 2000);
+    EXPECT_EQ(boxes.count("stop"), 0) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().front().text.toStdString());
+    // A rerun at once through the other node that is left.
+    NoProgress quiet;
+    const PeriodRun::Result rerun = PeriodRun(*station(1), quiet).run({QDate(2014, 9, 8), QDate(2014, 9, 14), false}, {});
+    EXPECT_EQ(rerun.employees, 2000);
+    EXPECT_EQ(boxes.count("stop"), 0) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().front().text.toStdString());
+
+    closeNodes();
+    ASSERT_TRUE(clusterScript({QStringLiteral("rejoin"), QStringLiteral("3")}));
+    const auto tables = expectSameOnEveryNode();
+    EXPECT_EQ(tables.value("bpdata").rows.size(), 2000 * 7);
+}
