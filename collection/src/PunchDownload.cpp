@@ -4,6 +4,7 @@
 #include "PunchLines.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
+#include "TerminalRegister.h"
 
 #include "db/DatabaseThread.h"
 #include "log/ErrorLog.h"
@@ -574,6 +575,13 @@ void PunchDownload::clear(const TerminalEntry &terminal, const ResultTextSource 
         }
         outcome.rejectedFile = path;
         msgInfo(rejectedText(terminal, rejected) + QStringLiteral("; se guardaron en ") + path, QStringLiteral("Aviso"));
+    }
+    // The backup's name begins with the terminal number: one read from a row that does not
+    // hold the register's three digits ("../", "/tm") would put the file anywhere.
+    if (!isTerminalNumber(terminal.number)) {
+        keepLog(terminal, QStringLiteral("el numero del reloj \"%1\" no es de 3 digitos, no se puede escribir su copia")
+                              .arg(terminal.number));
+        return;
     }
     const QString backup = backupFileName(terminal.number, m_clock());
     if (!writeText(backup, text)) {

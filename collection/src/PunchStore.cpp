@@ -1,6 +1,7 @@
 #include "PunchStore.h"
 
 #include "TerminalRegister.h"
+#include "app/AccessLevel.h"
 #include "log/ErrorLog.h"
 #include "security/Scramble.h"
 
@@ -436,6 +437,8 @@ std::optional<TerminalRow> PunchStore::terminal(const QString &number)
 
 bool PunchStore::insertTerminal(const TerminalRow &t)
 {
+    if (!levelAllows(Maintenance::Add))
+        return false;
     m_db.QueryDATA(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zftipo,zfip,zfcom,zkpuerto,modo)"
                                   " VALUES (?,?,?,?,?,?,?)"),
                    {t.zfnumero, t.zfnombre, t.zftipo, t.zfip, t.zfcom, t.zkpuerto, t.modo});
@@ -444,6 +447,8 @@ bool PunchStore::insertTerminal(const TerminalRow &t)
 
 bool PunchStore::updateTerminal(const TerminalRow &t)
 {
+    if (!levelAllows(Maintenance::Edit))
+        return false;
     m_db.QueryDATA(QStringLiteral("UPDATE zfreloj SET zfnombre=?,zftipo=?,zfip=?,zfcom=?,zkpuerto=?,modo=?"
                                   " WHERE zfnumero=?"),
                    {t.zfnombre, t.zftipo, t.zfip, t.zfcom, t.zkpuerto, t.modo, t.zfnumero});
@@ -452,6 +457,8 @@ bool PunchStore::updateTerminal(const TerminalRow &t)
 
 bool PunchStore::deleteTerminal(const QString &number)
 {
+    if (!levelAllows(Maintenance::Delete))
+        return false;
     m_db.QueryDATA(QStringLiteral("DELETE FROM zfreloj WHERE zfnumero=?"), {number});
     return !m_db.lastFailed();
 }

@@ -25,6 +25,13 @@ QString joinIp(const QStringList &fields)
     return trimmed.join(QLatin1Char('.'));
 }
 
+bool isTerminalNumber(const QString &number)
+{
+    return number.size() == 3 && std::all_of(number.begin(), number.end(), [](QChar c) {
+               return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+           });
+}
+
 QString nextTerminalNumber(std::optional<int> highest)
 {
     return QString::number(highest ? *highest + 1 : 1).rightJustified(3, QLatin1Char('0'));

@@ -15,6 +15,9 @@ QString joinIp(const QStringList &fields);
 // "001" for an empty register, else the highest number + 1, zero-padded to 3.
 QString nextTerminalNumber(std::optional<int> highest);
 QString familyPort(const QString &family); // "ZK" 4370, "QN" 5005
+// A terminal number as the register keeps it: three digits ("001"). A row written by other
+// means may hold anything; such a number never becomes part of a file name.
+bool isTerminalNumber(const QString &number);
 
 // What a QN model holds; its name is the start of the product text the terminal reports.
 struct QnModel {

@@ -4,6 +4,7 @@
 #include "ProgramReportContext.h"
 #include "TerminalListing.h"
 #include "TerminalModelName.h"
+#include "app/AccessLevel.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
@@ -163,6 +164,8 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     m_test = new QPushButton(QStringLiteral("Test"), options);
     m_grabar = new QPushButton(QStringLiteral("Grabar"), options);
     auto *admin = new QPushButton(QStringLiteral("Eliminar Admin"), options);
+    // Clearing a terminal's administrators takes away what it keeps, as a deletion does.
+    admin->setEnabled(levelAllows(Maintenance::Delete, level));
     connect(m_test, &QPushButton::clicked, this, &Trelojes::test);
     connect(m_grabar, &QPushButton::clicked, this, &Trelojes::grabar);
     connect(admin, &QPushButton::clicked, this, &Trelojes::eliminarAdmin);
@@ -267,6 +270,8 @@ void Trelojes::selectRow(int row)
 
 void Trelojes::agregar()
 {
+    if (!levelAllows(Maintenance::Add))
+        return;
     bool ok = false;
     const auto highest = m_store.highestTerminalNumber(&ok);
     if (!ok) {
@@ -294,6 +299,8 @@ void Trelojes::agregar()
 
 void Trelojes::editar()
 {
+    if (!levelAllows(Maintenance::Edit))
+        return;
     if (!chosen()) {
         msgInfo(QStringLiteral("Seleccione un Reloj"));
         return;
@@ -316,7 +323,7 @@ TerminalRow Trelojes::rowFromFields() const
 
 void Trelojes::grabar()
 {
-    if (m_mode == Mode::Browse)
+    if (m_mode == Mode::Browse || !levelAllows(m_mode == Mode::Adding ? Maintenance::Add : Maintenance::Edit))
         return;
     if (const auto bad = badIpField({m_ip[0]->text(), m_ip[1]->text(), m_ip[2]->text(), m_ip[3]->text()})) {
         msgInfo(QStringLiteral("Error en el Formato de la IP"));
@@ -356,6 +363,8 @@ void Trelojes::grabar()
 
 void Trelojes::eliminar()
 {
+    if (!levelAllows(Maintenance::Delete))
+        return;
     const auto row = chosen();
     if (!row) {
         msgInfo(QStringLiteral("Seleccione un Reloj"));
@@ -433,6 +442,8 @@ void Trelojes::test()
 
 void Trelojes::eliminarAdmin()
 {
+    if (!levelAllows(Maintenance::Delete))
+        return;
     const auto row = chosen();
     if (!row) {
         msgInfo(QStringLiteral("Seleccione un Reloj"));
@@ -462,6 +473,8 @@ void Trelojes::eliminarAdmin()
 
 void Trelojes::listar()
 {
+    if (!levelAllows(Maintenance::List))
+        return;
     printTerminalListing(m_rows, reports::programReportContext(), this);
 }
 

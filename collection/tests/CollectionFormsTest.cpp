@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "app/AccessLevel.h"
 #include "app/ProgramVariables.h"
 #include "mainwindow/FormOpeners.h"
 #include "ui/HelpService.h"
@@ -274,6 +275,93 @@ TEST_F(CollectionFormsTest, ATerminalIsRegisteredWithAndWithoutWebService)
         EXPECT_EQ(form.message()->text(), QStringLiteral("Falta Testear Reloj ") + c.name);
     }
     EXPECT_EQ(form.grid()->rowCount(), 4);
+}
+
+// Each maintenance action checks the level when it runs, not only where its button is
+// enabled: the form was opened by an operator who might, and the level is lower by the
+// time the handler runs. Below its level the action does nothing and the register stays
+// as it was; the store refuses as well.
+TEST_F(CollectionFormsTest, EveryTerminalMaintenanceActionChecksTheLevelWhenItRuns)
+{
+    const auto stored = [&] {
+        return db->scalar("SELECT GROUP_CONCAT(CONCAT_WS('|',zfnumero,zfnombre,zfip,zfcom) ORDER BY zfnumero) FROM zfreloj")
+            .toString();
+    };
+    const auto fill = [](Trelojes &f) {
+        f.descripcion()->setText("NUEVO");
+        const QStringList ip{"127", "0", "0", "1"};
+        for (int i = 0; i < 4; ++i)
+            f.ipField(i)->setText(ip.at(i));
+    };
+    struct Action {
+        const char *name;
+        Maintenance needs;
+        std::function<void(Trelojes &)> prepare; // at a level that allows it
+        std::function<void(Trelojes &)> run;     // at the level of the case
+    };
+    const Action actions[] = {
+        {"Agregar", Maintenance::Add, [](Trelojes &) {}, [&](Trelojes &f) {
+             f.agregar();
+             fill(f);
+             f.grabar();
+         }},
+        {"Grabar nuevo", Maintenance::Add, [&](Trelojes &f) {
+             f.agregar();
+             fill(f);
+         },
+         [](Trelojes &f) { f.grabar(); }},
+        {"Editar", Maintenance::Edit, [](Trelojes &) {}, [&](Trelojes &f) {
+             f.editar();
+             fill(f);
+             f.grabar();
+         }},
+        {"Grabar cambios", Maintenance::Edit, [&](Trelojes &f) {
+             f.editar();
+             fill(f);
+         },
+         [](Trelojes &f) { f.grabar(); }},
+        {"Eliminar", Maintenance::Delete, [](Trelojes &) {}, [](Trelojes &f) { f.eliminar(); }},
+    };
+    for (const Action &a : actions)
+        for (int level = 1; level <= 4; ++level) {
+            SCOPED_TRACE(QStringLiteral("%1 at level %2").arg(QLatin1String(a.name)).arg(level).toStdString());
+            db->exec("DELETE FROM zfreloj");
+            globals().NNIVELACCESO = 4;
+            ASSERT_TRUE(PunchStore(*modulo).insertTerminal({"001", "PUERTA", "T", "10.0.0.5", "ZK", "", "", "", ""}));
+            const QString before = stored();
+            Trelojes form;
+            form.selectRow(0);
+            a.prepare(form);
+            globals().NNIVELACCESO = level;
+            a.run(form);
+            EXPECT_EQ(stored() != before, levelAllows(a.needs, level)) << stored().toStdString();
+        }
+
+    // "Eliminar Admin" takes the administrators off the terminal: below the deletion level
+    // nothing is tried (no connection, no box). The terminal emulator's tests clear them at
+    // the deletion level.
+    for (int level = 1; level <= 3; ++level) {
+        db->exec("DELETE FROM zfreloj");
+        globals().NNIVELACCESO = 4;
+        ASSERT_TRUE(PunchStore(*modulo).insertTerminal({"001", "PUERTA", "T", "127.0.0.1", "ZK", "", "", "", ""}));
+        Trelojes form;
+        form.selectRow(0);
+        globals().NNIVELACCESO = level;
+        boxes.clear();
+        form.eliminarAdmin();
+        EXPECT_TRUE(boxes.boxes().isEmpty()) << level;
+    }
+
+    // The store refuses on its own.
+    const QString before = stored();
+    PunchStore store(*modulo);
+    globals().NNIVELACCESO = 3;
+    EXPECT_FALSE(store.deleteTerminal("001"));
+    globals().NNIVELACCESO = 2;
+    EXPECT_FALSE(store.insertTerminal({"002", "OTRO", "T", "10.0.0.6", "ZK", "", "", "", ""}));
+    EXPECT_FALSE(store.updateTerminal({"001", "OTRO", "T", "10.0.0.6", "ZK", "", "", "", ""}));
+    EXPECT_EQ(stored(), before);
+    globals().NNIVELACCESO = 5;
 }
 
 // "Agregar" after a terminal of either name mode was shown: the new terminal has neither

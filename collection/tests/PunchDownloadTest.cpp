@@ -14,6 +14,7 @@
 
 #include "app/ProgramVariables.h"
 #include "db/ConnectionFile.h"
+#include "signin/WorkingData.h"
 
 #include "QwTestTerminal.h"
 #include "qwterm/Emulator.h"
@@ -225,6 +226,38 @@ TEST_F(PunchDownloadTest, TheLogIsClearedAfterAFullDownloadWithItsBackup)
     EXPECT_EQ(backup.readAll().count("\r\n"), 3);
     EXPECT_EQ(logSize(), 0u);
     EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 3);
+}
+
+// A register row written by other means than the form, whose number is not three digits:
+// the number read from the table never becomes part of the backup's path, the log stays on
+// the terminal and the operator is told why; nothing is written outside the folder.
+TEST_F(PunchDownloadTest, ATerminalNumberThatIsNotThreeDigitsNeverReachesTheBackupPath)
+{
+    const QDir outside = QDir(QDir::current().absoluteFilePath(QStringLiteral("..")));
+    const QStringList outsideBefore = outside.entryList({"*bak*.dat"}, QDir::Files);
+    for (const char *number : {"../", "/tm", "1/2", "12"}) {
+        SCOPED_TRACE(number);
+        db->exec("DELETE FROM zfreloj");
+        db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zftipo,zfip,zfcom) VALUES ('%1','PUERTA','F','%2','ZK')")
+                     .arg(QLatin1String(number), terminal.ip));
+        const QList<QVariantList> arelojes = loadTerminals(*modulo);
+        ASSERT_EQ(arelojes.size(), 1);
+        terminal = TerminalEntry::fromArelojes(arelojes.first());
+        ASSERT_EQ(terminal.number, QLatin1String(number));
+        server.withStore([](ZkTerminalStore &s) { s.attLog.clear(); });
+        punches(3);
+        boxes.clear();
+        const DownloadOutcome o = download(true);
+        EXPECT_FALSE(o.cleared);
+        EXPECT_TRUE(o.backupFile.isEmpty()) << o.backupFile.toStdString();
+        EXPECT_EQ(logSize(), 3u);
+        EXPECT_TRUE(boxes.has(QStringLiteral("No se eliminaron las Marcaciones del Reloj PUERTA: el numero del reloj \"%1\" no es de 3 digitos")
+                                  .arg(QLatin1String(number))));
+        EXPECT_TRUE(backupFiles().isEmpty());
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/tmbak20140812-14-05.dat")));
+        QFile::remove(QStringLiteral("/tmbak20140812-14-05.dat"));
+        EXPECT_EQ(outside.entryList({"*bak*.dat"}, QDir::Files), outsideBefore);
+    }
 }
 
 TEST_F(PunchDownloadTest, ARefusedInsertKeepsTheTerminalLog)

@@ -11,7 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto datagram = decodeGLogDatagram(std::span<const std::uint8_t>(data, size));
     if (datagram)
         for (const GLogPunch &punch : datagram->punches)
-            if (const auto event = toGLogData(punch))
-                toAutomationDate(event->logTime);
+            toAutomationDate(toGLogData(punch).logTime);
     return 0;
 }

@@ -11,36 +11,46 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace velmor::schema {
 
 namespace {
 
-// One record of an older table, read by field name.
+// One record of an older table, read by field name. It remembers whether the fields read
+// since the last look held a value of their type.
 class OlderRecord {
 public:
-    OlderRecord(const QString &file, const QList<DbfField> &fields, QVariantList values)
-        : m_file(file), m_fields(fields), m_values(std::move(values))
+    OlderRecord(const QString &file, const QList<DbfField> &fields, QVariantList values, QList<int> unreadable)
+        : m_file(file), m_fields(fields), m_values(std::move(values)), m_unreadable(std::move(unreadable))
     {
     }
     QVariant field(const QString &name) const
     {
         for (int i = 0; i < m_fields.size(); ++i)
-            if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0) {
+                if (m_unreadable.contains(i))
+                    m_readUnreadable = m_fields.at(i).type;
                 return m_values.value(i);
+            }
         throw MigrationError(QStringLiteral("%1: falta el campo %2").arg(m_file, name).toStdString());
     }
+    // The type of the unreadable field read since the last call ('\0': none), and forgets it.
+    char takeUnreadable() const { return std::exchange(m_readUnreadable, '\0'); }
 
 private:
     QString m_file;
     const QList<DbfField> &m_fields;
     QVariantList m_values;
+    QList<int> m_unreadable;
+    mutable char m_readUnreadable = '\0';
 };
 
 using Source = std::function<QVariant(const OlderRecord &)>;
@@ -209,17 +219,7 @@ class TableWriter {
 public:
     TableWriter(TModulo &db, const LegacyTable &table, TableCounts &counts) : m_db(db), m_table(table), m_counts(counts)
     {
-        QStringList names, updates;
-        for (const Column &c : table.columns) {
-            names.append(c.name);
-            if (!table.key.contains(c.name, Qt::CaseInsensitive))
-                updates.append(QStringLiteral("%1=VALUES(%1)").arg(c.name));
-        }
-        m_head = QStringLiteral("%1 INTO %2 (%3) VALUES ")
-                     .arg(table.mode == Mode::InsertOnly ? QStringLiteral("INSERT IGNORE") : QStringLiteral("INSERT"),
-                          table.table, names.join(QLatin1Char(',')));
-        if (table.mode != Mode::InsertOnly)
-            m_tail = QStringLiteral(" ON DUPLICATE KEY UPDATE ") + updates.join(QLatin1Char(','));
+        statementParts({}, m_head, m_tail);
     }
 
     // Queues a batch; every few batches go to the server in one transaction. Rows of one
@@ -264,10 +264,12 @@ public:
         }
     }
 
-    // Affected rows of one statement for one row: 1 inserted, 2 changed, 0 unchanged.
-    int writeOne(const Row &row)
+    // Affected rows of one statement for one row: 1 inserted, 2 changed, 0 unchanged. The
+    // columns `leftOut` are not written: an existing row keeps its values, a new one gets
+    // the columns' defaults.
+    int writeOne(const Row &row, const QList<int> &leftOut = {})
     {
-        const std::optional<StatementCounts> c = run({row});
+        const std::optional<StatementCounts> c = leftOut.isEmpty() ? run({row}) : runWithout(row, leftOut);
         if (!c) {
             ++m_counts.failed;
             return -1;
@@ -278,6 +280,40 @@ public:
 
 private:
     static constexpr int kBatchesPerTransaction = 10;
+
+    void statementParts(const QList<int> &leftOut, QString &head, QString &tail) const
+    {
+        QStringList names, updates;
+        for (int i = 0; i < m_table.columns.size(); ++i) {
+            if (leftOut.contains(i))
+                continue;
+            const QString &name = m_table.columns.at(i).name;
+            names.append(name);
+            if (!m_table.key.contains(name, Qt::CaseInsensitive))
+                updates.append(QStringLiteral("%1=VALUES(%1)").arg(name));
+        }
+        head = QStringLiteral("%1 INTO %2 (%3) VALUES ")
+                   .arg(m_table.mode == Mode::InsertOnly ? QStringLiteral("INSERT IGNORE") : QStringLiteral("INSERT"),
+                        m_table.table, names.join(QLatin1Char(',')));
+        tail.clear();
+        if (m_table.mode != Mode::InsertOnly)
+            tail = QStringLiteral(" ON DUPLICATE KEY UPDATE ") + updates.join(QLatin1Char(','));
+    }
+
+    std::optional<StatementCounts> runWithout(const Row &row, const QList<int> &leftOut)
+    {
+        Row kept;
+        for (int i = 0; i < row.size(); ++i)
+            if (!leftOut.contains(i))
+                kept.append(row.at(i));
+        const QString head = std::exchange(m_head, QString());
+        const QString tail = std::exchange(m_tail, QString());
+        statementParts(leftOut, m_head, m_tail);
+        const std::optional<StatementCounts> c = run({kept});
+        m_head = head;
+        m_tail = tail;
+        return c;
+    }
 
     void add(const StatementCounts &c)
     {
@@ -390,6 +426,53 @@ bool storePhoto(TModulo &db, const QString &imageFolder, const QString &code, co
     return !db.lastFailed();
 }
 
+// The width of each text column of a database table, by lower-case name.
+QMap<QString, int> textWidths(TModulo &db, const QString &table)
+{
+    QMap<QString, int> widths;
+    const auto rows = db.QuerySELECT(QStringLiteral("SELECT COLUMN_NAME, CHARACTER_MAXIMUM_LENGTH FROM "
+                                                    "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                                                    "TABLE_NAME = ?"),
+                                     {table});
+    for (const QVariantList &r : rows)
+        if (!r.value(1).isNull())
+            widths.insert(r.value(0).toString().toLower(), r.value(1).toInt());
+    return widths;
+}
+
+// Texts longer than their column: the server cuts them (or refuses the row), which the
+// operator hears of.
+void noteTooWide(const LegacyTable &table, const QVariantList &row, const QMap<QString, int> &widths, quint32 record,
+                 TableCounts &counts)
+{
+    for (int c = 0; c < table.columns.size() && c < row.size(); ++c) {
+        if (row.at(c).typeId() != QMetaType::QString)
+            continue;
+        const QString column = table.columns.at(c).name.toLower();
+        const int width = widths.value(column, 0);
+        if (width > 0 && row.at(c).toString().size() > width) {
+            counts.tooWide[column].append(record);
+            counts.columnWidths.insert(column, width);
+        }
+    }
+}
+
+// Notes the values of a record that were no value of their field's type; false when one of
+// them is in the key, so that the record cannot be migrated.
+bool noteUnreadable(const LegacyTable &table, const QList<int> &unreadable, const QList<bool> &numeric, quint32 record,
+                    TableCounts &counts)
+{
+    bool inKey = false;
+    for (int k = 0; k < unreadable.size(); ++k) {
+        const QString column = table.columns.at(unreadable.at(k)).name.toLower();
+        (numeric.value(k) ? counts.overflowed : counts.impossibleDates)[column].append(record);
+        inKey = inKey || table.key.contains(column, Qt::CaseInsensitive);
+    }
+    if (inKey)
+        counts.leftOut.append(record);
+    return !inKey;
+}
+
 QString chooseFolder(QWidget *parent)
 {
     return QFileDialog::getExistingDirectory(parent, QString(), QDir::currentPath());
@@ -428,19 +511,37 @@ quint32 LegacyTableReader::recordCount() const
     return m_older->recordCount();
 }
 
-std::optional<QVariantList> LegacyTableReader::row(quint32 index) const
+quint32 LegacyTableReader::headerRecordCount() const
+{
+    return m_older->headerRecordCount();
+}
+
+quint32 LegacyTableReader::recordsInFile() const
+{
+    return m_older->recordsInFile();
+}
+
+std::optional<QVariantList> LegacyTableReader::row(quint32 index, QList<int> *unreadable, QList<bool> *numeric) const
 {
     const LegacyTable &table = legacyTables().at(m_table);
     if (m_older->isDeleted(index))
         return std::nullopt;
-    const QVariantList values = m_older->readRecord(index);
+    QList<int> badFields;
+    const QVariantList values = m_older->readRecord(index, &badFields);
     if (values.isEmpty())
         throw MigrationError(QStringLiteral("%1: registro %2 ilegible").arg(table.file).arg(index + 1).toStdString());
-    const OlderRecord record(table.file, m_older->fields(), values);
+    const OlderRecord record(table.file, m_older->fields(), values, badFields);
     QVariantList row;
     row.reserve(table.columns.size());
-    for (const Column &c : table.columns)
-        row.append(c.source(record));
+    for (int c = 0; c < table.columns.size(); ++c) {
+        row.append(table.columns.at(c).source(record));
+        if (const char type = record.takeUnreadable(); type != '\0') {
+            if (unreadable)
+                unreadable->append(c);
+            if (numeric)
+                numeric->append(type == 'N');
+        }
+    }
     return row;
 }
 
@@ -495,6 +596,10 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
             const LegacyTableReader older(path, table.file);
             TableCounts counts;
             counts.table = table.table;
+            counts.file = QFileInfo(path).fileName();
+            counts.headerRecords = older.headerRecordCount();
+            counts.fileRecords = older.recordsInFile();
+            const QMap<QString, int> widths = textWidths(m_db, table.table);
             TableWriter writer(m_db, table, counts);
             const int width = static_cast<int>(table.columns.size());
             const int batch = qMax(1, qMin(m_batch, 60000 / qMax(1, width)));
@@ -502,7 +607,9 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
             records.begin(table.table, static_cast<int>(total));
             QList<Row> pending;
             for (quint32 i = 0; i < total; ++i) {
-                std::optional<Row> read = older.row(i);
+                QList<int> unreadable;
+                QList<bool> numeric;
+                std::optional<Row> read = older.row(i, &unreadable, &numeric);
                 if (!read) {
                     ++counts.deleted;
                     continue;
@@ -511,14 +618,27 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
                 if (table.mode == Mode::InsertOnly && table.table == QLatin1String("fmarcas"))
                     row[1] = dniOfCode.value(codeKey(row.at(0).toString()), QStringLiteral(""));
                 ++counts.records;
+                const quint32 record = i + 1;
+                noteTooWide(table, row, widths, record, counts);
+                if (!noteUnreadable(table, unreadable, numeric, record, counts))
+                    continue;
                 if (table.mode == Mode::Employees) {
                     const QString code = row.at(0).toString().trimmed();
                     const QString dni = row.at(4).toString().trimmed();
                     dniOfCode.insert(codeKey(row.at(0).toString()), dni);
-                    if (writer.writeOne(row) > 0 && storePhoto(m_db, imageFolder, code, dni))
+                    if (writer.writeOne(row, unreadable) > 0 && storePhoto(m_db, imageFolder, code, dni))
                         ++report.photos;
                     if ((i + 1) % 100 == 0)
                         records.advance(static_cast<int>(i + 1));
+                    continue;
+                }
+                if (!unreadable.isEmpty()) {
+                    // Written on its own, after the rows before it, without the columns it
+                    // has no value for.
+                    writer.write(pending);
+                    pending.clear();
+                    writer.flush();
+                    writer.writeOne(row, unreadable);
                     continue;
                 }
                 pending.append(row);
@@ -546,6 +666,51 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
     return report;
 }
 
+namespace {
+QString recordList(const QList<quint32> &records)
+{
+    constexpr int kShown = 10;
+    QStringList shown;
+    for (int i = 0; i < records.size() && i < kShown; ++i)
+        shown.append(QString::number(records.at(i)));
+    QString text = (records.size() == 1 ? QStringLiteral("registro ") : QStringLiteral("registros "))
+                   + shown.join(QStringLiteral(", "));
+    if (records.size() > kShown)
+        text += QStringLiteral(" y %1 mas").arg(records.size() - kShown);
+    return text;
+}
+
+// The lines of one table beyond its counts: a damaged file, and each value not written
+// as it stood.
+QStringList findingLines(const TableCounts &t)
+{
+    QStringList lines;
+    if (t.damaged())
+        lines.append(QStringLiteral("  %1 esta dañado: se leyeron %2 de %3 registros (su cabecera indica %4, el archivo "
+                                    "contiene %5 completos)")
+                         .arg(t.file)
+                         .arg(qMin(t.headerRecords, t.fileRecords))
+                         .arg(qMax(t.headerRecords, t.fileRecords))
+                         .arg(t.headerRecords)
+                         .arg(t.fileRecords));
+    const auto values = [&](const ValueFindings &found, const QString &what) {
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            lines.append(QStringLiteral("  %1: %2 %3 en %4").arg(t.table, it.key(), what, recordList(it.value())));
+    };
+    values(t.overflowed, QStringLiteral("con un numero desbordado (*) que no se grabo"));
+    values(t.impossibleDates, QStringLiteral("con una fecha imposible que no se grabo"));
+    if (!t.leftOut.isEmpty())
+        lines.append(QStringLiteral("  %1: no se migraron por un valor imposible en su clave: %2")
+                         .arg(t.table, recordList(t.leftOut)));
+    for (auto it = t.tooWide.cbegin(); it != t.tooWide.cend(); ++it)
+        lines.append(QStringLiteral("  %1: %2 con un texto mas ancho que su columna (%3 caracteres) en %4")
+                         .arg(t.table, it.key())
+                         .arg(t.columnWidths.value(it.key()))
+                         .arg(recordList(it.value())));
+    return lines;
+}
+} // namespace
+
 QString migrationSummary(const MigrationReport &report)
 {
     QStringList lines{QStringLiteral("Proceso de Actualizacion Terminada")};
@@ -558,6 +723,7 @@ QString migrationSummary(const MigrationReport &report)
         if (t.failed > 0)
             line += QStringLiteral(", %1 rechazados").arg(t.failed);
         lines.append(line);
+        lines += findingLines(t);
     }
     if (!report.tables.isEmpty())
         lines.append(QStringLiteral("fotos: %1 guardadas").arg(report.photos));

@@ -7,6 +7,7 @@
 // batch the server refuses is written again row by row, so only the bad rows are lost.
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,13 +33,33 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Values of one kind found in an older table: by column, the older records (1-based)
+// that held them.
+using ValueFindings = QMap<QString, QList<quint32>>;
+
 struct TableCounts {
     QString table;
+    QString file;     // the older file
     int records = 0;  // records read, deleted ones left out
     int deleted = 0;  // deleted records skipped
     int inserted = 0;
     int updated = 0;  // existing rows whose values changed (both as the server counted them)
     int failed = 0;   // rows the server refused
+    // What the file's header counts and the whole records the file holds; they differ in a
+    // damaged file (cut short, or a count never brought up to date), of which only the
+    // records both agree on are read.
+    quint32 headerRecords = 0;
+    quint32 fileRecords = 0;
+    bool damaged() const { return headerRecords != fileRecords; }
+    // Values that are no value of their older field's type. They are not written: a row
+    // keeps the database's own value of that column (a new row the column's default), and
+    // a record whose key holds one is not migrated at all.
+    ValueFindings overflowed;       // numbers dBase could not fit (stored as asterisks)
+    ValueFindings impossibleDates;  // dates that are no date
+    QList<quint32> leftOut;         // records not migrated: their key held such a value
+    // Texts wider than their database column (the server cuts or refuses them).
+    ValueFindings tooWide;
+    QMap<QString, int> columnWidths; // of those columns
 };
 
 struct MigrationReport {
@@ -73,8 +94,13 @@ public:
     ~LegacyTableReader();
     QString table() const;
     quint32 recordCount() const;
-    // Nothing for a deleted record.
-    std::optional<QVariantList> row(quint32 index) const;
+    // What the file's header counts, and the whole records the file holds.
+    quint32 headerRecordCount() const;
+    quint32 recordsInFile() const;
+    // Nothing for a deleted record. `unreadable` receives the columns whose older field
+    // holds no value of its type (blank in the row), and `numeric` whether each was a number.
+    std::optional<QVariantList> row(quint32 index, QList<int> *unreadable = nullptr,
+                                    QList<bool> *numeric = nullptr) const;
 
 private:
     int m_table = -1; // in the migration's own list of the older tables
@@ -91,7 +117,8 @@ QString legacyPhotoFile(const QString &imageFolder, const QString &code, const Q
 
 // What the operator is told at the end: "Proceso de Actualizacion Terminada", then a line
 // per migrated table with its records read and the rows the server inserted, changed and
-// refused, and the photos stored.
+// refused, a line for each damaged file and each kind of value not written as it stood,
+// and the photos stored.
 QString migrationSummary(const MigrationReport &report);
 
 // The step of the schema form: asks for the folder, migrates it with the form's database

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 using namespace velmor;
 using namespace velmor::schema;
 
@@ -346,6 +348,119 @@ TEST_F(LegacyMigrationTest, TheCountsAreTheRowsTheServerInsertedAndChanged)
         EXPECT_EQ(count("SELECT COUNT(*) FROM gpgrupo"), c.rows) << c.name;
         EXPECT_EQ(text("SELECT gpdesgrup FROM gpgrupo WHERE gpgrupo = 'G0009'"), c.stored) << c.name;
     }
+}
+
+// A damaged older table: a file cut short, and a header whose record count was never
+// brought up to date. The records both agree on are migrated, and the end message says
+// which table was damaged and how many of its records were read of how many it holds.
+TEST_F(LegacyMigrationTest, ADamagedOlderTableIsNamedWithTheRecordsReadOfThoseItHolds)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &path)> damage;
+        int migrated;
+        const char *said;
+    };
+    const auto resize = [](const QString &path, qint64 cut) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() - cut));
+    };
+    const auto setCount = [](const QString &path, quint32 count) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(4));
+        const char bytes[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
+        f.write(bytes, 4);
+    };
+    const Case cases[] = {
+        {"cut 300 bytes short", [&](const QString &p) { resize(p, 300); }, 3,
+         "  personal.dbf esta dañado: se leyeron 3 de 4 registros (su cabecera indica 4, el archivo contiene 3 completos)"},
+        {"a count of 0 with records following", [&](const QString &p) { setCount(p, 0); }, 0,
+         "  personal.dbf esta dañado: se leyeron 0 de 4 registros (su cabecera indica 0, el archivo contiene 4 completos)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec("DELETE FROM personal");
+        QFile::remove(older.filePath("personal.dbf"));
+        writeTable(older, {"personal.dbf", kPersonalFields,
+                           {employee("00000001", "ANA TORRES", "12345678", false),
+                            employee("00000002", "LUIS PEREZ", "87654321", true),
+                            employee("00000003", "EVA DIAZ", "11112222", false),
+                            employee("00000004", "JUAN RIOS", "22223333", true)},
+                           {}});
+        c.damage(older.filePath("personal.dbf"));
+        const QString folder = older.path();
+        setLegacyFolderChooser([folder](QWidget *) { return folder; });
+        boxes.clear();
+        NoProgress none;
+        runLegacyMigration(*modulo, none, none, nullptr);
+        setLegacyFolderChooser(nullptr);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM personal"), c.migrated);
+        ASSERT_FALSE(boxes.boxes().isEmpty());
+        const QStringList said = boxes.boxes().last().text.split("\r\n");
+        EXPECT_EQ(said.value(0), "Proceso de Actualizacion Terminada");
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << boxes.boxes().last().text.toStdString();
+    }
+}
+
+// Values an older record holds that are no value of their field's type: a salary dBase
+// could not fit (its asterisks), dates that are no date, and texts wider than their
+// database column. None is written as a wrong value without a word: the end message names
+// each one by table, column and record; a salary or date that cannot be read leaves the
+// stored one as it was, and a punch whose date (part of its key) cannot be read is not
+// migrated.
+TEST_F(LegacyMigrationTest, ValuesThatAreNoValueOfTheirTypeAreToldAndNotWrittenWrong)
+{
+    db->exec("INSERT INTO personal (codperson, nomperson, sueldo, fechanac) VALUES ('00000001', 'ANA', 2500, '1979-07-07')");
+    QVariantList overflowing = employee("00000001", "ANA TORRES", "12345678", false);
+    overflowing[20] = 123456789.0; // SUELDO N10.3: ten asterisks in the file
+    QVariantList badDate = employee("00000002", "LUIS PEREZ", "87654321", true);
+    writeTable(older, {"personal.dbf", kPersonalFields, {overflowing, badDate}, {}});
+    {
+        DbfTable personal;
+        ASSERT_TRUE(personal.open(older.filePath("personal.dbf"), DbfTable::OpenMode::ReadWrite));
+        ASSERT_EQ(personal.readRawField(0, personal.fieldIndex("SUELDO")), QByteArray(10, '*'));
+        ASSERT_TRUE(personal.writeRawField(1, personal.fieldIndex("FECHAING"), "20141345"));
+        ASSERT_TRUE(personal.writeRawField(0, personal.fieldIndex("FECHANAC"), "19800230"));
+    }
+    writeTable(older, {"asiste.dbf",
+                       "CODPERSONA:C8,NOMBRE:C30,TIPO:C2,ESTADO:C1,CODSOC:C9,AEMPRESA:C5,AGRUPO:C5,CONTROL:C2,HORA:C8,"
+                       "ARCHIVO:C40,LMODIF:L,ACCESO:C1,FECHA:D,INCIDENCIA:C1",
+                       {{"00000001", "ANA", "E", "", "", "", "", "", "08:01", "", false, "", QDate(2014, 3, 3), ""},
+                        {"00000001", "ANA", "S", "", "", "", "", "", "17:59", "", false, "", QDate(2014, 3, 3), ""}},
+                       {}});
+    {
+        DbfTable asiste;
+        ASSERT_TRUE(asiste.open(older.filePath("asiste.dbf"), DbfTable::OpenMode::ReadWrite));
+        ASSERT_TRUE(asiste.writeRawField(1, asiste.fieldIndex("FECHA"), "20140230"));
+    }
+    const QString wide = QString(70, QLatin1Char('W'));
+    writeTable(older, {"gpopcion.dbf", "GPOPCION:C5,GPDESOPC1:C80,GPDESOPC2:C25,GPDESOPC3:C25", {{"O0001", wide, "", ""}}, {}});
+
+    const QString folder = older.path();
+    setLegacyFolderChooser([folder](QWidget *) { return folder; });
+    NoProgress none;
+    runLegacyMigration(*modulo, none, none, nullptr);
+    setLegacyFolderChooser(nullptr);
+
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', nomperson, sueldo, fechaing, fechanac) FROM personal WHERE codperson = '00000001'"),
+              "ANA TORRES|2500|2010-05-03|1979-07-07") << "the salary and the date it could not read are the stored ones";
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', nomperson, IFNULL(fechaing, 'sin fecha'), fechanac) FROM personal WHERE codperson = '00000002'"),
+              "LUIS PEREZ|sin fecha|1980-01-02");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 1) << "the punch of no date is not migrated under the zero date";
+    EXPECT_EQ(text("SELECT hora FROM asiste"), "08:01");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gpopcion"), 1);
+
+    ASSERT_FALSE(boxes.boxes().isEmpty());
+    const QStringList said = boxes.boxes().last().text.split("\r\n");
+    for (const char *line : {"  personal: sueldo con un numero desbordado (*) que no se grabo en registro 1",
+                             "  personal: fechaing con una fecha imposible que no se grabo en registro 2",
+                             "  personal: fechanac con una fecha imposible que no se grabo en registro 1",
+                             "  asiste: fecha con una fecha imposible que no se grabo en registro 2",
+                             "  asiste: no se migraron por un valor imposible en su clave: registro 2",
+                             "  gpopcion: gpdesopc1 con un texto mas ancho que su columna (50 caracteres) en registro 1"})
+        EXPECT_TRUE(said.contains(QString::fromLatin1(line))) << line << "\n" << boxes.boxes().last().text.toStdString();
 }
 
 TEST_F(LegacyMigrationTest, AMissingFieldEndsTheRunAndTheFormStepSaysWhatHappened)

@@ -8,6 +8,7 @@
 #include "RecordingMessages.h"
 #include "ShownForms.h"
 
+#include "app/AccessLevel.h"
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
 #include "dialogs/TEdit.h"
@@ -28,6 +29,8 @@
 #include "ui/TextTableModel.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -207,6 +210,102 @@ TEST_F(OperatorsFormTest, ListsOthersOnlyAndDeletesWithTheGrants)
     EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM csystem"), 0);
     EXPECT_EQ(form.mode(), TOperadores::Mode::Adding);
+}
+
+// Each maintenance action checks the level when it runs, not only where its button is
+// enabled: the form was opened by an operator who might, and the level is lower by the
+// time the handler runs (or the handler is reached some other way). Below its level the
+// action does nothing and the tables stay as they were; the store refuses as well.
+TEST_F(OperatorsFormTest, EveryMaintenanceActionChecksTheLevelWhenItRuns)
+{
+    const auto tables = [&] {
+        return db->scalar("SELECT CONCAT((SELECT GROUP_CONCAT(CONCAT_WS('|',operator,coperator,nivel,op1,op3) ORDER BY "
+                          "operator) FROM aoperador),'/',(SELECT COUNT(*) FROM csystem))")
+            .toString();
+    };
+    const auto addAna = [&] {
+        db->exec("DELETE FROM aoperador");
+        db->exec("DELETE FROM csystem");
+        globals().NNIVELACCESO = 4;
+        TModulo modulo;
+        OperatorStore store(modulo);
+        OperatorRecord ana;
+        ana.code = QStringLiteral("ANA");
+        ana.name = QStringLiteral("ANA TORRES");
+        ana.nivel = QStringLiteral("V");
+        ASSERT_TRUE(store.save(ana, QStringLiteral("a"), true, {{"E0001", "G0001", "O0001"}}));
+    };
+    struct Action {
+        const char *name;
+        Maintenance needs;
+        std::function<void(TOperadores &)> prepare; // at a level that allows it
+        std::function<void(TOperadores &)> run;     // at the level of the case
+    };
+    const Action actions[] = {
+        {"Agregar", Maintenance::Add, [](TOperadores &) {}, [](TOperadores &f) {
+             f.mAgregar();
+             f.codigo->setText("LUIS");
+             f.mGrabar();
+         }},
+        {"Grabar nuevo", Maintenance::Add,
+         [](TOperadores &f) {
+             f.mAgregar();
+             f.codigo->setText("LUIS");
+             f.nombre->setText("LUIS");
+         },
+         [](TOperadores &f) { f.mGrabar(); }},
+        {"Editar", Maintenance::Edit, [](TOperadores &) {}, [](TOperadores &f) {
+             f.mEditar();
+             f.nombre->setText("OTRO NOMBRE");
+             f.mGrabar();
+         }},
+        {"Grabar cambios", Maintenance::Edit,
+         [](TOperadores &f) {
+             f.mEditar();
+             f.nombre->setText("OTRO NOMBRE");
+             f.derechos[0]->setChecked(true);
+         },
+         [](TOperadores &f) { f.mGrabar(); }},
+        {"Anular", Maintenance::Delete, [](TOperadores &) {}, [](TOperadores &f) { f.mAnular(); }},
+    };
+    for (const Action &a : actions)
+        for (int level = 1; level <= 4; ++level) {
+            SCOPED_TRACE(QStringLiteral("%1 at level %2").arg(QLatin1String(a.name)).arg(level).toStdString());
+            addAna();
+            const QString before = tables();
+            TOperadores form;
+            form.show();
+            ASSERT_EQ(form.operators().size(), 1);
+            a.prepare(form);
+            globals().NNIVELACCESO = level;
+            a.run(form);
+            EXPECT_EQ(tables() != before, levelAllows(a.needs, level)) << tables().toStdString();
+        }
+
+    // An empty list starts "Agregar" only for an operator who may add.
+    for (int level = 1; level <= 4; ++level) {
+        db->exec("DELETE FROM aoperador");
+        globals().NNIVELACCESO = level;
+        TOperadores form;
+        form.show();
+        EXPECT_EQ(form.mode() == TOperadores::Mode::Adding, level > 2) << level;
+    }
+
+    // The store refuses on its own.
+    addAna();
+    const QString before = tables();
+    globals().NNIVELACCESO = 3;
+    TModulo modulo;
+    OperatorStore store(modulo);
+    const auto ana = store.find(QStringLiteral("ANA"));
+    ASSERT_TRUE(ana);
+    EXPECT_FALSE(store.remove(*ana));
+    globals().NNIVELACCESO = 2;
+    EXPECT_FALSE(store.save(*ana, QString(), false, {}));
+    OperatorRecord luis = *ana;
+    luis.code = QStringLiteral("LUIS");
+    EXPECT_FALSE(store.save(luis, QStringLiteral("l"), true, {}));
+    EXPECT_EQ(tables(), before);
 }
 
 TEST_F(OperatorsFormTest, AFailedGrantKeepsTheOperatorAsHeWas)

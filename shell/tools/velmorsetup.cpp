@@ -59,7 +59,13 @@ int main(int argc, char **argv)
     for (const QString *v : {&c.database, &c.host, &c.user, &c.password})
         if (v->size() > kLongValueWidth)
             return fail(QStringLiteral("'%1' is longer than %2 characters").arg(v == &c.password ? QStringLiteral("password") : *v).arg(kLongValueWidth));
-    if (!writeConnectionFile(folder.filePath(kConnectionFileName), c, &why))
+    const QString connection = folder.filePath(kConnectionFileName);
+    const bool exposed = readableByOthers(connection);
+    if (!writeConnectionFile(connection, c, &why))
         return fail(why);
+    if (exposed)
+        std::fprintf(stderr, "velmorsetup: %s was readable by other users of this computer; it is now readable by "
+                             "its owner only\n",
+                     qPrintable(connection));
     return 0;
 }

@@ -116,15 +116,17 @@ void CSelvaroApp::handleDatagram(const std::shared_ptr<CLogListener> &listener, 
 
 void CSelvaroApp::deliver(int port, const GLogPunch &punch)
 {
-    const auto data = toGLogData(punch);
+    // Every whole record is raised, an impossible date too: the datagram is acknowledged,
+    // and the terminal then takes its punches as delivered.
+    const GLogData data = toGLogData(punch);
     // A copy: a handler may open or close ports, or destroy its control, while we go on.
     for (const auto &control : controlsOf(port)) {
         if (!control->ports.contains(port))
             continue;
-        if (!data)
-            ++control->droppedRecords;
-        else if (const auto handler = control->onReceiveGLogData)
-            handler(*data);
+        if (!data.validDate)
+            ++control->impossibleDates;
+        if (const auto handler = control->onReceiveGLogData)
+            handler(data);
     }
 }
 

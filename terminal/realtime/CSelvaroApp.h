@@ -22,7 +22,7 @@ namespace velmor::selvaro {
 struct ControlSubscription {
     std::function<void(const GLogData &)> onReceiveGLogData;
     std::set<int> ports;
-    std::uint64_t droppedRecords = 0;  // records whose date fields form no valid date
+    std::uint64_t impossibleDates = 0;  // records raised whose date fields form no valid date
 };
 
 // Lets an event loop watch the listening sockets. socketOpened: call

@@ -36,8 +36,8 @@ public:
 
     // The computer's address as found by the listener this control opened or joined.
     const std::string &localAddress() const { return m_localAddress; }
-    // Records left out because their date fields form no valid date.
-    std::uint64_t droppedRecordCount() const { return m_subscription->droppedRecords; }
+    // Records raised whose date fields form no valid date (their anLogDate is 0.0).
+    std::uint64_t impossibleDateCount() const { return m_subscription->impossibleDates; }
     std::int32_t lastResult() const { return m_lastResult; }
 
 private:

@@ -113,12 +113,10 @@ std::optional<double> toAutomationDate(const GLogTime &t)
     return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
 }
 
-std::optional<GLogData> toGLogData(const GLogPunch &punch)
+GLogData toGLogData(const GLogPunch &punch)
 {
     const GLogTime time{punch.year, punch.month, punch.day, punch.hour, punch.minute, punch.second};
     const auto date = toAutomationDate(time);
-    if (!date)
-        return std::nullopt;
     GLogData data;
     data.astrDeviceIP = dottedAddress(punch.deviceAddress);
     data.anDevicePort = punch.devicePort;
@@ -126,9 +124,10 @@ std::optional<GLogData> toGLogData(const GLogPunch &punch)
     data.anSEnrollNumber = static_cast<std::int32_t>(punch.enrollNumber);
     data.anVerifyMode = punch.verifyMode;
     data.anInOutMode = punch.inOutMode;
-    data.anLogDate = *date;
+    data.anLogDate = date.value_or(0.0);
     data.astrSerialNo = punch.serialNumber;
     data.logTime = time;
+    data.validDate = date.has_value();
     return data;
 }
 

@@ -64,7 +64,8 @@ struct GLogData {
     std::int32_t anInOutMode = 0;
     double anLogDate = 0.0;         // automation date: days since 30 December 1899
     std::string astrSerialNo;
-    GLogTime logTime;               // the same instant as anLogDate, broken down
+    GLogTime logTime;               // the record's date fields as received
+    bool validDate = true;          // false: they form no date, and anLogDate is 0.0
 };
 
 // Finds the first marker 0x33 0x99 in the received bytes and decodes the datagram that starts
@@ -72,8 +73,13 @@ struct GLogData {
 // a head cut short, or a length field beyond the bytes received from the marker on.
 std::optional<GLogDatagram> decodeGLogDatagram(std::span<const std::uint8_t> received);
 
-// The event values of one record; nothing when its date fields form no valid date.
-std::optional<GLogData> toGLogData(const GLogPunch &punch);
+// The event values of one record. A record whose date fields form no valid date (month 13,
+// 30 February, year 99, hour 31, minute 63) is handed on all the same, since the terminal
+// takes an acknowledged punch as delivered: its automation date is 0.0 (30 December 1899
+// 00:00, a moment no terminal punches at, rather than a neighbouring record's date, which a
+// host could not tell from a real one), `validDate` is false, and `logTime` and every other
+// field are as received.
+GLogData toGLogData(const GLogPunch &punch);
 
 // Automation date of a calendar date and time (years 100 to 9999); nothing when invalid.
 std::optional<double> toAutomationDate(const GLogTime &time);

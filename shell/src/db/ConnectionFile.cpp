@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace velmor {
 
 namespace {
@@ -99,7 +104,13 @@ std::optional<ConnectionSettings> readConnectionFile(const QString &path, QStrin
 
 bool createConnectionFile(const QString &path, QString *error)
 {
-    return DbfTable::create(path, connectionFields(), 1, error);
+    return DbfTable::create(path, connectionFields(), 1, error, DbfTable::Access::OwnerOnly);
+}
+
+bool readableByOthers(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
 namespace {
@@ -116,9 +127,25 @@ bool hasConnectionLayout(const DbfTable &table)
 }
 } // namespace
 
+namespace {
+// The values anyone may read in the file are the database's keys: an existing file is made
+// private before the new values go in.
+bool makeOwnerOnly(const QString &path, QString *error)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || (info.st_mode & 0077) == 0)
+        return true;
+    if (::chmod(QFile::encodeName(path).constData(), info.st_mode & 0700) == 0)
+        return true;
+    return setError(error, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+}
+} // namespace
+
 bool writeConnectionFile(const QString &path, const ConnectionSettings &settings, QString *error)
 {
     if (!QFile::exists(path) && !createConnectionFile(path, error))
+        return false;
+    if (!makeOwnerOnly(path, error))
         return false;
     DbfTable table;
     if (!table.open(path, DbfTable::OpenMode::Exclusive, error)) {

@@ -38,11 +38,23 @@ inline constexpr const char *kOtherKeysMessage =
     "El archivo de conexion Conexvelf.da2 no corresponde a las claves de esta instalacion (velmor.ini): "
     "fue escrito por otra instalacion. Vuelva a configurar la conexion";
 
-// A new file: the eight fields and one empty record.
+// A new file: the eight fields and one empty record, readable and writable by its owner
+// only (its scramble does not keep the values from someone who can read the file).
 bool createConnectionFile(const QString &path, QString *error = nullptr);
 
-// Creates the file when missing (eight fields, one empty record), opens it exclusively
-// and writes the scrambled values cut to the field widths.
+// True when users other than the file's owner may read it (a file of an earlier version,
+// or one copied in).
+bool readableByOthers(const QString &path);
+
+// What the operator is told of such a file.
+inline constexpr const char *kExposedConnectionMessage =
+    "El archivo de conexion Conexvelf.da2 puede ser leido por otros usuarios de este equipo, y con el la "
+    "base de datos. Vuelva a guardar la Conexion con la Base de Datos (el archivo queda legible solo por su "
+    "propietario) o quite a los demas usuarios el permiso de lectura (chmod 600 Conexvelf.da2)";
+
+// Creates the file when missing (eight fields, one empty record), makes an existing one
+// readable by its owner only, opens it exclusively and writes the scrambled values cut to
+// the field widths.
 bool writeConnectionFile(const QString &path, const ConnectionSettings &settings, QString *error = nullptr);
 
 // Reads the older file (raw bytes scrambled with the legacy four-character key; kind and

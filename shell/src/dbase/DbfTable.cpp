@@ -6,7 +6,9 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 namespace velmor {
 
@@ -30,7 +32,8 @@ DbfTable::~DbfTable()
     close();
 }
 
-bool DbfTable::create(const QString &path, const QList<DbfField> &fields, int emptyRecords, QString *error)
+bool DbfTable::create(const QString &path, const QList<DbfField> &fields, int emptyRecords, QString *error,
+                      Access access)
 {
     auto failWith = [&](const QString &why) {
         if (error)
@@ -76,8 +79,21 @@ bool DbfTable::create(const QString &path, const QList<DbfField> &fields, int em
     header[headerSize - 1] = kHeaderEnd;
 
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (access == Access::OwnerOnly) {
+        // A new file is created private; one that exists keeps its mode through the open, so
+        // it is made private while it still holds only its old content, then emptied.
+        if (!file.open(QIODevice::ReadWrite, QFile::ReadOwner | QFile::WriteOwner))
+            return failWith(file.errorString());
+        struct stat info {};
+        if (::fstat(file.handle(), &info) != 0)
+            return failWith(QString::fromLocal8Bit(std::strerror(errno)));
+        if ((info.st_mode & 0077) != 0 && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
+            return failWith(QString::fromLocal8Bit(std::strerror(errno)));
+        if (!file.resize(0))
+            return failWith(file.errorString());
+    } else if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return failWith(file.errorString());
+    }
     QByteArray body;
     body.reserve(recordSize * emptyRecords + 1);
     for (int r = 0; r < emptyRecords; ++r)
@@ -136,6 +152,8 @@ void DbfTable::close()
     m_fields.clear();
     m_offsets.clear();
     m_recordCount = 0;
+    m_headerRecordCount = 0;
+    m_recordsInFile = 0;
 }
 
 bool DbfTable::readHeader()
@@ -171,9 +189,10 @@ bool DbfTable::readHeader()
     }
     if (m_fields.isEmpty() || offset != m_recordSize)
         return fail(QStringLiteral("inconsistent dBase header"));
-    const qint64 needed = recordOffset(m_recordCount);
-    if (m_file.size() < needed)
-        m_recordCount = quint32((m_file.size() - m_headerSize) / m_recordSize);
+    m_headerRecordCount = m_recordCount;
+    m_recordsInFile = m_file.size() > m_headerSize ? quint32((m_file.size() - m_headerSize) / m_recordSize) : 0;
+    if (m_recordsInFile < m_recordCount)
+        m_recordCount = m_recordsInFile;
     return true;
 }
 
@@ -223,7 +242,7 @@ QByteArray DbfTable::encodeField(const DbfField &field, const QVariant &value) c
     return out.leftJustified(field.length, ' ');
 }
 
-QVariant DbfTable::decodeField(const DbfField &field, const QByteArray &raw) const
+QVariant DbfTable::decodeField(const DbfField &field, const QByteArray &raw, bool *unreadable) const
 {
     switch (field.type) {
     case 'N': {
@@ -231,15 +250,25 @@ QVariant DbfTable::decodeField(const DbfField &field, const QByteArray &raw) con
         if (t.isEmpty())
             return QVariant();
         bool ok = false;
+        QVariant value;
         if (field.decimals == 0 && !t.contains('.')) {
             const qlonglong n = t.toLongLong(&ok);
-            return ok ? QVariant(n) : QVariant(); // "***" marks a value that did not fit
+            value = ok ? QVariant(n) : QVariant(); // "***" marks a value that did not fit
+        } else {
+            const double d = t.toDouble(&ok);
+            value = ok ? QVariant(d) : QVariant();
         }
-        const double d = t.toDouble(&ok);
-        return ok ? QVariant(d) : QVariant();
+        if (!ok && unreadable)
+            *unreadable = true;
+        return value;
     }
-    case 'D':
-        return QDate::fromString(QString::fromLatin1(raw.trimmed()), QStringLiteral("yyyyMMdd"));
+    case 'D': {
+        const QString t = QString::fromLatin1(raw.trimmed());
+        const QDate date = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+        if (!date.isValid() && !t.isEmpty() && t != QLatin1String("00000000") && unreadable)
+            *unreadable = true;
+        return date;
+    }
     case 'L': {
         const char c = raw.isEmpty() ? ' ' : raw[0];
         return c == 'T' || c == 't' || c == 'Y' || c == 'y';
@@ -253,7 +282,7 @@ QVariant DbfTable::decodeField(const DbfField &field, const QByteArray &raw) con
     }
 }
 
-QVariantList DbfTable::readRecord(quint32 index)
+QVariantList DbfTable::readRecord(quint32 index, QList<int> *unreadable)
 {
     if (!m_file.isOpen() || index >= m_recordCount || !m_file.seek(recordOffset(index)))
         return {};
@@ -262,8 +291,12 @@ QVariantList DbfTable::readRecord(quint32 index)
         return {};
     QVariantList values;
     values.reserve(m_fields.size());
-    for (int i = 0; i < m_fields.size(); ++i)
-        values.append(decodeField(m_fields[i], rec.mid(m_offsets[i], m_fields[i].length)));
+    for (int i = 0; i < m_fields.size(); ++i) {
+        bool bad = false;
+        values.append(decodeField(m_fields[i], rec.mid(m_offsets[i], m_fields[i].length), &bad));
+        if (bad && unreadable)
+            unreadable->append(i);
+    }
     return values;
 }
 
@@ -291,6 +324,8 @@ bool DbfTable::writeRecord(quint32 index, const QVariantList &values)
         if (!m_file.putChar(kFileEnd))
             return fail(m_file.errorString());
         ++m_recordCount;
+        m_headerRecordCount = m_recordCount;
+        m_recordsInFile = qMax(m_recordsInFile, m_recordCount);
         if (!writeCount())
             return false;
     }

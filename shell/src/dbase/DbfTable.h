@@ -27,9 +27,14 @@ public:
     DbfTable(const DbfTable &) = delete;
     DbfTable &operator=(const DbfTable &) = delete;
 
+    // Who may read a file the table creates: everyone the folder lets in, or its owner only
+    // (for files holding secrets), in which case the file is private from the moment it
+    // exists, and a replaced file is made private before anything is written into it.
+    enum class Access { Shared, OwnerOnly };
+
     // Creates (or replaces) the file with the given fields and `emptyRecords` blank records.
     static bool create(const QString &path, const QList<DbfField> &fields, int emptyRecords = 0,
-                       QString *error = nullptr);
+                       QString *error = nullptr, Access access = Access::Shared);
 
     // Exclusive fails at once when another process holds the file open exclusively.
     bool open(const QString &path, OpenMode mode, QString *error = nullptr);
@@ -40,11 +45,20 @@ public:
 
     const QList<DbfField> &fields() const { return m_fields; }
     int fieldIndex(const QString &name) const; // case-insensitive, -1 when absent
+    // The records that can be read: the header's count, or the whole records the file
+    // holds when it is cut short.
     quint32 recordCount() const { return m_recordCount; }
+    // What the header says, and the whole records the file's size holds. They differ in a
+    // damaged table (cut short, or a count never brought up to date).
+    quint32 headerRecordCount() const { return m_headerRecordCount; }
+    quint32 recordsInFile() const { return m_recordsInFile; }
 
     // Values by field: C as QString (trailing blanks removed), N as double or qlonglong,
     // D as QDate (invalid when blank), L as bool. Empty list when the record cannot be read.
-    QVariantList readRecord(quint32 index);
+    // `unreadable` receives the fields whose stored bytes are neither blank nor a value of
+    // their type (a number dBase could not fit, stored as asterisks; a date that is no
+    // date); they read as blank.
+    QVariantList readRecord(quint32 index, QList<int> *unreadable = nullptr);
     bool isDeleted(quint32 index);
     // The stored bytes of one field, unconverted (for fields holding scrambled bytes).
     QByteArray readRawField(quint32 index, int field);
@@ -62,7 +76,7 @@ private:
     bool readHeader();
     bool writeCount();
     QByteArray encodeField(const DbfField &field, const QVariant &value) const;
-    QVariant decodeField(const DbfField &field, const QByteArray &raw) const;
+    QVariant decodeField(const DbfField &field, const QByteArray &raw, bool *unreadable) const;
     qint64 recordOffset(quint32 index) const;
     bool fail(const QString &why);
 
@@ -72,6 +86,8 @@ private:
     QList<DbfField> m_fields;
     QList<int> m_offsets; // of each field inside a record, after the deletion flag
     quint32 m_recordCount = 0;
+    quint32 m_headerRecordCount = 0;
+    quint32 m_recordsInFile = 0;
     quint16 m_headerSize = 0;
     quint16 m_recordSize = 0;
     QString m_error;

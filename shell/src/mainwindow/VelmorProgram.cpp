@@ -4,6 +4,7 @@
 #include "app/ProgramProfile.h"
 #include "app/ProgramVariables.h"
 #include "app/QtTranslations.h"
+#include "db/ConnectionFile.h"
 #include "dialogs/FormBackground.h"
 #include "dialogs/Tcheckayuda.h"
 #include "log/ErrorHandler.h"
@@ -66,6 +67,8 @@ int MAIN(int &argc, char **argv, void (*registerForms)())
         return 1;
     }
     setCurrentSecurity(*security);
+    if (readableByOthers(QString::fromLatin1(kConnectionFileName)))
+        msgInfo(QString::fromLatin1(kExposedConnectionMessage), QStringLiteral("Aviso Importante"));
 
     globals() = ProgramVariables{};
     globals().CEXPORT = QDir::current().filePath(QStringLiteral("export"));

@@ -1,6 +1,7 @@
 #include "OperatorStore.h"
 
 #include "OperatorCodes.h"
+#include "app/AccessLevel.h"
 #include "db/TModulo.h"
 #include "security/Scramble.h"
 #include "worktables/CodeKey.h"
@@ -122,6 +123,8 @@ bool OperatorStore::replaceGrants(const QString &code, const QList<Grant> &grant
 
 bool OperatorStore::save(const OperatorRecord &record, const QString &password, bool adding, const QList<Grant> &grants)
 {
+    if (!levelAllows(adding ? Maintenance::Add : Maintenance::Edit))
+        return false;
     if (!ensurePasswordColumn() || !m_db.begin())
         return false;
     const QString code = record.code.trimmed();
@@ -171,6 +174,8 @@ bool OperatorStore::save(const OperatorRecord &record, const QString &password, 
 
 bool OperatorStore::remove(const OperatorRecord &record)
 {
+    if (!levelAllows(Maintenance::Delete))
+        return false;
     if (!m_db.begin())
         return false;
     m_db.QueryDATA(QStringLiteral("DELETE FROM csystem WHERE csystem=?"), {record.code.trimmed()});

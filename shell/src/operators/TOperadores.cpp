@@ -2,6 +2,7 @@
 
 #include "CodeFieldValidator.h"
 #include "OperatorRights.h"
+#include "app/AccessLevel.h"
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
 #include "dialogs/FormBackground.h"
@@ -77,9 +78,9 @@ void TOperadores::CreateForm()
         ayudaAction->setToolTip(QStringLiteral("Ayuda"));
     }
     // Maintenance actions follow the access level: add and edit above 2, delete above 3.
-    agregarAction->setEnabled(globals().NNIVELACCESO > 2);
-    editarAction->setEnabled(globals().NNIVELACCESO > 2);
-    anularAction->setEnabled(globals().NNIVELACCESO > 3);
+    agregarAction->setEnabled(levelAllows(Maintenance::Add));
+    editarAction->setEnabled(levelAllows(Maintenance::Edit));
+    anularAction->setEnabled(levelAllows(Maintenance::Delete));
     layout->addWidget(toolBar);
 
     auto *top = new QHBoxLayout;
@@ -277,6 +278,9 @@ void TOperadores::applyType(const QString &type)
 
 void TOperadores::mAgregar()
 {
+    // Also what an empty list starts with, for an operator who may add.
+    if (!levelAllows(Maintenance::Add))
+        return;
     m_mode = Mode::Adding;
     m_current = -1;
     lista->clearSelection();
@@ -303,6 +307,8 @@ void TOperadores::mAgregar()
 
 void TOperadores::mEditar()
 {
+    if (!levelAllows(Maintenance::Edit))
+        return;
     if (m_current < 0 || m_rows.at(m_current).code.isEmpty()) {
         msgInfo(QStringLiteral("No se puede Editar Agregue un Nuevo Operador"), QStringLiteral("Aviso"));
         return;
@@ -363,6 +369,8 @@ void TOperadores::mGrabar()
     if (m_mode == Mode::Viewing)
         return;
     const bool adding = m_mode == Mode::Adding;
+    if (!levelAllows(adding ? Maintenance::Add : Maintenance::Edit))
+        return;
     const QString code = codigo->text().left(8).trimmed();
     if (code.isEmpty()) {
         msgInfo(QStringLiteral("Debe ingresar un Codigo de usuario"), QStringLiteral("Aviso Importante"));
@@ -413,6 +421,8 @@ void TOperadores::mGrabar()
 
 void TOperadores::mAnular()
 {
+    if (!levelAllows(Maintenance::Delete))
+        return;
     if (m_current < 0 || m_rows.at(m_current).code.isEmpty()) {
         msgInfo(QStringLiteral("No se puede Editar Agregue un Nuevo Operador"), QStringLiteral("Aviso"));
         return;

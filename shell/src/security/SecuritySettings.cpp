@@ -6,6 +6,10 @@
 #include <QRandomGenerator>
 #include <QSettings>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace velmor {
 
 namespace {
@@ -28,6 +32,23 @@ QString randomText(int length)
     for (int i = 0; i < length; ++i)
         out.append(alphabet.at(rng->bounded(alphabet.size())));
     return out;
+}
+
+// The settings are written through a temporary file that takes the mode of the file it
+// replaces; a file that exists, private and empty, before the secrets are written keeps
+// them from other users from the first byte on. An existing file (other sections of the
+// installation) is made private before the secrets go in.
+bool prepareOwnerOnly(const QString &iniPath)
+{
+    const QByteArray path = QFile::encodeName(iniPath);
+    struct stat info {};
+    if (::stat(path.constData(), &info) == 0)
+        return (info.st_mode & 0077) == 0 || ::chmod(path.constData(), info.st_mode & 0700) == 0;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 SecuritySettings &current()
@@ -109,6 +130,11 @@ std::optional<SecuritySettings> ensureSecuritySettings(const QString &iniPath, Q
             return loadSecuritySettings(iniPath, why);
     }
     const SecuritySettings s = generateSecuritySettings();
+    if (!prepareOwnerOnly(iniPath)) {
+        if (why)
+            *why = QStringLiteral("%1 could not be made readable by its owner only").arg(iniPath);
+        return std::nullopt;
+    }
     {
         QSettings ini(iniPath, QSettings::IniFormat);
         ini.beginGroup(kSection);
@@ -126,7 +152,6 @@ std::optional<SecuritySettings> ensureSecuritySettings(const QString &iniPath, Q
             return std::nullopt;
         }
     }
-    QFile::setPermissions(iniPath, QFile::ReadOwner | QFile::WriteOwner);
     return loadSecuritySettings(iniPath, why);
 }
 

@@ -29,6 +29,9 @@ using ondrasil::QWDevice;
 
 namespace {
 
+// The whole name a name record holds, in UTF-8, fits the name buffer of the get functions.
+static_assert(QW_USB_NAME_SIZE == ondrasil::kUserNameTextLength + 1);
+
 constexpr std::size_t kShortestPath = 3;
 constexpr std::size_t kLongestPath = 248;
 constexpr std::uint16_t kLargeLayout = 0x0102;
@@ -135,7 +138,7 @@ int32_t getOneWithString(int32_t handle, RecordOuts outs, char **text, char **na
     outs.text = *text;
     outs.textSize = ondrasil::kEnrollTextLength + 1;
     outs.name = *name;
-    outs.nameSize = ondrasil::kUserNameLength + 1;
+    outs.nameSize = QW_USB_NAME_SIZE;
     return getOne(handle, outs);
 }
 
@@ -144,7 +147,7 @@ int32_t getOneBinary(int32_t handle, RecordOuts outs, char **name)
     if (!name || !*name)
         return QW_ERR_ARGUMENT;
     outs.name = *name;
-    outs.nameSize = ondrasil::kUserNameLength + 1;
+    outs.nameSize = QW_USB_NAME_SIZE;
     return getOne(handle, outs);
 }
 

@@ -10,6 +10,7 @@
 #include "vemlink/LinkFrames.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -289,4 +290,74 @@ TEST(UsbEnrolByTerminal, LargeLayoutTerminalsGetColourFiles)
     EXPECT_STREQ(name.data(), "Ines");
     EXPECT_EQ(attribute, 1);
     QW_DisConnect(handle);
+}
+
+// A host copies a stick record by record through the plain C getters: each name comes back
+// whole in UTF-8 (ten letters of the terminal's code page take up to twenty bytes or more),
+// in a buffer of exactly QW_USB_NAME_SIZE bytes.
+TEST_F(UsbEnrolFile, EveryGetterGivesTheWholeNameInUtf8)
+{
+    const std::vector<std::string> names = {"Jos\xC3\xA9 \xC3\x91" "a\xC3\xB1" "ez",
+                                            "\xC3\x91\xC3\x91\xC3\x91\xC3\x91\xC3\x91\xC3\x91\xC3\x91\xC3\x91\xC3\x91\xC3\x91",
+                                            "Ana"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int32_t enrol = 70 + static_cast<int32_t>(i);
+        ASSERT_EQ(QW_USBSetOneEnrollData(0, enrol, 11, 0, nullptr, 1000 + enrol, 1, names[i].c_str()), QW_OK);
+    }
+    ASSERT_EQ(QW_USBWriteAllEnrollDataToFile(0, file("plain.dat").c_str()), QW_OK);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int32_t enrol = 70 + static_cast<int32_t>(i);
+        ASSERT_EQ(QW_USBSetOneEnrollData_Color(0, enrol, 11, 0, nullptr, 1000 + enrol, 1, names[i].c_str(), 0), QW_OK);
+    }
+    ASSERT_EQ(QW_USBWriteAllEnrollDataToFile_Color(0, file("colour.dat").c_str(), 0), QW_OK);
+
+    using Getter = std::function<int32_t(char **name)>;
+    int32_t enrol, backup, attribute, privilege, value, enabled;
+    TextOut text;
+    struct Case {
+        const char *getter;
+        bool colour;
+        Getter get;
+    };
+    const Case cases[] = {
+        {"QW_USBGetOneEnrollData", false,
+         [&](char **n) { return QW_USBGetOneEnrollData(0, &enrol, &backup, &privilege, nullptr, &value, &enabled, n); }},
+        {"QW_USBGetOneEnrollDataWithString", false,
+         [&](char **n) { return QW_USBGetOneEnrollDataWithString(0, &enrol, &backup, &privilege, &text.pointer, &enabled, n); }},
+        {"QW_USBGetOneEnrollData_1", false,
+         [&](char **n) {
+             return QW_USBGetOneEnrollData_1(0, &enrol, &backup, &attribute, &privilege, nullptr, &value, &enabled, n);
+         }},
+        {"QW_USBGetOneEnrollDataWithString_1", false,
+         [&](char **n) {
+             return QW_USBGetOneEnrollDataWithString_1(0, &enrol, &backup, &attribute, &privilege, &text.pointer,
+                                                       &enabled, n);
+         }},
+        {"QW_USBGetOneEnrollData_Color", true,
+         [&](char **n) {
+             return QW_USBGetOneEnrollData_Color(0, &enrol, &backup, &privilege, nullptr, &value, &enabled, n, 0);
+         }},
+        {"QW_USBGetOneEnrollDataWithString_Color", true,
+         [&](char **n) {
+             return QW_USBGetOneEnrollDataWithString_Color(0, &enrol, &backup, &privilege, &text.pointer, &enabled, n, 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.getter);
+        ASSERT_EQ(c.colour ? QW_USBReadAllEnrollDataFromFile_Color(0, file("colour.dat").c_str())
+                           : QW_USBReadAllEnrollDataFromFile(0, file("plain.dat").c_str()),
+                  QW_OK);
+        std::vector<std::string> got;
+        for (;;) {
+            std::vector<char> name(QW_USB_NAME_SIZE, 'x'); // exactly as long as promised
+            char *pointer = name.data();
+            const int32_t result = c.get(&pointer);
+            if (result != QW_OK) {
+                EXPECT_EQ(result, QW_ERR_NO_MORE);
+                break;
+            }
+            got.emplace_back(name.data());
+        }
+        EXPECT_EQ(got, names);
+    }
 }

@@ -77,8 +77,11 @@ void wrapperDestroyed()
     }
 }
 
-QDateTime toQDateTime(const GLogTime &t)
+QDateTime toQDateTime(const GLogData &d)
 {
+    if (!d.validDate)
+        return {};
+    const GLogTime &t = d.logTime;
     return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
 }
 
@@ -89,7 +92,7 @@ SelvaroQt::SelvaroQt(QObject *parent) : QObject(parent)
     wrapperCreated();
     m_control.setOnReceiveGLogData([this](const GLogData &d) {
         emit OnReceiveGLogData(QString::fromLatin1(d.astrDeviceIP), d.anDevicePort, d.vnDeviceID, d.anSEnrollNumber,
-                               d.anVerifyMode, d.anInOutMode, toQDateTime(d.logTime),
+                               d.anVerifyMode, d.anInOutMode, toQDateTime(d),
                                QString::fromLatin1(d.astrSerialNo));
     });
 }
@@ -106,6 +109,6 @@ int SelvaroQt::CloseNetwork(int anHostPort) { return m_control.CloseNetwork(anHo
 
 QString SelvaroQt::localAddress() const { return QString::fromLatin1(m_control.localAddress()); }
 
-quint64 SelvaroQt::droppedRecordCount() const { return m_control.droppedRecordCount(); }
+quint64 SelvaroQt::impossibleDateCount() const { return m_control.impossibleDateCount(); }
 
 } // namespace velmor::selvaro

@@ -21,10 +21,12 @@ public:
     Q_INVOKABLE int CloseNetwork(int anHostPort);
 
     QString localAddress() const;
-    quint64 droppedRecordCount() const;
+    // Records raised whose date fields form no valid date.
+    quint64 impossibleDateCount() const;
 
 signals:
-    // anLogDate is the punch's local date and time, seconds exact.
+    // anLogDate is the punch's local date and time, seconds exact; an invalid QDateTime for a
+    // record whose date fields form no valid date (the other arguments as received).
     void OnReceiveGLogData(const QString &astrDeviceIP, int anDevicePort, int vnDeviceID, int anSEnrollNumber,
                            int anVerifyMode, int anInOutMode, const QDateTime &anLogDate,
                            const QString &astrSerialNo);

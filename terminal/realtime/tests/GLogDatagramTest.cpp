@@ -74,17 +74,17 @@ TEST(GLogDatagram, DecodesEveryFieldOfARecord)
     ASSERT_EQ(decoded->punches.size(), 1u);
     EXPECT_EQ(decoded->punches[0], samplePunch());
 
-    const auto data = toGLogData(decoded->punches[0]);
-    ASSERT_TRUE(data);
-    EXPECT_EQ(data->astrDeviceIP, "192.168.1.100");
-    EXPECT_EQ(data->anDevicePort, 5005);
-    EXPECT_EQ(data->vnDeviceID, 1);
-    EXPECT_EQ(data->anSEnrollNumber, 123456);
-    EXPECT_EQ(data->anVerifyMode, 1);
-    EXPECT_EQ(data->anInOutMode, 2);
-    EXPECT_DOUBLE_EQ(data->anLogDate, 41703.0 + (8 * 3600 + 7 * 60 + 9) / 86400.0);
-    EXPECT_EQ(data->logTime, (GLogTime{2014, 3, 5, 8, 7, 9}));
-    EXPECT_EQ(data->astrSerialNo, "QW1234");
+    const GLogData data = toGLogData(decoded->punches[0]);
+    EXPECT_TRUE(data.validDate);
+    EXPECT_EQ(data.astrDeviceIP, "192.168.1.100");
+    EXPECT_EQ(data.anDevicePort, 5005);
+    EXPECT_EQ(data.vnDeviceID, 1);
+    EXPECT_EQ(data.anSEnrollNumber, 123456);
+    EXPECT_EQ(data.anVerifyMode, 1);
+    EXPECT_EQ(data.anInOutMode, 2);
+    EXPECT_DOUBLE_EQ(data.anLogDate, 41703.0 + (8 * 3600 + 7 * 60 + 9) / 86400.0);
+    EXPECT_EQ(data.logTime, (GLogTime{2014, 3, 5, 8, 7, 9}));
+    EXPECT_EQ(data.astrSerialNo, "QW1234");
 }
 
 TEST(GLogDatagram, BuildsTheBytesATerminalSends)
@@ -186,11 +186,17 @@ TEST(GLogDatagram, AutomationDates)
                                           << t.minute << ":" << t.second;
 }
 
-TEST(GLogDatagram, RecordWithAnImpossibleDateGivesNoEventValues)
+TEST(GLogDatagram, RecordWithAnImpossibleDateGivesItsFieldsAsReceivedAndTheZeroDate)
 {
     GLogPunch p = samplePunch();
     p.month = 14;
-    EXPECT_FALSE(toGLogData(p));
+    const GLogData data = toGLogData(p);
+    EXPECT_FALSE(data.validDate);
+    EXPECT_EQ(data.anLogDate, 0.0);
+    EXPECT_EQ(data.logTime, (GLogTime{2014, 14, 5, 8, 7, 9}));
+    EXPECT_EQ(data.anSEnrollNumber, 123456);
+    EXPECT_EQ(data.astrDeviceIP, "192.168.1.100");
+    EXPECT_EQ(data.astrSerialNo, "QW1234");
 }
 
 TEST(GLogDatagram, Acknowledgement)

@@ -162,20 +162,55 @@ TEST_F(SelvaroCtrlTest, NoiseBeforeTheMarkerIsSkipped)
     EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{41, 42}));
 }
 
-TEST_F(SelvaroCtrlTest, RecordWithAnImpossibleDateIsDroppedAndCounted)
+// The datagram is acknowledged, so the terminal takes each of its punches as delivered:
+// a record whose date fields form no date is raised all the same, with the fields as
+// received and the zero date, never dropped.
+TEST_F(SelvaroCtrlTest, RecordsWithImpossibleDatesAreRaisedWithTheirFieldsAsReceived)
 {
-    GLogPunch bad = punch(52, 2);
-    bad.day = 31;
-    bad.month = 2;
-    send({punch(51, 1), bad, punch(53, 3)}, kAckToSender);
-    ASSERT_TRUE(waitForEvents(recorder, 2));
-    EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{51, 53}));
-    EXPECT_EQ(control.droppedRecordCount(), 1u);
-    // The record after it carries its own date, not one borrowed from a neighbour.
-    EXPECT_EQ(recorder.events[1].logTime.second, 53);
-    const auto reply = nextReply(*sender);
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->bytes, ackFor(3));
+    struct Case {
+        const char *what;
+        int year, month, day, hour, minute;
+    };
+    const Case cases[] = {{"month 13", 2024, 13, 5, 8, 7},  {"30 February", 2024, 2, 30, 8, 7},
+                          {"year 99", 99, 3, 5, 8, 7},      {"hour 31", 2024, 3, 5, 31, 7},
+                          {"minute 63", 2024, 3, 5, 8, 63}, {"day 0", 2024, 3, 0, 8, 7}};
+    std::uint32_t enroll = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.events.clear();
+        const std::uint64_t before = control.impossibleDateCount();
+        GLogPunch bad = punch(++enroll, 2, 0x0A000007, 5010);
+        bad.year = c.year;
+        bad.month = c.month;
+        bad.day = c.day;
+        bad.hour = c.hour;
+        bad.minute = c.minute;
+        const GLogPunch good = punch(++enroll, 1);
+        GLogPunch alsoBad = bad;
+        alsoBad.enrollNumber = ++enroll;
+        alsoBad.deviceId = 3;
+        send({good, bad, alsoBad}, kAckToSender);
+        ASSERT_TRUE(waitForEvents(recorder, 3));
+        EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{static_cast<std::int32_t>(good.enrollNumber),
+                                                                        static_cast<std::int32_t>(bad.enrollNumber),
+                                                                        static_cast<std::int32_t>(alsoBad.enrollNumber)}));
+        EXPECT_TRUE(recorder.events[0].validDate);
+        const GLogData &raised = recorder.events[1];
+        EXPECT_FALSE(raised.validDate);
+        EXPECT_EQ(raised.anLogDate, 0.0) << "the zero date, not the neighbour's";
+        EXPECT_EQ(raised.logTime, (GLogTime{c.year, c.month, c.day, c.hour, c.minute, bad.second}));
+        EXPECT_EQ(raised.astrDeviceIP, "10.0.0.7");
+        EXPECT_EQ(raised.anDevicePort, 5010);
+        EXPECT_EQ(raised.vnDeviceID, 2);
+        EXPECT_EQ(raised.anVerifyMode, 1);
+        EXPECT_EQ(raised.anInOutMode, 1);
+        EXPECT_EQ(raised.astrSerialNo, "SN-2");
+        EXPECT_FALSE(recorder.events[2].validDate);
+        EXPECT_EQ(control.impossibleDateCount(), before + 2);
+        const auto reply = nextReply(*sender);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->bytes, ackFor(3)) << "one acknowledgement, for the last record";
+    }
 }
 
 TEST_F(SelvaroCtrlTest, ForeignAndShortDatagramsAreDroppedWithoutBlockingTheNextOnes)

@@ -79,6 +79,27 @@ TEST(SelvaroQt, PunchesArriveAsSignalsThroughTheEventLoop)
     EXPECT_EQ(control.CloseNetwork(port), 1);
 }
 
+TEST(SelvaroQt, APunchWithAnImpossibleDateArrivesWithAnInvalidDate)
+{
+    const std::uint16_t port = freeUdpPort();
+    SelvaroQt control;
+    std::vector<Event> events;
+    record(control, events);
+    ASSERT_EQ(control.OpenNetwork(port), 1);
+    GLogSender sender(senderAddressFor(control.localAddress().toStdString()));
+    GLogPunch bad = punch(9);
+    bad.month = 13;
+    ASSERT_TRUE(sender.send(buildGLogDatagram(std::vector{punch(8), bad}, kAckToSender), "127.0.0.1", port));
+    ASSERT_TRUE(runEventLoopUntil([&] { return events.size() >= 2; }));
+    EXPECT_TRUE(events[0].date.isValid());
+    EXPECT_EQ(events[1].enrollNumber, 9);
+    EXPECT_FALSE(events[1].date.isValid());
+    EXPECT_EQ(events[1].serial, "QWT-0001");
+    EXPECT_EQ(control.impossibleDateCount(), 1u);
+    EXPECT_TRUE(sender.receive(2000));
+    EXPECT_EQ(control.CloseNetwork(port), 1);
+}
+
 TEST(SelvaroQt, WrappersShareAPortAndOneMayGoAwayInItsOwnSlot)
 {
     const std::uint16_t port = freeUdpPort();

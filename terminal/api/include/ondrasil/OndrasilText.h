@@ -47,8 +47,9 @@ inline constexpr std::size_t kBellTextLength = 2111;
 inline constexpr std::size_t kEnrollTextLength = 4823;    // a template as hex; a value takes 11
 inline constexpr std::size_t kUserNameTextLength = 30;    // 10 bytes of the terminal's code page in UTF-8
 inline constexpr std::size_t kMessageTextLength = 384;    // 128 bytes of the terminal's code page in UTF-8
-// What the flat functions write at most into a caller's name or message buffer: the text
-// is cut at a whole character so that it fits.
+// What QW_GetUserName and QW_GetNewsMessage write at most into a caller's name or message
+// buffer: the text is cut at a whole character so that it fits. (The USB-stick get
+// functions write the whole name: QW_USB_NAME_SIZE bytes, kUserNameTextLength + 1.)
 inline constexpr std::size_t kUserNameLength = 10;
 inline constexpr std::size_t kMessageLength = 128;
 inline constexpr std::size_t kPassTimeTextLength = 83;

@@ -164,7 +164,10 @@ int32_t QW_SetGroupMatchWithString(int32_t handle, const char *text);
 /* USB-stick enrolment file ("AFP_001.DAT"): plain layout (16-pixel name glyphs) and
  * colour layout (24-pixel). Handle 0 (or any handle not connected) uses the default
  * device. A file is read and its records handed out one per call, or a new image is built
- * record by record and written. */
+ * record by record and written. The get functions write the user's whole name, in UTF-8
+ * and ended by a zero, into the name buffer, which must hold QW_USB_NAME_SIZE bytes (the
+ * ten bytes of the terminal's code page take up to three bytes each in UTF-8). */
+#define QW_USB_NAME_SIZE 31
 int32_t QW_USBReadAllEnrollDataFromFile(int32_t handle, const char *path);
 int32_t QW_USBReadAllEnrollDataFromFile_Color(int32_t handle, const char *path);
 int32_t QW_USBReadAllEnrollDataCount(int32_t handle, int32_t *count);
