@@ -377,8 +377,10 @@ void stepC(DayRow &row)
     limpiarDuplicadas(times, row);
 
     if (MARCAPAR(marks(row, 1, 16))) {
-        for (int n = 1; n <= 8; ++n)
-            row[bp::sala(n)] = FCALCTARD(besideSchedule(row, row[bp::marca(2 * n)], row[bp::sal(n)]), row[bp::sal(n)]);
+        for (int n = 1; n <= 8; ++n) {
+            const QString exit = row[bp::sal(n)];
+            row[bp::sala(n)] = FCALCTARD(besideSchedule(row, row[bp::marca(2 * n)], exit), exit);
+        }
     } else if (!anyLeaveMark(row)) {
         row[bp::observaci] = kIncomplete;
     }
