@@ -68,10 +68,11 @@ QString hoursText(int minutes);
 // Hours as the editor's weekly total shows them: hours blank-padded to two characters.
 QString editorTotalText(int minutes);
 
-// The worked time of up to six "hh:mm" values taken as pairs (FCALCULAHORAS).
+// The worked time of up to six "hh:mm" values taken as pairs (scheduledDayHours: a day
+// that crosses midnight counts to its end, a "00:00" that closes a pair is midnight).
 QString workedHours(const QStringList &times);
-// The hours of a working day in the list form: the four values through FCALCULAHORAS,
-// less the break when they exceed the threshold.
+// The hours of a working day in the list form: the four values by the same rule, less the
+// break when they exceed the threshold.
 QString listDayHours(const QStringList &four, const QString &threshold, const QString &breakTime);
 // The hours of a working day in the editor: the three pairs by the same rule as the list
 // form (a day that crosses midnight counts to its end), less the break when they exceed

@@ -15,10 +15,7 @@ QString orNoTime(const QString &t)
 
 QString hoursOf(const QString &ing, const QString &ref1, const QString &ref2, const QString &sal)
 {
-    QStringList punches;
-    for (const QString &t : {ing, ref1, ref2, sal})
-        punches << orNoTime(t).left(5) + QStringLiteral(":00");
-    return FCALCULAHORAS(punches);
+    return scheduledDayHours({ing, ref1, ref2, sal});
 }
 
 bool hoursAboveZero(const QString &hours)

@@ -22,7 +22,7 @@ inline const QString kTypedTimes = QStringLiteral("**");
 struct ScheduleTimes {
     QString code, ing, ref1, ref2, sal, horas;
 };
-// Hours of in, break start, break end and out (FCALCULAHORAS).
+// Hours of in, break start, break end and out, as a schedule's day (scheduledDayHours).
 QString hoursOf(const QString &ing, const QString &ref1, const QString &ref2, const QString &sal);
 bool hoursAboveZero(const QString &hours);
 

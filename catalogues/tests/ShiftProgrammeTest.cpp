@@ -16,6 +16,8 @@ const QList<ScheduleTimes> kSchedules = {
     {"MT", "08:00", "12:00", "13:00", "17:00", {}},
     {"N", "22:00", "02:00", "03:00", "06:00", {}},
     {"ZZ", "00:00", "00:00", "00:00", "00:00", {}},
+    {"T", "16:00", "00:00", "00:00", "00:00", {}}, // ends at midnight
+    {"TB", "22:00", "00:00", "01:00", "06:00", {}}, // its break begins at midnight
 };
 
 ProgrammeDay dayOf(const QDate &d)
@@ -35,6 +37,8 @@ TEST(DayGrid, TypedKeysMakeTheCodeAndTheScheduleGivesTheTimes)
         {"MT", "MT", "08:00", "08:00"},
         {"mt", "mt", "08:00", "08:00"},  // codes match in capitals
         {"MTN", "N", "22:00", "07:00"},  // a third key starts a new code; the night shift
+        {"T", "T", "16:00", "08:00"},
+        {"TB", "TB", "22:00", "07:00"},
         {"XY", "XY", "", ""},             // no such schedule: times cleared, code kept
         {"M", "M", "", ""},
     };

@@ -3,6 +3,7 @@
 #include "db/TModulo.h"
 #include "operators/StaffVisibility.h"
 #include "time/Calendar.h"
+#include "time/ShiftData.h"
 #include "worktables/RowFields.h"
 
 #include <QSet>
@@ -171,17 +172,21 @@ std::optional<QList<QDate>> LeaveStore::holidayDates()
 
 std::optional<QHash<QString, ScheduleHours>> LeaveStore::schedules()
 {
-    const Rows rows = m_db.QuerySELECT(QStringLiteral(
-        "SELECT codhorario, thorario, horlun, hormar, hormie, horjue, horvie, horsab, hordom FROM horario"));
+    // The weekday hours as every reader of the schedules takes them (Schedule::fromRow).
+    const QStringList columns = Schedule::columns();
+    const Rows rows =
+        m_db.QuerySELECT(QStringLiteral("SELECT %1 FROM horario").arg(columns.join(QLatin1Char(','))));
     if (m_db.lastFailed())
         return std::nullopt;
+    const RowFields fields(columns);
     QHash<QString, ScheduleHours> out;
     for (const QVariantList &r : rows) {
+        const Schedule s = Schedule::fromRow(fields, r);
         ScheduleHours h;
-        h.kind = codeKey(valueText(r.value(1)));
+        h.kind = codeKey(s.thorario);
         for (int i = 0; i < 7; ++i)
-            h.dayHours[i] = valueText(r.value(2 + i)).trimmed();
-        out.insert(codeKey(valueText(r.value(0))), h);
+            h.dayHours[i] = s.weekHours[(i + 1) % 7].trimmed(); // Monday first; weekHours begin on Sunday
+        out.insert(codeKey(s.code), h);
     }
     return out;
 }

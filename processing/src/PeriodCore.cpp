@@ -148,9 +148,13 @@ void applyResolved(DayRow &row, const ResolvedDay &d)
 void resolveRosterDay(DayRow &row, const RosterDay &r, const ScheduleSet &schedules)
 {
     ResolvedDay d;
+    QStringList pairs;
+    for (int n = 0; n < 8; ++n)
+        pairs << r.ing[n] << r.sal[n];
+    pairs = scheduledDayTimes(pairs);
     for (int n = 0; n < 8; ++n) {
-        d.in[n] = r.ing[n];
-        d.out[n] = r.sal[n];
+        d.in[n] = pairs[2 * n];
+        d.out[n] = pairs[2 * n + 1];
     }
     d.hours = r.horas.isEmpty() ? kNoTime : r.horas;
     row[bp::ho] = r.horario;
@@ -173,7 +177,8 @@ bool resolveScheduleDay(DayRow &row, const Schedule &s)
     ResolvedDay d;
     QString brk;
     if (isVaried(s)) {
-        const auto &cols = s.week[weekdayIndex(row.day)];
+        const auto &week = s.week[weekdayIndex(row.day)];
+        const QStringList cols = scheduledDayTimes(QStringList(week.begin(), week.end()));
         for (int p = 0; p < 3; ++p) {
             d.in[p] = emptyWhenNoTime(cols[2 * p]);
             d.out[p] = emptyWhenNoTime(cols[2 * p + 1]);
@@ -185,14 +190,13 @@ bool resolveScheduleDay(DayRow &row, const Schedule &s)
     } else {
         if (restByTokens(s, row))
             markRest(row);
-        const QString stored[6] = {s.ingreso1, s.salida1, s.ingreso3, s.salida3, s.ingreso2, s.salida2};
-        QStringList withSeconds;
+        const QStringList stored = {s.ingreso1, s.salida1, s.ingreso3, s.salida3, s.ingreso2, s.salida2};
+        const QStringList times = scheduledDayTimes(stored);
         for (int p = 0; p < 3; ++p) {
-            d.in[p] = emptyWhenNoTime(stored[2 * p]);
-            d.out[p] = emptyWhenNoTime(stored[2 * p + 1]);
-            withSeconds << d.in[p] + QStringLiteral(":00") << d.out[p] + QStringLiteral(":00");
+            d.in[p] = emptyWhenNoTime(times[2 * p]);
+            d.out[p] = emptyWhenNoTime(times[2 * p + 1]);
         }
-        d.hours = FCALCULAHORAS(withSeconds);
+        d.hours = scheduledDayHours(stored);
         brk = d.hours > s.horactref ? s.cierredia : kNoTime;
     }
     row[bp::ho] = s.code;
@@ -342,6 +346,14 @@ bool anyLeaveMark(const DayRow &row)
     return false;
 }
 
+// A punch set beside a scheduled time of the day: a punch earlier than the day's first one
+// was made on the next day, as the worked hours take it.
+QString besideSchedule(const DayRow &row, const QString &punch, const QString &scheduled)
+{
+    const QString time = punch.left(5);
+    return punchBesideSchedule(punch, scheduled, !time.isEmpty() && time < row[bp::marca1].left(5));
+}
+
 void clearLateness(DayRow &row)
 {
     for (int n = 1; n <= 8; ++n) {
@@ -365,8 +377,10 @@ void stepC(DayRow &row)
     limpiarDuplicadas(times, row);
 
     if (MARCAPAR(marks(row, 1, 16))) {
-        for (int n = 1; n <= 8; ++n)
-            row[bp::sala(n)] = FCALCTARD(row[bp::marca(2 * n)], row[bp::sal(n)]);
+        for (int n = 1; n <= 8; ++n) {
+            const QString exit = row[bp::sal(n)];
+            row[bp::sala(n)] = FCALCTARD(besideSchedule(row, row[bp::marca(2 * n)], exit), exit);
+        }
     } else if (!anyLeaveMark(row)) {
         row[bp::observaci] = kIncomplete;
     }
@@ -386,8 +400,9 @@ void stepC(DayRow &row)
     row[bp::horas] = horas;
     row[bp::horasextra] = FCALCTARD(row[bp::horalab], horas);
     row[bp::marcae] = FCALCULUMARCA(marks(row, 1, 16));
-    row[bp::demora] = FCALCTARD(row[bp::salida], row[bp::marcae]);
-    row[bp::antes] = FCALCTARD(row[bp::marcae], row[bp::salida]);
+    const QString lastPunch = besideSchedule(row, row[bp::marcae], row[bp::salida]);
+    row[bp::demora] = FCALCTARD(row[bp::salida], lastPunch);
+    row[bp::antes] = FCALCTARD(lastPunch, row[bp::salida]);
 
     const QString extra = row[bp::horasextra];
     const QString two = QStringLiteral("02:00");

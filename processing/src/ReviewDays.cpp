@@ -99,8 +99,11 @@ DayRow workingDayRow(const ReviewEmployee &e, const ReviewTables &t, const Worki
     row[bp::tar1] = FCALCTARD(s.ing[0], row[bp::marca1]);
     row[bp::tar2] = s.ing[1].trimmed().isEmpty() ? QString(QLatin1String("")) : FCALCTARD(s.ing[1], row[bp::marca3]);
     row[bp::tar3] = s.ing[2].trimmed().isEmpty() ? QString(QLatin1String("")) : FCALCTARD(s.ing[2], row[bp::marca5]);
-    row[bp::antes] = FCALCTARD(row[bp::marcae], s.salida);
-    row[bp::demora] = FCALCTARD(s.salida, row[bp::marcae]);
+    // The day's last punch was made after midnight when it is dated the next day.
+    const QString lastPunch =
+        punchBesideSchedule(row[bp::marcae], s.salida, !w.sameDay.isEmpty() && !w.sameDay.last());
+    row[bp::antes] = FCALCTARD(lastPunch, s.salida);
+    row[bp::demora] = FCALCTARD(s.salida, lastPunch);
     for (bp::Column c : {bp::diasextra, bp::hed100, bp::hend25, bp::hend35})
         row[c] = QString(QLatin1String(""));
     return row;
@@ -234,17 +237,19 @@ DaySchedule FCHORARIO(const ReviewTables &tables, const QString &employee, const
     if (const RosterDay *r = tables.roster.find(employee, day)) {
         out.rostered = true;
         QStringList times;
+        for (int i = 0; i < 3; ++i)
+            times << r->ing[i] << r->sal[i];
+        const QStringList pairs = scheduledDayTimes(times);
         for (int i = 0; i < 3; ++i) {
-            out.ing[i] = r->ing[i];
-            out.sal[i] = r->sal[i];
+            out.ing[i] = pairs[2 * i];
+            out.sal[i] = pairs[2 * i + 1];
             out.codmat[i] = r->codmat[i];
             out.codesc[i] = r->codesc[i];
             out.codsec[i] = r->codsec[i];
-            times << r->ing[i] << r->sal[i];
         }
         out.entrada = r->ing[0];
-        out.salida = FCALCULUMARCA(times);
-        out.horalab = FCALCULAHORAS(times);
+        out.salida = FCALCULUMARCA(pairs);
+        out.horalab = scheduledDayHours(times);
         return out;
     }
     const Schedule *s = tables.schedules.find(scheduleCode);
@@ -252,18 +257,20 @@ DaySchedule FCHORARIO(const ReviewTables &tables, const QString &employee, const
         return out;
     if (s->isNormal()) {
         out.entrada = s->ingreso1;
+        const QStringList pairs =
+            scheduledDayTimes({s->ingreso1, s->salida1, s->ingreso3, s->salida3, s->ingreso2, s->salida2});
         // A schedule of one pair ends with that pair.
-        const QString last = s->salida3.trimmed();
-        out.salida = last.isEmpty() || last == QLatin1String("00:00") ? s->salida1 : s->salida3;
-        const QString pairs[3][2] = {{s->ingreso1, s->salida1}, {s->ingreso3, s->salida3}, {s->ingreso2, s->salida2}};
+        const QString last = pairs[3].trimmed();
+        out.salida = last.isEmpty() || last == QLatin1String("00:00") ? pairs[1] : pairs[3];
         for (int i = 0; i < 3; ++i) {
-            out.ing[i] = pairs[i][0];
-            out.sal[i] = pairs[i][1];
+            out.ing[i] = pairs[2 * i];
+            out.sal[i] = pairs[2 * i + 1];
         }
-        out.horalab = FCALCULAHORAS({s->ingreso1, s->salida1, s->ingreso3, s->salida3});
+        out.horalab = scheduledDayHours({s->ingreso1, s->salida1, s->ingreso3, s->salida3});
         return out;
     }
-    const auto &week = s->week[weekdayIndex(day)];
+    const auto &days = s->week[weekdayIndex(day)];
+    const QStringList week = scheduledDayTimes(QStringList(days.begin(), days.end()));
     out.entrada = week[0];
     out.salida = week[3];
     for (int i = 0; i < 3; ++i) {

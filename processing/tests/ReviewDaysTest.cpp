@@ -92,6 +92,47 @@ TEST(ReviewDays, AnOfficeDayWithLatenessAndOvertime)
     EXPECT_TRUE(d[bp::observaci].isEmpty());
 }
 
+// A schedule 16:00-00:00 (as the editor stores it: the closing time "00:00") ends at
+// midnight of its day: eight scheduled hours, and the last punch set against 24:00 also
+// when it was made after midnight.
+TEST(ReviewDays, ADayThatEndsAtMidnight)
+{
+    Schedule evening = officeHours();
+    evening.code = "M1";
+    evening.ingreso1 = "16:00";
+    evening.salida1 = evening.ingreso3 = evening.salida3 = "00:00";
+    evening.corteds = "12:00";
+    ReviewTables t = tables();
+    t.schedules = ScheduleSet({evening});
+    auto at = [](const QDate &day, const char *time) {
+        ReviewPunch p = punch(day, QString::fromLatin1(time));
+        p.schedule = "M1";
+        return p;
+    };
+    struct Case {
+        QList<ReviewPunch> punches;
+        const char *horas, *horasextra, *hed25, *antes, *demora;
+    };
+    const Case cases[] = {
+        {{at(kMonday, "16:00:00"), at(kMonday, "23:50:00")}, "07:50", "00:00", "00:00", "00:10", "00:00"},
+        {{at(kMonday, "16:00:00"), at(kMonday.addDays(1), "00:10:00")}, "08:10", "00:10", "00:10", "00:00", "00:10"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.horas);
+        const DayRow d = dayOf(week(c.punches, t), kMonday);
+        EXPECT_EQ(d[bp::horalab].toStdString(), "08:00");
+        EXPECT_EQ(d[bp::salida].toStdString(), "24:00");
+        EXPECT_EQ(d[bp::sal1].toStdString(), "24:00");
+        EXPECT_EQ(d[bp::horas].toStdString(), c.horas);
+        EXPECT_EQ(d[bp::horasextra].toStdString(), c.horasextra);
+        EXPECT_EQ(d[bp::hed25].toStdString(), c.hed25);
+        EXPECT_EQ(d[bp::hed35].toStdString(), "00:00");
+        EXPECT_EQ(d[bp::antes].toStdString(), c.antes);
+        EXPECT_EQ(d[bp::demora].toStdString(), c.demora);
+        EXPECT_EQ(d[bp::tardanza].toStdString(), "00:00");
+    }
+}
+
 // One case per line of the differences from the period processing.
 TEST(ReviewDays, TheReviewsOwnRules)
 {

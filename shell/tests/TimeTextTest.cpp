@@ -75,6 +75,62 @@ TEST(TimeText, FcalculahorasAddsThePairsWithTheNextDayRules)
         EXPECT_EQ(FCALCULAHORAS(c.punches, c.flags), c.worked) << c.what;
 }
 
+// A "00:00" that closes a pair after a later start is midnight at the end of the day; as a
+// start, in an empty pair, or as the empty break of a one-pair day it stays no time, and an
+// empty field stays empty.
+TEST(TimeText, AScheduledDayEndsAtMidnight)
+{
+    struct Case {
+        QStringList times;
+        QStringList ends;
+        const char *hours;
+    };
+    const Case cases[] = {
+        {{"16:00", "00:00", "00:00", "00:00"}, {"16:00", "24:00", "00:00", "00:00"}, "08:00"},
+        {{"18:00", "21:00", "21:30", "00:00"}, {"18:00", "21:00", "21:30", "24:00"}, "05:30"},
+        {{"22:00", "00:00", "01:00", "06:00"}, {"22:00", "24:00", "01:00", "06:00"}, "07:00"},
+        {{"23:00", "00:00", "", ""}, {"23:00", "24:00", "", ""}, "01:00"},
+        {{"00:00", "00:00", "00:00", "08:00"}, {"00:00", "00:00", "00:00", "08:00"}, "08:00"},
+        {{"00:00", "08:00", "00:00", "00:00"}, {"00:00", "08:00", "00:00", "00:00"}, "08:00"},
+        {{"22:00", "00:00", "00:00", "06:00"}, {"22:00", "00:00", "00:00", "06:00"}, "08:00"},
+        {{"14:00", "18:00", "00:00", "00:00", "20:00", "00:00"},
+         {"14:00", "18:00", "00:00", "00:00", "20:00", "24:00"},
+         "08:00"},
+        {{"08:00", "12:00", "13:00", "17:00"}, {"08:00", "12:00", "13:00", "17:00"}, "08:00"},
+        {{"", "", "", ""}, {"", "", "", ""}, "00:00"},
+        {{"08:00", "", "", ""}, {"08:00", "", "", ""}, "**:**"}, // an empty field closes nothing
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.times.join(' ').toStdString());
+        EXPECT_EQ(scheduledDayTimes(c.times), c.ends);
+        EXPECT_EQ(scheduledDayHours(c.times), c.hours);
+    }
+}
+
+// A punch beside a scheduled midnight end is on the same clock: one made after midnight
+// counts past 24 hours, so lateness and early leave come out of FCALCTARD.
+TEST(TimeText, PunchesBesideAMidnightEnd)
+{
+    struct Case {
+        const char *punch, *scheduled;
+        bool nextDay;
+        const char *beside, *early, *stay;
+    };
+    const Case cases[] = {
+        {"23:50", "24:00", false, "23:50", "00:10", "00:00"},
+        {"00:10", "24:00", true, "24:10", "00:00", "00:10"},
+        {"00:10", "06:00", true, "00:10", "05:50", "00:00"}, // another end: the clock as it is
+        {"", "24:00", true, "", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.punch) + " / " + c.scheduled);
+        const QString beside = punchBesideSchedule(c.punch, c.scheduled, c.nextDay);
+        EXPECT_EQ(beside, c.beside);
+        EXPECT_EQ(FCALCTARD(beside, c.scheduled), c.early);
+        EXPECT_EQ(FCALCTARD(c.scheduled, beside), c.stay);
+    }
+}
+
 TEST(TimeText, SumsAndDifferencesOfTimes)
 {
     EXPECT_EQ(FSUMHORAS({"08:00", "12:00", "13:00", "17:00"}), "08:00");

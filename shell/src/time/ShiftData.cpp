@@ -70,14 +70,19 @@ Schedule Schedule::fromRow(const RowFields &f, const QVariantList &row)
     for (int d = 0; d < 7; ++d) {
         for (int n = 0; n < 6; ++n)
             s.week[d][n] = f.text(row, dayColumn(d, n));
-        s.weekHours[d] = f.text(row, QString::fromLatin1(kHourColumns[d]));
-        // A night stored negative by earlier versions of the editor ("-16:0" for 22:00-06:00)
-        // is worked out again from the day's columns, as the editor does now.
-        if (s.weekHours[d].trimmed().startsWith(QLatin1Char('-')))
-            s.weekHours[d] = scheduledDayHours(QStringList(s.week[d].begin(), s.week[d].end()), s.horactref,
-                                               s.cierredia);
+        s.weekHours[d] =
+            storedDayHours(f.text(row, QString::fromLatin1(kHourColumns[d])), s.week[d], s.horactref, s.cierredia);
     }
     return s;
+}
+
+QString storedDayHours(const QString &stored, const std::array<QString, 6> &day, const QString &threshold,
+                       const QString &breakTime)
+{
+    const QString hours = stored.trimmed();
+    if (!hours.startsWith(QLatin1Char('-')) && hours != kInvalidTime)
+        return stored;
+    return scheduledDayHours(QStringList(day.begin(), day.end()), threshold, breakTime);
 }
 
 bool RosterDay::crossesMidnight() const

@@ -25,8 +25,8 @@ struct Schedule {
     QString corteds; // day-cut time
     QString horactref;
     // The six columns of each weekday of a varied schedule, by weekdayIndex (0 = Sunday:
-    // domingo .. domingo5), and the weekday hours (hordom, horlun, ...; a negative stored
-    // value is worked out again from the day's columns).
+    // domingo .. domingo5), and the weekday hours (hordom, horlun, ... as storedDayHours
+    // takes them).
     std::array<std::array<QString, 6>, 7> week;
     std::array<QString, 7> weekHours;
 
@@ -39,6 +39,13 @@ struct Schedule {
     static QStringList columns();
     static Schedule fromRow(const RowFields &fields, const QVariantList &row);
 };
+
+// The hours of a weekday of a schedule as every reader takes them: its stored total
+// (horlun ...), or, when that holds no hours, the total worked out again from the day's six
+// columns as the editor works it out now (scheduledDayHours): earlier editors left a night
+// negative ("-16:0" for 22:00-06:00) and a day that ends at midnight "**:**".
+QString storedDayHours(const QString &stored, const std::array<QString, 6> &day, const QString &threshold,
+                       const QString &breakTime);
 
 struct RosterDay {
     QString person; // codperson

@@ -159,17 +159,45 @@ QString FSUMHORAS(const QStringList &pairs)
     return minutesText(total);
 }
 
+namespace {
+QString scheduleClock(const QString &time)
+{
+    const QString t = time.trimmed();
+    return t.isEmpty() ? kNoTime : t.left(5);
+}
+} // namespace
+
+QStringList scheduledDayTimes(const QStringList &times)
+{
+    QStringList out = times;
+    auto noTime = [&](qsizetype i) { return scheduleClock(times[i]) == kNoTime; };
+    // A field left empty closes nothing.
+    auto midnight = [&](qsizetype i) { return times[i].trimmed().left(5) == kNoTime; };
+    const bool emptyBreak = times.size() >= 4 && noTime(1) && noTime(2) && !noTime(3);
+    for (qsizetype i = emptyBreak ? 2 : 0; i + 1 < times.size(); i += 2)
+        if (midnight(i + 1) && !noTime(i))
+            out[i + 1] = kMidnightEnd;
+    return out;
+}
+
 QString scheduledDayHours(const QStringList &times, const QString &threshold, const QString &breakTime)
 {
     QStringList punches;
-    for (const QString &t : times) {
-        const QString time = t.trimmed();
-        punches << (time.isEmpty() ? kNoTime : time.left(5)) + QStringLiteral(":00");
-    }
+    for (const QString &t : scheduledDayTimes(times))
+        punches << scheduleClock(t) + QStringLiteral(":00");
     const QString hours = FCALCULAHORAS(punches);
     if (hours == kInvalidTime || minutesOfClock(hours) <= minutesOfClock(threshold))
         return hours;
     return minutesText(std::max(0, minutesOfClock(hours) - minutesOfClock(breakTime)));
+}
+
+QString punchBesideSchedule(const QString &punch, const QString &scheduled, bool nextDay)
+{
+    const QString p = punch.trimmed();
+    if (!nextDay || scheduled.trimmed() != kMidnightEnd || p.size() < 5 || p[2] != QLatin1Char(':')
+        || !p[0].isDigit() || !p[1].isDigit())
+        return punch;
+    return QString::number(24 + textValue(QStringView(p).left(2))) + p.mid(2);
 }
 
 QString FSUMAHORA(const QString &a, const QString &b)

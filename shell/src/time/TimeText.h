@@ -41,11 +41,29 @@ QString FCALCULAHORAS(const QStringList &punches, const QList<bool> &flags = {})
 // only when its end is given.
 QString FSUMHORAS(const QStringList &pairs);
 
+// Midnight at the end of a scheduled day, as a closing time.
+inline const QString kMidnightEnd = QStringLiteral("24:00");
+
+// The in/out times of a scheduled day in pairs, with every "00:00" that closes a pair after
+// a later start written "24:00": 16:00-00:00 ends at midnight of that day. A day whose
+// break is left empty (its 2nd and 3rd times "00:00", the 4th given) is one pair from the
+// 1st time to the 4th, as FCALCULAHORAS takes it, so its "00:00" closes nothing. Every
+// other time is returned as given ("00:00" as a start, or in an empty pair, stays no time;
+// an empty field stays empty).
+QStringList scheduledDayTimes(const QStringList &times);
+
 // The hours of a scheduled day from its in/out times ("hh:mm" in pairs; empty counts as
 // "00:00"), taken as FCALCULAHORAS takes punches: a time earlier than the day's first entry
-// lies on the next day, so 22:00-06:00 is 08:00. Less `breakTime` when they exceed
-// `threshold` (compared to the minute, never below "00:00"); "**:**" stays.
+// lies on the next day, so 22:00-06:00 is 08:00, and a "00:00" that closes a pair is
+// midnight at the end of the day (scheduledDayTimes), so 16:00-00:00 is 08:00. Less
+// `breakTime` when they exceed `threshold` (compared to the minute, never below "00:00");
+// "**:**" stays.
 QString scheduledDayHours(const QStringList &times, const QString &threshold = {}, const QString &breakTime = {});
+// A punch set beside a scheduled time, for FCALCTARD: when that time is midnight at the
+// end of the day ("24:00") and the punch was made after that midnight (`nextDay`), the
+// punch is written on the same clock past 24 hours ("00:10" becomes "24:10"); otherwise
+// it is returned as it is.
+QString punchBesideSchedule(const QString &punch, const QString &scheduled, bool nextDay);
 QString FSUMAHORA(const QString &a, const QString &b);
 QString FRESHORAS(const QString &a, const QString &b = {});
 
