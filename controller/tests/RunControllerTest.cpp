@@ -14,6 +14,7 @@
 #include "qwterm/Emulator.h"
 #include "vemlink/LinkFrames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -249,9 +250,38 @@ TEST_F(RunControllerTest, ASecondStartWhileOneRunsEndsWithoutAResultFile)
     options.resultWaitMs = 300;
     EXPECT_FALSE(runController(verb::DESC, block(address), options).ok);
     EXPECT_FALSE(QFile::exists(resultFilePath()));
+    // The operator is told why: the controller is busy, not the terminal silent.
+    EXPECT_EQ(messages.count("stop"), 1);
+    EXPECT_TRUE(messages.has(QStringLiteral("El controlador de equipos esta ocupado con otra operacion")));
+    EXPECT_FALSE(messages.has(QStringLiteral("No se recibio respuesta")));
 
     ASSERT_TRUE(first.waitForFinished(30000));
     EXPECT_TRUE(QFile::exists(dir.file("first/data.vel")));
+}
+
+// A controller killed while it wrote leaves its part "data.vel.<pid>" beside the file; the
+// next run removes the parts of processes that no longer run and keeps the others.
+TEST_F(RunControllerTest, PartsLeftByControllersThatNoLongerRunAreRemoved)
+{
+    QProcess gone;
+    gone.start(QStringLiteral(VELCONTROLER_PATH), {verb::DESC});
+    ASSERT_TRUE(gone.waitForStarted(10000));
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(30000));
+    const QString dead = resultFilePath() + QStringLiteral(".%1").arg(deadPid);
+    const QString running = resultFilePath() + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+    const QString other = resultFilePath() + QStringLiteral(".bak");
+    for (const QString &part : {dead, running, other}) {
+        QFile file(part);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\r\n00000015 - 2024-12-31 - 23:5");
+    }
+    server.withStore([](ZkTerminalStore &s) { s.addPunch("15", {2024, 12, 31, 23, 59, 58}); });
+    ASSERT_TRUE(runController(verb::DESC, block(address), options).ok);
+    EXPECT_FALSE(QFile::exists(dead));
+    EXPECT_TRUE(QFile::exists(running));
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_EQ(resultBytes(), QByteArray("\r\n00000015 - 2024-12-31 - 23:59:58 - 007\x1A"));
 }
 
 TEST_F(RunControllerTest, QwFamilyDownloadAndUnreachableTest)
