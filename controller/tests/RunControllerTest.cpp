@@ -250,13 +250,24 @@ TEST_F(RunControllerTest, ASecondStartWhileOneRunsEndsWithoutAResultFile)
     options.resultWaitMs = 300;
     EXPECT_FALSE(runController(verb::DESC, block(address), options).ok);
     EXPECT_FALSE(QFile::exists(resultFilePath()));
-    // The operator is told why: the controller is busy, not the terminal silent.
-    EXPECT_EQ(messages.count("stop"), 1);
-    EXPECT_TRUE(messages.has(QStringLiteral("El controlador de equipos esta ocupado con otra operacion")));
-    EXPECT_FALSE(messages.has(QStringLiteral("No se recibio respuesta")));
 
     ASSERT_TRUE(first.waitForFinished(30000));
     EXPECT_TRUE(QFile::exists(dir.file("first/data.vel")));
+}
+
+// While another controller (or the remote agent) holds the single-instance lock, the
+// operator is told that the controller is busy, not sent to check a terminal that is fine.
+TEST_F(RunControllerTest, TheOperatorIsToldWhenAnotherControllerHoldsTheLock)
+{
+    InstanceLock held;
+    ASSERT_TRUE(held.acquire());
+    options.resultWaitMs = 300;
+    EXPECT_FALSE(runController(verb::DESC, block(address), options).ok);
+    EXPECT_FALSE(QFile::exists(resultFilePath()));
+    EXPECT_EQ(server.requestCount(cmd::CONNECT), 0);
+    ASSERT_EQ(messages.count("stop"), 1);
+    EXPECT_EQ(messages.boxes().first().text, QStringLiteral("El controlador de equipos esta ocupado con otra operacion\r\n"
+                                                            "Espere a que termine e intente nuevamente"));
 }
 
 // A controller killed while it wrote leaves its part "data.vel.<pid>" beside the file; the
