@@ -365,6 +365,24 @@ TEST_F(RunControllerTest, QwFamilyClockAndTest)
     EXPECT_EQ(resultBytes(), QByteArray("QW-3000\r\n         3\r\n        12\r\n       450\x1A"));
 }
 
+// A terminal that sends bytes that are no frame instead of the log holds the controller for
+// its time-out, not for as long as the bytes keep coming: the download ends in its failure
+// text well before the terminal falls silent.
+TEST_F(RunControllerTest, BytesThatAreNoFrameHoldADownloadOnlyForItsTimeOut)
+{
+    server.withStore([](ZkTerminalStore &s) { s.addPunch("15", {2024, 12, 31, 23, 59, 58}); });
+    Fault junk{FaultKind::Junk, cmd::DATA_WRRQ, 20};
+    junk.talkMs = 30000;
+    server.addFault(junk);
+    QElapsedTimer clock;
+    clock.start();
+    const ControllerResult result = runController(verb::DESC, block(address), options);
+    const qint64 took = clock.elapsed();
+    ASSERT_TRUE(result.ok);
+    EXPECT_FALSE(result.text.contains(QStringLiteral("00000015")));
+    EXPECT_LT(took, 20000) << "the 5 s time-out and the goodbye, not the 30 s of junk";
+}
+
 TEST_F(RunControllerTest, TheWindowGoesOnWhileASlowTerminalIsRead)
 {
     // The terminal answers the log request 4 s late: meanwhile the program's timers run,

@@ -485,9 +485,10 @@ void ZkTerminalServer::handleFrame(Session &s, const std::uint8_t *bytes, std::s
     bool closeAfter = false;
     std::vector<Packet> answers = answer(s, request, closeAfter);
     if (faulted && fault.kind == FaultKind::ShortFrame && tcp && !answers.empty()) {
+        const std::uint32_t announced = std::min<std::uint32_t>(fault.code, kHeaderSize - 1);
         Bytes wire(kTcpMagic, kTcpMagic + 4);
-        putU32(wire, fault.code);
-        wire.insert(wire.end(), fault.code, 0);
+        putU32(wire, announced);
+        wire.insert(wire.end(), announced, 0);
         record(s, false, answers.front());
         const Bytes reply = encodeTcpFrame(answers.front());
         wire.insert(wire.end(), reply.begin(), reply.end());

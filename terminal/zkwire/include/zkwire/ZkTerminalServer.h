@@ -41,8 +41,8 @@ enum class FaultKind {
     Trickle,     // TCP: instead of the answer, a frame announcing kMaxPacketSize bytes,
                  // of which pieceBytes go out every delayMs
     // TCP, the answer given:
-    ShortFrame,  // in the same write behind a frame that announces `code` bytes (fewer
-                 // than a header)
+    ShortFrame,  // in the same write behind a frame that announces `code` bytes (at most
+                 // 7, fewer than a header)
     SlowLink,    // pieceBytes of its frames every delayMs, as a slow but steady link
 };
 
