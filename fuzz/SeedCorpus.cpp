@@ -147,7 +147,7 @@ void zkSets()
           1, 9, 0, 'x', 'y', 'z', 'P', 'P', 0x82, 1, 2, 3, 4, // 10 bytes of junk
           2, 4, 0, 0, 1, 2, 3,                                // a frame of 4 bytes
           3, 0x0B, 5,                                         // a garbled frame
-          4, 0x10, 0x20,                                      // a frame of 8 976 bytes
+          4, 0x10, 0x20,                                      // a frame of 4 488 bytes
           0, 0xD0, 0x07, 'h', 'i', 'j', 'k', 'l', 'm', 'n',
           5, 0, 0, 0});
     seed("zkstream", "one-byte-reads", {0, 7}, {4, 2, 7, 0, 0xD0, 0x07, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 5, 0, 0, 0});

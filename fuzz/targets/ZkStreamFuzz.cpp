@@ -15,7 +15,7 @@ using namespace velmor::zk;
 
 // The channel asks for this much room for each read.
 constexpr std::size_t kRead = 256 * 1024;
-constexpr std::size_t kLargestStream = 2u * 1024 * 1024;
+constexpr std::size_t kLargestStream = 1024 * 1024;
 
 void append(Bytes &stream, const Bytes &bytes)
 {
@@ -62,8 +62,8 @@ Bytes streamOf(velmor::fuzz::FuzzInput &input)
             append(stream, frame);
             break;
         }
-        case 4: // a large frame, up to 1 MiB
-            p.data.assign(std::size_t(a + 1) * std::size_t(b + 1) * 16, static_cast<std::uint8_t>(a ^ b));
+        case 4: // a large frame, up to 512 KiB (twice the room of a read)
+            p.data.assign(std::size_t(a + 1) * std::size_t(b + 1) * 8, static_cast<std::uint8_t>(a ^ b));
             append(stream, encodeTcpFrame(p));
             break;
         default: // the end of the input: the rest as it comes
