@@ -140,6 +140,17 @@ void zkSets()
     twice.insert(twice.end(), tcp.begin(), tcp.end());
     seed("zkframe", "two-tcp-frames", {5}, twice);
     seed("zkframe", "datagram", {63}, encodePacket(p));
+    // zkstream: the size of the reads, the seed of their random sizes, then items of three
+    // bytes: a frame with data, junk, a short frame, a garbled frame, a large frame.
+    seed("zkstream", "frames-junk-short-large", {9, 1},
+         {0, 0xD0, 0x07, 'a', 'b', 'c', 'd', 'e', 'f', 'g',    // ACK_OK with 7 bytes of data
+          1, 9, 0, 'x', 'y', 'z', 'P', 'P', 0x82, 1, 2, 3, 4, // 10 bytes of junk
+          2, 4, 0, 0, 1, 2, 3,                                // a frame of 4 bytes
+          3, 0x0B, 5,                                         // a garbled frame
+          4, 0x10, 0x20,                                      // a frame of 4 488 bytes
+          0, 0xD0, 0x07, 'h', 'i', 'j', 'k', 'l', 'm', 'n',
+          5, 0, 0, 0});
+    seed("zkstream", "one-byte-reads", {0, 7}, {4, 2, 7, 0, 0xD0, 0x07, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 5, 0, 0, 0});
 
     UserEntry u;
     u.sn = 5;
@@ -230,6 +241,13 @@ void collectionLines()
                                                              "1234567890\t2014-08-12 07:00:09\t1\r\n");
     seed("importlines", "txt", QByteArray("\x01") + "No     Mchn EnNo     Name                    DateTime\r\n"
                                                  "0001   0001 00000042 ANA                    2014-08-12  08:01:02 0\r\n");
+    {
+        const QString marked = QStringLiteral("        15\t2014-08-12 14:05:00\t1\t0\t1\t0\r\n");
+        QByteArray utf16("\x00\xFF\xFE", 3);
+        for (QChar c : marked)
+            utf16 += QByteArray(1, char(c.unicode() & 0xFF)) + QByteArray(1, char(c.unicode() >> 8));
+        seed("importlines", "usb-dat-utf16", utf16);
+    }
     seed("importlines", "web-dat", QByteArray("\x02") + "        77  2014-08-12 18:30:00  1  0\r\n"
                                                      "       123  2014-08-12 18:30:00  1\r\n");
 }
@@ -239,9 +257,10 @@ void controllerFiles(const QString &work)
     const QString path = work + "/result.txt";
     writeResultFile(QString::fromUtf8("\r\n00000015 - 2024-12-31 - 23:59:58 - 007\r\n00000123 - 2025-01-02 - 06:00:00 - 007"),
                     path);
-    seed("resultfile", "download", fileBytes(path));
+    // The first byte chooses the size of the pieces the file is read in.
+    seed("resultfile", "download", {7}, toBytes(fileBytes(path)));
     writeResultFile(QString::fromUtf8("\r\n00000009   PEÑA €                 12             "), path);
-    seed("resultfile", "users", fileBytes(path));
+    seed("resultfile", "users", {63}, toBytes(fileBytes(path)));
 
     ControllerBlock block;
     block.title1 = QStringLiteral("VELMOR");

@@ -305,6 +305,58 @@ TEST_F(UserCheck, TheCheckShowsItsEndAndARemovalRereadsTheTerminalsCount)
     EXPECT_EQ(form.processLabel()->text(), QStringLiteral("Proceso Terminado"));
 }
 
+// Users whose numbers do not fit 8 digits ("123456789", "12A") are each listed with their
+// whole number, and "Anular" removes exactly the user shown, also beside a user 0.
+TEST_F(UserCheck, UsersOfWideNumbersAreShownWholeAndRemovedExactly)
+{
+    server.withStore([](ZkTerminalStore &s) {
+        s.addUser("0", "CERO", 100000);
+        s.addUser("123456789", "ANCHO", 100009);
+        s.addUser("12A", "LETRA", 100012);
+    });
+    TChequeousuarios form;
+    form.setControllerOptions(options);
+    form.terminals()->setCurrentIndex(1);
+    form.mConectar();
+    ASSERT_TRUE(form.lConectado);
+    form.mVerificar();
+    ASSERT_EQ(column(form.terminalGrid(), 0),
+              (QStringList{"00000001", "00000002", "00000003", "00000000", "123456789", "12A"}));
+    EXPECT_EQ(column(form.terminalGrid(), 1).mid(3), (QStringList{"CERO", "ANCHO", "LETRA"}));
+    EXPECT_EQ(red(form.terminalGrid()), (QStringList{"SIN FICHA", "CERO", "ANCHO", "LETRA"}));
+
+    const auto onTerminal = [this] {
+        return server.withStore([](ZkTerminalStore &s) {
+            QStringList ids;
+            for (const auto &u : s.users)
+                ids << QString::fromStdString(u.id);
+            return ids;
+        });
+    };
+    for (const char *user : {"12A", "123456789"}) {
+        SCOPED_TRACE(user);
+        form.mConectar();
+        ASSERT_TRUE(form.lConectado);
+        const QAbstractItemModel *view = form.terminalView()->model();
+        int row = 0;
+        while (row < view->rowCount() && view->index(row, 0).data().toString() != QLatin1String(user))
+            ++row;
+        ASSERT_LT(row, view->rowCount());
+        form.terminalView()->setCurrentIndex(view->index(row, 0));
+        boxes.clear();
+        boxes.answer(true);
+        form.mAnular();
+        ASSERT_EQ(boxes.boxes().size(), 2);
+        EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("¿Desea Eliminar al Usuario %1 del Reloj 001?").arg(user));
+        EXPECT_EQ(boxes.boxes().last().text, QStringLiteral("Se Elimino al Usuario %1 del reloj 001").arg(user));
+        EXPECT_FALSE(onTerminal().contains(QLatin1String(user)));
+        EXPECT_FALSE(column(form.terminalGrid(), 0).contains(QLatin1String(user)));
+        form.mConectar(); // disconnect
+    }
+    EXPECT_EQ(onTerminal(), (QStringList{"1", "2", "3", "0"})) << "user 0 and the others are still there";
+    EXPECT_EQ(column(form.terminalGrid(), 0), (QStringList{"00000001", "00000002", "00000003", "00000000"}));
+}
+
 } // namespace
 
 namespace {

@@ -22,6 +22,10 @@ inline const QString SINC = QStringLiteral("SINC"); // terminal clock
 inline const QString HUEL = QStringLiteral("HUEL"); // fingerprint administration
 } // namespace verb
 
+// The exit status of a controller that ends at once because another one (or the remote
+// agent) holds the single-instance lock.
+inline constexpr int kControllerBusyExitCode = 3;
+
 // The lines of the block, in order.
 struct ControllerBlock {
     QString version;   // 1: CVERSION of the main program

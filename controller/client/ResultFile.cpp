@@ -5,12 +5,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace velmor {
@@ -71,7 +74,31 @@ bool writeResultBytes(const QByteArray &bytes, const QString &path)
 ResultFileWriter::ResultFileWriter(const QString &path)
     : m_path(path), m_file(std::make_unique<QFile>(path + QStringLiteral(".%1").arg(QCoreApplication::applicationPid())))
 {
+    removeLeftoverResultParts(path);
     m_ok = m_file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+namespace {
+bool processRuns(qint64 pid)
+{
+    // Another user's process answers EPERM: it runs.
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max()
+           && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+} // namespace
+
+void removeLeftoverResultParts(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString prefix = file.fileName() + QLatin1Char('.');
+    QDir folder = file.absoluteDir();
+    const QStringList parts = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString &name : parts) {
+        bool isPid = false;
+        const qint64 pid = QStringView(name).sliced(prefix.size()).toLongLong(&isPid);
+        if (isPid && name.size() > prefix.size() && name.at(prefix.size()).isDigit() && !processRuns(pid))
+            folder.remove(name);
+    }
 }
 
 ResultFileWriter::~ResultFileWriter()
@@ -128,7 +155,7 @@ std::optional<QString> readResultFile(const QString &path)
 }
 
 namespace {
-constexpr qint64 kPieceCharacters = 64 * 1024;
+constexpr qint64 kPieceCharacters = kResultPieceCharacters;
 const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
@@ -196,25 +223,28 @@ bool ResultLines::next(QStringView &line)
 {
     if (m_done)
         return false;
+    m_searched = std::max(m_searched, m_at);
     for (;;) {
-        const qsizetype end = m_piece.indexOf(kCrLf, m_at);
+        const qsizetype end = m_piece.indexOf(kCrLf, m_searched);
         if (end >= 0) {
             line = QStringView(m_piece).sliced(m_at, end - m_at);
-            m_at = end + kCrLf.size();
+            m_at = m_searched = end + kCrLf.size();
             return true;
         }
         const qint64 readTo = m_pieceStart + m_piece.size();
         if (readTo >= m_text.size()) {
             line = QStringView(m_piece).sliced(m_at);
-            m_at = m_piece.size();
+            m_at = m_searched = m_piece.size();
             m_done = true;
             return true;
         }
-        // The line goes on in the next piece: what is left of this one moves to the front.
+        // The line goes on in the next piece: what is left of this one moves to the front,
+        // and the search goes on where it stopped (a CR at the end may begin a CR LF).
+        m_searched = std::max(m_at, m_piece.size() - 1) - m_at;
         m_piece.remove(0, m_at);
         m_pieceStart += m_at;
         m_at = 0;
-        if (!m_text.read(readTo, kPieceCharacters, m_piece)) {
+        if (!m_text.read(readTo, m_pieceCharacters, m_piece)) {
             m_failed = m_done = true;
             return false;
         }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -24,8 +25,9 @@ QString decodeResultText(const QByteArray &bytes);
 // already in the file's code page, without the end-of-file byte.
 bool writeResultFile(const QString &text, const QString &path = resultFilePath());
 bool writeResultBytes(const QByteArray &bytes, const QString &path = resultFilePath());
-// The file written piece by piece beside its place and put there whole by commit(); a
-// writer dropped before its commit leaves nothing.
+// The file written piece by piece beside its place ("data.vel.<pid>") and put there whole
+// by commit(); a writer dropped before its commit leaves nothing. The pieces that writers
+// which no longer run have left there are removed when a writer starts.
 class ResultFileWriter {
 public:
     explicit ResultFileWriter(const QString &path = resultFilePath());
@@ -42,6 +44,9 @@ private:
     std::unique_ptr<QFile> m_file;
     bool m_ok = false;
 };
+// Removes the files "<path>.<pid>" beside `path` whose process no longer runs.
+void removeLeftoverResultParts(const QString &path = resultFilePath());
+
 // The text without its trailing 0x1A; nothing when the file cannot be read.
 std::optional<QString> readResultFile(const QString &path = resultFilePath());
 
@@ -83,12 +88,19 @@ private:
     qint64 m_size; // without the end-of-file byte
 };
 
+// The characters a result text is read in at a time.
+inline constexpr qint64 kResultPieceCharacters = 64 * 1024;
+
 // The lines of a result text, separated by CR LF, read in pieces from a place where a line
 // starts: the text before the first CR LF is the first line, the text after the last one
-// the last. A line given stays valid until the next call.
+// the last. A line given stays valid until the next call. Each character is looked at
+// once, however long a line runs over pieces.
 class ResultLines {
 public:
-    explicit ResultLines(const ResultTextSource &text, qint64 from = 0) : m_text(text), m_pieceStart(from) {}
+    explicit ResultLines(const ResultTextSource &text, qint64 from = 0, qint64 pieceCharacters = kResultPieceCharacters)
+        : m_text(text), m_pieceCharacters(std::max<qint64>(1, pieceCharacters)), m_pieceStart(from)
+    {
+    }
     // The next line; false after the last one, or when the text could not be read.
     bool next(QStringView &line);
     // Where the next line starts.
@@ -97,9 +109,11 @@ public:
 
 private:
     const ResultTextSource &m_text;
+    const qint64 m_pieceCharacters;
     QString m_piece;
     qint64 m_pieceStart;
     qsizetype m_at = 0;
+    qsizetype m_searched = 0; // the line from m_at holds no CR LF before this
     bool m_done = false;
     bool m_failed = false;
 };

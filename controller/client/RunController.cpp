@@ -145,6 +145,9 @@ ControllerResult runController(const QString &verbName, const ControllerBlock &b
                       + QString::fromLatin1(kControllerProgramName));
     const ControllerRunning running;
     waitForController(process);
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == kControllerBusyExitCode)
+        return failed(QStringLiteral("El controlador de equipos esta ocupado con otra operacion\r\n"
+                                     "Espere a que termine e intente nuevamente"));
     // A controller that crashed, was killed or gave up writes no result file any more.
     const bool endedWell = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     QElapsedTimer pause;

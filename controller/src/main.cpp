@@ -1,6 +1,7 @@
 // velcontroler: carries out one terminal operation for the main program and leaves its
 // answer in "data.vel", or opens the fingerprint forms ("HUEL").
 
+#include "ControllerCommand.h"
 #include "ControllerProgram.h"
 #include "InstanceLock.h"
 #include "app/ProgramProfile.h"
@@ -53,7 +54,7 @@ int main(int argc, char **argv)
     InstanceLock lock;
     if (!lock.acquire()) {
         std::fprintf(stderr, "velcontroler: another instance is running (%s)\n", qPrintable(lock.path()));
-        return 1;
+        return kControllerBusyExitCode;
     }
     QString why;
     const auto security = loadSecuritySettings(QDir::current().filePath(QString::fromLatin1(kSettingsFileName)), &why);

@@ -3,6 +3,7 @@
 #include "TestWorkDir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,36 @@ TEST(ResultFile, LinesReadInPiecesAreThoseOfTheWholeText)
         while (inMemory.next(line))
             read << line.toString();
         EXPECT_EQ(read, expected) << firstLine;
+    }
+}
+
+// A line that runs over many pieces is searched once, not again from its start with each
+// piece: reading is linear in the file. A file with LF or CR alone at its line ends is one
+// long line of CR LF lines.
+TEST(ResultFile, ALineOverManyPiecesIsReadInTimeLinearInItsLength)
+{
+    test::TestWorkDir dir;
+    constexpr qsizetype kLong = 4 * 1024 * 1024;
+    for (const char *end : {"\n", "\r"}) {
+        SCOPED_TRACE(end == QLatin1String("\n") ? "LF" : "CR");
+        QString text = QStringLiteral("\r\n");
+        const QString line = QStringLiteral("00000015 - 2024-12-31 - 23:59:58 - 007") + QLatin1String(end);
+        while (text.size() < kLong)
+            text += line;
+        text += QStringLiteral("\r\nlast");
+        ASSERT_TRUE(writeResultFile(text));
+        const auto file = ResultFileText::open();
+        ASSERT_TRUE(file);
+        QElapsedTimer clock;
+        clock.start();
+        ResultLines lines(*file, 0, 256);
+        QStringView read;
+        QStringList got;
+        while (lines.next(read))
+            got << (read.size() > 8 ? QString::number(read.size()) : read.toString());
+        EXPECT_FALSE(lines.failed());
+        EXPECT_EQ(got, (QStringList{QString(), QString::number(text.size() - 8), QStringLiteral("last")}));
+        EXPECT_LT(clock.elapsed(), 5000) << "well under a second, not minutes";
     }
 }
 

@@ -14,6 +14,7 @@
 #include "qwterm/Emulator.h"
 #include "vemlink/LinkFrames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -254,6 +255,46 @@ TEST_F(RunControllerTest, ASecondStartWhileOneRunsEndsWithoutAResultFile)
     EXPECT_TRUE(QFile::exists(dir.file("first/data.vel")));
 }
 
+// While another controller (or the remote agent) holds the single-instance lock, the
+// operator is told that the controller is busy, not sent to check a terminal that is fine.
+TEST_F(RunControllerTest, TheOperatorIsToldWhenAnotherControllerHoldsTheLock)
+{
+    InstanceLock held;
+    ASSERT_TRUE(held.acquire());
+    options.resultWaitMs = 300;
+    EXPECT_FALSE(runController(verb::DESC, block(address), options).ok);
+    EXPECT_FALSE(QFile::exists(resultFilePath()));
+    EXPECT_EQ(server.requestCount(cmd::CONNECT), 0);
+    ASSERT_EQ(messages.count("stop"), 1);
+    EXPECT_EQ(messages.boxes().first().text, QStringLiteral("El controlador de equipos esta ocupado con otra operacion\r\n"
+                                                            "Espere a que termine e intente nuevamente"));
+}
+
+// A controller killed while it wrote leaves its part "data.vel.<pid>" beside the file; the
+// next run removes the parts of processes that no longer run and keeps the others.
+TEST_F(RunControllerTest, PartsLeftByControllersThatNoLongerRunAreRemoved)
+{
+    QProcess gone;
+    gone.start(QStringLiteral(VELCONTROLER_PATH), {verb::DESC});
+    ASSERT_TRUE(gone.waitForStarted(10000));
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(30000));
+    const QString dead = resultFilePath() + QStringLiteral(".%1").arg(deadPid);
+    const QString running = resultFilePath() + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+    const QString other = resultFilePath() + QStringLiteral(".bak");
+    for (const QString &part : {dead, running, other}) {
+        QFile file(part);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\r\n00000015 - 2024-12-31 - 23:5");
+    }
+    server.withStore([](ZkTerminalStore &s) { s.addPunch("15", {2024, 12, 31, 23, 59, 58}); });
+    ASSERT_TRUE(runController(verb::DESC, block(address), options).ok);
+    EXPECT_FALSE(QFile::exists(dead));
+    EXPECT_TRUE(QFile::exists(running));
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_EQ(resultBytes(), QByteArray("\r\n00000015 - 2024-12-31 - 23:59:58 - 007\x1A"));
+}
+
 TEST_F(RunControllerTest, QwFamilyDownloadAndUnreachableTest)
 {
     qwterm::Emulator emulator;
@@ -322,6 +363,24 @@ TEST_F(RunControllerTest, QwFamilyClockAndTest)
 
     ASSERT_TRUE(runController(verb::RELO, block(qw, QStringLiteral("QN")), options).ok);
     EXPECT_EQ(resultBytes(), QByteArray("QW-3000\r\n         3\r\n        12\r\n       450\x1A"));
+}
+
+// A terminal that sends bytes that are no frame instead of the log holds the controller for
+// its time-out, not for as long as the bytes keep coming: the download ends in its failure
+// text well before the terminal falls silent.
+TEST_F(RunControllerTest, BytesThatAreNoFrameHoldADownloadOnlyForItsTimeOut)
+{
+    server.withStore([](ZkTerminalStore &s) { s.addPunch("15", {2024, 12, 31, 23, 59, 58}); });
+    Fault junk{FaultKind::Junk, cmd::DATA_WRRQ, 20};
+    junk.talkMs = 30000;
+    server.addFault(junk);
+    QElapsedTimer clock;
+    clock.start();
+    const ControllerResult result = runController(verb::DESC, block(address), options);
+    const qint64 took = clock.elapsed();
+    ASSERT_TRUE(result.ok);
+    EXPECT_FALSE(result.text.contains(QStringLiteral("00000015")));
+    EXPECT_LT(took, 20000) << "the 5 s time-out and the goodbye, not the 30 s of junk";
 }
 
 TEST_F(RunControllerTest, TheWindowGoesOnWhileASlowTerminalIsRead)

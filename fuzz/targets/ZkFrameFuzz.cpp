@@ -1,10 +1,12 @@
 // ZK packets: one datagram decoded whole, and a TCP stream cut into pieces as the socket
-// delivers them.
+// delivers them, which gives the packets a scan of the whole stream finds, in a buffer
+// that grows with what has arrived, never with what a prefix announces.
 
 #include "FuzzTarget.h"
-#include "zkwire/ZkFrame.h"
+#include "ZkWholeStream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -16,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Packet packet;
     decodePacket(bytes.data(), bytes.size(), packet);
 
+    const velmor::fuzz::WholeStream whole = velmor::fuzz::decodeWholeStream(bytes.data(), bytes.size());
     TcpFrameReader reader;
+    std::size_t got = 0;
+    std::size_t fed = 0;
     for (std::size_t at = 0; at < bytes.size() && !reader.broken(); at += piece) {
         const std::size_t n = std::min(piece, bytes.size() - at);
         if (at % 2)
@@ -25,8 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::memcpy(reader.reserve(n), bytes.data() + at, n);
             reader.commit(n);
         }
-        while (!reader.broken() && reader.nextPacket(packet) != DecodeStatus::TooShort) {
+        fed += n;
+        if (reader.capacity() > 2 * (fed + piece) + 64)
+            std::abort(); // room for more than has arrived
+        for (;;) {
+            const DecodeStatus status = reader.nextPacket(packet);
+            if (status == DecodeStatus::Incomplete || reader.broken())
+                break;
+            velmor::fuzz::expectPacket(whole, got++, status, packet);
         }
     }
+    if (got != whole.packets.size() || reader.broken() != whole.broken)
+        std::abort();
     return 0;
 }

@@ -356,7 +356,10 @@ QHash<int, QList<int>> TChequeousuarios::heldQnSlots()
 
 bool TChequeousuarios::removeQn(const QString &user, const QHash<int, QList<int>> &held)
 {
-    const int number = user.toInt();
+    bool isNumber = false;
+    const int number = user.toInt(&isNumber);
+    if (!isNumber)
+        return false; // no user of this terminal has that number
     // Only the slots the user holds are removed: an empty slot has nothing to remove, and
     // the terminal refuses it. Without the list every slot is tried and a refusal read as
     // an empty slot.
@@ -419,8 +422,8 @@ void TChequeousuarios::mAnular()
     QList<int> removedRows;
     for (int i = 0; i < rows.size(); ++i) {
         const QString code = m_users.at(rows.at(i)).code;
-        const QString user = QString::number(code.toLongLong()); // the terminal's own number
-        const bool removed = zk ? removeZk(user) : removeQn(user, held);
+        const QString user = m_users.at(rows.at(i)).id; // the terminal's own number
+        const bool removed = !user.isEmpty() && (zk ? removeZk(user) : removeQn(user, held));
         m_bar->setValue((i + 1) * 100 / static_cast<int>(rows.size()));
         if (removed)
             removedRows.append(rows.at(i));

@@ -21,17 +21,52 @@ std::optional<QString> userListFailure(const QString &resultText)
     return std::nullopt;
 }
 
+namespace {
+// A user line: number (8), 3 blanks, name (20), 3 blanks, card (15); a number that does
+// not fit follows after " - ".
+constexpr qsizetype kUserLineWidth = 49;
+const QString kUnfitNumber(8, u'*');
+const QString kWholeNumberMark = QStringLiteral(" - ");
+
+bool allDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QString userCode(const QString &line)
+{
+    const QString code = line.left(8).trimmed();
+    if (code == kUnfitNumber && QStringView(line).mid(kUserLineWidth, kWholeNumberMark.size()) == kWholeNumberMark) {
+        const QString whole = line.mid(kUserLineWidth + kWholeNumberMark.size()).trimmed();
+        if (!whole.isEmpty())
+            return whole;
+    }
+    return code;
+}
+} // namespace
+
 QList<TerminalUser> terminalUsers(const QString &resultText)
 {
     const QStringList lines = resultText.split(QRegularExpression(QStringLiteral("\r?\n")));
     QList<TerminalUser> out;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString code = lines.at(i).left(8).trimmed();
+        const QString code = userCode(lines.at(i));
         if (code.isEmpty())
             continue;
-        out.append(TerminalUser{code, lines.at(i).mid(11, 20).trimmed(), false});
+        out.append(TerminalUser{code, lines.at(i).mid(11, 20).trimmed(), false, terminalUserId(code)});
     }
     return out;
+}
+
+QString terminalUserId(const QString &code)
+{
+    if (code == kUnfitNumber)
+        return {};
+    if (code.size() == 8 && allDigits(code)) {
+        const qsizetype first = code.indexOf(QRegularExpression(QStringLiteral("[^0]")));
+        return first < 0 ? QStringLiteral("0") : code.mid(first);
+    }
+    return code;
 }
 
 QList<TerminalUser> checkUsers(QList<StaffUser> &staff, const QList<TerminalUser> &users)
@@ -51,7 +86,7 @@ QList<TerminalUser> checkUsers(QList<StaffUser> &staff, const QList<TerminalUser
             staff.append(StaffUser{QString(), u.code, QStringLiteral("No registrado en la Data"), {}, {}, {}, false, {}, {}});
             if (hit == byCode.end()) {
                 byCode.insert(codeKey(u.code), -1);
-                terminal.append(TerminalUser{u.code, u.name, false});
+                terminal.append(TerminalUser{u.code, u.name, false, u.id});
             }
             continue;
         }
@@ -60,7 +95,7 @@ QList<TerminalUser> checkUsers(QList<StaffUser> &staff, const QList<TerminalUser
         s.found = true;
         s.terminalCode = u.code;
         if (!listed)
-            terminal.append(TerminalUser{u.code, u.name, true});
+            terminal.append(TerminalUser{u.code, u.name, true, u.id});
     }
     return terminal;
 }

@@ -13,9 +13,10 @@
 namespace velmor {
 
 struct TerminalUser {
-    QString code; // 8 digits
+    QString code; // 8 digits, or the whole number of a user it does not fit
     QString name; // the name the terminal holds
     bool found = false;
+    QString id;   // the user as the terminal's calls take it; empty when not known
 };
 
 struct StaffUser {
@@ -28,8 +29,13 @@ struct StaffUser {
 // The failure a "TARJ" result reports instead of users ("NO SE PUDO CONECTAR",
 // "NO SE PUDO LEER", "NO COMPATIBLE"); nothing for a user list.
 std::optional<QString> userListFailure(const QString &resultText);
-// The users of the lines from the second: code = columns 1-8, name = columns 12-31.
+// The users of the lines from the second: code = columns 1-8, name = columns 12-31. A
+// user number that does not fit the 8 columns (they hold asterisks) is taken whole from
+// the end of the line, after " - ".
 QList<TerminalUser> terminalUsers(const QString &resultText);
+// The user number the terminal's calls take for a code: an 8-digit code without its
+// leading zeros, a whole number as it is; empty for asterisks.
+QString terminalUserId(const QString &code);
 
 // Flags the staff rows found on the terminal (and adds a row "No registrado en la Data"
 // for each user the staff table lacks); the terminal grid: each code once, with its flag.

@@ -1,5 +1,6 @@
 #include "zkwire/ZkChannel.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -141,38 +142,45 @@ public:
     {
         if (m_fd < 0)
             return ReceiveStatus::Closed;
-        // Once a packet was dropped only the time left counts: a stream of packets that
-        // do not check must not hold the caller.
-        auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        bool dropped = false;
+        const auto timeout = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        bool lookedLast = false;
+        std::size_t readNow = 0; // bytes read by this call
         for (;;) {
             for (;;) {
                 const DecodeStatus status = m_reader.nextPacket(out);
                 if (status == DecodeStatus::Ok)
                     return ReceiveStatus::Ok;
-                if (status == DecodeStatus::TooShort)
+                if (status == DecodeStatus::Incomplete)
                     break;
-                dropped = true; // a packet with a bad checksum is dropped: look for the next one
+                // Dropped (a bad checksum, or shorter than a header): the next one may
+                // already be here.
             }
             if (m_reader.broken())
                 return ReceiveStatus::Closed;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (dropped && left <= 0)
+            // Only the bytes of the packet on its way that came during this call count: a
+            // packet that trickles must not lend more time to each call after the one it
+            // began in.
+            const std::size_t arrived = std::min(m_reader.partialPacketBytes(), readNow);
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(timeout + transferTime(arrived) - Clock::now())
+                    .count();
+            // Past the end, what has already arrived is still read once (a time-out of 0
+            // asks for just that).
+            if (left <= 0 && lookedLast)
                 return ReceiveStatus::Timeout;
-            const int ready = waitReadable(m_fd, left > 0 ? static_cast<int>(left) : 0);
+            lookedLast = left <= 0;
+            const int ready = waitReadable(m_fd, static_cast<int>(std::clamp<long long>(left, 0, 1 << 30)));
             if (ready == 0)
                 return ReceiveStatus::Timeout;
             if (ready < 0)
                 return ReceiveStatus::Closed;
-            constexpr std::size_t kRead = 256 * 1024;
             const ssize_t n = ::recv(m_fd, m_reader.reserve(kRead), kRead, 0);
             if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
                 continue;
             if (n <= 0)
                 return ReceiveStatus::Closed;
             m_reader.commit(static_cast<std::size_t>(n));
-            if (!dropped)
-                deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+            readNow += static_cast<std::size_t>(n);
         }
     }
 
@@ -189,6 +197,14 @@ public:
     int fd() const override { return m_fd; }
 
 private:
+    static constexpr std::size_t kRead = 256 * 1024;
+    // What `bytes` of a packet take at the slowest rate a terminal sends at.
+    static Clock::duration transferTime(std::size_t bytes)
+    {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+            static_cast<double>(bytes) / static_cast<double>(kSlowestRate)));
+    }
+
     int m_fd = -1;
     TcpFrameReader m_reader;
 };

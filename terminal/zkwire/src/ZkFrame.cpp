@@ -72,17 +72,21 @@ void TcpFrameReader::feed(const std::uint8_t *bytes, std::size_t size)
 }
 
 namespace {
-// A buffer grows by doubling up to this; a large packet has its room made when its prefix
-// is read, and the rest of the buffer then grows only by what a read needs. A buffer
-// above it that has been read through is given back.
-constexpr std::size_t kDoublingCapacity = 1024 * 1024;
+// A buffer above this that has been read through is given back.
+constexpr std::size_t kKeptCapacity = 1024 * 1024;
 } // namespace
 
 std::uint8_t *TcpFrameReader::reserve(std::size_t size)
 {
     compact();
-    if (m_capacity < m_filled + size)
-        grow(std::max(m_filled + size, m_capacity < kDoublingCapacity ? m_capacity * 2 : 0));
+    const std::size_t needed = m_filled + size;
+    if (m_capacity < needed) {
+        std::size_t target = std::max(needed, m_capacity * 2);
+        // A packet on its way gets room for itself and one read, however long it is.
+        if (const std::size_t end = partialPacketEnd())
+            target = std::min(target, std::max(needed, end + size));
+        grow(target);
+    }
     return m_buffer.get() + m_filled;
 }
 
@@ -93,6 +97,25 @@ void TcpFrameReader::grow(std::size_t capacity)
         std::memcpy(bigger.get(), m_buffer.get(), m_filled);
     m_buffer = std::move(bigger);
     m_capacity = capacity;
+}
+
+std::size_t TcpFrameReader::partialPacketEnd() const
+{
+    if (m_broken || m_filled - m_start < kTcpPrefixSize)
+        return 0;
+    const std::uint8_t *p = m_buffer.get() + m_start;
+    if (std::memcmp(p, kTcpMagic, 4) != 0)
+        return 0;
+    const std::uint32_t announced = getU32(p + 4);
+    if (announced > kMaxPacketSize)
+        return 0;
+    const std::size_t end = m_start + kTcpPrefixSize + announced;
+    return end > m_filled ? end : 0;
+}
+
+std::size_t TcpFrameReader::partialPacketBytes() const
+{
+    return partialPacketEnd() ? m_filled - m_start : 0;
 }
 
 void TcpFrameReader::commit(std::size_t size)
@@ -106,7 +129,7 @@ void TcpFrameReader::compact()
         return;
     if (m_start >= m_filled) {
         m_filled = 0;
-        if (m_capacity > kDoublingCapacity) {
+        if (m_capacity > kKeptCapacity) {
             m_buffer.reset();
             m_capacity = 0;
         }
@@ -138,12 +161,8 @@ bool TcpFrameReader::locate(std::size_t &at, std::size_t &length)
             m_broken = true;
             return false;
         }
-        if (available < kTcpPrefixSize + announced) {
-            // Make room for the whole packet now, so it is read into place in one buffer.
-            if (m_capacity < m_start + kTcpPrefixSize + announced)
-                grow(m_start + kTcpPrefixSize + announced);
+        if (available < kTcpPrefixSize + announced)
             return false;
-        }
         at = m_start + kTcpPrefixSize;
         length = announced;
         m_start += kTcpPrefixSize + announced;
@@ -164,7 +183,7 @@ DecodeStatus TcpFrameReader::nextPacket(Packet &out)
 {
     std::size_t at = 0, length = 0;
     if (!locate(at, length))
-        return DecodeStatus::TooShort;
+        return DecodeStatus::Incomplete;
     return decodePacket(m_buffer.get() + at, length, out);
 }
 

@@ -467,8 +467,45 @@ void ZkTerminalServer::handleFrame(Session &s, const std::uint8_t *bytes, std::s
         talk(s, stale, fault);
         return;
     }
+    const bool tcp = s.transport == Transport::Tcp;
+    if (faulted && fault.kind == FaultKind::Junk && tcp) {
+        Bytes junk(std::max<std::size_t>(1, fault.pieceBytes));
+        for (std::size_t i = 0; i < junk.size(); ++i)
+            junk[i] = static_cast<std::uint8_t>(1 + i % 64); // never the magic's 0x50 0x50
+        repeatRaw(s, junk, fault);
+        return;
+    }
+    if (faulted && fault.kind == FaultKind::Trickle && tcp) {
+        Bytes prefix(kTcpMagic, kTcpMagic + 4);
+        putU32(prefix, static_cast<std::uint32_t>(kMaxPacketSize));
+        transmit(s, prefix);
+        repeatRaw(s, Bytes(std::max<std::size_t>(1, fault.pieceBytes), 0xA5), fault);
+        return;
+    }
     bool closeAfter = false;
     std::vector<Packet> answers = answer(s, request, closeAfter);
+    if (faulted && fault.kind == FaultKind::ShortFrame && tcp && !answers.empty()) {
+        const std::uint32_t announced = std::min<std::uint32_t>(fault.code, kHeaderSize - 1);
+        Bytes wire(kTcpMagic, kTcpMagic + 4);
+        putU32(wire, announced);
+        wire.insert(wire.end(), announced, 0);
+        record(s, false, answers.front());
+        const Bytes reply = encodeTcpFrame(answers.front());
+        wire.insert(wire.end(), reply.begin(), reply.end());
+        transmit(s, wire); // one write: the reply is read with the short frame
+        answers.erase(answers.begin());
+        faulted = false;
+    }
+    if (faulted && fault.kind == FaultKind::SlowLink && tcp) {
+        Bytes wire;
+        for (const Packet &a : answers) {
+            record(s, false, a);
+            const Bytes frame = encodeTcpFrame(a);
+            wire.insert(wire.end(), frame.begin(), frame.end());
+        }
+        sendInPieces(s, wire, fault);
+        return;
+    }
     if (faulted && (fault.kind == FaultKind::Stutter || fault.kind == FaultKind::Garbled)) {
         if (!answers.empty())
             talk(s, answers.front(), fault, fault.kind == FaultKind::Garbled);
@@ -504,6 +541,31 @@ void ZkTerminalServer::talk(Session &s, const Packet &packet, const Fault &fault
     const auto now = Clock::now();
     for (int at = 0; at < fault.talkMs; at += every)
         m_scheduled.push_back(Scheduled{now + std::chrono::milliseconds(at), ++m_order, s.key, wire, false});
+}
+
+void ZkTerminalServer::sendInPieces(Session &s, const Bytes &wire, const Fault &fault)
+{
+    const std::size_t piece = std::max<std::size_t>(1, fault.pieceBytes);
+    auto due = std::max(Clock::now(), s.splitUntil);
+    for (std::size_t at = 0; at < wire.size(); at += piece) {
+        Scheduled item;
+        item.due = due;
+        item.order = ++m_order;
+        item.key = s.key;
+        item.wire.assign(wire.begin() + static_cast<std::ptrdiff_t>(at),
+                         wire.begin() + static_cast<std::ptrdiff_t>(std::min(wire.size(), at + piece)));
+        s.splitUntil = due;
+        m_scheduled.push_back(std::move(item));
+        due += std::chrono::milliseconds(fault.delayMs);
+    }
+}
+
+void ZkTerminalServer::repeatRaw(Session &s, const Bytes &bytes, const Fault &fault)
+{
+    const int every = std::max(1, fault.delayMs);
+    const auto now = Clock::now();
+    for (int at = 0; at < fault.talkMs; at += every)
+        m_scheduled.push_back(Scheduled{now + std::chrono::milliseconds(at), ++m_order, s.key, bytes, false});
 }
 
 Packet ZkTerminalServer::floodEvent()

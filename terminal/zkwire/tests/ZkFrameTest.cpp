@@ -118,6 +118,60 @@ TEST(ZkFrame, ALargePacketIsReadIntoRoomOfItsSizeWhichIsGivenBackOnceReadThrough
     EXPECT_LE(reader.capacity(), 1024u * 1024u) << "the packet's room is given back";
 }
 
+// A large packet read as the channel reads it, into 256 KiB of room at a time in the pieces
+// TCP delivers: the buffer grows by doubling, not with each read, never past the packet and
+// one read; a prefix alone makes no room for what it announces.
+TEST(ZkFrame, ALargePacketGrowsTheBufferByDoublingWithinThePacketAndOneRead)
+{
+    constexpr std::size_t kRead = 256 * 1024;
+    constexpr std::size_t kSegment = 1448;
+    const Packet log{cmd::DATA, 0x2222, 4, Bytes(8 * 1024 * 1024 + 123, 0xAB)};
+    const Bytes stream = encodeTcpFrame(log);
+    TcpFrameReader reader;
+    std::copy_n(stream.data(), kTcpPrefixSize, reader.reserve(kRead));
+    reader.commit(kTcpPrefixSize);
+    Packet p;
+    EXPECT_EQ(reader.nextPacket(p), DecodeStatus::Incomplete);
+    reader.reserve(kRead);
+    EXPECT_LE(reader.capacity(), 2 * kRead) << "room made for what the prefix announces";
+    EXPECT_EQ(reader.partialPacketBytes(), kTcpPrefixSize);
+    int growths = 0;
+    std::size_t room = reader.capacity();
+    for (std::size_t at = kTcpPrefixSize; at < stream.size(); at += kSegment) {
+        const std::size_t n = std::min(kSegment, stream.size() - at);
+        std::copy_n(stream.data() + at, n, reader.reserve(kRead));
+        reader.commit(n);
+        growths += reader.capacity() != room;
+        room = reader.capacity();
+    }
+    EXPECT_EQ(reader.partialPacketBytes(), 0u);
+    ASSERT_EQ(reader.nextPacket(p), DecodeStatus::Ok);
+    EXPECT_EQ(p.data, log.data);
+    EXPECT_LE(growths, 8) << "the buffer grew, and was copied, with the reads";
+    EXPECT_LE(room, stream.size() + kRead);
+}
+
+// A frame that announces fewer bytes than a header is dropped as such, and the packet
+// behind it in the same read is given at once, not taken for a packet still to come.
+TEST(ZkFrame, AFrameShorterThanAHeaderIsDroppedAndThePacketBehindItFollows)
+{
+    for (std::uint32_t announced : {0u, 4u, 7u}) {
+        SCOPED_TRACE(announced);
+        Bytes stream(std::begin(kTcpMagic), std::end(kTcpMagic));
+        putU32(stream, announced);
+        stream.insert(stream.end(), announced, 0);
+        const Bytes reply = encodeTcpFrame(Packet{reply::ACK_OK, 0x1234, 9, {}});
+        stream.insert(stream.end(), reply.begin(), reply.end());
+        TcpFrameReader reader;
+        reader.feed(stream.data(), stream.size());
+        Packet p;
+        EXPECT_EQ(reader.nextPacket(p), DecodeStatus::TooShort);
+        ASSERT_EQ(reader.nextPacket(p), DecodeStatus::Ok);
+        EXPECT_EQ(p.reply, 9);
+        EXPECT_EQ(reader.nextPacket(p), DecodeStatus::Incomplete);
+    }
+}
+
 TEST(ZkFrame, ReaderSkipsGarbageAndKeepsAPartialMagic)
 {
     const Bytes frame = encodeTcpFrame(Packet{cmd::EXIT, 5, 6, {}});

@@ -264,8 +264,13 @@ TEST_P(ZkSession, ACallEndsInBoundedTimeWhileTheTerminalKeepsTalking)
         const char *what;
         FaultKind kind;
         std::uint16_t command;
+        bool tcpOnly = false;
     };
     const Case cases[] = {
+        {"bytes that are no frame", FaultKind::Junk, cmd::GET_TIME, true},
+        {"bytes that are no frame during a large read", FaultKind::Junk, cmd::DATA_RDY, true},
+        {"a frame announcing 64 MiB that trickles", FaultKind::Trickle, cmd::GET_TIME, true},
+        {"a frame announcing 64 MiB that trickles during a large read", FaultKind::Trickle, cmd::DATA_RDY, true},
         {"events, each acknowledgement bringing the next", FaultKind::EventFlood, cmd::GET_TIME},
         {"replies to another number", FaultKind::Chatter, cmd::GET_TIME},
         {"events during a large read", FaultKind::EventFlood, cmd::DATA_RDY},
@@ -285,9 +290,11 @@ TEST_P(ZkSession, ACallEndsInBoundedTimeWhileTheTerminalKeepsTalking)
     int events = 0;
     client.setEventHandler([&](const Packet &) { ++events; });
     for (const Case &c : cases) {
+        if (c.tcpOnly && GetParam() != Transport::Tcp)
+            continue;
         SCOPED_TRACE(c.what);
         connect();
-        Fault talk{c.kind, c.command, 30};
+        Fault talk{c.kind, c.command, 30}; // Trickle: 1 KiB every 30 ms, a quarter of the slowest rate
         talk.talkMs = 3000;
         server.addFault(talk);
         const auto start = std::chrono::steady_clock::now();
@@ -320,6 +327,42 @@ TEST_P(ZkSession, AReplyThatKeepsArrivingTakesAsLongAsItNeeds)
     EXPECT_EQ(parseAttSet(*log)->size(), 1000u);
     server.addFault({FaultKind::Paced, cmd::USERTEMP_RRQ, 200});
     EXPECT_EQ(client.readTemplate(1, 3), Bytes(600, 0x3C)) << client.lastError();
+}
+
+// Over a slow but steady link a large reply takes longer than the time-out and still
+// arrives whole.
+TEST_P(ZkSession, ALargeReplyOverASlowLinkTakesAsLongAsItsSizeNeeds)
+{
+    if (GetParam() != Transport::Tcp)
+        GTEST_SKIP() << "a TCP link";
+    server.withStore([](ZkTerminalStore &s) { addDemoData(s, 10, 5000); }); // 200 kB of log
+    client.settings().replyTimeoutMs = 150;
+    connect();
+    Fault slow{FaultKind::SlowLink, cmd::DATA_RDY, 10};
+    slow.pieceBytes = 4096; // 400 kB/s: three times the slowest rate
+    server.addFault(slow);
+    const auto start = std::chrono::steady_clock::now();
+    const auto log = client.readDataSet(DataSet::Attendance);
+    ASSERT_TRUE(log) << client.lastError();
+    EXPECT_EQ(parseAttSet(*log)->size(), 5000u);
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+}
+
+// A frame announcing fewer bytes than a header, with the reply behind it in the same write:
+// the reply is taken at once.
+TEST_P(ZkSession, AFrameShorterThanAHeaderDoesNotHideTheReplyBehindIt)
+{
+    if (GetParam() != Transport::Tcp)
+        GTEST_SKIP() << "TCP frames";
+    client.settings().replyTimeoutMs = 1500;
+    connect();
+    for (std::uint16_t announced : {0, 4, 7}) {
+        SCOPED_TRACE(announced);
+        server.addFault({FaultKind::ShortFrame, cmd::GET_TIME, 0, announced});
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(client.getTime()) << client.lastError();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
+    }
 }
 
 TEST_P(ZkSession, EventsFollowTheRegisteredMask)

@@ -13,6 +13,10 @@ enum class Transport { Tcp, Udp };
 
 enum class ReceiveStatus { Ok, Timeout, Closed };
 
+// The slowest rate at which a terminal is taken to still be sending (bytes per second):
+// 1 Mbit/s, ten times below the slowest Ethernet a terminal has.
+inline constexpr std::size_t kSlowestRate = 128 * 1024;
+
 class ZkChannel {
 public:
     virtual ~ZkChannel() = default;
@@ -20,9 +24,12 @@ public:
     // Resolves the host and connects; false when the terminal cannot be reached in time.
     virtual bool open(const std::string &host, std::uint16_t port, int timeoutMs) = 0;
     virtual bool send(const Packet &packet) = 0;
-    // The next well-formed packet. Packets with a bad checksum are dropped. The time-out
-    // starts again whenever bytes arrive, so a long transfer is not cut while it flows,
-    // until a packet was dropped: from then on only the time left counts.
+    // The next well-formed packet. Packets with a bad checksum, or shorter than a header,
+    // are dropped. The call ends after timeoutMs without a packet, whatever arrives
+    // meanwhile; only a packet on its way adds to that the time the bytes of it that came
+    // during the call need at kSlowestRate, so a long transfer is not cut while it flows,
+    // and neither bytes that are no packet nor a packet that trickles can hold the call
+    // much longer.
     virtual ReceiveStatus receive(Packet &out, int timeoutMs) = 0;
     // True when a whole packet already waits in the channel's own buffer.
     virtual bool hasBuffered() const = 0;

@@ -43,11 +43,17 @@ Bytes encodePacket(const Packet &packet);
 // Prefix and packet, ready for a TCP stream.
 Bytes encodeTcpFrame(const Packet &packet);
 
-enum class DecodeStatus { Ok, TooShort, BadChecksum };
+// TooShort: fewer bytes than a header; Incomplete: a stream reader holds no whole packet yet.
+enum class DecodeStatus { Ok, TooShort, BadChecksum, Incomplete };
 DecodeStatus decodePacket(const std::uint8_t *bytes, std::size_t size, Packet &out);
 
 // Reassembles packets from a TCP byte stream: reads may hold part of a frame or several.
 // Bytes before a magic are skipped, so the reader finds its way back after garbage.
+//
+// The buffer grows with the bytes that arrive, by doubling, so a large packet costs a
+// linear amount of copying; the room of a packet on its way is never made larger than the
+// packet and one read, and never larger than twice what has arrived: a prefix alone makes
+// no room for what it announces.
 class TcpFrameReader {
 public:
     void feed(const std::uint8_t *bytes, std::size_t size);
@@ -57,12 +63,15 @@ public:
     void commit(std::size_t size);
     // The next whole packet's bytes (without the prefix), if one has arrived.
     std::optional<Bytes> next();
-    // The same, decoded in place; Ok, TooShort (nothing whole yet) or BadChecksum (the
-    // packet was dropped).
+    // The same, decoded in place: Ok; Incomplete (nothing whole yet); TooShort or
+    // BadChecksum (the packet was dropped, the next one may follow at once).
     DecodeStatus nextPacket(Packet &out);
     bool hasBuffered() const { return m_start < m_filled; }
     // True once a prefix announced a packet above kMaxPacketSize.
     bool broken() const { return m_broken; }
+    // The bytes of the packet on its way that have arrived (its prefix included), when the
+    // buffer begins with one whose prefix has come; 0 otherwise.
+    std::size_t partialPacketBytes() const;
     // The bytes the buffer has room for.
     std::size_t capacity() const { return m_capacity; }
     void clear();
@@ -71,6 +80,9 @@ private:
     void compact();
     // Where the next whole packet starts and how long it is; false when none is whole yet.
     bool locate(std::size_t &at, std::size_t &length);
+    // The end of the packet the buffer begins with, when its prefix has come and the
+    // packet has not; 0 otherwise.
+    std::size_t partialPacketEnd() const;
     void grow(std::size_t capacity);
     // Left uninitialised: a large packet is written once, by the read.
     std::unique_ptr<std::uint8_t[]> m_buffer;

@@ -37,6 +37,13 @@ enum class FaultKind {
     EventFlood,  // an ATTLOG event at once, and another one for every acknowledgement
     Stutter,     // the answer's first frame every delayMs, the rest never
     Garbled,     // the answer every delayMs, with a checksum that does not hold
+    Junk,        // TCP: bytes that hold no frame's magic every delayMs, never the answer
+    Trickle,     // TCP: instead of the answer, a frame announcing kMaxPacketSize bytes,
+                 // of which pieceBytes go out every delayMs
+    // TCP, the answer given:
+    ShortFrame,  // in the same write behind a frame that announces `code` bytes (at most
+                 // 7, fewer than a header)
+    SlowLink,    // pieceBytes of its frames every delayMs, as a slow but steady link
 };
 
 struct Fault {
@@ -45,7 +52,8 @@ struct Fault {
     int delayMs = 50;
     std::uint16_t code = 2001; // ACK_ERROR
     int times = 1;             // how many requests it hits; -1 = all of them
-    int talkMs = 2000;         // Chatter, EventFlood, Stutter: how long the talk goes on
+    int talkMs = 2000;         // Chatter, EventFlood, Stutter, Junk, Trickle: how long the talk goes on
+    std::size_t pieceBytes = 1024; // Junk, Trickle, SlowLink: the bytes sent every delayMs
 };
 
 struct RecordedFrame {
@@ -114,6 +122,10 @@ private:
     // Sends `packet` every fault.delayMs for fault.talkMs; `garbled`: with a wrong checksum.
     void talk(Session &s, const Packet &packet, const Fault &fault, bool garbled = false);
     static Packet floodEvent();
+    // Sends `wire` from now on, fault.pieceBytes every fault.delayMs.
+    void sendInPieces(Session &s, const Bytes &wire, const Fault &fault);
+    // Raw bytes every fault.delayMs for fault.talkMs.
+    void repeatRaw(Session &s, const Bytes &bytes, const Fault &fault);
     void queue(Session &s, const Packet &packet, int delayMs = 0, bool split = false, int splitDelayMs = 0,
                bool closeAfter = false);
     void transmit(Session &s, const Bytes &wire);
