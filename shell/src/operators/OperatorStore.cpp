@@ -3,6 +3,7 @@
 #include "OperatorCodes.h"
 #include "db/TModulo.h"
 #include "security/Scramble.h"
+#include "ui/MessageService.h"
 
 namespace velmor {
 
@@ -121,9 +122,15 @@ bool OperatorStore::replaceGrants(const QString &code, const QList<Grant> &grant
 
 bool OperatorStore::save(const OperatorRecord &record, const QString &password, bool adding, const QList<Grant> &grants)
 {
+    const QString code = record.code.trimmed();
+    // Stored in the system's code page, a character it cannot hold would become "?" and the
+    // code another operator's.
+    if (const QString refused = unstorableCodeCharacters(code); !refused.isEmpty()) {
+        msgStop(unstorableCodeMessage(refused), QStringLiteral("Aviso"));
+        return false;
+    }
     if (!ensurePasswordColumn() || !m_db.begin())
         return false;
-    const QString code = record.code.trimmed();
     bool ok = replaceGrants(code, grants);
     QVariantList values{storedCodeKey(code), ENCRY(record.name.trimmed()), record.nivel.left(1)};
     QStringList rightAssignments;
