@@ -1,5 +1,7 @@
 #include "DbfTable.h"
 
+#include "FileWrite.h"
+
 #include "security/Scramble.h"
 
 #include <QDate>
@@ -75,16 +77,20 @@ bool DbfTable::create(const QString &path, const QList<DbfField> &fields, int em
     }
     header[headerSize - 1] = kHeaderEnd;
 
+    // Unbuffered: a write that fails (a full disk, the file-size limit) shows at write(),
+    // not at a close nobody checks.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failWith(file.errorString());
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return failWith(fileWriteFailure(path, fileErrorReason(file, errno)));
     QByteArray body;
     body.reserve(recordSize * emptyRecords + 1);
     for (int r = 0; r < emptyRecords; ++r)
         body.append(QByteArray(recordSize, ' '));
     body.append(kFileEnd);
-    if (file.write(header) != header.size() || file.write(body) != body.size())
-        return failWith(file.errorString());
+    errno = 0;
+    if (file.write(header + body) != header.size() + body.size())
+        return failWith(fileWriteFailure(path, fileErrorReason(file, errno)));
     return true;
 }
 
@@ -94,15 +100,21 @@ bool DbfTable::fail(const QString &why)
     return false;
 }
 
+bool DbfTable::failedWrite(int error)
+{
+    return fail(fileWriteFailure(m_file.fileName(), fileErrorReason(m_file, error)));
+}
+
 bool DbfTable::open(const QString &path, OpenMode mode, QString *error)
 {
     close();
     m_sharingViolation = false;
     m_file.setFileName(path);
     const auto qmode = mode == OpenMode::ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite;
+    errno = 0;
     bool ok = m_file.open(qmode);
     if (!ok) {
-        fail(m_file.errorString());
+        fail(QStringLiteral("No se pudo abrir el archivo %1: %2").arg(path, fileErrorReason(m_file, errno)));
     } else {
         // Every open takes a lock on the file: shared for readers and writers, exclusive
         // for an exclusive open, so an exclusive user sees a sharing violation.
@@ -285,16 +297,17 @@ bool DbfTable::writeRecord(quint32 index, const QVariantList &values)
     rec.reserve(m_recordSize + 1);
     for (int i = 0; i < m_fields.size(); ++i)
         rec.append(encodeField(m_fields[i], i < values.size() ? values[i] : QVariant()));
+    errno = 0;
     if (!m_file.seek(recordOffset(index)) || m_file.write(rec) != rec.size())
-        return fail(m_file.errorString());
+        return failedWrite(errno);
     if (index == m_recordCount) {
         if (!m_file.putChar(kFileEnd))
-            return fail(m_file.errorString());
+            return failedWrite(errno);
         ++m_recordCount;
         if (!writeCount())
             return false;
     }
-    return m_file.flush() || fail(m_file.errorString());
+    return m_file.flush() || failedWrite(errno);
 }
 
 bool DbfTable::appendRecord(const QVariantList &values)
@@ -308,9 +321,10 @@ bool DbfTable::writeField(quint32 index, int field, const QVariant &value)
         || field >= m_fields.size())
         return fail(QStringLiteral("no such record or field"));
     const QByteArray raw = encodeField(m_fields[field], value);
+    errno = 0;
     if (!m_file.seek(recordOffset(index) + m_offsets[field]) || m_file.write(raw) != raw.size())
-        return fail(m_file.errorString());
-    return m_file.flush() || fail(m_file.errorString());
+        return failedWrite(errno);
+    return m_file.flush() || failedWrite(errno);
 }
 
 QByteArray DbfTable::readRawField(quint32 index, int field)
@@ -327,9 +341,10 @@ bool DbfTable::writeRawField(quint32 index, int field, const QByteArray &raw)
         || field >= m_fields.size())
         return fail(QStringLiteral("no such record or field"));
     const QByteArray bytes = raw.left(m_fields[field].length).leftJustified(m_fields[field].length, ' ');
+    errno = 0;
     if (!m_file.seek(recordOffset(index) + m_offsets[field]) || m_file.write(bytes) != bytes.size())
-        return fail(m_file.errorString());
-    return m_file.flush() || fail(m_file.errorString());
+        return failedWrite(errno);
+    return m_file.flush() || failedWrite(errno);
 }
 
 bool DbfTable::writeCount()
@@ -338,8 +353,9 @@ bool DbfTable::writeCount()
     head[0] = kVersion;
     putDate(head);
     qToLittleEndian<quint32>(m_recordCount, head.data() + 4);
+    errno = 0;
     if (!m_file.seek(0) || m_file.write(head) != head.size())
-        return fail(m_file.errorString());
+        return failedWrite(errno);
     return true;
 }
 
