@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class QSettings;
+#include <optional>
 
 namespace velmor {
 
@@ -17,9 +17,10 @@ struct AgentSettings {
 // The settings of the agent working in `folder`; the defaults where the file is silent.
 AgentSettings readAgentSettings(const QString &folder);
 
-// The text of `key` in "velnremote.ini" as it was written: a value with a comma, which the
-// file format reads as a list, comes back whole (the blanks beside its commas are dropped
-// unless the value is quoted).
-QString settingText(const QSettings &ini, const QString &key, const QString &fallback = {});
+// The value of `key` in `section` of the settings file `path` as it was written: the text
+// after "=" without the blanks at its ends, commas, the blanks after them and quotes kept
+// (only one pair of double quotes around the whole value is taken away). Nothing when the
+// file or the key is missing; of a key given twice the last one counts.
+std::optional<QString> settingAsWritten(const QString &path, const QString &section, const QString &key);
 
 } // namespace velmor

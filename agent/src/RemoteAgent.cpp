@@ -1,5 +1,7 @@
 #include "RemoteAgent.h"
 
+#include "FileWrite.h"
+
 #include "ControllerOperations.h"
 #include "OrderBlock.h"
 #include "PunchLines.h"
@@ -18,11 +20,12 @@ namespace {
 const QStringList kVerbs = {QStringLiteral("DESC"), QStringLiteral("RELO"), QStringLiteral("TARJ"),
                             QStringLiteral("SINC")};
 
+// A trace file; one that cannot be written goes to the agent's log, with the reason.
 void writeText(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
+    QString why;
+    if (!writeFileWhole(path, bytes, &why))
+        messages().stop(QStringLiteral("velnremote"), fileWriteFailure(path, why));
 }
 
 // The punches of a download text, from its second line on, read and checked as the main

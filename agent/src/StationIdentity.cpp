@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QSysInfo>
 #include <QTextBoundaryFinder>
 
@@ -90,11 +89,10 @@ StationIdentity stationIdentity(const QString &folder)
 {
     StationIdentity identity{volumeSerialNumber(), stationName(QSysInfo::machineHostName())};
     const QString ini = QDir(folder).filePath(QStringLiteral("velnremote.ini"));
-    if (QFileInfo::exists(ini)) {
-        const QSettings settings(ini, QSettings::IniFormat);
-        identity.serialNumber = settingText(settings, QStringLiteral("estacion/serie"), identity.serialNumber);
-        identity.name = stationName(settingText(settings, QStringLiteral("estacion/nombre"), identity.name));
-    }
+    if (const auto serie = settingAsWritten(ini, QStringLiteral("estacion"), QStringLiteral("serie")))
+        identity.serialNumber = *serie;
+    if (const auto nombre = settingAsWritten(ini, QStringLiteral("estacion"), QStringLiteral("nombre")))
+        identity.name = stationName(*nombre);
     return identity;
 }
 

@@ -99,7 +99,12 @@ TEST(StationIdentity, TheIniFilesSerialAndNameAreReadWholeAndTheNameCutOnWholeCh
     // 15th place.
     const Case cases[] = {
         {"a comma in both", "[estacion]\nserie=12,34\nnombre=PLANTA,NORTE\n", "12,34", "PLANTA,NORTE"},
-        {"a comma and blanks", "[estacion]\nserie=77\nnombre=PLANTA, NORTE\n", "77", "PLANTA,NORTE"},
+        {"a comma and blanks", "[estacion]\nserie=77\nnombre=PLANTA, NORTE\n", "77", "PLANTA, NORTE"},
+        {"blanks after commas in both", "[estacion]\r\nserie=12, 34\r\nnombre=Caja 1, planta\r\n", "12, 34",
+         "Caja 1, planta"},
+        {"quotes inside the value", "[estacion]\nserie=7'7\nnombre=O'BRIEN \"EL\" ALMACEN\n", "7'7", "O'BRIEN \"EL\" AL"},
+        {"an editor's mark and comments", "\xEF\xBB\xBF; estacion de prueba\n[estacion]\nserie = 5 \nnombre=SUR\n", "5",
+         "SUR"},
         {"quoted", "[estacion]\nserie=77\nnombre=\"PLANTA, NORTE\"\n", "77", "PLANTA, NORTE"},
         {"a long name", "[estacion]\nserie=1\nnombre=ESTACION-NUMERO-DOS\n", "1", "ESTACION-NUMERO"},
         {"a long name with commas", "[estacion]\nserie=1\nnombre=A,B,C,D,E,F,G,H,I\n", "1", "A,B,C,D,E,F,G,H"},

@@ -1,7 +1,8 @@
 #include "Ttitulos.h"
 
+#include "FileWrite.h"
+
 #include "header/ReportHeaderSettings.h"
-#include "app/ProgramVariables.h"
 #include "header/ReportHeaderStore.h"
 #include "ui/MessageService.h"
 
@@ -31,11 +32,9 @@ const char *const kGroups[5] = {"Posicion Texto1", "Posicion Texto2", "Posicion 
 constexpr HeaderPosition kDefaults[5] = {HeaderPosition::Left, HeaderPosition::Centre, HeaderPosition::Right,
                                          HeaderPosition::Centre, HeaderPosition::Left};
 
-QString logoFile()
-{
-    const QString logo = globals().CLOGO.trimmed();
-    return logo.isEmpty() ? QString::fromLatin1(reports::kLogoFile) : logo;
-}
+// The file "Ver" writes the stored logo to: the form's own, in the program folder, never
+// the picture the operator chose for the header.
+const char *const kShownLogoFile = "Encablogo.jpg";
 } // namespace
 
 QString FEVALUATEXTO(const QString &text, HeaderPosition position)
@@ -195,13 +194,13 @@ bool Ttitulos::fver()
     if (!logo)
         return false;
     // The whole picture is written: a cut picture would not show.
-    QFile file(logoFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*logo) != logo->size()) {
-        msgStop(QStringLiteral("Error al escribir ") + logoFile());
+    const QString file = QString::fromLatin1(kShownLogoFile);
+    QString why;
+    if (!writeFileWhole(file, *logo, &why)) {
+        msgStop(fileWriteFailure(file, why));
         return false;
     }
-    file.close();
-    showPicture(file.fileName());
+    showPicture(file);
     return true;
 }
 

@@ -3,6 +3,13 @@
 
 #include "CatalogueFixture.h"
 #include "Ttitulos.h"
+#include "FullDisk.h"
+#include "ProgramReportContext.h"
+#include "db/TModulo.h"
+#include "header/TConfigReporte3.h"
+#include "signin/WorkingData.h"
+
+#include <QDir>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -69,7 +76,7 @@ TEST_F(TitulosForm, APictureIsStoredInRowOneAndShownByVer)
     EXPECT_EQ(storedPicture(), bytesOf(blue));
 
     ASSERT_TRUE(form.fver());
-    EXPECT_EQ(bytesOf(globals().CLOGO), bytesOf(blue));
+    EXPECT_EQ(bytesOf("Encablogo.jpg"), bytesOf(blue));
     EXPECT_FALSE(form.picture->pixmap().isNull());
     EXPECT_THAT(screenshot(form, "Ttitulos"), testing::IsEmpty());
 }
@@ -91,8 +98,79 @@ TEST_F(TitulosForm, AnOlderHexadecimalValueAndALargePictureAreWrittenWhole)
         ASSERT_TRUE(q.exec()) << c.what;
         Ttitulos form;
         ASSERT_TRUE(form.fver()) << c.what;
-        EXPECT_EQ(bytesOf(globals().CLOGO), large) << c.what;
+        EXPECT_EQ(bytesOf("Encablogo.jpg"), large) << c.what;
     }
+}
+
+// The operator picks the header logo on a stick, saves, and takes the stick out; another PC
+// stores its own logo meanwhile. His picture is never written to, and the sign-in, "Ver"
+// and saving the titles go on with the program's own logo files.
+TEST_F(TitulosForm, TheLogoChosenFromAFolderThatIsRemovedLeavesThatFolderAlone)
+{
+    const QString stick = dir.file("usb");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    const QString chosen = writePicture("usb/logo.png", Qt::green);
+    const QByteArray his = bytesOf(chosen);
+    globals().LFIR = true;
+    {
+        reports::ReportContext context = reports::programReportContext();
+        reports::TConfigReporte3 form(context);
+        form.takePicture(chosen);
+        form.mGuardarConfiguracion();
+        reports::keepReportHeader(context); // as the menu's opener does
+        EXPECT_EQ(form.pathEdit()->text(), "encablogo.jpg");
+    }
+    EXPECT_EQ(boxes.boxes().last().text, "La configuracion fue guardada satisfactoriamente");
+    EXPECT_EQ(globals().CLOGO, "encablogo.jpg");
+    EXPECT_EQ(bytesOf("encablogo.jpg"), his);
+
+    // Another PC's logo reaches this one at the next sign-in ("Cambiar Usuario").
+    QSqlQuery q(db->connection());
+    ASSERT_TRUE(q.prepare("UPDATE ztitulo SET imagtitulo = ? WHERE codtitulo = '01'"));
+    const QByteArray other = bytesOf(writePicture("otro.png", Qt::yellow));
+    q.addBindValue(other);
+    ASSERT_TRUE(q.exec());
+    TModulo modulo;
+    QString why;
+    ASSERT_TRUE(WorkingDataLoader(modulo, nullptr).writeHeaderFiles(&why)) << why.toStdString();
+    EXPECT_EQ(bytesOf(chosen), his);
+    EXPECT_EQ(bytesOf("encablogo.jpg"), other);
+
+    // The stick is gone.
+    ASSERT_TRUE(QDir(stick).removeRecursively());
+    ASSERT_TRUE(WorkingDataLoader(modulo, nullptr).writeHeaderFiles(&why)) << why.toStdString();
+    Ttitulos titulos;
+    ASSERT_TRUE(titulos.fver());
+    EXPECT_EQ(bytesOf("Encablogo.jpg"), other);
+    EXPECT_FALSE(QFile::exists(chosen));
+    boxes.clear();
+    {
+        reports::ReportContext context = reports::programReportContext();
+        reports::TConfigReporte3 form(context);
+        form.titleEdit(0)->setText("SOLO LOS TITULOS");
+        form.mGuardarConfiguracion();
+    }
+    ASSERT_FALSE(boxes.boxes().isEmpty());
+    EXPECT_EQ(boxes.boxes().last().text, "La configuracion fue guardada satisfactoriamente");
+    EXPECT_EQ(db->scalar("SELECT destitulo1 FROM ztitulo WHERE codtitulo = '01'").toString(), "SOLO LOS TITULOS");
+}
+
+// A logo file that cannot be written is told with the file and the reason.
+TEST_F(TitulosForm, AFailedWriteOfTheLogoSaysWhichFileAndWhy)
+{
+    QSqlQuery q(db->connection());
+    ASSERT_TRUE(q.prepare("INSERT INTO ztitulo (codtitulo, destitulo1, destitulo2, imagtitulo) VALUES ('01','','',?)"));
+    q.addBindValue(QByteArray(5000, 'x'));
+    ASSERT_TRUE(q.exec());
+    ASSERT_FALSE(reports::test::fullDeviceLink(dir.path(), "Encablogo.jpg").isEmpty());
+    ASSERT_FALSE(reports::test::fullDeviceLink(dir.path(), "encablogo.jpg").isEmpty());
+    Ttitulos form;
+    EXPECT_FALSE(form.fver());
+    EXPECT_EQ(boxes.boxes().last().text, "No se pudo escribir el archivo Encablogo.jpg: no queda espacio en el disco");
+    TModulo modulo;
+    QString why;
+    EXPECT_FALSE(WorkingDataLoader(modulo, nullptr).writeHeaderFiles(&why));
+    EXPECT_EQ(why, "No se pudo escribir el archivo encablogo.jpg: no queda espacio en el disco");
 }
 
 TEST_F(TitulosForm, ThePreviewPlacesTextsAndLogoByPosition)

@@ -1,6 +1,7 @@
 // The punch photos: a folder of photos into monitorf, the list of a range with the
 // employee's picture, the validated punch and the checked mark.
 
+#include "FullDisk.h"
 #include "CollectionFixture.h"
 #include "TerminalOpsFixture.h"
 #include "terminalops/PunchPhotos.h"
@@ -115,6 +116,20 @@ TEST_F(PunchPhotos, AFolderLoadsOnceAndTheListShowsTheValidatedPunchWithTheWhole
     QFile shown(QStringLiteral("Imagen1.jpg"));
     ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
     EXPECT_EQ(shown.readAll(), large); // decoded whole
+    shown.close();
+
+    // The shown photo's work file on a full disk: the photo is shown all the same, and the
+    // operator hears which file could not be written and why.
+    ASSERT_TRUE(QFile::remove(QStringLiteral("Imagen1.jpg")));
+    ASSERT_FALSE(reports::test::fullDeviceLink(QDir::currentPath(), QStringLiteral("Imagen1.jpg")).isEmpty());
+    boxes.clear();
+    form.mostrar(0);
+    EXPECT_TRUE(boxes.has(QStringLiteral("No se pudo escribir el archivo Imagen1.jpg: no queda espacio en el disco")));
+    EXPECT_FALSE(form.photoPicture()->pixmap().isNull());
+    ASSERT_TRUE(QFile::remove(QStringLiteral("Imagen1.jpg")));
+    boxes.clear();
+    form.mostrar(0);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_FALSE(form.photoPicture()->pixmap().isNull());
     EXPECT_FALSE(form.employeePicture()->pixmap().isNull());
     test::screenshot(form, "fmonitorfotos");

@@ -2,6 +2,7 @@
 // an emulated ZK terminal through the real velcontroler, the missing ones in red on both
 // sides, the comparison listings and the removal of users with a refused one.
 
+#include "FullDisk.h"
 #include "CollectionFixture.h"
 #include "LoopbackTerminal.h"
 #include "TerminalOpsFixture.h"
@@ -226,6 +227,34 @@ TEST_F(UserCheck, OneRowSelectedInMultipleModeIsRemovedAsInMultipleMode)
         EXPECT_EQ(QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts), QStringList{c.logLine});
         EXPECT_EQ(form.terminalGrid()->rowCount(), c.onTerminal ? 2 : 3);
     }
+}
+
+// The removal log on a full disk: the removal goes on, and the operator hears that the
+// log could not be written, and why.
+TEST_F(UserCheck, ARemovalLogThatCannotBeWrittenIsTold)
+{
+    QFile::remove(QStringLiteral("EliminaUser.log"));
+    ASSERT_FALSE(reports::test::fullDeviceLink(QDir::currentPath(), QStringLiteral("EliminaUser.log")).isEmpty());
+    TChequeousuarios form;
+    form.setControllerOptions(options);
+    form.terminals()->setCurrentIndex(1);
+    form.mConectar();
+    ASSERT_TRUE(form.lConectado);
+    form.mVerificar();
+    form.mConectar();
+    ASSERT_TRUE(form.lConectado);
+    form.multiple()->setChecked(true);
+    form.terminalView()->clearSelection();
+    form.terminalView()->selectionModel()->select(form.terminalView()->model()->index(2, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    boxes.clear();
+    boxes.answer(true);
+    form.mAnular();
+    ASSERT_EQ(boxes.boxes().size(), 3);
+    EXPECT_EQ(boxes.boxes().at(1).text,
+              QStringLiteral("No se pudo escribir el archivo EliminaUser.log: no queda espacio en el disco"));
+    EXPECT_EQ(boxes.boxes().last().text, QStringLiteral("Se a Eliminado con exito al Usuario"));
+    QFile::remove(QStringLiteral("EliminaUser.log"));
 }
 
 TEST_F(UserCheck, AFailedReadIsShownAsTheFailureAndKeepsTheGrids)

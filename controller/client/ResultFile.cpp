@@ -1,6 +1,8 @@
 #include "ResultFile.h"
 
+#include "FileWrite.h"
 #include "security/Scramble.h"
+#include "ui/MessageService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +77,10 @@ ResultFileWriter::ResultFileWriter(const QString &path)
     : m_path(path), m_file(std::make_unique<QFile>(path + QStringLiteral(".%1").arg(QCoreApplication::applicationPid())))
 {
     removeLeftoverResultParts(path);
+    errno = 0;
     m_ok = m_file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!m_ok)
+        m_error = fileErrorReason(*m_file, errno);
 }
 
 namespace {
@@ -111,21 +116,34 @@ ResultFileWriter::~ResultFileWriter()
 
 bool ResultFileWriter::write(const QByteArray &bytes)
 {
-    m_ok = m_ok && m_file->write(bytes) == bytes.size();
+    if (!m_ok)
+        return false;
+    errno = 0;
+    m_ok = m_file->write(bytes) == bytes.size();
+    if (!m_ok)
+        m_error = fileErrorReason(*m_file, errno);
     return m_ok;
 }
 
 bool ResultFileWriter::commit()
 {
+    errno = 0;
     const bool written = m_ok && m_file->putChar(kEndOfFile) && m_file->flush();
+    if (m_ok && !written)
+        m_error = fileErrorReason(*m_file, errno);
     m_file->close();
     m_ok = false;
     std::error_code error;
     if (written)
         std::filesystem::rename(QFile::encodeName(m_file->fileName()).toStdString(),
                                 QFile::encodeName(m_path).toStdString(), error);
+    if (error)
+        m_error = fileErrorReason(error.value());
     if (!written || error) {
         m_file->remove();
+        // The program that waits for the file finds none and calls the operation failed;
+        // why is said here (in the log of an unattended program).
+        msgStop(fileWriteFailure(m_path, m_error));
         return false;
     }
     return true;

@@ -36,13 +36,15 @@ public:
     ResultFileWriter &operator=(const ResultFileWriter &) = delete;
     // Bytes of the text in the file's code page.
     bool write(const QByteArray &bytes);
-    // The end-of-file byte, then the file in its place.
+    // The end-of-file byte, then the file in its place; a failed write is told through the
+    // message service with the file and the reason.
     bool commit();
 
 private:
     QString m_path;
     std::unique_ptr<QFile> m_file;
     bool m_ok = false;
+    QString m_error; // the reason of the first failure
 };
 // Removes the files "<path>.<pid>" beside `path` whose process no longer runs.
 void removeLeftoverResultParts(const QString &path = resultFilePath());

@@ -1,5 +1,7 @@
 #include "FingerprintTransfer.h"
 
+#include "FileWrite.h"
+
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
 #include "ui/MessageService.h"
@@ -359,12 +361,14 @@ void FingerprintTransfer::tellSendResult(const SendTally &tally)
 
 bool FingerprintTransfer::writeLog(const QString &fileName, const QStringList &lines)
 {
-    QFile file(QDir::current().filePath(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    QByteArray bytes;
     for (const QString &line : lines)
-        file.write((line + QStringLiteral("\r\n")).toLocal8Bit());
-    return file.error() == QFileDevice::NoError;
+        bytes += (line + QStringLiteral("\r\n")).toLocal8Bit();
+    QString why;
+    if (writeFileWhole(QDir::current().filePath(fileName), bytes, &why))
+        return true;
+    msgStop(fileWriteFailure(fileName, why));
+    return false;
 }
 
 } // namespace velmor

@@ -1,5 +1,7 @@
 #include "Foredicionpersonal.h"
 
+#include "FileWrite.h"
+
 #include "EmployeeTerminalPage.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
@@ -442,12 +444,12 @@ void Foredicionpersonal::showStoredPhoto()
         m_photo->setPixmap(noPicture().scaled(m_photo->size(), Qt::KeepAspectRatio));
         return;
     }
-    QFile file(QStringLiteral("Imagen.jpg"));
     QPixmap pixmap;
     const QByteArray bytes = decodePhoto(*stored);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-    file.close();
+    const QString file = QStringLiteral("Imagen.jpg");
+    QString why;
+    if (!writeFileWhole(file, bytes, &why))
+        msgStop(fileWriteFailure(file, why));
     if (!pixmap.loadFromData(bytes)) {
         msgInfo(QStringLiteral("Error al cargar foto"), QStringLiteral("Importante"));
         m_photo->setPixmap(noPicture().scaled(m_photo->size(), Qt::KeepAspectRatio));

@@ -1,5 +1,7 @@
 #include "StaffReports.h"
 
+#include "FileWrite.h"
+
 #include "PersonnelStore.h"
 
 #include "ReportCatalogue.h"
@@ -188,17 +190,16 @@ reports::PrintOutcome StaffReports::printCard(const QVariantList &listRow)
         return reports::PrintOutcome::Failed;
     }
     QString pictureFile = QStringLiteral("sinfoto.jpg");
+    QString why;
     if (const auto stored = m_store.photo(code)) {
-        QFile file(QStringLiteral("cimagen.jpg"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(decodePhoto(*stored)) < 0) {
-            msgStop(kCardError);
+        if (!writeFileWhole(QStringLiteral("cimagen.jpg"), decodePhoto(*stored), &why)) {
+            msgStop(kCardError + QStringLiteral("\n") + fileWriteFailure(QStringLiteral("cimagen.jpg"), why));
             return reports::PrintOutcome::Failed;
         }
         pictureFile = QStringLiteral("cimagen.jpg");
-    } else if (!QFile::exists(pictureFile)) {
-        QFile file(pictureFile);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(placeholderPicture());
+    } else if (!QFile::exists(pictureFile) && !writeFileWhole(pictureFile, placeholderPicture(), &why)) {
+        msgStop(kCardError + QStringLiteral("\n") + fileWriteFailure(pictureFile, why));
+        return reports::PrintOutcome::Failed;
     }
     reports::ReportRun run;
     run.title = report->title.trimmed();

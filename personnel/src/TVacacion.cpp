@@ -1,5 +1,7 @@
 #include "TVacacion.h"
 
+#include "FileWrite.h"
+
 #include "Foredicionpersonal.h"
 #include "StaffListModel.h"
 #include "StaffReports.h"
@@ -495,10 +497,12 @@ void TVacacion::mFicha()
         return;
     QString picture;
     if (const auto stored = m_store.photo(code)) {
-        QFile f(QStringLiteral("cimagen.jpg"));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(decodePhoto(*stored));
         picture = QStringLiteral("cimagen.jpg");
+        QString why;
+        if (!writeFileWhole(picture, decodePhoto(*stored), &why)) {
+            msgStop(fileWriteFailure(picture, why));
+            return;
+        }
     }
     print([&](QPagedPaintDevice &d) { paintCard(d, *card, picture); }, QStringLiteral("FICHA DE PERSONAL "));
 }
@@ -545,8 +549,9 @@ void TVacacion::mRevisar()
             + QStringLiteral("\r\nCon el Nombre :") + name);
     QDir().mkpath(folder);
     QString why;
-    if (!reports::writeWholeFile(QDir(folder).filePath(name), m_analysis.toUtf8(), &why))
-        msgStop(QStringLiteral("Error al grabar copia del reporte: ") + why);
+    const QString path = QDir(folder).filePath(name);
+    if (!reports::writeWholeFile(path, m_analysis.toUtf8(), &why))
+        msgStop(QStringLiteral("Error al grabar copia del reporte: ") + fileWriteFailure(path, why));
 }
 
 void TVacacion::mAjustar()

@@ -3,6 +3,7 @@
 // to save.
 
 #include "Foredicionpersonal.h"
+#include "FullDisk.h"
 #include "PersonnelFixture.h"
 #include "SchemaTables.h"
 #include "ShownForms.h"
@@ -13,7 +14,10 @@
 #include "db/TModulo.h"
 #include "signin/WorkingData.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -183,6 +187,31 @@ TEST_F(EmployeeFormTest, APhotoAtTheLimitIsStoredAndOneByteMoreIsNot)
                                                     "mas pequeña para poder ser guardada]")));
         }
     }
+}
+
+// The stored photo's work file "Imagen.jpg" on a full disk: the form says which file could
+// not be written and why.
+TEST_F(EmployeeFormTest, APhotoFileThatCannotBeWrittenIsTold)
+{
+    addEmployee("00000005", "ANA");
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+    QSqlQuery q(db->connection());
+    ASSERT_TRUE(q.prepare("INSERT INTO fpersonal (codperson, fimagen, fmostra) VALUES ('00000005', ?, 's')"));
+    q.addBindValue(QByteArray("0x") + png.toHex().toUpper());
+    ASSERT_TRUE(q.exec());
+    ASSERT_FALSE(reports::test::fullDeviceLink(QDir::currentPath(), "Imagen.jpg").isEmpty());
+    boxes.clear();
+    {
+        Foredicionpersonal form;
+        openEdit(form, "00000005");
+    }
+    EXPECT_TRUE(boxes.has("No se pudo escribir el archivo Imagen.jpg: no queda espacio en el disco"))
+        << (boxes.boxes().isEmpty() ? std::string() : boxes.boxes().last().text.toStdString());
+    QFile::remove("Imagen.jpg");
 }
 
 TEST_F(EmployeeFormTest, TheRetirementDateIsKeptOrCleared)

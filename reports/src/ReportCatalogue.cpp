@@ -1,5 +1,7 @@
 #include "ReportCatalogue.h"
 
+#include "FileWrite.h"
+
 #include "ReportError.h"
 #include "ReportTemplate.h"
 #include "security/Scramble.h"
@@ -137,17 +139,10 @@ bool writeIfChanged(const QString &path, const QByteArray &content, QString *why
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
         return true;
     existing.close();
-    const QString temp = path + QStringLiteral(".new");
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size() || !out.flush()) {
-        say(why, QStringLiteral("%1 cannot be written").arg(path));
-        out.remove();
-        return false;
-    }
-    out.close();
-    QFile::remove(path);
-    if (!QFile::rename(temp, path)) {
-        say(why, QStringLiteral("%1 cannot be written").arg(path));
+    // The earlier file stays until the new one is whole.
+    QString reason;
+    if (!writeFileWhole(path, content, &reason)) {
+        say(why, fileWriteFailure(path, reason));
         return false;
     }
     return true;

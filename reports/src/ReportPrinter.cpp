@@ -1,5 +1,7 @@
 #include "ReportPrinter.h"
 
+#include "FileWrite.h"
+
 #include "ReportEngine.h"
 #include "ReportError.h"
 #include "TemplateFunctions.h"
@@ -8,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
 
 namespace velmor::reports {
 
@@ -34,12 +38,14 @@ void recordFault(const QString &code, const QString &fault)
 
 void writeTemplateFile(const QString &text)
 {
-    if (!QDir().mkpath(QString::fromLatin1(kReportFolder)))
-        throw ReportError(QStringLiteral("the folder \"%1\" cannot be created").arg(QLatin1String(kReportFolder)));
-    QFile file(QString::fromLatin1(kTemplateFile));
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw ReportError(QStringLiteral("the template file \"%1\" cannot be written").arg(QLatin1String(kTemplateFile)));
+    const QString folder = QString::fromLatin1(kReportFolder);
+    errno = 0;
+    if (!QDir().mkpath(folder))
+        throw TemplateFileError(QStringLiteral("No se pudo crear la carpeta %1: %2").arg(folder, fileErrorReason(errno)));
+    // Written whole: a template cut at a full disk would be read as a broken one.
+    QString why;
+    if (!writeFileWhole(QString::fromLatin1(kTemplateFile), text.toUtf8(), &why))
+        throw TemplateFileError(fileWriteFailure(QString::fromLatin1(kTemplateFile), why));
 }
 
 void runReport(const ReportRow &row, const ReportRun &run, const ReportContext &context, QWidget *owner)
@@ -104,7 +110,9 @@ PrintOutcome ReportPrinter::run(const ReportRow *row, const ReportRun &run, cons
         const QString fault = QString::fromUtf8(e.what());
         recordFault(row->code, fault);
         if (!errorText.isEmpty()) {
-            msgStop(errorText, errorTitle);
+            // A file that could not be written is named, with the reason, under the box's text.
+            const bool file = dynamic_cast<const TemplateFileError *>(&e) != nullptr;
+            msgStop(file ? errorText + QStringLiteral("\n") + fault : errorText, errorTitle);
             return PrintOutcome::Failed;
         }
         if (m_context.unhandledError)

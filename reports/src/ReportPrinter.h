@@ -7,6 +7,7 @@
 #include "HeaderDataSet.h"
 #include "ReportContext.h"
 #include "ReportDataSet.h"
+#include "ReportError.h"
 
 #include <QList>
 #include <QString>
@@ -27,8 +28,14 @@ struct ReportRun {
     bool design = false;            // open the designer instead of the preview
 };
 
-// Writes the template text to "reportes/Reporte.fr3" (creating the folder when needed);
-// throws ReportError when it cannot.
+// The template work file could not be written; the message names it and the reason.
+class TemplateFileError : public ReportError {
+public:
+    using ReportError::ReportError;
+};
+
+// Writes the template text whole to "reportes/Reporte.fr3" (creating the folder when
+// needed); throws TemplateFileError when it cannot.
 void writeTemplateFile(const QString &text);
 // Writes the template, runs the engine and shows the preview (or the designer); throws
 // ReportError on a fault.

@@ -227,16 +227,24 @@ TEST_F(ExportFileTest, ACellTheWorkbookCannotHoldFailsTheExport)
         {"40,000 characters", QString(40000, QLatin1Char('x')), false},
         {"a NUL character", QStringLiteral("ANA") + QChar(0) + QStringLiteral("MARIA"), false},
     };
+    // A refused workbook leaves the earlier one of its name as it was.
+    const QString file = QDir(folder).filePath("Resumen Laboral.xlsx");
+    QByteArray earlier;
     for (const Case &c : cases) {
         boxes.clear();
         QString opened;
         const QString path = exportKardexWeek(folder, day + c.note + QStringLiteral("\r\nHor: 08:00 - 17:00"), &opened);
-        const QString file = QDir(folder).filePath("Resumen Laboral.xlsx");
         EXPECT_EQ(!path.isEmpty(), c.written) << c.name;
-        EXPECT_EQ(QFile::exists(file), c.written) << c.name;
         EXPECT_EQ(boxes.has("Error al exportar kardex"), !c.written) << c.name;
         EXPECT_EQ(opened.isEmpty(), !c.written) << c.name;
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << c.name;
+        if (c.written)
+            earlier = written.readAll();
+        else
+            EXPECT_EQ(written.readAll(), earlier) << c.name;
     }
+    EXPECT_EQ(velmor::reports::test::folderEntries(folder), QStringList{"Resumen Laboral.xlsx"});
 }
 
 TEST(Workbook, TheReasonNamesTheCellItCouldNotWrite)
@@ -355,13 +363,36 @@ TEST_F(ExportFileTest, AWriteThatFailsOnAFullDiskIsToldAndLeavesNoHalfFile)
     const QByteArray whole = before.readAll();
     before.close();
     boxes.clear();
+    const QString kardexFolder = dir.file("kardex");
+    opened.clear();
+    ASSERT_FALSE(exportKardexWeek(kardexFolder, monday, &opened).isEmpty());
+    const QString kardex = QDir(kardexFolder).filePath("Resumen Laboral.xlsx");
+    QFile kardexBefore(kardex);
+    ASSERT_TRUE(kardexBefore.open(QIODevice::ReadOnly));
+    const QByteArray kardexWhole = kardexBefore.readAll();
+    kardexBefore.close();
     {
+        // The signal of the limit stays as the program's application set it.
         FileSizeLimit limit(16);
         EXPECT_TRUE(writeListingExport(html, rows + rows, folder).isEmpty());
         EXPECT_FALSE(writeWorkbook(QDir(folder).filePath("libro.xlsx"), "T", {"A"}, {{"1"}}, &why));
+        EXPECT_EQ(why, QStringLiteral("No se pudo escribir el archivo ") + QDir(folder).filePath("libro.xlsx")
+                           + QString::fromUtf8(": el archivo supera el tamaño máximo permitido"));
+        boxes.clear();
+        opened.clear();
+        EXPECT_TRUE(exportKardexWeek(kardexFolder, monday, &opened).isEmpty());
+        EXPECT_TRUE(boxes.has(QStringLiteral("Error al exportar kardex: No se pudo escribir el archivo ") + kardex
+                              + QString::fromUtf8(": el archivo supera el tamaño máximo permitido")))
+            << (boxes.boxes().isEmpty() ? std::string() : boxes.boxes().last().text.toStdString());
+        boxes.clear();
+        EXPECT_TRUE(writeListingExport(html, rows + rows, folder).isEmpty());
     }
-    EXPECT_TRUE(boxes.has("Error al exportar "));
+    EXPECT_TRUE(boxes.has(QString::fromUtf8("el archivo supera el tamaño máximo permitido")))
+        << (boxes.boxes().isEmpty() ? std::string() : boxes.boxes().last().text.toStdString());
     EXPECT_EQ(folderEntries(folder), QStringList{html.fileName});
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     EXPECT_EQ(before.readAll(), whole);
+    EXPECT_EQ(folderEntries(kardexFolder), QStringList{"Resumen Laboral.xlsx"});
+    ASSERT_TRUE(kardexBefore.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kardexBefore.readAll(), kardexWhole);
 }

@@ -95,7 +95,7 @@ TEST_F(ReportHeader, APictureOf29998BytesIsStoredAndOneOf29999IsRefused)
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("La configuracion fue guardada satisfactoriamente"));
     EXPECT_EQ(boxes.boxes().first().title, QStringLiteral("Resultado"));
-    EXPECT_EQ(ctx.CLOGO, dir.file(QStringLiteral("justo.jpg")));
+    EXPECT_EQ(ctx.CLOGO, QStringLiteral("encablogo.jpg")); // the program's file, not the chosen one
 }
 
 TEST_F(ReportHeader, SavingInsertsRowZeroOneOrUpdatesItWhateverOtherRowsTheTableHolds)

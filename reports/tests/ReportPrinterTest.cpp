@@ -1,4 +1,5 @@
 #include "ErrorRecords.h"
+#include "FullDisk.h"
 #include "PdfText.h"
 #include "RecordingMessages.h"
 #include "RecordingPresenter.h"
@@ -145,6 +146,43 @@ TEST(ReportPrinter, AFaultyTemplateShowsTheFormsStopBoxOrGoesToTheProgramWideHan
     for (const QString &r : records)
         EXPECT_TRUE(r.startsWith(QStringLiteral("Error en el Procedimiento runReport LTARD001: ")) && r.contains("ZZ"))
             << r.toStdString();
+}
+
+// The template work file on a full device or past the file-size limit: the box says which
+// file and why, the earlier template stays whole, and nothing is shown.
+TEST(ReportPrinter, ATemplateFileThatCannotBeWrittenIsNamedWithTheReason)
+{
+    using velmor::reports::test::FileSizeLimit;
+    velmor::test::TestWorkDir dir;
+    velmor::test::RecordingMessages messages;
+    RecordingPresenter presenter;
+    const ReportContext c = context();
+    ReportPrinter printer(c);
+    const ListingPrint trapped = how(QStringLiteral("Reporte de Tardanzas"), QStringLiteral("Error al Listar las Tardanzas"));
+    const QString expected = QStringLiteral("Error al Listar las Tardanzas\nNo se pudo escribir el archivo reportes/Reporte.fr3: ");
+
+    ASSERT_EQ(printer.print(&c.ADATAREP.first(), gridRows(), header(c), trapped), PrintOutcome::Shown);
+    QFile earlier(QStringLiteral("reportes/Reporte.fr3"));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    const QByteArray whole = earlier.readAll();
+    earlier.close();
+    {
+        FileSizeLimit limit(64);
+        EXPECT_EQ(printer.print(&c.ADATAREP.first(), gridRows(), header(c), trapped), PrintOutcome::Failed);
+    }
+    ASSERT_EQ(messages.boxes().size(), 1);
+    EXPECT_EQ(messages.boxes().first().text, expected + QString::fromUtf8("el archivo supera el tamaño máximo permitido"));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), whole);
+    earlier.close();
+
+    ASSERT_TRUE(QFile::remove(QStringLiteral("reportes/Reporte.fr3")));
+    ASSERT_FALSE(velmor::reports::test::fullDeviceLink(QStringLiteral("reportes"), QStringLiteral("Reporte.fr3")).isEmpty());
+    messages.clear();
+    EXPECT_EQ(printer.print(&c.ADATAREP.first(), gridRows(), header(c), trapped), PrintOutcome::Failed);
+    ASSERT_EQ(messages.boxes().size(), 1);
+    EXPECT_EQ(messages.boxes().first().text, expected + QStringLiteral("no queda espacio en el disco"));
+    EXPECT_EQ(presenter.runs.size(), 1); // only the first print was shown
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "ReportCatalogue.h"
 #include "security/SecuritySettings.h"
 
+#include "FileWrite.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -95,6 +97,7 @@ int install(const QStringList &args)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    velmor::handleFileSizeSignal(); // a full limit fails the write, which is reported
     QStringList args = app.arguments().mid(1);
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     if (command == QLatin1String("compile"))

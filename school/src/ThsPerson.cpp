@@ -158,7 +158,7 @@ void ThsPerson::exportSummary()
     progress.end();
     QString error;
     if (!writeSummaryTable(rows, &error)) {
-        msgStop(QStringLiteral("Error al Generar el Resumen de Asistencia"));
+        msgStop(QStringLiteral("Error al Generar el Resumen de Asistencia: ") + error);
         return;
     }
     const QString title = QStringLiteral("ASISTENCIA DEL ") + FFECHA(rangeStart()) + QStringLiteral(" AL ") + FFECHA(rangeEnd());

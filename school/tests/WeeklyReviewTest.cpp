@@ -171,21 +171,28 @@ TEST_F(WeeklyReview, TheSummaryOfAllTeachersGoesToTheWorkTableTheReportAndTheWor
 TEST_F(WeeklyReview, TheSummaryWorkbookSaysWhereItIsOrWhyItCouldNotBeWritten)
 {
     const QString workbook = QDir::current().filePath(kSummaryTable + QStringLiteral(".xlsx"));
+    const QString workTable = kSummaryTable + QStringLiteral(".dbf");
     struct Case {
         const char *name;
-        bool fullDisk;
+        QString fullDisk; // the file on the full device, if any
         bool opens;
         QString box;
     };
     const Case cases[] = {
-        {"no spreadsheet program", false, false, QStringLiteral("el resumen esta en ") + workbook},
-        {"a full disk", true, true, QStringLiteral("Error al Generar el Resumen de Asistencia: ")},
+        {"no spreadsheet program", QString(), false, QStringLiteral("el resumen esta en ") + workbook},
+        {"a full disk", kSummaryTable + QStringLiteral(".xlsx"), true,
+         QStringLiteral("Error al Generar el Resumen de Asistencia: No se pudo escribir el archivo ") + workbook
+             + QStringLiteral(": no queda espacio en el disco")},
+        {"the work table on a full disk", workTable, true,
+         QStringLiteral("Error al Generar el Resumen de Asistencia: No se pudo escribir el archivo ") + workTable
+             + QStringLiteral(": no queda espacio en el disco")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(workbook);
-        if (c.fullDisk) {
-            ASSERT_FALSE(reports::test::fullDeviceLink(QDir::currentPath(), kSummaryTable + QStringLiteral(".xlsx")).isEmpty());
+        QFile::remove(workTable);
+        if (!c.fullDisk.isEmpty()) {
+            ASSERT_FALSE(reports::test::fullDeviceLink(QDir::currentPath(), c.fullDisk).isEmpty());
         }
         boxes.clear();
         ThsPerson form;
@@ -198,10 +205,11 @@ TEST_F(WeeklyReview, TheSummaryWorkbookSaysWhereItIsOrWhyItCouldNotBeWritten)
         form.salida()->setCurrentIndex(ThsPerson::Resumen);
         form.mExportar();
         EXPECT_TRUE(boxes.has(c.box)) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().last().text.toStdString());
-        EXPECT_EQ(asked, !c.fullDisk) << "a workbook that was not written is not opened";
+        EXPECT_EQ(asked, c.fullDisk.isEmpty()) << "a workbook that was not written is not opened";
         EXPECT_EQ(boxes.boxes().size(), 1);
     }
     QFile::remove(workbook);
+    QFile::remove(workTable);
 }
 
 TEST_F(WeeklyReview, ExportarNeedsATeacherAndDaysToReport)

@@ -149,3 +149,81 @@ TEST(ConnectionFile, OlderFileIsConvertedOnce)
     EXPECT_EQ(*converted, (ConnectionSettings{"velmor", "srv-planta", "operador", "vieja", "3306", "mysql", "1000", "wan"}));
     EXPECT_FALSE(convertOlderConnectionFile(dir.path())) << "an existing new file is kept";
 }
+
+namespace {
+// "Conexvelf.da1" in the older layout, each value scrambled raw under `legacyKey`.
+void writeOlderFile(const QStringList &values, const QString &legacyKey)
+{
+    QList<DbfField> fields;
+    for (int i = 1; i <= 8; ++i)
+        fields.append({QStringLiteral("a%1").arg(i), 'C', i <= 4 ? 32 : 16});
+    ASSERT_TRUE(DbfTable::create(kOlderConnectionFileName, fields, 1));
+    DbfTable t;
+    ASSERT_TRUE(t.open(kOlderConnectionFileName, DbfTable::OpenMode::ReadWrite));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(t.writeRawField(0, i, ENCRYPT(toLegacyBytes(values[i]), legacyKey.toLatin1())));
+}
+} // namespace
+
+// Only what reads as a connection file is converted: an older file under other keys, a
+// damaged one or a newer file under the older name writes no "Conexvelf.da2" (so the
+// sign-in tries again once the right file is there) and is named in the reason.
+TEST(ConnectionFile, AnOlderFileThatIsNoConnectionFileIsNotConverted)
+{
+    const QStringList older = {"velmor", "srv-planta", "operador", "vieja", "3306", "wan", "1000", "mysql"};
+    const QString mine = currentSecurity().legacyKey;
+    struct Case {
+        const char *what;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"other keys", [&] { writeOlderFile(older, mine == "QzW9" ? "Kx7p" : "QzW9"); }},
+        {"a newer file under the older name", [] { ASSERT_TRUE(writeConnectionFile(kOlderConnectionFileName, sample())); }},
+        {"not a table", [] {
+             QFile f(kOlderConnectionFileName);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("damaged");
+         }},
+    };
+    for (const Case &c : cases) {
+        test::TestWorkDir dir;
+        c.write();
+        QString error;
+        EXPECT_FALSE(convertOlderConnectionFile(dir.path(), &error)) << c.what;
+        EXPECT_EQ(error, QString::fromLatin1(kOlderNotConnectionMessage)) << c.what;
+        EXPECT_TRUE(error.contains("Conexvelf.da1")) << c.what;
+        EXPECT_FALSE(QFile::exists(kConnectionFileName)) << c.what;
+        EXPECT_FALSE(readOlderConnectionFile(kOlderConnectionFileName)) << c.what;
+
+        // The right older file converts afterwards.
+        QFile::remove(kOlderConnectionFileName);
+        writeOlderFile(older, mine);
+        EXPECT_TRUE(convertOlderConnectionFile(dir.path(), &error)) << c.what << ": " << error.toStdString();
+        const auto converted = readConnectionFile(kConnectionFileName);
+        ASSERT_TRUE(converted) << c.what;
+        EXPECT_EQ(converted->kind, "mysql");
+        EXPECT_EQ(converted->type, "wan");
+    }
+}
+
+// Of many files written under other keys, a few unscramble to printable letters by chance
+// (three of the first 6000 mixing constants below: 115, 2008 and 2776); their kind and type
+// tell them apart all the same.
+TEST(ConnectionFile, FilesOfOtherKeysThatUnscrambleToLettersAreToldApart)
+{
+    test::TestWorkDir dir;
+    const SecuritySettings mine = currentSecurity();
+    SecuritySettings other = mine;
+    other.programKey = QStringLiteral("OtraClave-16-car");
+    for (const std::uint32_t i : {115u, 2008u, 2776u, 1u, 2u}) {
+        other.mixConstant = mine.mixConstant ^ (i * 0x9E3779B1u);
+        setCurrentSecurity(other);
+        const bool written = writeConnectionFile(kConnectionFileName, sample());
+        setCurrentSecurity(mine);
+        ASSERT_TRUE(written);
+        bool otherKeys = false;
+        QString why;
+        EXPECT_FALSE(readConnectionFile(kConnectionFileName, &why, &otherKeys)) << i;
+        EXPECT_TRUE(otherKeys) << i;
+    }
+}

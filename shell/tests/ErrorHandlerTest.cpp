@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <limits>
 
@@ -76,6 +77,26 @@ TEST(ErrorReport, UnwritableReportWritesNothing)
 {
     test::TestWorkDir dir;
     EXPECT_FALSE(LOGERROR(makeError(1), dir.file("missing-folder/Error.log")));
+    QString why;
+    EXPECT_FALSE(LOGERROR(makeError(1), dir.file("missing-folder/Error.log"), &why));
+    EXPECT_EQ(why, "No se pudo escribir el archivo " + dir.file("missing-folder/Error.log") + ": la carpeta no existe");
+
+    // The handler says so when it cannot leave its report.
+    ASSERT_TRUE(QFile::link("/dev/full", kErrorReportName));
+    test::RecordingMessages boxes;
+    ErrorHandler::instance().setRestart([] {});
+    ErrorHandler::instance().XSERROR(makeError(1));
+    ErrorHandler::instance().setRestart(nullptr);
+    EXPECT_TRUE(boxes.has(QStringLiteral("No se pudo escribir el archivo Error.log: no queda espacio en el disco")));
+}
+
+// Every program runs under this application class, the suites too: a write past the
+// file-size limit fails (and is told) instead of ending the program.
+TEST(ErrorHandler, TheApplicationLetsAWritePastTheFileSizeLimitFail)
+{
+    struct sigaction current {};
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &current), 0);
+    EXPECT_EQ(current.sa_handler, SIG_IGN);
 }
 
 TEST(ErrorHandler, SoftFailuresGoOnAndOthersRestart)

@@ -384,6 +384,19 @@ TEST_F(OperatorsFormTest, CodesTakeOnlyCharactersTheStoredFormHolds)
     OperatorStore store(modulo);
     EXPECT_FALSE(store.find(QStringLiteral("ĆUK"))) << "not the row of another code";
     EXPECT_TRUE(store.find(QStringLiteral("?UK"))) << "the row as it was stored";
+
+    // The store refuses such a code itself, whoever asks it to save one.
+    boxes.clear();
+    const int before = count("SELECT COUNT(*) FROM aoperador");
+    for (const bool adding : {true, false}) {
+        OperatorRecord r;
+        r.code = QStringLiteral("ŁUK");
+        r.name = QStringLiteral("LUKASZ");
+        r.nivel = QStringLiteral("A");
+        EXPECT_FALSE(store.save(r, QStringLiteral("1"), adding, {})) << adding;
+    }
+    EXPECT_TRUE(boxes.has(QStringLiteral("El Codigo no puede tener los caracteres Ł: ") + codeCharactersHint()));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), before);
 }
 
 // Where an earlier version left an operator a row of each generation of stored codes, an

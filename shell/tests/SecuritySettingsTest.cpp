@@ -37,7 +37,7 @@ TEST(SecuritySettings, UnusableFilesAreRefusedWithAReason)
         {"clave", "short", "program key"},
         {"constante", "not-a-number", "mixing constant"},
         {"claveantigua", "toolong", "older files"},
-        {"clavemaestra", "", "master"},
+        {"clavemaestra", "", "operador maestro"},
     };
     for (const Case &c : cases) {
         QFile::remove(ini);
@@ -73,6 +73,8 @@ TEST(SecuritySettings, MasterCodesTheSignInCannotTakeAreRefused)
         {QStringLiteral("ABCDEFGHIJKLMN"), false},           // longer than the field
         {QStringLiteral("ABCDEFGHIJKLMNOPQ"), false},        // longer than the stored code
         {QStringLiteral("ŁUK"), false},                      // not in the code page
+        {QStringLiteral("AD\tMIN"), false},                 // the sign-in field takes no tab
+        {QStringLiteral("ADMIN\t"), true},                  // blanks at the ends are not typed
     };
     for (const Case &c : cases) {
         QFile::remove(ini);
@@ -85,7 +87,8 @@ TEST(SecuritySettings, MasterCodesTheSignInCannotTakeAreRefused)
         const auto settings = loadSecuritySettings(ini, &why);
         EXPECT_EQ(settings.has_value(), c.usable) << c.code.toStdString() << ": " << why.toStdString();
         if (!c.usable) {
-            EXPECT_TRUE(why.contains(QLatin1String("operadormaestro"))) << why.toStdString();
+            // The reason stands in the Spanish box of the programs' start.
+            EXPECT_TRUE(why.contains(QLatin1String("operadormaestro: el codigo del operador maestro"))) << why.toStdString();
         }
     }
 }

@@ -9,6 +9,8 @@
 #include "db/ConnectionFile.h"
 #include "security/SecuritySettings.h"
 
+#include "FileWrite.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -32,6 +34,7 @@ int usage()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    velmor::handleFileSizeSignal(); // a full limit fails the write, which is reported
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2)
         return usage();

@@ -1,5 +1,7 @@
 #include "SupportData.h"
 
+#include "FileWrite.h"
+
 #include "db/TModulo.h"
 #include "operators/OperatorCodes.h"
 #include "security/Scramble.h"
@@ -62,16 +64,18 @@ QList<OperatorLine> olderOperators(TModulo &db, bool *ok)
     return out;
 }
 
-bool writeLogoHex(const QString &logoPath, const QString &hexPath)
+bool writeLogoHex(const QString &logoPath, const QString &hexPath, QString *why)
 {
     QByteArray bytes;
     QFile logo(logoPath);
     if (logo.open(QIODevice::ReadOnly))
         bytes = logo.readAll();
-    QFile out(hexPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return out.write(bytes.toHex().toUpper()) == bytes.size() * 2;
+    QString reason;
+    if (writeFileWhole(hexPath, bytes.toHex().toUpper(), &reason))
+        return true;
+    if (why)
+        *why = fileWriteFailure(hexPath, reason);
+    return false;
 }
 
 } // namespace velmor::support

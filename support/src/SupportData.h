@@ -36,7 +36,8 @@ QList<OperatorLine> currentOperators(TModulo &db, bool *ok = nullptr);
 // "Operator" rows of the older table: code and name unscrambled with the four-character key.
 QList<OperatorLine> olderOperators(TModulo &db, bool *ok = nullptr);
 
-// Writes the upper-case hexadecimal text of the logo file (empty when it is missing).
-bool writeLogoHex(const QString &logoPath, const QString &hexPath);
+// Writes the upper-case hexadecimal text of the logo file (empty when it is missing)
+// whole; false, with the file and the reason in `why`, when it cannot.
+bool writeLogoHex(const QString &logoPath, const QString &hexPath, QString *why = nullptr);
 
 } // namespace velmor::support

@@ -3,6 +3,7 @@
 #include "SupportData.h"
 #include "db/TModulo.h"
 #include "mainwindow/FormOpeners.h"
+#include "ui/MessageService.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +93,9 @@ void TForm1::Cargardatos()
         m_operators->appendRow({new QStandardItem(l.tabla), new QStandardItem(l.operador), new QStandardItem(l.clave),
                                 new QStandardItem(l.nombre)});
 
-    writeLogoHex(here.filePath(QString::fromLatin1(kLogoFile)), here.filePath(QString::fromLatin1(kLogoHexFile)));
+    QString why;
+    if (!writeLogoHex(here.filePath(QString::fromLatin1(kLogoFile)), here.filePath(QString::fromLatin1(kLogoHexFile)), &why))
+        msgStop(why);
 }
 
 void TForm1::ediconexion()

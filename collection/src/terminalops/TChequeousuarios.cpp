@@ -1,5 +1,7 @@
 #include "TChequeousuarios.h"
 
+#include "FileWrite.h"
+
 #include "ProgramReportContext.h"
 #include "ReportCatalogue.h"
 #include "ReportPrinter.h"
@@ -449,12 +451,10 @@ void TChequeousuarios::mAnular()
         msgInfo(log.first(), QStringLiteral("Aviso"));
         return;
     }
-    QFile file(QStringLiteral("EliminaUser.log"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        QTextStream out(&file);
-        for (const QString &line : log)
-            out << line << '\n';
-    }
+    const QString logFile = QStringLiteral("EliminaUser.log");
+    QString why;
+    if (!writeFileWhole(logFile, (log.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &why))
+        msgStop(fileWriteFailure(logFile, why));
     if (notRemoved.isEmpty())
         msgInfo(several ? QStringLiteral("Se han Eliminado con exito los Usuarios")
                         : QStringLiteral("Se a Eliminado con exito al Usuario"));

@@ -1,5 +1,7 @@
 #include "fmonitorfotos.h"
 
+#include "FileWrite.h"
+
 #include "TerminalOpsForm.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
@@ -32,12 +34,13 @@ namespace velmor {
 
 namespace {
 
-// Writes the picture to `file` in the current folder and shows it.
+// Writes the picture to `file` in the current folder and shows it; a file that cannot be
+// written is told, with the reason.
 void showPicture(QLabel *label, const QByteArray &bytes, const QString &file)
 {
-    QFile out(file);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(bytes);
+    QString why;
+    if (!writeFileWhole(file, bytes, &why))
+        msgStop(fileWriteFailure(file, why));
     QPixmap pixmap;
     if (!bytes.isEmpty() && pixmap.loadFromData(bytes))
         label->setPixmap(pixmap.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

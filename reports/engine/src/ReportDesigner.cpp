@@ -1,5 +1,7 @@
 #include "ReportDesigner.h"
 
+#include "FileWrite.h"
+
 #include "EngineMessages.h"
 #include "ReportError.h"
 #include "WholeFile.h"
@@ -86,10 +88,7 @@ ReportDesigner::ReportDesigner(DesignSource source, QWidget *parent)
     QPushButton *save = buttons->addButton(tr("Guardar"), QDialogButtonBox::AcceptRole);
     QPushButton *saveAs = buttons->addButton(tr("Guardar como..."), QDialogButtonBox::ActionRole);
     QPushButton *close = buttons->addButton(tr("Cerrar"), QDialogButtonBox::RejectRole);
-    connect(save, &QPushButton::clicked, this, [this] {
-        if (!saveTemplate())
-            engineMessage(tr("Error al guardar el diseño del reporte"));
-    });
+    connect(save, &QPushButton::clicked, this, [this] { saveAndTell(QString()); });
     connect(saveAs, &QPushButton::clicked, this, &ReportDesigner::saveAs);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -146,18 +145,35 @@ void ReportDesigner::insertFromTree(QTreeWidgetItem *item)
         m_editor->insertPlainText(text);
 }
 
-bool ReportDesigner::saveTemplate(const QString &path)
+bool ReportDesigner::saveTemplate(const QString &path, QString *why)
 {
     const QString file = path.isEmpty() ? m_source.fileName : path;
-    return !file.isEmpty() && writeWholeFile(file, m_editor->toPlainText().toUtf8());
+    if (file.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("el diseño no tiene archivo");
+        return false;
+    }
+    QString reason;
+    if (writeWholeFile(file, m_editor->toPlainText().toUtf8(), &reason))
+        return true;
+    if (why)
+        *why = fileWriteFailure(file, reason);
+    return false;
 }
 
 void ReportDesigner::saveAs()
 {
     const QString path = QFileDialog::getSaveFileName(this, tr("Guardar plantilla"), QString(),
                                                       tr("Plantillas de reporte (*.xml *.fr3)"));
-    if (!path.isEmpty() && !saveTemplate(path))
-        engineMessage(tr("Error al guardar el diseño del reporte"));
+    if (!path.isEmpty())
+        saveAndTell(path);
+}
+
+void ReportDesigner::saveAndTell(const QString &path)
+{
+    QString why;
+    if (!saveTemplate(path, &why))
+        engineMessage(tr("Error al guardar el diseño del reporte") + QStringLiteral(": ") + why);
 }
 
 } // namespace velmor::reports

@@ -41,10 +41,13 @@ public:
     int pageCount() const;
     // Lays the editor's text out at once instead of after the typing pause.
     void refreshNow();
-    // Writes the editor's text to the template file (or to `path`); false on failure.
-    bool saveTemplate(const QString &path = QString());
+    // Writes the editor's text to the template file (or to `path`) whole; false on failure,
+    // with the file and the reason in `why`.
+    bool saveTemplate(const QString &path = QString(), QString *why = nullptr);
 
 private:
+    // Saves and tells the operator of a failure, with the file and the reason.
+    void saveAndTell(const QString &path);
     void insertFromTree(QTreeWidgetItem *item);
     void paintPages(QPrinter *printer);
     void relayout();

@@ -1,5 +1,7 @@
 #include "ReportEngine.h"
 
+#include "FileWrite.h"
+
 #include "ReportDesigner.h"
 #include "ReportError.h"
 #include "ReportPreview.h"
@@ -111,7 +113,7 @@ void ReportEngine::exportPdf(const QString &path) const
 {
     QString why;
     if (!writePdf(render(), path, m_title, &why))
-        throw ReportError(QStringLiteral("the file \"%1\" cannot be written: %2").arg(path, why));
+        throw ReportError(fileWriteFailure(path, why));
 }
 
 } // namespace velmor::reports

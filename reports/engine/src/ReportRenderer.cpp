@@ -437,7 +437,7 @@ bool writePdf(const RenderedReport &report, const QString &path, const QString &
         writer.setCreator(QStringLiteral("Velmor"));
         if (!paintReport(report, writer)) {
             if (why)
-                *why = QStringLiteral("the report cannot be laid out as PDF");
+                *why = QStringLiteral("el reporte no se pudo componer como PDF");
             return false;
         }
     }

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace velmor::reports;
 
@@ -64,6 +67,61 @@ TEST(Designer, ListsTheFieldsAndLaysOutTheEditedTextLive)
                                                                  QStringLiteral("t.xml"));
     ASSERT_FALSE(device.isEmpty());
     EXPECT_FALSE(designer.saveTemplate(device));
+}
+
+// "Guardar" into a full device or past the file-size limit tells the file and the reason,
+// and the earlier template stays whole.
+TEST(Designer, AFailedSaveSaysWhichFileAndWhy)
+{
+    using velmor::reports::test::FileSizeLimit;
+    velmor::test::TestWorkDir dir;
+    QStringList told;
+    setEngineMessageHandler([&told](const QString &text) { told << text; });
+    // The designer reads its file first: the full device takes its place afterwards.
+    const QString full = dir.file(QStringLiteral("lleno.fr3"));
+    const QString earlier = dir.file(QStringLiteral("Reporte.fr3"));
+    for (const QString &path : {full, earlier}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<report/>");
+    }
+    struct Case {
+        QString file;
+        bool limited;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {full, false, "no queda espacio en el disco"},
+        {earlier, true, "el archivo supera el tamaño máximo permitido"},
+    };
+    for (const Case &c : cases) {
+        told.clear();
+        ReportEngine engine;
+        engine.setFileName(c.file);
+        ReportDesigner designer(engine.designSource());
+        designer.editor()->setPlainText(QString(4096, QLatin1Char(' ')) + QStringLiteral("<report/>"));
+        if (c.file == full) {
+            ASSERT_TRUE(QFile::remove(full));
+            ASSERT_FALSE(velmor::reports::test::fullDeviceLink(dir.path(), QStringLiteral("lleno.fr3")).isEmpty());
+        }
+        QPushButton *save = nullptr;
+        for (QPushButton *b : designer.findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Guardar"))
+                save = b;
+        ASSERT_NE(save, nullptr);
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limited)
+                limit.emplace(1024);
+            save->click();
+        }
+        EXPECT_EQ(told, QStringList{QStringLiteral("Error al guardar el diseño del reporte: No se pudo escribir el archivo ")
+                                    + c.file + QStringLiteral(": ") + QString::fromUtf8(c.reason)});
+    }
+    QFile f(earlier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("<report/>"));
+    setEngineMessageHandler(nullptr);
 }
 
 } // namespace

@@ -4,14 +4,14 @@
 //   fullDeviceLink(): a link to /dev/full, on which every write fails (ENOSPC), at the
 //   latest at the flush. Tests write through the link and never hand the device's own path
 //   to code that removes or replaces the file it writes.
-//   FileSizeLimit: while it lives, no file of the process grows beyond `bytes`; a write past
-//   that fails (EFBIG) instead of stopping the process.
+//   FileSizeLimit: while it lives, no file of the process grows beyond `bytes`. The signal
+//   of the limit is left as the program set it: the suites run under the programs'
+//   application, which makes a write past the limit fail (EFBIG) instead of ending it.
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 
-#include <csignal>
 #include <sys/resource.h>
 
 namespace velmor::reports::test {
@@ -31,7 +31,6 @@ public:
     explicit FileSizeLimit(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &m_old);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = m_old;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -39,14 +38,12 @@ public:
     ~FileSizeLimit()
     {
         setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
     }
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
 
 private:
     rlimit m_old{};
-    void (*m_handler)(int) = SIG_DFL;
 };
 
 // The names in a folder, hidden ones too: a failed write leaves nothing of its own there.

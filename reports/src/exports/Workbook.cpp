@@ -1,15 +1,17 @@
 #include "Workbook.h"
 
+#include "FileWrite.h"
 #include "WholeFile.h"
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <xlsxwriter.h>
+
+#include <cerrno>
 
 namespace velmor::reports {
 
@@ -110,21 +112,19 @@ private:
 bool writeWorkbook(const QString &path, const QString &title, const QStringList &headers,
                    const QList<QStringList> &rows, QString *why, int headerRow)
 {
-    // Built in a folder of its own, then written whole: a failed write (the flush at close
-    // included) leaves no half workbook, and no earlier one that could pass for it.
-    const auto refused = [&path, why](const QString &reason) {
-        if (QFileInfo(path).isFile())
-            QFile::remove(path);
-        return fail(why, reason);
-    };
+    // Built in a folder of its own, then written whole: a refused or failed workbook (the
+    // flush at close included) leaves no half workbook, and the earlier one of that name
+    // stays as it was until the new one is whole.
+    errno = 0;
     QTemporaryDir work;
     if (!work.isValid())
-        return refused(QStringLiteral("no se pudo crear una carpeta temporal: ") + work.errorString());
+        return fail(why, QStringLiteral("no se pudo crear una carpeta temporal: ") + fileErrorReason(errno));
     const QString built = work.filePath(QStringLiteral("libro.xlsx"));
     const QByteArray file = QFile::encodeName(built);
+    errno = 0;
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)
-        return refused(QStringLiteral("no se pudo crear ") + path);
+        return fail(why, fileWriteFailure(path, fileErrorReason(errno)));
     SheetWriter sheet(book);
     lxw_row_t row = 0;
     if (!title.trimmed().isEmpty())
@@ -139,17 +139,23 @@ bool writeWorkbook(const QString &path, const QString &title, const QStringList 
             sheet.write(row, static_cast<lxw_col_t>(c), r.at(c), false);
         ++row;
     }
+    errno = 0;
     const lxw_error closed = workbook_close(book);
+    // The zip library's own text names only its step ("ZIP_ERRNO"); the system's error
+    // number, left by the write that failed, says why.
+    const int systemError = errno;
     if (!sheet.ok()) // a sheet that lost a cell is not left behind as if whole
-        return refused(sheet.error());
+        return fail(why, sheet.error());
     if (closed != LXW_NO_ERROR)
-        return refused(QString::fromUtf8(lxw_strerror(closed)));
+        return fail(why, fileWriteFailure(path, systemError != 0 ? fileErrorReason(systemError)
+                                                                : QString::fromUtf8(lxw_strerror(closed))));
     QFile workbook(built);
+    errno = 0;
     if (!workbook.open(QIODevice::ReadOnly))
-        return refused(workbook.errorString());
+        return fail(why, fileWriteFailure(path, fileErrorReason(workbook, errno)));
     QString reason;
     if (!writeWholeFile(path, workbook.readAll(), &reason))
-        return refused(reason);
+        return fail(why, fileWriteFailure(path, reason));
     return true;
 }
 

@@ -15,8 +15,9 @@ namespace velmor::reports {
 // the grids show them, and read back as typed (also a text holding "_xHHHH_"). Every write
 // is checked: a cell the sheet cannot hold whole (a character XML cannot hold, such as NUL
 // or U+FFFF, more than 32,767 characters) or a failed write of the file (the flush at close
-// included) fails the whole file, and a file left at the path is removed; false, with the
-// reason (naming the cell, for a cell at fault), on any fault.
+// included) fails the whole file, and an earlier file at the path stays as it was; false,
+// with the reason (naming the cell, for a cell at fault; the system's, in Spanish, for a
+// failed write), on any fault.
 bool writeWorkbook(const QString &path, const QString &title, const QStringList &headers,
                    const QList<QStringList> &rows, QString *why = nullptr, int headerRow = -1);
 

@@ -1,5 +1,6 @@
 #include "ReportHeaderSettings.h"
 
+#include "FileWrite.h"
 #include "ReportCatalogue.h"
 #include "ReportHeaderStore.h"
 #include "ReportPrinter.h"
@@ -62,11 +63,14 @@ ReportHeaderSettings::SaveResult ReportHeaderSettings::mGuardarConfiguracion(Rep
         msgStop(kSaveFailed);
         return SaveResult::Failed;
     }
-    // The local logo follows the stored one; the same file chosen again stays as it is.
-    if (QFileInfo(picturePath).canonicalFilePath() != QFileInfo(QString::fromLatin1(kLogoFile)).canonicalFilePath()) {
-        QFile logo(QString::fromLatin1(kLogoFile));
-        if (!logo.open(QIODevice::WriteOnly | QIODevice::Truncate) || logo.write(picture) != picture.size()) {
-            msgStop(kSaveFailed);
+    // The local logo follows the stored one. It is the program's own file whatever picture
+    // was chosen: the operator's picture is never written to, and the header does not
+    // depend on a folder that may be gone by the next sign-in.
+    const QString logoFile = QString::fromLatin1(kLogoFile);
+    if (QFileInfo(picturePath).canonicalFilePath() != QFileInfo(logoFile).canonicalFilePath()) {
+        QString why;
+        if (!writeFileWhole(logoFile, picture, &why)) {
+            msgStop(kSaveFailed + QStringLiteral("\n") + fileWriteFailure(logoFile, why));
             return SaveResult::Failed;
         }
     }
@@ -74,7 +78,8 @@ ReportHeaderSettings::SaveResult ReportHeaderSettings::mGuardarConfiguracion(Rep
     m_context.CDESTITULO1 = t1;
     m_context.CDESTITULO2 = t2;
     m_context.CDESTITULO3 = t3;
-    m_context.CLOGO = picturePath;
+    m_context.CLOGO = logoFile;
+    picturePath = logoFile;
     return SaveResult::Saved;
 }
 

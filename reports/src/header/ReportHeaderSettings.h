@@ -37,7 +37,9 @@ public:
     static bool pictureFits(qint64 bytes) { return 2 * bytes + 3 < 60000; }
 
     enum class SaveResult { Saved, TooLarge, Failed };
-    // Saves the titles and the picture; says the outcome to the operator.
+    // Saves the titles and the picture; says the outcome to the operator. The picture is
+    // copied into the program's own logo file, which CLOGO and the form's path name from
+    // then on.
     SaveResult mGuardarConfiguracion(ReportHeaderStore &store);
 
     // The three data sets of the preview, from the values on the form.

@@ -152,7 +152,8 @@ void TConfigReporte3::formToSettings()
 void TConfigReporte3::mGuardarConfiguracion()
 {
     formToSettings();
-    m_settings.mGuardarConfiguracion(m_store);
+    if (m_settings.mGuardarConfiguracion(m_store) == ReportHeaderSettings::SaveResult::Saved)
+        takePicture(m_settings.picturePath); // the program's logo file, which now holds it
 }
 
 void TConfigReporte3::mVistaPreviaConfig()

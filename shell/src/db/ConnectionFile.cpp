@@ -76,6 +76,27 @@ bool readableText(const QString &text)
     }
     return true;
 }
+
+// The server kind and the connection type take a handful of values (a record never saved
+// holds none): a few files of other keys still unscramble to printable letters, never to
+// these.
+bool knownKindAndType(const ConnectionSettings &s)
+{
+    static const QStringList kinds = {QStringLiteral("mysql"), QStringLiteral("odbc"), QStringLiteral("sqlse"),
+                                      QStringLiteral("postg")};
+    static const QStringList types = {QStringLiteral("lan"), QStringLiteral("wan")};
+    return (s.kind.isEmpty() || kinds.contains(s.kind, Qt::CaseInsensitive))
+           && (s.type.isEmpty() || types.contains(s.type, Qt::CaseInsensitive));
+}
+
+// The values of a connection file: text in every field, a known kind and type.
+bool readsAsConnectionFile(const QStringList &rawValues, const ConnectionSettings &s)
+{
+    for (const QString &v : rawValues)
+        if (!readableText(v))
+            return false;
+    return knownKindAndType(s);
+}
 } // namespace
 
 std::optional<ConnectionSettings> readConnectionFile(const QString &path, QString *error, bool *otherKeys)
@@ -85,14 +106,14 @@ std::optional<ConnectionSettings> readConnectionFile(const QString &path, QStrin
     const auto fields = readFieldBytes(path, error);
     if (!fields)
         return std::nullopt;
+    QStringList raw;
     QStringList values;
-    bool readable = true;
     for (const QByteArray &field : *fields) {
         const QString text = DECRY(QString::fromLatin1(field.trimmed()));
-        readable = readable && readableText(text);
+        raw.append(text);
         values.append(text.trimmed());
     }
-    if (!readable) {
+    if (!readsAsConnectionFile(raw, settingsOf(values))) {
         if (otherKeys)
             *otherKeys = true;
         setError(error, QStringLiteral("%1 was written under other keys than those of this installation (%2)")
@@ -170,21 +191,30 @@ bool writeConnectionFile(const QString &path, const ConnectionSettings &settings
 
 std::optional<ConnectionSettings> readOlderConnectionFile(const QString &path, QString *error)
 {
-    const auto fields = readFieldBytes(path, error);
-    if (!fields)
+    const auto fields = readFieldBytes(path, nullptr);
+    if (!fields) {
+        setError(error, QString::fromLatin1(kOlderNotConnectionMessage));
         return std::nullopt;
+    }
     // The field holds the value's scrambled bytes, padded by the table with blanks (or the
     // scramble of a value padded with blanks before scrambling). Padding blanks are cut off
     // before unscrambling, so both forms read back to the value.
+    QStringList plain;
     QStringList values;
     const QByteArray key = currentSecurity().legacyKey.toLatin1();
     for (QByteArray raw : *fields) {
         while (raw.endsWith(' '))
             raw.chop(1);
-        values.append(fromLegacyBytes(DECRYPT(raw, key)).trimmed());
+        plain.append(fromLegacyBytes(DECRYPT(raw, key)));
+        values.append(plain.last().trimmed());
     }
     ConnectionSettings s = settingsOf(values);
     std::swap(s.kind, s.type); // the older file keeps "lan"/"wan" in a6 and the kind in a8
+    // Other keys, damage, or a newer file under the older name: nothing to convert.
+    if (!readsAsConnectionFile(plain, s)) {
+        setError(error, QString::fromLatin1(kOlderNotConnectionMessage));
+        return std::nullopt;
+    }
     return s;
 }
 

@@ -28,8 +28,9 @@ inline constexpr int kLongValueWidth = 16;
 inline constexpr int kShortValueWidth = 8;
 
 // Reads and unscrambles the first record (values trimmed at both ends). Nothing, with
-// `otherKeys` set, for a file whose values do not unscramble to text under this
-// installation's keys (written by another installation).
+// `otherKeys` set, for a file whose values do not unscramble to text with a known server
+// kind and connection type under this installation's keys (written by another
+// installation).
 std::optional<ConnectionSettings> readConnectionFile(const QString &path, QString *error = nullptr,
                                                      bool *otherKeys = nullptr);
 
@@ -57,12 +58,20 @@ inline constexpr const char *kExposedConnectionMessage =
 // the field widths.
 bool writeConnectionFile(const QString &path, const ConnectionSettings &settings, QString *error = nullptr);
 
+// What the operator is told of an older file that does not read as a connection file.
+inline constexpr const char *kOlderNotConnectionMessage =
+    "El archivo Conexvelf.da1 no se lee como un archivo de conexion de esta instalacion (otras claves, un archivo "
+    "danado o de otra version): no se convirtio. Vuelva a configurar la conexion";
+
 // Reads the older file (raw bytes scrambled with the legacy four-character key; kind and
-// "lan"/"wan" stored the other way round).
+// "lan"/"wan" stored the other way round). Nothing, with kOlderNotConnectionMessage in
+// `error`, for a file whose values are not text with a known kind and type.
 std::optional<ConnectionSettings> readOlderConnectionFile(const QString &path, QString *error = nullptr);
 
-// When `folder` has no "Conexvelf.da2" but has "Conexvelf.da1", writes the new file from
-// the older one (which stays in place). True when a conversion was made.
+// When `folder` has no "Conexvelf.da2" but has "Conexvelf.da1" that reads as a connection
+// file, writes the new file from the older one (which stays in place). True when a
+// conversion was made; an older file that does not read as one writes nothing and says so
+// in `error`.
 bool convertOlderConnectionFile(const QString &folder, QString *error = nullptr);
 
 } // namespace velmor

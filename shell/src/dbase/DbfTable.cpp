@@ -1,5 +1,7 @@
 #include "DbfTable.h"
 
+#include "FileWrite.h"
+
 #include "security/Scramble.h"
 
 #include <QDate>
@@ -78,29 +80,33 @@ bool DbfTable::create(const QString &path, const QList<DbfField> &fields, int em
     }
     header[headerSize - 1] = kHeaderEnd;
 
+    // Unbuffered: a write that fails (a full disk, the file-size limit) shows at write(),
+    // not at a close nobody checks.
     QFile file(path);
+    errno = 0;
     if (access == Access::OwnerOnly) {
         // A new file is created private; one that exists keeps its mode through the open, so
         // it is made private while it still holds only its old content, then emptied.
-        if (!file.open(QIODevice::ReadWrite, QFile::ReadOwner | QFile::WriteOwner))
-            return failWith(file.errorString());
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered, QFile::ReadOwner | QFile::WriteOwner))
+            return failWith(fileWriteFailure(path, fileErrorReason(file, errno)));
         struct stat info {};
         if (::fstat(file.handle(), &info) != 0)
-            return failWith(QString::fromLocal8Bit(std::strerror(errno)));
+            return failWith(fileWriteFailure(path, fileErrorReason(errno)));
         if ((info.st_mode & 0077) != 0 && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
-            return failWith(QString::fromLocal8Bit(std::strerror(errno)));
+            return failWith(fileWriteFailure(path, fileErrorReason(errno)));
         if (!file.resize(0))
-            return failWith(file.errorString());
-    } else if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return failWith(file.errorString());
+            return failWith(fileWriteFailure(path, fileErrorReason(file, errno)));
+    } else if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        return failWith(fileWriteFailure(path, fileErrorReason(file, errno)));
     }
     QByteArray body;
     body.reserve(recordSize * emptyRecords + 1);
     for (int r = 0; r < emptyRecords; ++r)
         body.append(QByteArray(recordSize, ' '));
     body.append(kFileEnd);
-    if (file.write(header) != header.size() || file.write(body) != body.size())
-        return failWith(file.errorString());
+    errno = 0;
+    if (file.write(header + body) != header.size() + body.size())
+        return failWith(fileWriteFailure(path, fileErrorReason(file, errno)));
     return true;
 }
 
@@ -110,15 +116,21 @@ bool DbfTable::fail(const QString &why)
     return false;
 }
 
+bool DbfTable::failedWrite(int error)
+{
+    return fail(fileWriteFailure(m_file.fileName(), fileErrorReason(m_file, error)));
+}
+
 bool DbfTable::open(const QString &path, OpenMode mode, QString *error)
 {
     close();
     m_sharingViolation = false;
     m_file.setFileName(path);
     const auto qmode = mode == OpenMode::ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite;
+    errno = 0;
     bool ok = m_file.open(qmode);
     if (!ok) {
-        fail(m_file.errorString());
+        fail(QStringLiteral("No se pudo abrir el archivo %1: %2").arg(path, fileErrorReason(m_file, errno)));
     } else {
         // Every open takes a lock on the file: shared for readers and writers, exclusive
         // for an exclusive open, so an exclusive user sees a sharing violation.
@@ -318,18 +330,19 @@ bool DbfTable::writeRecord(quint32 index, const QVariantList &values)
     rec.reserve(m_recordSize + 1);
     for (int i = 0; i < m_fields.size(); ++i)
         rec.append(encodeField(m_fields[i], i < values.size() ? values[i] : QVariant()));
+    errno = 0;
     if (!m_file.seek(recordOffset(index)) || m_file.write(rec) != rec.size())
-        return fail(m_file.errorString());
+        return failedWrite(errno);
     if (index == m_recordCount) {
         if (!m_file.putChar(kFileEnd))
-            return fail(m_file.errorString());
+            return failedWrite(errno);
         ++m_recordCount;
         m_headerRecordCount = m_recordCount;
         m_recordsInFile = qMax(m_recordsInFile, m_recordCount);
         if (!writeCount())
             return false;
     }
-    return m_file.flush() || fail(m_file.errorString());
+    return m_file.flush() || failedWrite(errno);
 }
 
 bool DbfTable::appendRecord(const QVariantList &values)
@@ -343,9 +356,10 @@ bool DbfTable::writeField(quint32 index, int field, const QVariant &value)
         || field >= m_fields.size())
         return fail(QStringLiteral("no such record or field"));
     const QByteArray raw = encodeField(m_fields[field], value);
+    errno = 0;
     if (!m_file.seek(recordOffset(index) + m_offsets[field]) || m_file.write(raw) != raw.size())
-        return fail(m_file.errorString());
-    return m_file.flush() || fail(m_file.errorString());
+        return failedWrite(errno);
+    return m_file.flush() || failedWrite(errno);
 }
 
 QByteArray DbfTable::readRawField(quint32 index, int field)
@@ -362,9 +376,10 @@ bool DbfTable::writeRawField(quint32 index, int field, const QByteArray &raw)
         || field >= m_fields.size())
         return fail(QStringLiteral("no such record or field"));
     const QByteArray bytes = raw.left(m_fields[field].length).leftJustified(m_fields[field].length, ' ');
+    errno = 0;
     if (!m_file.seek(recordOffset(index) + m_offsets[field]) || m_file.write(bytes) != bytes.size())
-        return fail(m_file.errorString());
-    return m_file.flush() || fail(m_file.errorString());
+        return failedWrite(errno);
+    return m_file.flush() || failedWrite(errno);
 }
 
 bool DbfTable::writeCount()
@@ -373,8 +388,9 @@ bool DbfTable::writeCount()
     head[0] = kVersion;
     putDate(head);
     qToLittleEndian<quint32>(m_recordCount, head.data() + 4);
+    errno = 0;
     if (!m_file.seek(0) || m_file.write(head) != head.size())
-        return fail(m_file.errorString());
+        return failedWrite(errno);
     return true;
 }
 

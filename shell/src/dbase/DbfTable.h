@@ -79,6 +79,8 @@ private:
     QVariant decodeField(const DbfField &field, const QByteArray &raw, bool *unreadable) const;
     qint64 recordOffset(quint32 index) const;
     bool fail(const QString &why);
+    // A failed write of the file: its name and the system's reason (error number `error`).
+    bool failedWrite(int error);
 
     QFile m_file;
     int m_lockFd = -1;

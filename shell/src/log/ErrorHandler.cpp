@@ -1,5 +1,8 @@
 #include "ErrorHandler.h"
 
+#include "FileWrite.h"
+#include "ui/MessageService.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -56,11 +59,8 @@ void closeAllDataSources()
 }
 } // namespace
 
-bool LOGERROR(const RuntimeError &error, const QString &path)
+bool LOGERROR(const RuntimeError &error, const QString &path, QString *why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     const QString nl = QStringLiteral("\r\n");
     const QDateTime now = QDateTime::currentDateTime();
     QString out;
@@ -92,8 +92,12 @@ bool LOGERROR(const RuntimeError &error, const QString &path)
     for (const QString &frame : error.callStack)
         out += QStringLiteral("  %1 (0)").arg(procedureName(frame)) + nl;
     out += nl;
-    const QByteArray bytes = out.toUtf8();
-    return file.write(bytes) == bytes.size();
+    QString reason;
+    if (writeFileWhole(path, out.toUtf8(), &reason))
+        return true;
+    if (why)
+        *why = fileWriteFailure(path, reason);
+    return false;
 }
 
 ErrorHandler &ErrorHandler::instance()
@@ -114,7 +118,9 @@ bool ErrorHandler::XSERROR(const RuntimeError &error)
     }
     ++m_handled;
     m_exitCode = 1;
-    LOGERROR(error);
+    QString why;
+    if (!LOGERROR(error, QString::fromLatin1(kErrorReportName), &why))
+        msgStop(why); // the report is lost: the operator hears which file and why
     closeAllDataSources();
     if (m_restart)
         m_restart();
@@ -128,7 +134,12 @@ void ERRORSYS(ErrorHandler::Restart restart)
     ErrorHandler::instance().setRestart(std::move(restart));
 }
 
-VelmorApplication::VelmorApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+VelmorApplication::VelmorApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // A file that reaches the size limit fails its write, which the writer reports,
+    // instead of ending the program at its first export.
+    handleFileSizeSignal();
+}
 
 bool VelmorApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -12,8 +12,10 @@ namespace velmor {
 
 inline constexpr const char *kErrorReportName = "Error.log";
 
-// Writes the report of `error` into `path`; false when the file cannot be created.
-bool LOGERROR(const RuntimeError &error, const QString &path = QString::fromLatin1(kErrorReportName));
+// Writes the report of `error` whole into `path`; false, with the file and the reason in
+// `why`, when it cannot.
+bool LOGERROR(const RuntimeError &error, const QString &path = QString::fromLatin1(kErrorReportName),
+              QString *why = nullptr);
 
 class ErrorHandler {
 public:
@@ -44,7 +46,8 @@ private:
 // Installs the handler for the application (called once at start).
 void ERRORSYS(ErrorHandler::Restart restart);
 
-// The application of every GUI program: errors escaping an event handler reach XSERROR.
+// The application of every GUI program: errors escaping an event handler reach XSERROR,
+// and a write past the file-size limit fails instead of ending the program.
 class VelmorApplication : public QApplication {
 public:
     VelmorApplication(int &argc, char **argv);

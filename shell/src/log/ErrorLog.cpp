@@ -57,9 +57,9 @@ ErrorLog::ErrorLog(const QString &tableName, int descriptionWidth)
 {
 }
 
-bool ErrorLog::mCreaLogError()
+bool ErrorLog::mCreaLogError(QString *why)
 {
-    return DbfTable::create(cNameError, {{"No", 'N', 5}, {"Descripcio", 'C', m_width}, {"Fecha", 'C', 20}}, 1);
+    return DbfTable::create(cNameError, {{"No", 'N', 5}, {"Descripcio", 'C', m_width}, {"Fecha", 'C', 20}}, 1, why);
 }
 
 void ErrorLog::mErrorLog(const QString &procedure, const QString &message)
@@ -77,30 +77,40 @@ void ErrorLog::mErrorLog(const QList<StatementError> &errors, const QString &mes
 
 void ErrorLog::append(const QStringList &descriptions, const QString &message)
 {
-    // A failure to write the table is not reported further: the operator still gets the box.
+    // A failure to write the table does not stop the box: the box says it as well, with the
+    // file and the reason, since the record is lost.
+    QString logFault;
     std::unique_lock tableLock(g_tableMutex);
-    if (QFile::exists(cNameError) || mCreaLogError()) {
+    if (QFile::exists(cNameError) || mCreaLogError(&logFault)) {
         DbfTable table;
-        bool open = table.open(cNameError, DbfTable::OpenMode::Exclusive);
+        QString why;
+        bool open = table.open(cNameError, DbfTable::OpenMode::Exclusive, &why);
         // A damaged table (not a table, or not this one) would lose every later failure: it
         // is kept under another name and the table started again. One in use is left alone.
         if ((!open && !table.sharingViolation()) || (open && !isErrorTable(table))) {
             table.close();
-            open = setAside(cNameError) && mCreaLogError() && table.open(cNameError, DbfTable::OpenMode::Exclusive);
+            open = setAside(cNameError) && mCreaLogError(&logFault)
+                   && table.open(cNameError, DbfTable::OpenMode::Exclusive, &logFault);
         }
         if (open) {
             const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss"));
             for (const QString &text : descriptions)
-                table.appendRecord({int(table.recordCount()) + 1, text, stamp});
+                if (!table.appendRecord({int(table.recordCount()) + 1, text, stamp})) {
+                    logFault = table.errorString();
+                    break;
+                }
         }
     }
     tableLock.unlock();
+    QString shown = message.isEmpty() ? kDefaultMessage : message;
+    if (!logFault.isEmpty())
+        shown += QStringLiteral("\nNo se pudo registrar el error: ") + logFault;
     if (ErrorBoxBatch *batch = ErrorBoxBatch::active()) {
         ++batch->m_failures;
-        batch->m_lastMessage = message.isEmpty() ? kDefaultMessage : message;
+        batch->m_lastMessage = shown;
         return;
     }
-    msgStop(message.isEmpty() ? kDefaultMessage : message, QStringLiteral("Importante"));
+    msgStop(shown, QStringLiteral("Importante"));
 }
 
 ErrorBoxBatch::ErrorBoxBatch() : m_outer(g_batch)

@@ -22,7 +22,7 @@ public:
 
     QString cNameError;
 
-    bool mCreaLogError();
+    bool mCreaLogError(QString *why = nullptr);
     // A failed procedure: one record "Error en el Procedimiento <procedure>".
     void mErrorLog(const QString &procedure, const QString &message = QString());
     // A data source's error list: one record per entry.

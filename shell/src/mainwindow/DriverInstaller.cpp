@@ -1,5 +1,8 @@
 #include "DriverInstaller.h"
 
+#include "FileWrite.h"
+#include "ui/MessageService.h"
+
 #include "ui/Progress.h"
 
 #include <QDir>
@@ -42,15 +45,14 @@ QStringList copyDrivers(const QString &source, const QString &target, Progress &
     for (const QString &name : files) {
         const QString from = QDir(source).filePath(name);
         const QString to = QDir(target).filePath(name);
-        if (QFile::exists(from)) {
-            // A copy that fails leaves the file in place as it was.
-            const QString fresh = to + QStringLiteral(".new");
-            QFile::remove(fresh);
-            if (QFile::copy(from, fresh)) {
-                QFile::remove(to);
-                if (QFile::rename(fresh, to))
-                    copied << name;
-            }
+        QFile in(from);
+        if (in.open(QIODevice::ReadOnly)) {
+            // A copy that fails leaves the file in place as it was, and is told.
+            QString why;
+            if (writeFileWhole(to, in.readAll(), &why))
+                copied << name;
+            else
+                msgStop(fileWriteFailure(to, why));
         }
         progress.advance(++done);
     }

@@ -166,8 +166,10 @@ bool MENUVELMOR::finguser()
         endWindow(false);
         return false;
     }
-    if (!loader.writeHeaderFiles()) {
-        msgStop(QStringLiteral("Ha ocurrido un Problema al cargar los Archivos de Configuracion "), QStringLiteral("Importante"));
+    QString why;
+    if (!loader.writeHeaderFiles(&why)) {
+        msgStop(QStringLiteral("Ha ocurrido un Problema al cargar los Archivos de Configuracion \n") + why,
+                QStringLiteral("Importante"));
         oSqlopciones->mDesconectar();
         endWindow(false);
         return false;

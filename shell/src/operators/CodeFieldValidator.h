@@ -19,10 +19,4 @@ public:
     }
 };
 
-// What the code fields say of the characters they refuse.
-inline QString codeCharactersHint()
-{
-    return QStringLiteral("Solo letras, numeros y signos del juego de caracteres del sistema (Windows-1252)");
-}
-
 } // namespace velmor

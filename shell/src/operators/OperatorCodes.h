@@ -23,6 +23,18 @@ QString plainCode(const QString &storedCode);
 // when the code can be stored as it is.
 QString unstorableCodeCharacters(const QString &code);
 
+// What the code fields say of the characters they refuse.
+inline QString codeCharactersHint()
+{
+    return QStringLiteral("Solo letras, numeros y signos del juego de caracteres del sistema (Windows-1252)");
+}
+
+// The operator's message for a code holding the characters `refused`.
+inline QString unstorableCodeMessage(const QString &refused)
+{
+    return QStringLiteral("El Codigo no puede tener los caracteres %1: %2").arg(refused, codeCharactersHint());
+}
+
 // Password hashes (libsodium's Argon2id string form, salt and parameters included).
 QString hashPassword(const QString &password);
 bool isPasswordHash(const QString &stored);

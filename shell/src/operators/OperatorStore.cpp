@@ -4,6 +4,7 @@
 #include "app/AccessLevel.h"
 #include "db/TModulo.h"
 #include "security/Scramble.h"
+#include "ui/MessageService.h"
 #include "worktables/CodeKey.h"
 
 namespace velmor {
@@ -125,9 +126,15 @@ bool OperatorStore::save(const OperatorRecord &record, const QString &password, 
 {
     if (!levelAllows(adding ? Maintenance::Add : Maintenance::Edit))
         return false;
+    const QString code = record.code.trimmed();
+    // Stored in the system's code page, a character it cannot hold would become "?" and the
+    // code another operator's.
+    if (const QString refused = unstorableCodeCharacters(code); !refused.isEmpty()) {
+        msgStop(unstorableCodeMessage(refused), QStringLiteral("Aviso"));
+        return false;
+    }
     if (!ensurePasswordColumn() || !m_db.begin())
         return false;
-    const QString code = record.code.trimmed();
     bool ok = replaceGrants(code, grants);
     QVariantList values{storedCodeKey(code), ENCRY(record.name.trimmed()), record.nivel.left(1)};
     QStringList rightAssignments;

@@ -54,7 +54,8 @@ public:
     QList<CatalogueEntry> catalogue(GrantKind kind, bool *ok = nullptr);
 
     // Adds or rewrites (in the new generation) an operator and replaces his grants, in one
-    // transaction. An empty `password` while editing keeps the stored one.
+    // transaction. An empty `password` while editing keeps the stored one. A code with a
+    // character the system's code page cannot hold is refused, with the operator's message.
     bool save(const OperatorRecord &record, const QString &password, bool adding, const QList<Grant> &grants);
     // Deletes the operator's grants and his row, in one transaction.
     bool remove(const OperatorRecord &record);

@@ -341,8 +341,7 @@ bool TOperadores::refuseUnstorableCode(const QString &code)
     const QString refused = unstorableCodeCharacters(code);
     if (refused.isEmpty())
         return false;
-    msgInfo(QStringLiteral("El Codigo no puede tener los caracteres %1: %2").arg(refused, codeCharactersHint()),
-            QStringLiteral("Aviso"));
+    msgInfo(unstorableCodeMessage(refused), QStringLiteral("Aviso"));
     return true;
 }
 

@@ -67,20 +67,25 @@ QString SecuritySettings::problem() const
     if (optionsKey.size() != 4 || !printableAscii(optionsKey))
         return QStringLiteral("the key of the custom commands must be 4 printable characters");
     if (masterCode.trimmed().isEmpty() || masterPassword.isEmpty())
-        return QStringLiteral("the master operator code and password are missing");
-    // The sign-in takes at most kSignInCodeWidth characters and turns them into capitals,
-    // and the stored code keeps only what the system's code page holds.
+        return QStringLiteral("operadormaestro, clavemaestra: faltan el codigo y la clave del operador maestro");
+    // The sign-in takes at most kSignInCodeWidth characters, none of them a tab or another
+    // control character, and turns them into capitals; the stored code keeps only what the
+    // system's code page holds.
     const QString master = masterCode.trimmed();
     if (master.size() > kSignInCodeWidth)
-        return QStringLiteral("operadormaestro: the master operator code must be at most %1 characters, as the "
-                              "sign-in takes no more")
+        return QStringLiteral("operadormaestro: el codigo del operador maestro debe tener a lo mas %1 caracteres, "
+                              "los que admite el ingreso")
             .arg(kSignInCodeWidth);
+    for (const QChar ch : master)
+        if (ch.category() == QChar::Other_Control)
+            return QStringLiteral("operadormaestro: el codigo del operador maestro tiene un tabulador u otro caracter "
+                                  "de control, que el ingreso no admite");
     if (master != master.toUpper())
-        return QStringLiteral("operadormaestro: the master operator code must be in capitals, as the sign-in "
-                              "turns what is typed into capitals");
+        return QStringLiteral("operadormaestro: el codigo del operador maestro debe estar en mayusculas, pues el "
+                              "ingreso pasa a mayusculas lo que se escribe");
     if (!legacyBytesHold(master))
-        return QStringLiteral("operadormaestro: the master operator code has characters the stored operator "
-                              "codes cannot hold");
+        return QStringLiteral("operadormaestro: el codigo del operador maestro tiene caracteres que los codigos de "
+                              "operador guardados no admiten");
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "ReportCatalogue.h"
 
+#include "FileWrite.h"
+
 #include "security/Scramble.h"
 #include "security/SecuritySettings.h"
 
@@ -88,11 +90,9 @@ std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catal
     if (pauseMs > 0)
         QThread::msleep(static_cast<unsigned long>(pauseMs));
     {
-        QFile out(workFile);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(*content) != content->size()) {
-            say(why, QStringLiteral("%1 cannot be written").arg(workFile));
-            out.close();
-            QFile::remove(workFile);
+        QString reason;
+        if (!writeFileWhole(workFile, *content, &reason)) {
+            say(why, fileWriteFailure(workFile, reason));
             return std::nullopt;
         }
     }

@@ -48,9 +48,11 @@ CodeCheck SignInCheck::fvalidaop(const QString &typedCode)
     lokclav = false;
 
     if (!m_db->fConectar()) {
+        QString why;
         if (!QFile::exists(QString::fromLatin1(kConnectionFileName))
-            && QFile::exists(QString::fromLatin1(kOlderConnectionFileName)))
-            convertOlderConnectionFile(QDir::currentPath());
+            && QFile::exists(QString::fromLatin1(kOlderConnectionFileName))
+            && !convertOlderConnectionFile(QDir::currentPath(), &why) && !why.isEmpty())
+            msgStop(why, QStringLiteral("Importante")); // which file does not match
         if (msgYesNo(QStringLiteral("Lo Sentimos Velmor No ha Podido Conectarse al Servidor "),
                      QStringLiteral(" Desea Configurar una Conexion ?"))) {
             msgInfo(connectionAdvice(), QStringLiteral("Tomar en cuenta lo siguiente para la conexion"));

@@ -1,5 +1,7 @@
 #include "WorkingData.h"
 
+#include "FileWrite.h"
+
 #include "ReportCatalogue.h"
 #include "app/ProgramVariables.h"
 #include "db/ConnectionFile.h"
@@ -47,9 +49,9 @@ QStringList entries(const Rows &rows, int blanks)
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw std::runtime_error(("cannot write " + path).toStdString());
+    QString why;
+    if (!writeFileWhole(path, bytes, &why))
+        throw std::runtime_error(fileWriteFailure(path, why).toStdString());
 }
 
 QByteArray programPictureBytes(const QString &name)
@@ -181,14 +183,16 @@ void WorkingDataLoader::showIntroReport()
         introHook()(m_owner, report);
 }
 
-bool WorkingDataLoader::writeHeaderFiles()
+bool WorkingDataLoader::writeHeaderFiles(QString *why)
 {
     try {
         writeFile(QString::fromLatin1(kIntroPicture), programPictureBytes(QStringLiteral("imagenintro")));
         const Rows titles = m_db.QuerySELECT(
             QStringLiteral(" SELECT imagtitulo , destitulo1 , destitulo2 , destitulo3 FROM ztitulo WHERE codtitulo='01'"));
         ProgramVariables &g = globals();
-        const QString logo = g.CLOGO.isEmpty() ? QStringLiteral("encablogo.jpg") : g.CLOGO;
+        // The logo goes to the program's own file, never to the picture the operator once
+        // chose (his file, perhaps on a stick that is gone).
+        const QString logo = QString::fromLatin1(kHeaderLogoFile);
         if (!titles.isEmpty()) {
             const QVariantList &row = titles.first();
             const QByteArray picture = storedPictureBytes(row.value(0).toByteArray());
@@ -199,8 +203,11 @@ bool WorkingDataLoader::writeHeaderFiles()
         } else {
             writeFile(logo, programPictureBytes(QStringLiteral("encablogo")));
         }
+        g.CLOGO = logo;
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (why)
+            *why = QString::fromStdString(e.what());
         return false;
     }
 }

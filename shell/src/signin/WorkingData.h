@@ -44,6 +44,7 @@ void setIntroReportHook(IntroReportHook hook);
 
 inline constexpr const char *kIntroTemplatePath = "reportes/Reporte.fr3";
 inline constexpr const char *kIntroPicture = "imagenintro.jpg";
+inline constexpr const char *kHeaderLogoFile = "encablogo.jpg";
 
 class WorkingDataLoader {
 public:
@@ -55,9 +56,10 @@ public:
     // True when the first report catalogue was unscrambled and read.
     bool catalogueOpened() const { return m_firstCatalogue; }
 
-    // The introductory picture, the report-header logo ("encablogo.jpg") and the header
-    // titles; false when a file could not be written.
-    bool writeHeaderFiles();
+    // The introductory picture, the report-header logo (the program's own "encablogo.jpg",
+    // which CLOGO then names) and the header titles; false, with the file and the reason
+    // in `why`, when a file could not be written.
+    bool writeHeaderFiles(QString *why = nullptr);
 
 private:
     void load();

@@ -1,5 +1,7 @@
 #include "MessageService.h"
 
+#include "FileWrite.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QMessageBox>
@@ -121,9 +123,11 @@ void UnattendedMessageService::write(const char *kind, const QString &title, con
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     if (m_logFile.isEmpty())
         return;
-    QFile f(m_logFile);
-    if (f.open(QIODevice::Append | QIODevice::Text))
-        QTextStream(&f) << line << '\n';
+    // The log is the only place the message goes to besides the standard error: a log
+    // that cannot be written is said there.
+    QString why;
+    if (!appendToFile(m_logFile, (line + QLatin1Char('\n')).toUtf8(), &why))
+        std::fprintf(stderr, "%s\n", fileWriteFailure(m_logFile, why).toLocal8Bit().constData());
 }
 
 void UnattendedMessageService::stop(const QString &title, const QString &text) { write("stop", title, text); }

@@ -111,6 +111,12 @@ bool failWith(QString *error, const QString &why)
     return false;
 }
 
+// The reason of a fault of the table's file, with the file's name unless it has it.
+QString namingFile(const QString &path, const QString &why)
+{
+    return why.contains(path) ? why : QStringLiteral("%1: %2").arg(path, why);
+}
+
 // A row value converted to what its field stores; false when it cannot be.
 bool convertValue(const DbfField &field, const QVariant &value, QVariant *out)
 {
@@ -235,7 +241,7 @@ bool FCARGADATA(const QList<QVariantList> &rows, const QString &templateName, co
         return failWith(error, QStringLiteral("no work-table template named %1").arg(templateName));
     QString why;
     if (!DbfTable::create(workTablePath(tableName), tpl->fields, 0, &why))
-        return failWith(error, QStringLiteral("%1: %2").arg(workTablePath(tableName), why));
+        return failWith(error, namingFile(workTablePath(tableName), why));
     if (tpl->name == QLatin1String("BPASISTE"))
         return true;
     return FCARGARDA(rows, tableName, columnNames, error);
@@ -250,7 +256,7 @@ bool FCARGARDA(const QList<QVariantList> &rows, const QString &tableName, const 
     DbfTable table;
     QString why;
     if (!table.open(path, DbfTable::OpenMode::Exclusive, &why))
-        return failWith(error, QStringLiteral("%1: %2").arg(path, why));
+        return failWith(error, namingFile(path, why));
     const QList<DbfField> &fields = table.fields();
     const QList<int> source = fieldSources(fields, columnNames);
 
@@ -274,7 +280,7 @@ bool FCARGARDA(const QList<QVariantList> &rows, const QString &tableName, const 
     }
     for (const QVariantList &record : records)
         if (!table.appendRecord(record))
-            return failWith(error, QStringLiteral("%1: %2").arg(path, table.errorString()));
+            return failWith(error, namingFile(path, table.errorString()));
     table.close();
     return true;
 }
@@ -285,7 +291,7 @@ std::optional<WorkTableData> readWorkTable(const QString &tableName, QString *er
     DbfTable table;
     QString why;
     if (!table.open(path, DbfTable::OpenMode::ReadOnly, &why)) {
-        failWith(error, QStringLiteral("%1: %2").arg(path, why));
+        failWith(error, namingFile(path, why));
         return std::nullopt;
     }
     WorkTableData data;
@@ -297,7 +303,7 @@ std::optional<WorkTableData> readWorkTable(const QString &tableName, QString *er
             continue;
         QVariantList row = table.readRecord(i);
         if (row.isEmpty()) {
-            failWith(error, QStringLiteral("%1: %2").arg(path, table.errorString()));
+            failWith(error, namingFile(path, table.errorString()));
             return std::nullopt;
         }
         data.rows.append(row);
