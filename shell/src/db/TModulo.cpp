@@ -108,6 +108,7 @@ bool TModulo::fConectar()
     bool otherKeys = false;
     const auto settings = readConnectionFile(path(kConnectionFileName), &why, &otherKeys);
     if (!settings) {
+        m_lastError = QStringLiteral("fConectar: ") + why;
         oError->mErrorLog(QStringLiteral("fConectar: ") + why,
                           otherKeys ? kConnectFailed + QLatin1Char('\n') + QString::fromLatin1(kOtherKeysMessage)
                                     : kConnectFailed);
@@ -156,6 +157,7 @@ bool TModulo::fConectar()
         const QString why = db.lastError().text();
         db = QSqlDatabase();
         closeDataSource();
+        m_lastError = QStringLiteral("fConectar: ") + why;
         oError->mErrorLog(QStringLiteral("fConectar: ") + why, kConnectFailed);
         return false;
     }
@@ -176,6 +178,7 @@ void TModulo::logStatementError(const QString &text, int number, const char *pro
 
 void TModulo::startRequest()
 {
+    m_lastError.clear();
     m_lastFailed = true;
     m_connectionLost = false;
     m_refusesEveryRow = false;
@@ -186,6 +189,7 @@ void TModulo::startRequest()
 void TModulo::failed(const QString &text, int number, const QString &code, const char *procedure)
 {
     m_lastFailed = true;
+    m_lastError = text;
     m_connectionLost = isConnectionLoss(number, code);
     m_refusesEveryRow = !m_connectionLost && isRefusalOfEveryRow(number, text);
     // The server answered a refusal: the connection still serves, when asked to keep it.
@@ -210,6 +214,7 @@ bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList
     if (!db.isOpen()) {
         m_connectionLost = true;
         lConnected = false;
+        m_lastError = QStringLiteral("la conexion con el servidor no esta abierta");
         if (!oError)
             oError = std::make_unique<ErrorLog>();
         oError->mErrorLog(QString::fromLatin1(procedure));

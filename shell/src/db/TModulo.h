@@ -66,6 +66,8 @@ public:
     // run stops on it; a refusal of one row's values is not such a failure.
     bool refusesEveryRow() const { return m_connectionLost || m_refusesEveryRow; }
     int affectedRows() const { return m_affected; }
+    // The server's or the driver's text of the last failure (empty after a success).
+    QString lastErrorText() const { return m_lastError; }
     QVariant lastInsertId() const { return m_lastInsertId; }
     // Column names of the last QuerySELECT, in select order.
     QStringList lastColumns() const { return m_lastColumns; }
@@ -119,6 +121,7 @@ private:
     bool m_keepOnRefusal = false;
     int m_readTimeout = kReadTimeoutSeconds;
     int m_affected = 0;
+    QString m_lastError;
     QVariant m_lastInsertId;
     QStringList m_lastColumns;
     // The last data statement with values, kept prepared.
