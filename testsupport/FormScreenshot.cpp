@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSizeGrip>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTableView>
@@ -290,6 +292,22 @@ void checkShownValue(Collector &out, const QLineEdit &edit)
     out.narrow(edit, text, edit.fontMetrics().horizontalAdvance(text), room);
 }
 
+// A status bar draws its message from 6 px in, up to 12 px before its right edge, its
+// size grip or its first permanent widget, on one line and without eliding.
+void checkStatusBar(Collector &out, const QStatusBar &bar)
+{
+    const QString text = bar.currentMessage();
+    if (text.trimmed().isEmpty())
+        return;
+    int right = bar.width() - 12;
+    // While a message shows, the widgets still visible on the bar are its permanent ones.
+    for (const QWidget *child : bar.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            right = std::min(right, child->x() - (qobject_cast<const QSizeGrip *>(child) ? 0 : 2));
+    out.narrow(bar, text, textWidth(bar.fontMetrics(), text), right - 6);
+    out.clipped(bar, text);
+}
+
 } // namespace
 
 CutTexts cutTexts(const QWidget &form)
@@ -313,6 +331,8 @@ CutTexts cutTexts(const QWidget &form)
             checkHeader(out, *header, spare);
         else if (const auto *edit = qobject_cast<const QLineEdit *>(w))
             checkShownValue(out, *edit);
+        else if (const auto *bar = qobject_cast<const QStatusBar *>(w))
+            checkStatusBar(out, *bar);
         else if (const auto *grid = qobject_cast<const QAbstractScrollArea *>(w))
             out.clipped(*grid, QString());
     }

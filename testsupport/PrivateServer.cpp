@@ -109,8 +109,24 @@ bool PrivateServer::answers() const
 
 bool PrivateServer::start()
 {
+    if (running() && !m_starting)
+        return true;
+    if (!running() && !launch())
+        return false;
+    m_starting = false;
+    return waitUntilItAnswers();
+}
+
+bool PrivateServer::startWithoutWaiting()
+{
     if (running())
         return true;
+    m_starting = launch();
+    return m_starting;
+}
+
+bool PrivateServer::launch()
+{
     const QString program = serverProgram();
     if (program.isEmpty()) {
         m_failure = QStringLiteral("mariadbd is not installed");
@@ -135,7 +151,13 @@ bool PrivateServer::start()
         QStringLiteral("--innodb-log-file-size=8M"),
         QStringLiteral("--innodb-use-native-aio=0"),
     });
+    // A process that does not start is found out by the wait for its answer.
     m_process.waitForStarted(30000);
+    return true;
+}
+
+bool PrivateServer::waitUntilItAnswers()
+{
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 60000) {

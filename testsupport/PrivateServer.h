@@ -26,6 +26,9 @@ public:
 
     // Starts it again after kill(); true once it answers.
     bool start();
+    // Starts it again after kill() and returns at once, while it is still starting (it
+    // answers a while later); start() then waits for its answer.
+    bool startWithoutWaiting();
     // Ends it at once, as a crash would, and returns when it is gone.
     void kill();
     // The same from another thread, while this thread is busy: kill() still has to
@@ -44,11 +47,14 @@ public:
 
 private:
     bool answers() const;
+    bool launch();
+    bool waitUntilItAnswers();
 
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
     QString m_failure;
+    bool m_starting = false; // started without waiting for its answer
 };
 
 // The progress of a long run that kills `server` in the middle of it: when the stage whose

@@ -6,6 +6,8 @@
 #include "ui/MessageService.h"
 
 #include <QList>
+
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +52,8 @@ public:
         return false;
     }
     void clear() { m_boxes.clear(); }
+    // Runs as each box comes up, while the program waits for it.
+    void setOnBox(std::function<void(const RecordedMessage &)> onBox) { m_onBox = std::move(onBox); }
     // The texts of the boxes that were shown under a wait window.
     QStringList underWaitWindow() const
     {
@@ -67,9 +71,12 @@ private:
         const std::lock_guard lock(m_mutex);
         const WaitWindow *wait = waitWindow();
         m_boxes.append({QString::fromLatin1(kind), title, text, wait && wait->isVisible()});
+        if (m_onBox)
+            m_onBox(m_boxes.last());
     }
     std::mutex m_mutex;
     QList<RecordedMessage> m_boxes;
+    std::function<void(const RecordedMessage &)> m_onBox;
     QList<bool> m_answers;
 };
 

@@ -7,6 +7,8 @@
 #include "PunchLines.h"
 #include "ResultFile.h"
 #include "app/ProgramVariables.h"
+#include "db/TModulo.h"
+#include "log/ErrorLog.h"
 #include "ui/MessageService.h"
 
 #include <QDir>
@@ -114,15 +116,33 @@ void RemoteAgent::fCheckop()
             writeFinish();
         return;
     }
+    // A server that cannot be read leaves the station's row as it was (the panel cannot
+    // tell): the log says why at every poll.
     bool failed = false;
-    const auto row = m_store.station(m_cDevice, &failed);
+    std::optional<StationRow> row;
+    QString why;
+    {
+        ErrorBoxBatch quiet;
+        row = m_store.station(m_cDevice, &failed);
+        why = m_db.lastErrorText();
+    }
     if (!row) {
-        if (!failed)
+        if (failed)
+            refuse(QStringLiteral("No se pudo leer la estacion en el servidor: ") + why);
+        else
             m_store.registerStation(m_cDevice, m_cUser); // the row was removed meanwhile
         return;
     }
-    if (!m_store.heartbeat(m_cDevice))
+    bool alive;
+    {
+        ErrorBoxBatch quiet;
+        alive = m_store.heartbeat(m_cDevice);
+        why = m_db.lastErrorText();
+    }
+    if (!alive) {
+        refuse(QStringLiteral("No se pudo marcar la estacion como activa en el servidor: ") + why);
         return;
+    }
     if (!row->cparam.trimmed().isEmpty())
         factivare(row->cparam);
 }

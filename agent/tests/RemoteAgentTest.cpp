@@ -166,6 +166,27 @@ TEST_F(RemoteAgentTest, RegistersOnceAndKeepsItsRowAlive)
     EXPECT_FALSE(a->timer().isActive());
 }
 
+// A server the agent cannot read: each poll logs why, not only that something failed.
+TEST_F(RemoteAgentTest, APollThatCannotReadTheServerLogsWhy)
+{
+    auto a = agent(QStringLiteral("1212"));
+    a->factivar();
+    boxes.clear();
+    db->exec(QStringLiteral("RENAME TABLE gfuncion TO gfuncion_aparte"));
+    a->fCheckop();
+    a->fCheckop();
+    db->exec(QStringLiteral("RENAME TABLE gfuncion_aparte TO gfuncion"));
+    ASSERT_EQ(boxes.boxes().size(), 2u) << "one line a poll";
+    for (const auto &box : boxes.boxes()) {
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("No se pudo leer la estacion en el servidor: "))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("gfuncion"))) << "the server's reason: " << box.text.toStdString();
+    }
+    boxes.clear();
+    a->fCheckop();
+    EXPECT_EQ(boxes.boxes().size(), 0u);
+    EXPECT_EQ(column("1212", "codfuncion"), "1");
+}
+
 TEST_F(RemoteAgentTest, DownloadOrdersOfTwoStationsBringEachPunchOnce)
 {
     ZkTerminalServer first, second;

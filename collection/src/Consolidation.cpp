@@ -55,6 +55,25 @@ struct Decided {
     bool readFailed = false;   // the piece could not be read
 };
 
+// Adds the punches of `decisions` that no run can take to those left out of the takeable.
+void countUntakeable(const QList<Decision> &decisions, ConsolidationOutcome &outcome)
+{
+    for (const Decision d : decisions) {
+        if (d == Decision::NotActive)
+            ++outcome.notActive;
+        else if (d == Decision::InWindow || d == Decision::InAsiste)
+            ++outcome.inWindow;
+    }
+}
+
+QString takenText(const ConsolidationOutcome &outcome)
+{
+    if (outcome.takeableKnown)
+        return QStringLiteral("se ingresaron %1 de %2 marcaciones.").arg(outcome.taken).arg(outcome.takeable());
+    return QStringLiteral("se ingresaron %1 marcaciones; no se pudo saber cuantas mas se pueden ingresar.")
+        .arg(outcome.taken);
+}
+
 // The window test of a run: a raw punch is taken for an active employee with no punch
 // within the window of it, counting the punches taken before it.
 class PunchDecider {
@@ -232,12 +251,19 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     int done = 0;
     bool readFailed = false;
     QList<TakenPunch> inAsiste;
-    for (std::size_t piece = 0; piece < pieces && !outcome.stopped() && !readFailed; ++piece) {
+    std::size_t piece = 0;
+    for (; piece < pieces && !outcome.stopped() && !readFailed; ++piece) {
         Decided d = decided.take(piece);
         readFailed = d.readFailed;
         qsizetype nextTaken = 0;
         qsizetype nextInAsiste = 0;
-        for (qsizetype i = 0; i < d.decisions.size() && !outcome.stopped(); ++i) {
+        for (qsizetype i = 0; i < d.decisions.size(); ++i) {
+            if (outcome.stopped()) {
+                // The punches after the stop stay open: those that a later run cannot take
+                // either are left out of what could be taken.
+                countUntakeable(d.decisions.mid(i), outcome);
+                break;
+            }
             m_progress.advance(++done);
             switch (d.decisions.at(i)) {
             case Decision::NotActive:
@@ -270,6 +296,24 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     // What was decided before a piece could not be read is written; the rest stays open.
     if (!outcome.stopped())
         flush(batch, operatorCode, outcome);
+    // A stopped run still decides the pieces it did not reach, so that its message says how
+    // many punches a later run can take; where the raw punches cannot be read any more
+    // (the server is gone), that cannot be known.
+    if (outcome.stopped() && !readFailed) {
+        for (; piece < pieces && outcome.takeableKnown; ++piece) {
+            if (reader && outcome.connectionLost) {
+                outcome.takeableKnown = false;
+                break;
+            }
+            const Decided d = decided.take(piece);
+            if (d.readFailed)
+                outcome.takeableKnown = false;
+            else
+                countUntakeable(d.decisions, outcome);
+        }
+    } else if (readFailed) {
+        outcome.takeableKnown = false;
+    }
     m_marker.reset();
     m_later.reset();
     if (!outcome.stopped())
@@ -283,15 +327,11 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
             reader->failure().showFailure();
     }
     if (outcome.connectionLost)
-        msgStop(QStringLiteral("Se perdio la conexion con el servidor: se ingresaron %1 de %2 marcaciones. "
-                               "Procese de nuevo cuando la conexion vuelva.")
-                    .arg(outcome.taken)
-                    .arg(outcome.takeable()));
+        msgStop(QStringLiteral("Se perdio la conexion con el servidor: ") + takenText(outcome)
+                + QStringLiteral(" Procese de nuevo cuando la conexion vuelva."));
     else if (outcome.writesRefused)
-        msgStop(QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): se ingresaron "
-                               "%1 de %2 marcaciones. Procese de nuevo cuando el servidor los acepte.")
-                    .arg(outcome.taken)
-                    .arg(outcome.takeable()));
+        msgStop(QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): ")
+                + takenText(outcome) + QStringLiteral(" Procese de nuevo cuando el servidor los acepte."));
     return outcome;
 }
 

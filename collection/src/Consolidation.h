@@ -60,8 +60,11 @@ struct ConsolidationOutcome {
     bool connectionLost = false; // the run stopped there; the punches not taken stay open
     bool writesRefused = false;  // the server took no more rows (full, read-only): the run stopped there
     bool readFailed = false;     // a piece of the raw punches could not be read: the run stopped there
+    // A stopped run decides the rest of the range too; false when it could not read it.
+    bool takeableKnown = true;
     bool stopped() const { return connectionLost || writesRefused; }
-    // The punches that could be taken: neither of an inactive employee nor inside the window.
+    // The punches that could be taken: neither of an inactive employee nor inside the window
+    // (over the whole range where takeableKnown).
     int takeable() const { return read - notActive - inWindow; }
 };
 

@@ -11,10 +11,14 @@
 #include "security/Scramble.h"
 #include "ui/MessageService.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QThread>
+
+#include <atomic>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -87,14 +91,19 @@ public:
             else
                 out.append(*downloadLine(line, m_device));
         }
+        if (out.size() < count)
+            m_unreadable = true;
         return out;
     }
+    // Some rows could not be read again from the text (the file was cut meanwhile).
+    bool unreadable() const { return m_unreadable; }
 
 private:
     const ResultTextSource &m_text;
     QString m_device;
     qsizetype m_count = 0;
     QList<qint64> m_statementStarts;
+    mutable std::atomic_bool m_unreadable = false; // rows are read on two connections' threads
 };
 
 namespace {
@@ -340,6 +349,8 @@ DownloadOutcome PunchDownload::storeText(const TerminalEntry &terminal, const Re
         m_progress.end();
         return unreadable();
     }
+    if (m_logRead)
+        m_logRead();
     outcome.records = total > 0 ? total : 0;
     if (punches.isEmpty() && rejected.isEmpty()) {
         m_progress.end();
@@ -354,16 +365,33 @@ DownloadOutcome PunchDownload::storeText(const TerminalEntry &terminal, const Re
                    traceStatement(punches.rows(punches.size() - lastCount, lastCount)).toUtf8());
     }
     m_progress.end();
+    if (punches.unreadable()) {
+        // The result file could not be read again while its punches were stored: what was
+        // stored stays, the log stays on the terminal, and the download did not end.
+        outcome.kind = DownloadOutcome::Kind::ControllerFailed;
+        msgStop(QStringLiteral("No se pudo leer el archivo de resultados ") + QString::fromLatin1(kResultFileName)
+                    + QStringLiteral(": se grabaron %1 de %2 marcaciones del Reloj %3. Las marcaciones quedan en el"
+                                     " reloj; descargue de nuevo.")
+                          .arg(outcome.batches.stored)
+                          .arg(punches.size())
+                          .arg(terminal.name),
+                QStringLiteral("Importante"));
+        return outcome;
+    }
     if (outcome.batches.stopped()) {
         outcome.kind = DownloadOutcome::Kind::Stopped;
         msgStop((outcome.batches.connectionLost
                      ? QStringLiteral("Se perdio la conexion con el servidor")
                      : QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura)"))
-                + QStringLiteral(": se grabaron %1 de %2 marcaciones del Reloj %3. Las marcaciones quedan en el reloj;"
-                                 " descargue de nuevo cuando ")
-                      .arg(outcome.batches.stored)
-                      .arg(punches.size())
-                      .arg(terminal.name)
+                + (outcome.batches.storedKnown
+                       ? QStringLiteral(": se grabaron %1 de %2 marcaciones del Reloj %3.")
+                             .arg(outcome.batches.stored)
+                             .arg(punches.size())
+                             .arg(terminal.name)
+                       : QStringLiteral(": no se pudo saber cuantas de las %1 marcaciones del Reloj %2 se grabaron.")
+                             .arg(punches.size())
+                             .arg(terminal.name))
+                + QStringLiteral(" Las marcaciones quedan en el reloj; descargue de nuevo cuando ")
                 + (outcome.batches.connectionLost ? QStringLiteral("la conexion vuelva.")
                                                   : QStringLiteral("el servidor las acepte.")));
         return outcome;
@@ -428,21 +456,35 @@ BatchOutcome insertOnce(PunchStore &store, const DownloadedPunches &punches, qsi
     if (total.connectionLost) {
         // The commit may have been made with its answer lost: what the server holds (once it
         // answers again) says what was stored.
-        qsizetype at = first;
-        bool whole = true; // every key of the rows was read from the text
-        auto held = store.rawPunchesHeld([&] {
-            const qsizetype rows = std::min<qsizetype>(kDownloadBatchRows, first + count - at);
-            QList<RawPunch> piece = rows > 0 && whole ? punches.rows(at, rows) : QList<RawPunch>();
-            whole = whole && piece.size() == rows;
-            at += rows;
-            return piece;
-        });
-        if (!whole)
-            held.reset();
+        // A server started again takes a while to answer: it is asked again for as long as
+        // the connection's time-out allows.
+        const auto askHeld = [&]() -> std::optional<PunchStore::Held> {
+            qsizetype at = first;
+            bool whole = true; // every key of the rows was read from the text
+            auto held = store.rawPunchesHeld([&] {
+                const qsizetype rows = std::min<qsizetype>(kDownloadBatchRows, first + count - at);
+                QList<RawPunch> piece = rows > 0 && whole ? punches.rows(at, rows) : QList<RawPunch>();
+                whole = whole && piece.size() == rows;
+                at += rows;
+                return piece;
+            });
+            if (!whole)
+                held.reset();
+            return held;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        auto held = askHeld();
+        while (!held && store.connectionLost() && waited.elapsed() < store.connectTimeoutMs()) {
+            QThread::msleep(200);
+            held = askHeld();
+        }
         if (held && held->held == held->keys)
             return {total.statements, 0, total.inserted, int(count)};
         if (held)
             total.stored = held->held;
+        else
+            total.storedKnown = false;
     } else {
         store.rollback();
     }
@@ -472,6 +514,7 @@ BatchOutcome PunchDownload::insertAll(const DownloadedPunches &punches)
 {
     auto oneByOne = [&] {
         BatchOutcome total;
+        bool unreadable = false;
         for (qsizetype at = 0; at < punches.size(); at += kDownloadBatchRows) {
             const qsizetype count = std::min<qsizetype>(kDownloadBatchRows, punches.size() - at);
             BatchOutcome b;
@@ -481,9 +524,11 @@ BatchOutcome PunchDownload::insertAll(const DownloadedPunches &punches)
                 ErrorBoxBatch quiet;
                 const QList<RawPunch> statement = punches.rows(at, count);
                 b = m_store.insertRaw(statement, 0, statement.size());
-                if (statement.size() != count)
-                    ++b.failed; // the rest of the text could not be read
-                if (!b.stopped())
+                if (statement.size() != count) {
+                    ++b.failed; // the rest of the text could not be read: the storing ends here
+                    unreadable = true;
+                }
+                if (!b.stopped() && !unreadable)
                     quiet.showLast();
             }
             total.statements += b.statements;
@@ -491,6 +536,8 @@ BatchOutcome PunchDownload::insertAll(const DownloadedPunches &punches)
             total.inserted += b.inserted;
             total.stored += b.stored;
             m_progress.advance(int(at + count));
+            if (unreadable)
+                break;
             if (b.stopped()) {
                 total.connectionLost = b.connectionLost;
                 total.writesRefused = b.writesRefused;
@@ -539,6 +586,7 @@ BatchOutcome PunchDownload::insertAll(const DownloadedPunches &punches)
         stop.statements = here.statements + there.statements;
         stop.failed = here.failed + there.failed;
         stop.stored = here.stored + there.stored;
+        stop.storedKnown = here.storedKnown && there.storedKnown;
         for (const BatchOutcome *side : {&here, &there})
             if (side->allSucceeded())
                 stop.inserted += side->inserted;

@@ -103,6 +103,9 @@ public:
 
     void setControllerOptions(const ControllerRunOptions &options) { m_options = options; }
     void setRowShown(RowShown shown) { m_shown = std::move(shown); }
+    // Called once the terminal's log has been read whole (with punches or empty), before
+    // anything is stored or said.
+    void setLogRead(std::function<void()> read) { m_logRead = std::move(read); }
     // The clock of the backup file name.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
@@ -131,6 +134,7 @@ private:
     TerminalLogClearer *m_qnClearer;
     ControllerRunOptions m_options;
     RowShown m_shown;
+    std::function<void()> m_logRead;
     std::function<QDateTime()> m_clock;
     std::unique_ptr<DatabaseThread> m_alongside; // the second connection of a download
 };

@@ -1,5 +1,6 @@
 #include "PunchImport.h"
 
+#include "log/ErrorLog.h"
 #include "security/Scramble.h"
 #include "ui/MessageService.h"
 
@@ -83,17 +84,30 @@ ImportOutcome PunchImport::importFile(const QString &path, ImportSource source, 
     const QStringList lines = fileLines(logFileText(file.readAll()));
     outcome.lines = int(lines.size());
 
+    // A statement refused for its rows leaves the connection for the next one.
+    const KeepConnectionOnRefusal keep(m_db);
     QList<RawPunch> pending;
     pending.reserve(kImportBatchRows);
     auto send = [&] {
-        const BatchOutcome b = m_store.insertRaw(pending, 0, pending.size());
+        BatchOutcome b;
+        {
+            // A refused statement shows its box; a refusal of every row (or no server)
+            // ends the import with the one message below.
+            ErrorBoxBatch quiet;
+            b = m_store.insertRaw(pending, 0, pending.size());
+            if (!b.stopped())
+                quiet.showLast();
+        }
         outcome.batches.statements += b.statements;
         outcome.batches.failed += b.failed;
         outcome.batches.inserted += b.inserted;
+        outcome.batches.stored += b.stored;
+        outcome.batches.connectionLost = b.connectionLost;
+        outcome.batches.writesRefused = b.writesRefused;
         pending.clear();
     };
     m_progress.begin(QStringLiteral("Recolectando Marcaciones"), 100);
-    for (int i = 0; i < lines.size(); ++i) {
+    for (int i = 0; i < lines.size() && !outcome.batches.stopped(); ++i) {
         m_progress.advance(importPercent(i + 1, outcome.lines));
         const auto punch = fileLine(kind->layout, lines.at(i), outcome.device);
         if (!punch) {
@@ -109,10 +123,24 @@ ImportOutcome PunchImport::importFile(const QString &path, ImportSource source, 
         if (pending.size() == kImportBatchRows)
             send();
     }
-    if (!pending.isEmpty())
+    if (!pending.isEmpty() && !outcome.batches.stopped())
         send();
     m_progress.end();
     outcome.imported = true;
+    if (!outcome.batches.stopped())
+        return outcome;
+    int punchLines = 0;
+    for (const QString &line : lines)
+        if (fileLine(kind->layout, line, outcome.device))
+            ++punchLines;
+    msgStop((outcome.batches.connectionLost
+                 ? QStringLiteral("Se perdio la conexion con el servidor")
+                 : QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura)"))
+            + QStringLiteral(": se grabaron %1 de %2 marcaciones del archivo. Importe el archivo de nuevo cuando ")
+                  .arg(outcome.batches.stored)
+                  .arg(punchLines)
+                + (outcome.batches.connectionLost ? QStringLiteral("la conexion vuelva.")
+                                                  : QStringLiteral("el servidor las acepte.")));
     return outcome;
 }
 

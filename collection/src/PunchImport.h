@@ -1,7 +1,9 @@
 #pragma once
 // Import of a terminal's log file (saved to a USB stick or taken from its web page) into
 // fmarcas, in statements of at most 1000 rows. Header, blank and malformed lines are
-// counted and never stored.
+// counted and never stored. A server that goes away or takes no more rows (its table or
+// disk full, read-only) ends the import at the first such failure, with one message that
+// says how many punches were stored.
 
 #include "PunchLines.h"
 #include "PunchStore.h"
@@ -24,7 +26,8 @@ struct ImportOutcome {
     int punches = 0;  // lines that were punches
     int skipped = 0;  // header, blank and malformed lines
     int blank = 0;    // of the skipped lines, the blank ones
-    BatchOutcome batches; // batches.inserted: the new punches
+    BatchOutcome batches; // batches.inserted: the new punches; stopped(): the import ended there
+    bool stopped() const { return batches.stopped(); }
 };
 
 // The text of a log file: UTF-8, UTF-16 LE or UTF-16 BE when it begins with that
@@ -51,13 +54,14 @@ class PunchImport {
 public:
     using RowShown = std::function<void(const RawPunch &punch)>;
 
-    PunchImport(TModulo &modulo, Progress &progress) : m_store(modulo), m_progress(progress) {}
+    PunchImport(TModulo &modulo, Progress &progress) : m_db(modulo), m_store(modulo), m_progress(progress) {}
     void setRowShown(RowShown shown) { m_shown = std::move(shown); }
 
     // `chosenTerminal`: the terminal of a web-page .dat file (3 digits).
     ImportOutcome importFile(const QString &path, ImportSource source, const QString &chosenTerminal = QString());
 
 private:
+    TModulo &m_db;
     PunchStore m_store;
     Progress &m_progress;
     RowShown m_shown;

@@ -14,6 +14,8 @@
 #include <functional>
 #include <utility>
 
+#include <algorithm>
+
 namespace velmor {
 
 // What a series of multi-row statements did.
@@ -24,6 +26,7 @@ struct BatchOutcome {
     int stored = 0;     // rows the table holds once sent (inserted, or there already)
     bool connectionLost = false; // the server went away: the rest was not sent
     bool writesRefused = false;  // the server takes no more rows (full, read-only): the rest was not sent
+    bool storedKnown = true;     // false: the answer to a commit was lost and the server could not say what it holds
     bool allSucceeded() const { return failed == 0; }
     bool stopped() const { return connectionLost || writesRefused; }
 };
@@ -83,6 +86,9 @@ public:
         int held = 0;
     };
     std::optional<Held> rawPunchesHeld(const std::function<QList<RawPunch>()> &nextPiece);
+    // The connection's time-out of the connection settings, in milliseconds: how long a
+    // server that is starting again may take to answer.
+    int connectTimeoutMs() const { return std::max(m_db.cTime.trimmed().toInt(), 1000); }
 
     // Open raw punches (verificado not 'X') from `from` to `to`, by employee, day and time.
     QList<RawPunch> openRawPunches(const QDate &from, const QDate &to);

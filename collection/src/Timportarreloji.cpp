@@ -82,6 +82,10 @@ void Timportarreloji::descargar()
         addRow(p);
         memo()->setPlainText(line);
     });
+    // The label tells the terminal was read before the download's messages come up.
+    download.setLogRead([this, &terminal] {
+        m_device->setText(QStringLiteral("Reloj ") + terminal.name + QStringLiteral(" Descargado"));
+    });
     WAITON(QStringLiteral("Verificando .."));
     m_outcome = download.download(terminal, m_clear->isChecked());
     WAITOFF();

@@ -3,6 +3,7 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 #include "worktables/CodeKey.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -48,9 +50,11 @@ Timportarusb::Timportarusb(QWidget *owner, ImportSource source)
     m_collected = new QLabel(this);
     m_added = new QLabel(this);
     m_skipped = new QLabel(this);
-    body()->addWidget(m_collected);
-    body()->addWidget(m_added);
-    body()->addWidget(m_skipped);
+    // The totals take room only once an import has given them.
+    for (QLabel *total : {m_collected, m_added, m_skipped}) {
+        body()->addWidget(total);
+        total->hide();
+    }
 }
 
 void Timportarusb::importarUsb()
@@ -81,7 +85,10 @@ ImportOutcome Timportarusb::importFrom(const QString &path, const QString &chose
         m_collected->setText(QStringLiteral("Total de Marcas Recogidas ") + QString::number(outcome.lines).rightJustified(5, QLatin1Char(' ')));
         m_added->setText(QStringLiteral("Total de Marcas Nuevas ") + QString::number(outcome.batches.inserted).rightJustified(5, QLatin1Char(' ')));
         m_skipped->setText(skippedLinesText(outcome));
-        setText(QStringLiteral("Importacion Finalizada"));
+        for (QLabel *total : {m_collected, m_added, m_skipped})
+            total->show();
+        // An import that stopped at a server failure has said so in its message.
+        setText(outcome.stopped() ? QStringLiteral("Importacion Interrumpida") : QStringLiteral("Importacion Finalizada"));
     }
     return outcome;
 }
@@ -101,6 +108,19 @@ Timportarint::Timportarint(QWidget *owner) : Timportarusb(owner, ImportSource::W
     body()->insertWidget(0, new QLabel(QStringLiteral("Equipos"), this));
     body()->insertWidget(1, m_equipos);
     body()->insertWidget(2, m_link);
+    // The list of terminals shows a few at a time; the grid of punches takes the room, on a
+    // form as high as the screen allows.
+    m_equipos->setFixedHeight(4 * m_equipos->fontMetrics().lineSpacing() + 2 * m_equipos->frameWidth() + 4);
+    // The memo shows the file a few lines at a time (it scrolls).
+    memo()->setMaximumHeight(8 * memo()->fontMetrics().lineSpacing());
+    auto *box = qobject_cast<QBoxLayout *>(layout());
+    const auto *view = findChild<QTableView *>();
+    const int data = box && view ? box->indexOf(view->parentWidget()) : -1;
+    if (data >= 0 && data + 1 < box->count()) {
+        box->setStretch(data, 3);     // "Datos de Importacion"
+        box->setStretch(data + 1, 1); // "Estado del Proceso"
+    }
+    openAt(*this, QSize(640, kReferenceScreen.height()));
     connect(m_equipos, &QListWidget::currentTextChanged, this, [this](const QString &text) {
         if (const QVariantList *row = terminalRow(text.left(3)))
             m_address = webAddress(row->value(3).toString(), row->value(6).toString(), false);

@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -40,6 +42,13 @@ Tprocesarmarcas::Tprocesarmarcas(QWidget *owner, bool zeroMinuteList)
     form->addRow(zeroMinuteList ? QStringLiteral("Intervalo Minimo Minutos") : QStringLiteral("Intervalo Minimo en Minutos"),
                  m_minutes);
     body()->addLayout(form);
+    // Kept from the earlier form, where it never did anything: shown, but it cannot be chosen.
+    auto *bySchedule = new QGroupBox(QStringLiteral("Ajustar segun Horario "), this);
+    bySchedule->setObjectName(QStringLiteral("ajustarSegunHorario"));
+    auto *usual = new QRadioButton(QStringLiteral("Horario Habitual "), bySchedule);
+    (new QVBoxLayout(bySchedule))->addWidget(usual);
+    bySchedule->setEnabled(false);
+    body()->addWidget(bySchedule);
     toolBar()->addAction(zeroMinuteList ? QStringLiteral("Procesar") : QStringLiteral(" Procesar "), this,
                          &Tprocesarmarcas::procesar);
     toolBar()->addAction(zeroMinuteList ? QStringLiteral("Salir") : QStringLiteral(" Salir "), this, &QDialog::close);

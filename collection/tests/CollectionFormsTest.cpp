@@ -11,10 +11,12 @@
 #include "Tprocesarmarcas.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 
@@ -55,6 +58,44 @@ TEST_F(CollectionFormsTest, ProcesarTakesTheRangeAndShowsTheTakenPunches)
     EXPECT_EQ(form.grid()->rowCount(), 1);
     EXPECT_EQ(form.lastOutcome().taken, 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 1);
+}
+
+// Both consolidation forms, opened through their openers, carry the inert group "Ajustar
+// segun Horario " with its one option.
+TEST_F(CollectionFormsTest, TheConsolidationFormsCarryTheInertScheduleGroup)
+{
+    registerCollectionForms();
+    const auto check = [](QDialog &form) {
+        const QGroupBox *group = form.findChild<QGroupBox *>(QStringLiteral("ajustarSegunHorario"));
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->title(), "Ajustar segun Horario ");
+        EXPECT_TRUE(group->isVisible());
+        EXPECT_FALSE(group->isEnabled());
+        const QList<QRadioButton *> options = group->findChildren<QRadioButton *>();
+        ASSERT_EQ(options.size(), 1);
+        EXPECT_EQ(options.front()->text(), "Horario Habitual ");
+    };
+    EXPECT_TRUE(test::openRegistered<Tprocesarmarcas>("Tprocesarmarcas", [&](Tprocesarmarcas &form) { check(form); }));
+    formOpeners().clear();
+}
+
+// The web-page import, opened through its opener, shows a screenful of punches in its grid.
+TEST_F(CollectionFormsTest, TheWebPageImportGridShowsAScreenfulOfRows)
+{
+    globals().ARELOJES = {{"001", "PUERTA", "F", "10.0.0.5", "ZK", "", "80", "S"},
+                          {"002", "PATIO", "F", "10.0.0.6", "ZK", "", "80", "S"}};
+    registerCollectionForms();
+    const bool opened = test::openRegistered<Timportarint>("Timportarint", [](Timportarint &form) {
+        QApplication::processEvents();
+        const QTableView *view = form.findChild<QTableView *>();
+        ASSERT_NE(view, nullptr);
+        const int rows = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
+        EXPECT_GE(rows, 10) << view->viewport()->height() << " px";
+        EXPECT_THAT(test::saveScreenshot(form, "Timportarint"), testing::IsEmpty());
+    });
+    globals().ARELOJES.clear();
+    formOpeners().clear();
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(CollectionFormsTest, ZeroMinuteWindowNeedsThreeYes)

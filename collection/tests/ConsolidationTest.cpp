@@ -503,6 +503,36 @@ TEST_F(RefusingServerTest, AFullTableStopsTheRunWithOneMessageAndARefusedRowIsTr
     }
 }
 
+// A stopped run counts what a later run can take over the whole range, also the punches
+// after the stop that no run takes (inside the window, of no active employee): the number
+// its message gives is the one a rerun brings asiste to.
+TEST_F(RefusingServerTest, AStoppedRunSaysHowManyOfTheRangeCanBeTaken)
+{
+    raw("00000006", qPrintable(day), "17:03:00");
+    raw("00000009", qPrintable(day), "09:00:00");
+    for (const bool overlapped : {true, false}) {
+        SCOPED_TRACE(overlapped ? "overlapped" : "one connection");
+        db->exec("DELETE FROM asiste");
+        db->exec("UPDATE fmarcas SET verificado = ' '");
+        boxes.clear();
+        refuseFromEmployeeFive(true);
+        Consolidation consolidation(*modulo, progress);
+        consolidation.setTransactionRows(2);
+        consolidation.setBatchRows(2);
+        consolidation.setOverlapped(overlapped);
+        const ConsolidationOutcome o = consolidation.run(QDate::currentDate(), QDate::currentDate(), 420, "OPER1");
+        db->exec("DROP TRIGGER asiste_refuses");
+        ASSERT_TRUE(o.writesRefused);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), o.taken);
+        EXPECT_EQ(consolidation.run(QDate::currentDate(), QDate::currentDate(), 420, "OPER1").taken, 10 - o.taken);
+        const int takeable = count("SELECT COUNT(*) FROM asiste");
+        ASSERT_EQ(takeable, 10);
+        ASSERT_EQ(boxes.count("stop"), 1);
+        EXPECT_TRUE(boxes.boxes().front().text.contains(QStringLiteral("%1 de %2").arg(o.taken).arg(takeable)))
+            << boxes.boxes().front().text.toStdString();
+    }
+}
+
 // After a run that stopped or could not store every punch, the punch forms say what was
 // stored: no "Proceso Completado", and a punch not stored is not counted as omitted.
 TEST_F(RefusingServerTest, ThePunchFormsSayWhatWasStored)

@@ -366,8 +366,10 @@ TEST_F(PunchDownloadTest, AServerThatTakesNoMoreRowsOrIsGoneStopsTheDownloadWith
     // The download's own connection goes to that server; the controller keeps the fixture's.
     const QString folder = dir.file("aparte");
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(writeConnectionFile(QDir(folder).filePath(QString::fromLatin1(kConnectionFileName)),
-                                    own.connectionSettings()));
+    // A time-out that a server started again meets also on a busy machine.
+    ConnectionSettings settings = own.connectionSettings();
+    settings.timeout = QStringLiteral("8000");
+    ASSERT_TRUE(writeConnectionFile(QDir(folder).filePath(QString::fromLatin1(kConnectionFileName)), settings));
     TModulo apart;
     apart.setFolder(folder);
     punches(600);
@@ -391,8 +393,11 @@ TEST_F(PunchDownloadTest, AServerThatTakesNoMoreRowsOrIsGoneStopsTheDownloadWith
     const Case cases[] = {
         {"table full", modulo.get(), [&] { makeFull(*db); }, {}, [&] { db->exec("DROP TRIGGER fmarcas_full"); }, true,
          "El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): se grabaron 0 de 600 marcaciones"},
+        // The commit's answer is lost and the server does not come back within the
+        // connection's time-out: what it holds cannot be known.
         {"server killed", &apart, {}, [&] { mariadb.kill(); }, restart, true,
-         "Se perdio la conexion con el servidor: se grabaron 0 de 600 marcaciones"},
+         "Se perdio la conexion con el servidor: no se pudo saber cuantas de las 600 marcaciones del Reloj PUERTA"
+         " se grabaron"},
         // The punches are in the table from a download before; after the restart the table
         // takes no more rows, so sending them again would fail.
         {"server restarted at the commit, its table full since",
@@ -407,6 +412,20 @@ TEST_F(PunchDownloadTest, AServerThatTakesNoMoreRowsOrIsGoneStopsTheDownloadWith
              makeFull(own);
          },
          [&] { own.exec("DROP TRIGGER fmarcas_full"); }, false, nullptr},
+        // The server is still starting when it is asked what it holds: it is asked again
+        // until it answers. (The punches are in the table from the download before.)
+        {"server restarted at the commit, still starting when asked",
+         &apart,
+         [&] { punches(600); },
+         [&] {
+             mariadb.kill();
+             ASSERT_TRUE(mariadb.startWithoutWaiting());
+         },
+         [&] {
+             ASSERT_TRUE(mariadb.start()) << mariadb.failure().toStdString();
+             own.reopen();
+         },
+         false, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -428,8 +447,10 @@ TEST_F(PunchDownloadTest, AServerThatTakesNoMoreRowsOrIsGoneStopsTheDownloadWith
         EXPECT_EQ(o.cleared, !c.stops);
         EXPECT_EQ(logSize(), c.stops ? 600u : 0u);
         EXPECT_EQ(boxes.has("Proceso De Descarga Terminado"), !c.stops);
+        EXPECT_EQ(own.scalar("SELECT COUNT(*) FROM fmarcas").toInt(), c.db == &apart && !c.stops ? 600 : 0);
         if (c.stops) {
             EXPECT_EQ(o.batches.stored, 0);
+            EXPECT_EQ(o.batches.storedKnown, c.fault != cases[1].fault);
             ASSERT_EQ(boxes.count("stop"), 1);
             EXPECT_TRUE(boxes.boxes().front().text.startsWith(QString::fromUtf8(c.box)))
                 << boxes.boxes().front().text.toStdString();
@@ -440,6 +461,45 @@ TEST_F(PunchDownloadTest, AServerThatTakesNoMoreRowsOrIsGoneStopsTheDownloadWith
     }
 }
 
+
+// A result file cut while its punches are stored: the download ends with the file's
+// failure and says how many punches the server holds; the log stays on the terminal and
+// nothing says the download ended.
+TEST_F(PunchDownloadTest, AResultFileCutWhileItIsStoredIsAFileFailure)
+{
+    // Larger than a few of the pieces the text is read in, so that its first part can be read.
+    punches(6000);
+    class CutWhenStoring : public Progress {
+    public:
+        void begin(const QString &text, int) override
+        {
+            if (!text.startsWith(QStringLiteral("Grabando")))
+                return;
+            QFile file(resultFilePath());
+            cut = file.resize(file.size() / 2);
+        }
+        void advance(int) override {}
+        void setText(const QString &) override {}
+        void end() override {}
+        bool cut = false;
+    } cutter;
+    PunchDownload d(*modulo, cutter, &clearer, &noQn);
+    d.setControllerOptions(options);
+    d.setClock([] { return QDateTime(QDate(2014, 8, 12), QTime(14, 5)); });
+    const DownloadOutcome o = d.download(terminal, true);
+    ASSERT_TRUE(cutter.cut);
+    const int stored = db->scalar("SELECT COUNT(*) FROM fmarcas").toInt();
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 6000);
+    EXPECT_EQ(o.batches.stored, stored);
+    EXPECT_FALSE(o.cleared);
+    EXPECT_EQ(logSize(), 6000u);
+    EXPECT_FALSE(boxes.has("Proceso De Descarga Terminado"));
+    ASSERT_EQ(boxes.count("stop"), 1);
+    const QString text = boxes.boxes().front().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("No se pudo leer el archivo de resultados data.vel"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("se grabaron %1 de 6000").arg(stored))) << text.toStdString();
+}
 
 // Punches that cannot be stored: a user number wider than the result file's 8 columns,
 // and user IDs that are not all digits. They are kept whole in the rejected-punches file
@@ -609,10 +669,18 @@ TEST_F(PunchDownloadTest, TheDownloadFormShowsThePunchesAndTheTerminalItRead)
     const bool opened = test::openRegistered<Timportarreloji>(QStringLiteral("Timportarreloji"), [&](Timportarreloji &form) {
         EXPECT_EQ(form.deviceState()->text().toStdString(), "Ningun dispositivo conectado");
         form.terminals()->setCurrentIndex(1);
+        // The label tells the terminal was read while the end message is on screen.
+        QString labelAtEnd;
+        boxes.setOnBox([&](const test::RecordedMessage &box) {
+            if (box.text == QStringLiteral("Proceso De Descarga Terminado"))
+                labelAtEnd = form.deviceState()->text();
+        });
         for (QAction *a : form.toolBar()->actions())
             if (a->text() == " Descargar desde reloj ")
                 click(form.toolBar()->widgetForAction(a));
+        boxes.setOnBox({});
         ASSERT_EQ(form.grid()->rowCount(), 40);
+        EXPECT_EQ(labelAtEnd.toStdString(), "Reloj PUERTA Descargado");
         EXPECT_EQ(form.deviceState()->text().toStdString(), "Reloj PUERTA Descargado");
         QApplication::processEvents();
         const QTableView *view = form.findChild<QTableView *>();

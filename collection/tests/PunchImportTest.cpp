@@ -1,7 +1,13 @@
 // Imports of terminal log files of each layout into fmarcas on the test server.
 
 #include "CollectionFixture.h"
+#include "PrivateServer.h"
 #include "PunchImport.h"
+#include "Timportarusb.h"
+
+#include "app/ProgramVariables.h"
+
+#include <QLabel>
 
 #include <QFile>
 #include <QStringEncoder>
@@ -146,6 +152,74 @@ TEST_F(PunchImportTest, AByteOrderMarkNamesTheEncoding)
     // Without a mark the file is read in the terminals' code page, as before.
     EXPECT_EQ(logFileText("\xD1USTA"), QStringLiteral("ÑUSTA"));
     EXPECT_EQ(logFileText("\xEF\xBB\xBF\xC3\x91USTA"), QStringLiteral("ÑUSTA"));
+}
+
+// A server that takes no more rows, or that goes away, in the middle of an import: the
+// import ends at the first such statement with one message that says how many punches the
+// table holds; a rerun once the server takes them stores the rest.
+TEST_F(PunchImportTest, AFullTableOrALostServerEndsTheImportWithOneMessage)
+{
+    QStringList lines;
+    for (int i = 0; i < 5000; ++i)
+        lines << usbLine(i);
+    const QString path = write(QStringLiteral("1_attlog.dat"), lines);
+    {
+        SCOPED_TRACE("table full");
+        // The punches from 14 August on (line 2000 on) find the table full.
+        db->exec("CREATE TRIGGER fmarcas_full BEFORE INSERT ON fmarcas FOR EACH ROW BEGIN"
+                 " IF NEW.fecha >= '2014-08-14' THEN SIGNAL SQLSTATE 'HY000' SET MYSQL_ERRNO = 1114,"
+                 " MESSAGE_TEXT = 'The table ''fmarcas'' is full'; END IF; END");
+        globals().ARELOJES = {{"001", "PUERTA", "F", "10.0.0.1", "ZK", "", "", ""}};
+        const qlonglong connection = modulo->QueryVALUE("SELECT CONNECTION_ID()").toLongLong();
+        Timportarusb form;
+        const ImportOutcome o = form.importPath(path);
+        globals().ARELOJES.clear();
+        db->exec("DROP TRIGGER fmarcas_full");
+        const int stored = count("SELECT COUNT(*) FROM fmarcas");
+        EXPECT_EQ(stored, 2000);
+        EXPECT_EQ(o.batches.statements, 3) << "none after the first refused one";
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes().front().text.toStdString(),
+                  QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): se grabaron"
+                                 " %1 de 5000 marcaciones del archivo. Importe el archivo de nuevo cuando el servidor"
+                                 " las acepte.").arg(stored).toStdString());
+        const QString nuevas = QStringLiteral("Total de Marcas Nuevas ") + QString::number(stored).rightJustified(5);
+        bool shown = false;
+        for (const QLabel *label : form.findChildren<QLabel *>())
+            shown = shown || label->text() == nuevas;
+        EXPECT_TRUE(shown) << nuevas.toStdString();
+        EXPECT_EQ(form.stateLabel()->text().toStdString(), "Importacion Interrumpida");
+        EXPECT_EQ(modulo->QueryVALUE("SELECT CONNECTION_ID()").toLongLong(), connection);
+        EXPECT_EQ(import(path).batches.inserted, 5000 - stored);
+    }
+    {
+        SCOPED_TRACE("server killed");
+        test::PrivateServer server;
+        ASSERT_TRUE(server.running()) << server.failure().toStdString();
+        test::TestDatabase own(QStringLiteral("importa"), server.address());
+        for (const char *t : {"fmarcas", "zfreloj"})
+            test::createSchemaTable(own, t);
+        own.exec("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom) VALUES ('001','PUERTA','10.0.0.1','ZK')");
+        own.writeConnectionFile();
+        TModulo apart;
+        boxes.clear();
+        // Killed at 50 %: after the statements of lines 1 to 2000.
+        test::KillAtStep killer(server, QStringLiteral("Recolectando"), 50);
+        PunchImport importer(apart, killer);
+        const ImportOutcome o = importer.importFile(path, ImportSource::UsbStick);
+        ASSERT_TRUE(killer.killed);
+        EXPECT_TRUE(o.batches.connectionLost);
+        ASSERT_TRUE(server.start()) << server.failure().toStdString();
+        own.reopen();
+        const int stored = own.scalar("SELECT COUNT(*) FROM fmarcas").toInt();
+        EXPECT_EQ(stored, 2000);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes().front().text.toStdString(),
+                  QStringLiteral("Se perdio la conexion con el servidor: se grabaron %1 de 5000 marcaciones del"
+                                 " archivo. Importe el archivo de nuevo cuando la conexion vuelva.")
+                      .arg(stored)
+                      .toStdString());
+    }
 }
 
 TEST_F(PunchImportTest, RefusedFiles)

@@ -121,12 +121,15 @@ QList<StoredPhoto> PersonnelStore::photos(const QStringList &codes)
     return out;
 }
 
-QList<RevisionDay> PersonnelStore::revisionDays(const QString &code, const QDate &start, const QDate &end)
+std::optional<QList<RevisionDay>> PersonnelStore::revisionDays(const QString &code, const QDate &start,
+                                                               const QDate &end)
 {
     const Rows rows = m_db.QuerySELECT(
         QStringLiteral("SELECT dia, CAST(fecha AS CHAR), marca1, marca2, observaci, marca3, marca4, marca5, marca6"
                        " FROM bpdata WHERE codigo = ? AND fecha BETWEEN ? AND ? ORDER BY fecha"),
         {code, start.toString(Qt::ISODate), end.addDays(1).toString(Qt::ISODate)});
+    if (m_db.lastFailed())
+        return std::nullopt;
     QList<RevisionDay> days;
     for (const QVariantList &r : rows) {
         RevisionDay d;

@@ -58,7 +58,8 @@ public:
     // The stored photo text of an employee; nothing without a photo row.
     std::optional<QByteArray> photo(const QString &code);
     QList<StoredPhoto> photos(const QStringList &codes);
-    QList<RevisionDay> revisionDays(const QString &code, const QDate &start, const QDate &end);
+    // Nothing when the days could not be read.
+    std::optional<QList<RevisionDay>> revisionDays(const QString &code, const QDate &start, const QDate &end);
     std::optional<DayProgramme> dayProgramme(const QString &code, const QDate &date);
     int punchCount(const QString &code);
     // Deletes the employee row; false when none was deleted.

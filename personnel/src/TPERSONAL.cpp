@@ -443,7 +443,7 @@ void TPERSONAL::fillRevision(const QString &code)
         WaitOnProgress wait;
         Progress &progress = m_progress ? *m_progress : static_cast<Progress &>(wait);
         progress.begin(QStringLiteral("Cargando...."), 0);
-        m_revision->setDays(m_store.revisionDays(code, m_fechaIni->date(), m_fechaFin->date()));
+        m_revision->setDays(m_store.revisionDays(code, m_fechaIni->date(), m_fechaFin->date()).value_or(QList<RevisionDay>()));
         progress.end();
     });
 }

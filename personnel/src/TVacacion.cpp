@@ -15,6 +15,7 @@
 #include "operators/OperatorRights.h"
 #include "operators/StaffVisibility.h"
 #include "table/TGeneradorReport.h"
+#include "log/ErrorLog.h"
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
 #include "WholeFile.h"
@@ -331,8 +332,20 @@ void TVacacion::showRow(int row)
         picture.loadFromData(placeholderPicture());
     m_photo->setPixmap(picture.scaled(m_photo->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_revision->setDays({});
-    if (m_revisionCheck->isChecked())
-        m_revision->setDays(m_store.revisionDays(code, m_fechaIni->date(), m_fechaFin->date()));
+    if (!m_revisionCheck->isChecked())
+        return;
+    std::optional<QList<RevisionDay>> days;
+    {
+        // The list's own message stands for the failure (which is still logged).
+        ErrorBoxBatch quiet;
+        days = m_store.revisionDays(code, m_fechaIni->date(), m_fechaFin->date());
+    }
+    if (days)
+        m_revision->setDays(*days);
+    else
+        msgStop(QStringLiteral("A ocurrido un error en el proceso , No habilite Revision \r\n Sobre un Filtrado Vacio o "
+                               "Revision sin Marcas "),
+                QStringLiteral("Precaucion  "));
 }
 
 void TVacacion::mDetalle(int revisionRow)

@@ -156,6 +156,28 @@ TEST_F(VacacionFormTest, RightsDecideTheActions)
     EXPECT_FALSE(form.action("Ajustar")->isEnabled()); // the punch review is not registered here
 }
 
+// A revision list that cannot be read says so with the form's own message, and the list
+// stays empty.
+TEST_F(VacacionFormTest, ARevisionListThatCannotBeReadSaysSo)
+{
+    addEmployee("00000001", "ANA TORRES");
+    registerPersonnelForms();
+    db->exec("RENAME TABLE bpdata TO bpdata_aparte");
+    const bool opened = test::openRegistered<TVacacion>("TVacacion", [this](TVacacion &form) {
+        form.grid()->setCurrentIndex(form.grid()->model()->index(0, 0));
+        boxes.clear();
+        form.revision()->setChecked(true);
+        EXPECT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_TRUE(boxes.has(QStringLiteral("A ocurrido un error en el proceso , No habilite Revision \r\n Sobre un"
+                                             " Filtrado Vacio o Revision sin Marcas ")));
+        EXPECT_EQ(boxes.boxes().value(0).title, QStringLiteral("Precaucion  "));
+        EXPECT_TRUE(form.revisionModel()->days().isEmpty());
+    });
+    db->exec("RENAME TABLE bpdata_aparte TO bpdata");
+    formOpeners().clear();
+    EXPECT_TRUE(opened);
+}
+
 TEST_F(VacacionFormTest, TheFilterBarAndTheSelectedRow)
 {
     addEmployee("00000001", "ANA TORRES");

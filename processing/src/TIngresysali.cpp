@@ -538,6 +538,8 @@ void TIngresysali::fhorarios()
         m_schedules->appendRow({new QStandardItem(s.code), new QStandardItem(s.ingreso1), new QStandardItem(s.salida1),
                                 new QStandardItem(s.ingreso3), new QStandardItem(s.salida3),
                                 new QStandardItem(s.descanso.trimmed())});
+    // Columns as wide as their captions and times: all six fit the group.
+    fitColumns(*m_scheduleView, true);
     nNumeraldata = currentPunch();
     showMode(Mode::Schedule);
 }

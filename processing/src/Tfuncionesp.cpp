@@ -63,23 +63,25 @@ bool Tfuncionesp::confirmed(const QString &text) const
     return messages().ask(kConfirmTitle, text);
 }
 
-void Tfuncionesp::finish(bool ok)
+void Tfuncionesp::finish(const FixupOutcome &outcome)
 {
-    if (ok)
+    if (outcome.ok)
         msgInfo(QStringLiteral("Proceso Terminado "));
-    else
+    else if (outcome.changedAnyway.isEmpty())
         msgStop(QStringLiteral("El proceso no pudo completarse; no se cambio ningun dato "));
+    else
+        // Those tables keep no transactions: the rollback left their changes in place.
+        msgStop(QStringLiteral("El proceso no pudo completarse; los datos de ") + outcome.changedAnyway.join(QStringLiteral(", "))
+                + QStringLiteral(" (tablas sin transacciones) ya se cambiaron y quedan asi; las demas tablas no se"
+                                 " cambiaron. Corrija la causa y repita el proceso."));
 }
 
 void Tfuncionesp::fajustargrupo()
 {
     if (!allowed())
         return;
+    // An empty code empties every group, as the company's empties every company.
     const QString code = oCodGrupo->text().trimmed();
-    if (code.isEmpty()) {
-        msgInfo(QStringLiteral("Ingrese el codigo del Grupo "));
-        return;
-    }
     if (!confirmed(QStringLiteral("Esta seguro de proceder : Se cambiaran todos los Grupos a : ") + code
                    + QStringLiteral("\nen las marcas, los dias procesados y el personal; la tabla de grupos"
                                     " quedara solo con el grupo ")

@@ -3,6 +3,7 @@
 // double click after a confirmation. The corrections change the whole database, so they
 // are offered only to operators with the delete level.
 
+#include "DataFixups.h"
 #include "DoubleClickButton.h"
 #include "db/TModulo.h"
 
@@ -35,7 +36,7 @@ public slots:
 private:
     bool allowed() const;
     bool confirmed(const QString &text) const;
-    void finish(bool ok);
+    void finish(const FixupOutcome &outcome);
 };
 
 } // namespace velmor

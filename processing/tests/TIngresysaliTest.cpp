@@ -20,6 +20,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QGroupBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -486,6 +488,39 @@ TEST_F(ReviewForm, ThePunchListKeepsItsShapeInEveryCommand)
         click(form.conceptos());
         ASSERT_TRUE(form.conceptos()->isChecked());
         EXPECT_EQ(place(), before) << "Conceptos";
+    });
+    request = saved;
+    formOpeners().clear();
+    EXPECT_TRUE(opened);
+}
+
+// "Ajustar Horario" shows the schedules with every column whole.
+TEST_F(ReviewForm, TheScheduleChoiceShowsItsColumnsWhole)
+{
+    registerProcessingForms();
+    PunchReviewRequest &request = punchReviewRequest();
+    const PunchReviewRequest saved = request;
+    const ReviewPreset a = ana();
+    request = {a.cCodperson, a.cDniperson, a.cNombreper, a.cEmpresa, a.cGrupo, a.cRazonSoc, a.cNomgrupo, a.cHorario,
+               a.dfechai, a.dfechaf};
+    const bool opened = test::openRegistered<TIngresysali>(QStringLiteral("TIngresysali"), [&](TIngresysali &form) {
+        form.toolAction(QStringLiteral("Ajustar Horario"))->trigger();
+        QApplication::processEvents();
+        const QTableView *schedules = nullptr;
+        for (const QGroupBox *box : form.findChildren<QGroupBox *>())
+            if (box->title() == QStringLiteral("Seleccione Horario"))
+                schedules = box->findChild<QTableView *>();
+        ASSERT_NE(schedules, nullptr);
+        ASSERT_GT(schedules->model()->rowCount(), 0);
+        const QHeaderView *header = schedules->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) {
+            const QString caption = schedules->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), header->viewport()->width())
+                << caption.toStdString() << " is cut by the grid's edge";
+            EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
+        }
+        EXPECT_THAT(velmor::test::cutTexts(form), testing::IsEmpty());
+        EXPECT_THAT(velmor::test::saveScreenshot(form, QStringLiteral("TIngresysali-horario")), testing::IsEmpty());
     });
     request = saved;
     formOpeners().clear();

@@ -139,7 +139,6 @@ TEST_F(TfuncionespTest, RefusalsChangeNothing)
         const char *message; // nullptr: no box besides the question
     };
     const Case cases[] = {
-        {"empty group code", 5, "", true, "Ingrese el codigo del Grupo "},
         {"answered no", 5, "GEN01", false, nullptr},
         {"without the delete level", 3, "GEN01", true, nullptr},
     };
@@ -166,6 +165,48 @@ TEST_F(TfuncionespTest, RefusalsChangeNothing)
     form.fajustaropcion();
     EXPECT_TRUE(boxes.has("Ingrese el codigo de Opcion "));
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM gpopcion").toInt(), 4);
+}
+
+// An empty code empties every group and leaves one group with an empty code, as an empty
+// company code empties every company.
+TEST_F(TfuncionespTest, AnEmptyGroupOrCompanyCodeEmptiesThemEverywhere)
+{
+    Tfuncionesp form;
+    form.oCodGrupo->setText("");
+    form.fajustargrupo();
+    EXPECT_EQ(boxes.boxes().last().text, "Proceso Terminado ");
+    EXPECT_EQ(column("SELECT DISTINCT agrupo FROM asiste"), QStringList{""});
+    EXPECT_EQ(column("SELECT DISTINCT gpgrupo FROM personal"), QStringList{""});
+    EXPECT_EQ(column("SELECT CONCAT('[',gpgrupo,']') FROM gpgrupo"), QStringList{"[]"});
+    form.oCodEmpresa->setText("");
+    form.fajustarempresa();
+    EXPECT_EQ(boxes.boxes().last().text, "Proceso Terminado ");
+    EXPECT_EQ(column("SELECT DISTINCT gpempresa FROM personal"), QStringList{""});
+    EXPECT_EQ(column("SELECT DISTINCT aempresa FROM asiste"), QStringList{""});
+}
+
+// A table without transactions (an older database's MyISAM table that stayed so) keeps
+// what a failed correction changed in it: the message says which, never that nothing
+// changed.
+TEST_F(TfuncionespTest, AFailedCorrectionNamesTheTablesWithoutTransactionsItChanged)
+{
+    db->exec("ALTER TABLE personal ENGINE=MyISAM");
+    db->exec("CREATE TRIGGER gpgrupo_fails BEFORE INSERT ON gpgrupo FOR EACH ROW"
+             " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'");
+    Tfuncionesp form;
+    form.oCodGrupo->setText("GEN01");
+    form.fajustargrupo();
+    db->exec("DROP TRIGGER gpgrupo_fails");
+    EXPECT_FALSE(boxes.has("no se cambio ningun dato"));
+    EXPECT_FALSE(boxes.has("Proceso Terminado "));
+    // What the tables hold: personal was rewritten, the others rolled back.
+    EXPECT_EQ(column("SELECT DISTINCT gpgrupo FROM personal"), QStringList{"GEN01"});
+    EXPECT_EQ(column("SELECT DISTINCT agrupo FROM asiste ORDER BY agrupo"), (QStringList{"GRU01", "GRU02"}));
+    ASSERT_EQ(boxes.count("stop"), 2) << "the statement's own box and the correction's";
+    EXPECT_EQ(boxes.boxes().last().text.toStdString(),
+              "El proceso no pudo completarse; los datos de personal (tablas sin transacciones) ya se cambiaron y"
+              " quedan asi; las demas tablas no se cambiaron. Corrija la causa y repita el proceso.");
+    db->exec("ALTER TABLE personal ENGINE=InnoDB");
 }
 
 TEST_F(TfuncionespTest, AFailedStatementRollsTheWholeCorrectionBack)

@@ -2,11 +2,16 @@
 #include "app/ProgramVariables.h"
 #include "db/ConnectionFile.h"
 #include "forms/TFrmConectaBD.h"
+#include "FormScreenshot.h"
 #include "RecordingMessages.h"
+#include "dialogs/FormLife.h"
+#include "mainwindow/FormOpeners.h"
 #include "TestDatabase.h"
 #include "TestWorkDir.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -138,4 +143,24 @@ TEST_F(ConnectionFormTest, UnreadableFileIsReported)
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].text, "Error al Obtener los datos de Conexion,");
     EXPECT_EQ(boxes.boxes()[0].title, "Volver a Guardarlos");
+}
+
+// The form as its opener shows it: every caption whole, its status bar's too.
+TEST_F(ConnectionFormTest, TheOpenedFormShowsItsTextsWhole)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *form = qobject_cast<TFrmConectaBD *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        poll.stop();
+        seen = true;
+        EXPECT_THAT(test::saveScreenshot(*form, QStringLiteral("TFrmConectaBD")), testing::IsEmpty());
+        form->reject();
+    });
+    poll.start();
+    openConnectionForm(nullptr, QStringLiteral("Configuracion de Conexion a Base de datos"));
+    EXPECT_TRUE(seen);
 }

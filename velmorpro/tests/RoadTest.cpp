@@ -37,6 +37,8 @@
 #include "mainwindow/FormOpeners.h"
 #include "security/SecuritySettings.h"
 #include "signin/SignInCheck.h"
+#include "signin/Tingreso.h"
+#include "dialogs/TEdit.h"
 #include "signin/WorkingData.h"
 #include "ui/Progress.h"
 #include "zkwire/ZkTerminalServer.h"
@@ -57,6 +59,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -469,4 +472,38 @@ TEST_F(RoadTest, ANewOfficeFromTheEmptyDatabaseToThePrintedAttendance)
     EXPECT_EQ(nulls.noted(), QStringList());
 }
 
+} // namespace
+
+namespace {
+// The first sign-in on an empty database, on the sign-in form: Return in the code field
+// offers the tables, and once they are made Return in the password field checks the
+// password as on any later sign-in.
+TEST_F(RoadTest, AfterTheFirstSignInMadeTheTablesReturnInThePasswordFieldChecksIt)
+{
+    for (const QString &table : rows(QStringLiteral("SHOW TABLES")))
+        db->exec(QStringLiteral("DROP TABLE `%1`").arg(table));
+    registerSchemaForms();
+    const QString master = currentSecurity().masterCode;
+    OnNextModal<factualizardatos> creation([this](factualizardatos &form) {
+        boxes.answer(false);
+        form.procesar->trigger();
+    });
+    Tingreso form;
+    form.show();
+    form.activateWindow();
+    form.codigo->setFocus();
+    QApplication::processEvents();
+    form.codigo->setText(master);
+    QTest::keyClick(form.codigo, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(creation.runs(), 1);
+    EXPECT_GT(rows(QStringLiteral("SHOW TABLES")).size(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), form.clave);
+    form.clave->setText(currentSecurity().masterPassword);
+    QTest::keyClick(form.clave, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(globals().LINGRESO);
+    EXPECT_EQ(globals().COPERADOR, master.trimmed().toUpper());
+    EXPECT_EQ(QApplication::focusWidget(), form.ingresar);
+}
 } // namespace

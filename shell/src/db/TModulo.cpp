@@ -112,6 +112,7 @@ bool TModulo::fConectar()
     bool otherKeys = false;
     const auto settings = readConnectionFile(path(kConnectionFileName), &why, &otherKeys);
     if (!settings) {
+        m_lastText = QStringLiteral("fConectar: ") + why;
         oError->mErrorLog(QStringLiteral("fConectar: ") + why,
                           otherKeys ? kConnectFailed + QLatin1Char('\n') + QString::fromLatin1(kOtherKeysMessage)
                                     : kConnectFailed);
@@ -160,6 +161,7 @@ bool TModulo::fConectar()
         const QString why = db.lastError().text();
         db = QSqlDatabase();
         closeDataSource();
+        m_lastText = QStringLiteral("fConectar: ") + why;
         oError->mErrorLog(QStringLiteral("fConectar: ") + why, kConnectFailed);
         return false;
     }
@@ -225,6 +227,7 @@ bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList
     if (!db.isOpen()) {
         m_connectionLost = true;
         lConnected = false;
+        m_lastText = QStringLiteral("la conexion con el servidor no esta abierta");
         if (!oError)
             oError = std::make_unique<ErrorLog>();
         oError->mErrorLog(QString::fromLatin1(procedure));

@@ -118,8 +118,12 @@ void TFrmConectaBD::CreateForm()
     layout->addLayout(groups);
 
     auto *status = new QStatusBar(this);
-    status->showMessage(QStringLiteral("Mantenimiento de Conexion con la Base de Datos"));
+    const QString statusText = QStringLiteral("Mantenimiento de Conexion con la Base de Datos");
+    status->showMessage(statusText);
     status->setSizeGripEnabled(false);
+    // The bar draws its message 6 px in and up to 12 px before its edge: the form is as
+    // wide as the whole message.
+    status->setMinimumWidth(status->fontMetrics().horizontalAdvance(statusText) + 18);
     layout->addWidget(status);
 }
 

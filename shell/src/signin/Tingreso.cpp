@@ -128,6 +128,13 @@ CodeCheck Tingreso::fvalidaop()
 {
     const CodeCheck result = m_check.fvalidaop(codigo->text());
     nombre->setText(m_check.nameLabel());
+    // A form the check opened on the way (the creation of the tables of an empty database)
+    // took the window's activation with it: the sign-in gets it back and the operator goes
+    // on in the password field, where Return runs the password check again.
+    if (result == CodeCheck::Accepted && isVisible() && !isActiveWindow()) {
+        activateWindow();
+        clave->setFocus(Qt::OtherFocusReason);
+    }
     if (result == CodeCheck::Refused)
         reject();
     else if (result == CodeCheck::NotFound)
