@@ -33,11 +33,17 @@ public:
     // `read(db, range)` reads and stores one range; false when it could not.
     using Read = std::function<bool(TModulo &, qsizetype)>;
 
-    PunchReader(TModulo &db, PunchRanges &ranges, bool ahead, Read read)
+    // Ahead, the reading connection waits `readTimeout` seconds for an answer.
+    PunchReader(TModulo &db, PunchRanges &ranges, bool ahead, int readTimeout, Read read)
         : m_db(db), m_ranges(ranges), m_read(std::move(read))
     {
-        if (ahead)
-            m_thread.emplace(db);
+        if (ahead) {
+            TModulo like;
+            like.setFolder(db.folder());
+            like.setReadTimeout(readTimeout);
+            like.setKeepConnectionOnRefusal(db.keepsConnectionOnRefusal());
+            m_thread.emplace(like);
+        }
     }
 
     // Ahead: the ranges through the one after that of `employee` are asked for (read in
@@ -148,8 +154,13 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
         bool wanted = false;
         bool made = false;
     } staging{punches.count() > kStraightRanges, false};
-    PunchReader reader(m_db, punches, m_threads > 0, [&punches, &staging, filter, dayBefore, dayAfter,
-                                                      last = range.last](TModulo &db, qsizetype r) {
+    // The work table is made by one statement over the whole period's punches: on a large
+    // staff and a busy server it takes minutes, longer than a connection waits for an
+    // ordinary answer.
+    const int readTimeout =
+        staging.wanted ? std::max(m_db.readTimeout(), TModulo::kLongReadTimeoutSeconds) : m_db.readTimeout();
+    PunchReader reader(m_db, punches, m_threads > 0, readTimeout, [&punches, &staging, filter, dayBefore, dayAfter,
+                                                                   last = range.last](TModulo &db, qsizetype r) {
         if (punches.stopped())
             return false;
         PeriodStore store(db);

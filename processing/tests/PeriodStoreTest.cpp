@@ -4,7 +4,12 @@
 #include "db/TModulo.h"
 #include "ui/Progress.h"
 
+#include <QSqlQuery>
+
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 using namespace velmor;
 
@@ -269,6 +274,40 @@ TEST_F(PeriodStoreTest, ARangeReadFromTheWorkTableReadsEachOfItsPunchesOnce)
     EXPECT_EQ(range->last().person, QStringLiteral("00001110"));
     EXPECT_LE(read, range->size() + 2) << "rows read for a range of " << range->size() << " punches";
     store.dropStagedPunches();
+}
+
+TEST_F(PeriodStoreTest, AWorkTableThatTakesLongerThanAnOrdinaryAnswerIsWaitedFor)
+{
+    // The punch table held by another connection for longer than the run's connection
+    // waits for an answer: the copy of a large run's punches, one statement over the whole
+    // period, takes minutes on a busy server.
+    using namespace std::chrono_literals;
+    addStaffWithTwoPunchesADay(*db);
+    std::promise<void> locked;
+    std::thread holder([&locked, name = db->connection().connectionName()] {
+        const QString mine = QStringLiteral("asiste_holder");
+        {
+            QSqlDatabase c = QSqlDatabase::cloneDatabase(name, mine);
+            QSqlQuery q(c);
+            const bool ok = c.open() && q.exec(QStringLiteral("LOCK TABLES asiste WRITE"));
+            locked.set_value();
+            if (ok) {
+                std::this_thread::sleep_for(5s);
+                q.exec(QStringLiteral("UNLOCK TABLES"));
+            }
+        }
+        QSqlDatabase::removeDatabase(mine);
+    });
+    locked.get_future().wait();
+    TModulo modulo;
+    modulo.setReadTimeout(1);
+    PeriodRun r(modulo, progress);
+    r.setEmployeesPerRead(10, 10);
+    const PeriodRun::Result result = r.run({kMonday, kSunday, false}, {});
+    holder.join();
+    EXPECT_EQ(result.outcome, PeriodRun::Outcome::Done);
+    EXPECT_EQ(result.employees, 402);
+    EXPECT_EQ(boxes.count("stop"), 0);
 }
 
 TEST_F(PeriodStoreTest, AFailedInsertKeepsTheOldRows)
