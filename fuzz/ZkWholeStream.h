@@ -65,4 +65,25 @@ inline void expectPacket(const WholeStream &whole, std::size_t index, zk::Decode
         std::abort();
 }
 
+// Takes every packet the reader holds whole, each checked against the next one of the
+// whole stream; `got` counts them.
+inline void drainPackets(zk::TcpFrameReader &reader, const WholeStream &whole, std::size_t &got)
+{
+    zk::Packet packet;
+    for (;;) {
+        const zk::DecodeStatus status = reader.nextPacket(packet);
+        if (status == zk::DecodeStatus::Incomplete || reader.broken())
+            return;
+        expectPacket(whole, got++, status, packet);
+    }
+}
+
+// Stops the run when the reader, at the end of the stream, gave other packets than the
+// whole stream holds or disagrees on whether it broke.
+inline void expectWholeStream(const zk::TcpFrameReader &reader, const WholeStream &whole, std::size_t got)
+{
+    if (got != whole.packets.size() || reader.broken() != whole.broken)
+        std::abort();
+}
+
 } // namespace velmor::fuzz

@@ -33,14 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fed += n;
         if (reader.capacity() > 2 * (fed + piece) + 64)
             std::abort(); // room for more than has arrived
-        for (;;) {
-            const DecodeStatus status = reader.nextPacket(packet);
-            if (status == DecodeStatus::Incomplete || reader.broken())
-                break;
-            velmor::fuzz::expectPacket(whole, got++, status, packet);
-        }
+        velmor::fuzz::drainPackets(reader, whole, got);
     }
-    if (got != whole.packets.size() || reader.broken() != whole.broken)
-        std::abort();
+    velmor::fuzz::expectWholeStream(reader, whole, got);
     return 0;
 }

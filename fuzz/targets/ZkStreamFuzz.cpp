@@ -91,7 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     TcpFrameReader reader;
     std::size_t got = 0;
-    Packet packet;
     for (std::size_t at = 0; at < stream.size() && !reader.broken();) {
         random = random * 1103515245u + 12345u;
         // At most about 2048 reads, however small the pieces.
@@ -102,14 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         at += n;
         if (reader.capacity() > roomBound)
             std::abort();
-        for (;;) {
-            const DecodeStatus status = reader.nextPacket(packet);
-            if (status == DecodeStatus::Incomplete || reader.broken())
-                break;
-            velmor::fuzz::expectPacket(whole, got++, status, packet);
-        }
+        velmor::fuzz::drainPackets(reader, whole, got);
     }
-    if (got != whole.packets.size() || reader.broken() != whole.broken)
-        std::abort();
+    velmor::fuzz::expectWholeStream(reader, whole, got);
     return 0;
 }
