@@ -13,6 +13,7 @@
 #include "StaffReports.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/OpeningSize.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -133,6 +134,7 @@ Foredicionpersonal::Foredicionpersonal(QWidget *owner) : QDialog(owner)
     auto *status = new QStatusBar(this);
     status->showMessage(QStringLiteral("Edicion de los Datos de  un a ficha personal "));
     layout->addWidget(status);
+    openAt(*this, QSize(820, 660));
 }
 
 Foredicionpersonal::~Foredicionpersonal() = default;
@@ -230,9 +232,14 @@ void Foredicionpersonal::buildPages()
     f2->addRow(QStringLiteral("Conyugue"), addEdit(QStringLiteral("contugue"), 42));
     m_pages->addTab(refs, QStringLiteral("Datos Referenciales"));
 
-    // Datos Laborales
+    // Datos Laborales, in two columns: in one the page alone would need more height than a
+    // 1366x768 desktop leaves the form.
     auto *work = new QWidget(m_pages);
-    auto *f3 = new QFormLayout(work);
+    auto *workLayout = new QHBoxLayout(work);
+    auto *f3 = new QFormLayout;
+    auto *f4 = new QFormLayout;
+    workLayout->addLayout(f3, 1);
+    workLayout->addLayout(f4, 1);
     f3->addRow(QStringLiteral("Sueldo"), addEdit(QStringLiteral("sueldo"), 9, QStringLiteral("\\d{0,6}(\\.\\d{0,2})?")));
     m_modalidad = new QLineEdit(work);
     m_modalidad->setReadOnly(true);
@@ -244,24 +251,6 @@ void Foredicionpersonal::buildPages()
     f3->addRow(stateBox);
     f3->addRow(QStringLiteral("Cusspp"), addEdit(QStringLiteral("cusspp"), 14));
     f3->addRow(QStringLiteral("Autogenerado"), addEdit(QStringLiteral("autogenera"), 16));
-    m_empresa = combo();
-    m_grupo = combo();
-    m_opcion = combo();
-    m_horario = combo();
-    f3->addRow(QStringLiteral("Empresa"), m_empresa);
-    f3->addRow(QStringLiteral("Grupo de Trabajo"), m_grupo);
-    f3->addRow(QStringLiteral("Dato Opcional "), m_opcion);
-    f3->addRow(QStringLiteral("Horario"), m_horario);
-    f3->addRow(QStringLiteral("Cargo"), addEdit(QStringLiteral("cargperson"), 42));
-    f3->addRow(QStringLiteral("Jefe Inmediato "), addEdit(QStringLiteral("supervisor"), kSupervisorLength));
-    m_fechaing = dateEdit();
-    f3->addRow(QStringLiteral("Fecha Ingreso"), m_fechaing);
-    auto *retiro = new QHBoxLayout;
-    m_fecharet = dateEdit();
-    m_grabarRetiro = new QCheckBox(QStringLiteral("Grabar Fecha Retiro"), work);
-    retiro->addWidget(m_fecharet);
-    retiro->addWidget(m_grabarRetiro);
-    f3->addRow(QStringLiteral("Fecha Retiro"), retiro);
     auto *typeBox = new QGroupBox(QStringLiteral("Tipo Trabajador"), work);
     m_workerType = radios(typeBox, new QHBoxLayout(typeBox),
                           {QStringLiteral("Designado"), QStringLiteral("Empleado"), QStringLiteral("Obrero")});
@@ -269,6 +258,24 @@ void Foredicionpersonal::buildPages()
     auto *vacBox = new QGroupBox(QStringLiteral("Periodo Vacacional"), work);
     m_vacation = radios(vacBox, new QHBoxLayout(vacBox), {QStringLiteral("15"), QStringLiteral("30")});
     f3->addRow(vacBox);
+    m_empresa = combo();
+    m_grupo = combo();
+    m_opcion = combo();
+    m_horario = combo();
+    f4->addRow(QStringLiteral("Empresa"), m_empresa);
+    f4->addRow(QStringLiteral("Grupo de Trabajo"), m_grupo);
+    f4->addRow(QStringLiteral("Dato Opcional "), m_opcion);
+    f4->addRow(QStringLiteral("Horario"), m_horario);
+    f4->addRow(QStringLiteral("Cargo"), addEdit(QStringLiteral("cargperson"), 42));
+    f4->addRow(QStringLiteral("Jefe Inmediato "), addEdit(QStringLiteral("supervisor"), kSupervisorLength));
+    m_fechaing = dateEdit();
+    f4->addRow(QStringLiteral("Fecha Ingreso"), m_fechaing);
+    auto *retiro = new QHBoxLayout;
+    m_fecharet = dateEdit();
+    m_grabarRetiro = new QCheckBox(QStringLiteral("Grabar Fecha Retiro"), work);
+    retiro->addWidget(m_fecharet);
+    retiro->addWidget(m_grabarRetiro);
+    f4->addRow(QStringLiteral("Fecha Retiro"), retiro);
     m_pages->addTab(work, QStringLiteral("Datos Laborales"));
 
     // The employee's terminal operations live on the fourth page, which stays disabled.

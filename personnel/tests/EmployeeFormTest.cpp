@@ -27,6 +27,8 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QAbstractButton>
+#include <QScreen>
+#include <QTabWidget>
 #include <QToolBar>
 
 using namespace velmor;
@@ -362,6 +364,41 @@ TEST_F(EmployeeFormTest, AnEmployeeWhoCannotBeReadIsNeverShown)
     db->exec("RENAME TABLE horario_aparte TO horario");
     browse.mNuevo();
     EXPECT_EQ(shown.shown(), 1);
+}
+
+// "Nuevo Personal" fits a 1366x768 desktop, whose panel and the window's title bar take
+// part of the screen the offscreen one gives whole: the form opens inside the free area and
+// what its layout needs, with a title bar, fits the free area such a desktop leaves. Every
+// page shows its texts whole.
+TEST_F(EmployeeFormTest, NuevoPersonalFitsA1366x768Desktop)
+{
+    // A desktop panel and a title bar with the window's borders, 40 px each.
+    constexpr int kPanel = 40;
+    constexpr int kTitleBar = 40;
+    TPERSONAL browse;
+    int opened = 0;
+    browse.setDialogRunner([&](QDialog &d) {
+        ++opened;
+        d.show();
+        QApplication::processEvents();
+        const QRect free = d.screen()->availableGeometry();
+        EXPECT_TRUE(free.contains(d.frameGeometry())) << d.frameGeometry().bottom() << " of " << free.bottom();
+        EXPECT_LE(d.minimumSizeHint().height() + kTitleBar, free.height() - kPanel)
+            << "needs " << d.minimumSizeHint().height() << " px";
+        auto *pages = d.findChild<QTabWidget *>();
+        ASSERT_NE(pages, nullptr);
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isTabEnabled(i))
+                continue;
+            pages->setCurrentIndex(i);
+            QApplication::processEvents();
+            EXPECT_THAT(test::cutTexts(d), testing::IsEmpty()) << pages->tabText(i).toStdString();
+        }
+        pages->setCurrentIndex(2);
+        EXPECT_THAT(screenshot(d, "Foredicionpersonal-laborales"), testing::IsEmpty());
+    });
+    browse.mNuevo();
+    EXPECT_EQ(opened, 1);
 }
 
 } // namespace
