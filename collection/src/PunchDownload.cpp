@@ -6,6 +6,7 @@
 #include "TONDRASIL.h"
 #include "TerminalRegister.h"
 
+#include "FileWrite.h"
 #include "db/DatabaseThread.h"
 #include "log/ErrorLog.h"
 #include "security/Scramble.h"
@@ -19,6 +20,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -108,33 +110,44 @@ private:
 
 namespace {
 
-bool writeWhole(const QString &path, const QByteArray &bytes)
+bool failed(QString *why, const QString &reason)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    if (why)
+        *why = reason;
+    return false;
 }
 
-// The text in the system's code page, written piece by piece; the file appears whole or not at all.
-bool writeText(const QString &path, const ResultTextSource &text)
+// The text in the system's code page, written piece by piece; the file appears whole or not
+// at all. False, with the reason in Spanish in `why`, when it could not be written.
+bool writeText(const QString &path, const ResultTextSource &text, QString *why)
 {
     constexpr qint64 kPiece = 256 * 1024;
+    if (QFileInfo(path).isDir())
+        return failed(why, fileErrorReason(EISDIR));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed(why, fileErrorReason(file, errno));
     QString piece;
     for (qint64 at = 0; at < text.size(); at += kPiece) {
         piece.clear();
-        if (!text.read(at, kPiece, piece))
-            return false;
+        if (!text.read(at, kPiece, piece)) {
+            file.cancelWriting();
+            return failed(why, QStringLiteral("no se pudo leer el archivo de resultados ")
+                                   + QString::fromLatin1(kResultFileName));
+        }
         const QByteArray bytes = toLegacyBytes(piece);
-        if (file.write(bytes) != bytes.size())
-            return false;
+        errno = 0;
+        if (file.write(bytes) != bytes.size()) {
+            const QString reason = fileErrorReason(file, errno);
+            file.cancelWriting();
+            return failed(why, reason);
+        }
     }
-    return file.commit();
+    errno = 0;
+    if (!file.commit())
+        return failed(why, fileErrorReason(file, errno));
+    return true;
 }
 
 QString rejectedText(const TerminalEntry &terminal, const QStringList &lines)
@@ -145,7 +158,7 @@ QString rejectedText(const TerminalEntry &terminal, const QStringList &lines)
 
 // Adds to the rejected-punches file the lines it does not hold yet: a clearing tried again
 // reads the same lines from the terminal again.
-bool keepRejected(const QString &path, const QStringList &lines)
+bool keepRejected(const QString &path, const QStringList &lines, QString *why)
 {
     QSet<QByteArray> held;
     {
@@ -162,7 +175,7 @@ bool keepRejected(const QString &path, const QStringList &lines)
             added << line;
         }
     }
-    return added.isEmpty() || appendDurably(path, added);
+    return added.isEmpty() || appendDurably(path, added, why);
 }
 
 ControllerBlock blockFor(const TerminalEntry &t)
@@ -227,19 +240,21 @@ TerminalLogClearer::Result QnLogClearer::clearLog(const TerminalEntry &terminal,
     return result;
 }
 
-bool appendDurably(const QString &path, const QStringList &lines)
+bool appendDurably(const QString &path, const QStringList &lines, QString *why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return failed(why, fileErrorReason(file, errno));
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += toLegacyBytes(line) + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return false;
+    errno = 0;
+    if (file.write(bytes) != bytes.size())
+        return failed(why, fileErrorReason(file, errno));
 #ifdef Q_OS_UNIX
     if (::fsync(file.handle()) != 0)
-        return false;
+        return failed(why, fileErrorReason(errno));
 #endif
     return true;
 }
@@ -361,8 +376,13 @@ DownloadOutcome PunchDownload::storeText(const TerminalEntry &terminal, const Re
         m_progress.begin(QStringLiteral("Grabando Marcaciones"), int(punches.size()));
         outcome.batches = insertAll(punches);
         const qsizetype lastCount = (punches.size() - 1) % kDownloadBatchRows + 1;
-        writeWhole(QStringLiteral("aver.txt"),
-                   traceStatement(punches.rows(punches.size() - lastCount, lastCount)).toUtf8());
+        // The last statement sent, kept for whoever looks into a download; a trace that
+        // cannot be written is told and the download goes on.
+        const QString trace = QFileInfo(QStringLiteral("aver.txt")).absoluteFilePath();
+        QString why;
+        if (!writeFileWhole(trace, traceStatement(punches.rows(punches.size() - lastCount, lastCount)).toUtf8(),
+                            &why))
+            msgStop(fileWriteFailure(trace, why));
     }
     m_progress.end();
     if (punches.unreadable()) {
@@ -616,9 +636,10 @@ void PunchDownload::clear(const TerminalEntry &terminal, const ResultTextSource 
     // it is kept in the rejected-punches file first, or the log stays on the terminal.
     if (!rejected.isEmpty()) {
         const QString path = QFileInfo(QString::fromLatin1(kRejectedPunchesFile)).absoluteFilePath();
-        if (!keepRejected(path, rejected)) {
-            keepLog(terminal, QStringLiteral("no se pudo guardar %1 marcaciones que no se pueden grabar en ")
-                                  .arg(rejected.size()) + path);
+        QString why;
+        if (!keepRejected(path, rejected, &why)) {
+            keepLog(terminal, QStringLiteral("no se guardaron %1 marcaciones que no se pueden grabar. ").arg(rejected.size())
+                                  + fileWriteFailure(path, why));
             return;
         }
         outcome.rejectedFile = path;
@@ -632,8 +653,10 @@ void PunchDownload::clear(const TerminalEntry &terminal, const ResultTextSource 
         return;
     }
     const QString backup = backupFileName(terminal.number, m_clock());
-    if (!writeText(backup, text)) {
-        keepLog(terminal, QStringLiteral("no se pudo escribir la copia ") + backup);
+    QString why;
+    if (!writeText(backup, text, &why)) {
+        keepLog(terminal, QStringLiteral("no se escribio la copia de las marcaciones. ")
+                              + fileWriteFailure(QFileInfo(backup).absoluteFilePath(), why));
         return;
     }
     outcome.backupFile = backup;

@@ -76,8 +76,8 @@ QString backupFileName(const QString &terminal, const QDateTime &when);
 inline constexpr const char *kRejectedPunchesFile = "MarcasRechazadas.txt";
 
 // Adds the lines to the file, each ended by CR LF, and has them on disk before it
-// returns; false when they could not all be written.
-bool appendDurably(const QString &path, const QStringList &lines);
+// returns; false, with the reason in Spanish in `why`, when they could not all be written.
+bool appendDurably(const QString &path, const QStringList &lines, QString *why = nullptr);
 
 struct DownloadOutcome {
     // Stopped: the server went away or took no more rows (batches say which, and how many

@@ -617,6 +617,40 @@ TEST_F(PunchDownloadTest, ARejectedFileThatCannotBeWrittenKeepsTheTerminalLog)
     EXPECT_TRUE(boxes.has("No se eliminaron las Marcaciones del Reloj PUERTA"));
 }
 
+// Each file a download writes, when a folder stands in its place, is told with its path and
+// the reason: the trace of the last statement does not keep the log, the rejected punches
+// and the backup do.
+TEST_F(PunchDownloadTest, AFileThatCannotBeWrittenIsToldWithItsPathAndTheReason)
+{
+    struct Case {
+        const char *file;
+        bool cleared;
+    };
+    for (const Case c : {Case{"aver.txt", true}, Case{kRejectedPunchesFile, false},
+                         Case{"001bak20140812-14-05.dat", false}}) {
+        SCOPED_TRACE(c.file);
+        const QString file = QString::fromLatin1(c.file);
+        server.withStore([](ZkTerminalStore &s) {
+            s.attLog.clear();
+            s.addPunch("7", {2014, 8, 2, 9, 30, 0});
+            s.addPunch("123456789", {2014, 8, 2, 9, 31, 0}); // no punch: kept in the rejected file
+        });
+        ASSERT_TRUE(QDir().mkdir(file));
+        boxes.clear();
+        const DownloadOutcome o = download(true);
+        EXPECT_EQ(o.cleared, c.cleared);
+        EXPECT_EQ(logSize(), c.cleared ? 0u : 2u);
+        const QString told = QStringLiteral("No se pudo escribir el archivo %1: el nombre es el de una carpeta")
+                                 .arg(QDir::current().absoluteFilePath(file));
+        EXPECT_TRUE(boxes.has(told)) << told.toStdString();
+        EXPECT_EQ(boxes.has(QStringLiteral("No se eliminaron las Marcaciones del Reloj PUERTA")), !c.cleared);
+        QDir().rmdir(file);
+        QFile::remove(QString::fromLatin1(kRejectedPunchesFile));
+        for (const QString &backup : backupFiles())
+            QFile::remove(backup);
+    }
+}
+
 TEST_F(PunchDownloadTest, APunchArrivingBeforeTheClearingKeepsTheLog)
 {
     punches(2);

@@ -95,7 +95,9 @@ QString fileWriteFailure(const QString &path, const QString &reason)
 bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *why)
 {
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir())
+    if (info.isDir()) // the file's own open would say so only in English
+        return failed(why, fileErrorReason(EISDIR));
+    if (info.exists() && !info.isFile())
         return writeDevice(path, bytes, why);
     // Unbuffered: a short write shows at write(), where a buffered one could pass unseen
     // at the flush of commit().

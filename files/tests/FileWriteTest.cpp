@@ -58,6 +58,7 @@ TEST(FileWrite, AFailedWriteKeepsTheEarlierFileAndSaysWhyInSpanish)
     const Case cases[] = {
         {"full device", full, "no queda espacio en el disco"},
         {"missing folder", dir.filePath("retirada/logo.jpg"), "la carpeta no existe"},
+        {"folder in its place", dir.path(), "el nombre es el de una carpeta"},
     };
     for (const Case &c : cases) {
         QString why;
