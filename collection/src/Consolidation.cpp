@@ -43,6 +43,11 @@ QString employeeKey(const QString &code)
 }
 
 namespace {
+// How long a statement on `db` waits for a lock another transaction holds.
+bool setLockWait(TModulo &db, int seconds)
+{
+    return db.QueryDATA(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(seconds));
+}
 
 // What became of each open raw punch, decided in order.
 enum class Decision : unsigned char { Taken, NotActive, InWindow, InAsiste };
@@ -241,6 +246,7 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     if (overlapped) {
         m_marker = std::make_unique<DatabaseThread>(m_db);
         m_later = std::make_unique<DatabaseThread>(m_db);
+        m_later->run([](TModulo &db) { return setLockWait(db, kHalvesLockWaitSeconds); });
     }
 
     QList<TakenPunch> batch;
@@ -368,6 +374,9 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
         m_values.clear();
     });
     if (m_store.transactional(QStringLiteral("asiste")) && m_store.transactional(QStringLiteral("fmarcas"))) {
+        // After a conflict the transaction is tried again on one connection: the halves'
+        // connections may have been waiting for each other.
+        bool halves = m_marker != nullptr;
         for (int attempt = 1;; ++attempt) {
             Written written;
             bool mayTryAgain = false;
@@ -379,8 +388,9 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
                     if (locked && !m_store.connectionLost())
                         m_store.unlockWrites();
                 });
-                if (m_marker) {
+                if (halves) {
                     written = writeAlongside(pending, mayTryAgain);
+                    halves = written == Written::Stored || !mayTryAgain;
                 } else {
                     written = writeTogether(pending, operatorCode) ? Written::Stored
                               : m_store.connectionLost()            ? Written::Lost
@@ -431,7 +441,7 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
             qsizetype dropped = 0;
             {
                 ErrorBoxBatch quiet;
-                if (!dropStoredMeanwhile(pending, operatorCode, outcome, dropped)) {
+                if (!dropStoredMeanwhile(pending, outcome, dropped)) {
                     if (m_store.connectionLost()) {
                         outcome.connectionLost = true;
                         return;
@@ -444,14 +454,21 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
             // A row refused for its own values: written piece by piece, where it is shown.
             if (!mayTryAgain && dropped == 0)
                 break;
+            // An attempt on three connections gives its values away: the next one sends
+            // those of the rows still to be written.
+            if (halves) {
+                m_values.clear();
+                for (const TakenPunch &p : std::as_const(pending))
+                    PunchStore::appendTakenValues(m_values, p, operatorCode);
+            }
         }
     }
     for (qsizetype at = 0; at < pending.size() && !outcome.stopped(); at += m_batchRows)
         writeBatch(pending.mid(at, m_batchRows), operatorCode, outcome);
 }
 
-bool Consolidation::dropStoredMeanwhile(QList<TakenPunch> &pending, const QString &operatorCode,
-                                        ConsolidationOutcome &outcome, qsizetype &dropped)
+bool Consolidation::dropStoredMeanwhile(QList<TakenPunch> &pending, ConsolidationOutcome &outcome,
+                                        qsizetype &dropped)
 {
     dropped = 0;
     const auto stored = m_store.inAsiste(pending);
@@ -475,11 +492,6 @@ bool Consolidation::dropStoredMeanwhile(QList<TakenPunch> &pending, const QStrin
     outcome.inWindow += int(dropped);
     markInAsiste(meanwhile, outcome);
     pending = std::move(rest);
-    if (m_marker) {
-        m_values.clear();
-        for (const TakenPunch &p : pending)
-            PunchStore::appendTakenValues(m_values, p, operatorCode);
-    }
     return true;
 }
 
@@ -499,6 +511,14 @@ bool beginAndWrite(PunchStore &store, Write write)
 
 Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pending, bool &mayTryAgain)
 {
+    // The halves' connections wait for no lock longer than the later half's does; the
+    // form's connection then waits as the server says again.
+    if (!m_store.connectionLost())
+        setLockWait(m_db, kHalvesLockWaitSeconds);
+    const auto usualWaits = qScopeGuard([this] {
+        if (!m_store.connectionLost())
+            m_db.QueryDATA(QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
+    });
     auto marked = m_marker->run([&pending](TModulo &db) {
         PunchStore marks(db);
         return beginAndWrite(marks, [&] { return marks.markTakenTogether(pending); });
@@ -632,7 +652,7 @@ void Consolidation::writeBatch(const QList<TakenPunch> &batch, const QString &op
             bool asked;
             {
                 ErrorBoxBatch recheck;
-                asked = dropStoredMeanwhile(rows, operatorCode, outcome, dropped);
+                asked = dropStoredMeanwhile(rows, outcome, dropped);
                 if (!asked && stopsTheRun(m_store.connectionLost(), m_store.refusesEveryRow(), outcome))
                     return;
                 recheck.forget();

@@ -110,8 +110,7 @@ private:
     // Takes out of `pending` the punches asiste holds now (another run stored them), counts
     // them as in asiste and marks their raw rows; false when the server could not be asked.
     // `dropped` tells how many went.
-    bool dropStoredMeanwhile(QList<TakenPunch> &pending, const QString &operatorCode, ConsolidationOutcome &outcome,
-                             qsizetype &dropped);
+    bool dropStoredMeanwhile(QList<TakenPunch> &pending, ConsolidationOutcome &outcome, qsizetype &dropped);
     void writeBatch(const QList<TakenPunch> &batch, const QString &operatorCode, ConsolidationOutcome &outcome);
     void reportTaken(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome);
     // Marks the raw rows whose punch is in asiste already.
@@ -121,6 +120,9 @@ private:
     static constexpr qsizetype kPieceRows = 5000;
     // A transaction of at least twice this many punches is inserted in two halves at once.
     static constexpr qsizetype kHalfRows = 500;
+    // The halves' connections wait this long for a lock: where they wait for each other,
+    // the server would end neither wait before its own time-out.
+    static constexpr int kHalvesLockWaitSeconds = 3;
 
     TModulo &m_db;
     PunchStore m_store;
