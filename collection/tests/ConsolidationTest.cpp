@@ -374,63 +374,64 @@ TEST_F(TwoStationsTest, APunchAnotherRunStoredMeanwhileCountsAsInAsiste)
     EXPECT_EQ(boxes.count("stop"), 0) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().front().text.toStdString());
 }
 
-// A transaction that meets a conflict (a deadlock or a lock wait that ran out, here on a
-// row of its later half once) is tried again whole: every raw row it marks has its row in
-// asiste.
+// A transaction that meets a conflict is tried again whole, and every raw row it marks
+// has its row in asiste:
+// - a deadlock, here once on a row of its later half;
+// - its two halves, which go into asiste on two connections at once, waiting for each
+//   other: where one waits for a lock the other holds (rows of deleted punches written
+//   again can make such locks while the server purges), neither wait would end before the
+//   server's lock wait time-out (50 s). Here every row of employees 2 (first half) and 6
+//   (later half) of the first transaction takes one lock: the run gives up on the halves
+//   soon and writes that transaction on one connection.
 TEST_F(TwoStationsTest, ATransactionTriedAgainAfterAConflictStoresEveryRowItMarks)
 {
+    struct Case {
+        const char *what;
+        QStringList setUp;
+        QStringList tearDown;
+    };
+    const Case cases[] = {
+        {"a deadlock once",
+         {"CREATE TABLE conflict_once (n INT) ENGINE=MEMORY", "INSERT INTO conflict_once VALUES (1)",
+          "CREATE TRIGGER asiste_conflicts BEFORE INSERT ON asiste FOR EACH ROW BEGIN"
+          " IF NEW.codpersona = '00000006' AND (SELECT n FROM conflict_once) = 1 THEN"
+          " UPDATE conflict_once SET n = 0;"
+          " SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found';"
+          " END IF; END"},
+         {"DROP TRIGGER asiste_conflicts", "DROP TABLE conflict_once"}},
+        {"halves waiting for each other",
+         {"CREATE TABLE held (k INT PRIMARY KEY, n INT) ENGINE=InnoDB",
+          "CREATE TRIGGER asiste_holds BEFORE INSERT ON asiste FOR EACH ROW BEGIN"
+          " IF NEW.codpersona IN ('00000002', '00000006') THEN"
+          " INSERT INTO held VALUES (1, 1) ON DUPLICATE KEY UPDATE n = n + 1;"
+          " END IF; END"},
+         {"DROP TRIGGER asiste_holds", "DROP TABLE held"}},
+    };
     NoProgress quiet;
     const ConsolidationOutcome alone = consolidate(*modulo, quiet);
     const QStringList one = stored();
-    reset();
-    db->exec("CREATE TABLE conflict_once (n INT) ENGINE=MEMORY");
-    db->exec("INSERT INTO conflict_once VALUES (1)");
-    db->exec("CREATE TRIGGER asiste_conflicts BEFORE INSERT ON asiste FOR EACH ROW BEGIN"
-             " IF NEW.codpersona = '00000006' AND (SELECT n FROM conflict_once) = 1 THEN"
-             " UPDATE conflict_once SET n = 0;"
-             " SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found';"
-             " END IF; END");
-    const ConsolidationOutcome again = consolidate(*modulo, quiet);
-    db->exec("DROP TRIGGER asiste_conflicts");
-    db->exec("DROP TABLE conflict_once");
-    EXPECT_EQ(again.taken, alone.taken);
-    EXPECT_EQ(again.failed, 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas f LEFT JOIN asiste a ON a.codpersona = f.codperson"
-                    " AND a.fecha = f.fecha AND a.hora = f.hora WHERE f.verificado = 'X' AND a.codpersona IS NULL"),
-              0)
-        << "raw rows marked taken without their row in asiste";
-    EXPECT_TRUE(stored() == one) << "asiste and the marks as one run leaves them";
-    EXPECT_EQ(boxes.count("stop"), 0);
-}
-
-// The two halves of a transaction go into asiste on two connections at once: where one
-// waits for a lock the other holds (as rows of deleted punches written again can make
-// them, while the server purges), the run's own connections would wait for each other
-// until the server's lock wait time-out (50 s) ran out. Here every row of employees 2
-// (first half) and 6 (later half) of the first transaction takes one lock: the run gives
-// up on the halves soon and writes that transaction on one connection.
-TEST_F(TwoStationsTest, HalvesThatWaitForEachOtherAreWrittenOnOneConnection)
-{
-    NoProgress quiet;
-    const ConsolidationOutcome alone = consolidate(*modulo, quiet);
-    const QStringList one = stored();
-    reset();
-    db->exec("CREATE TABLE held (k INT PRIMARY KEY, n INT) ENGINE=InnoDB");
-    db->exec("CREATE TRIGGER asiste_holds BEFORE INSERT ON asiste FOR EACH ROW BEGIN"
-             " IF NEW.codpersona IN ('00000002', '00000006') THEN"
-             " INSERT INTO held VALUES (1, 1) ON DUPLICATE KEY UPDATE n = n + 1;"
-             " END IF; END");
-    QElapsedTimer clock;
-    clock.start();
-    const ConsolidationOutcome again = consolidate(*modulo, quiet);
-    const qint64 elapsed = clock.elapsed();
-    db->exec("DROP TRIGGER asiste_holds");
-    db->exec("DROP TABLE held");
-    EXPECT_EQ(again.taken, alone.taken);
-    EXPECT_EQ(again.failed, 0);
-    EXPECT_TRUE(stored() == one) << "asiste and the marks as one run leaves them";
-    EXPECT_EQ(boxes.count("stop"), 0);
-    EXPECT_LT(elapsed, 25000) << "the run's connections waited for each other until the server gave up";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        boxes.clear();
+        for (const QString &statement : c.setUp)
+            db->exec(statement);
+        QElapsedTimer clock;
+        clock.start();
+        const ConsolidationOutcome again = consolidate(*modulo, quiet);
+        const qint64 elapsed = clock.elapsed();
+        for (const QString &statement : c.tearDown)
+            db->exec(statement);
+        EXPECT_EQ(again.taken, alone.taken);
+        EXPECT_EQ(again.failed, 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas f LEFT JOIN asiste a ON a.codpersona = f.codperson"
+                        " AND a.fecha = f.fecha AND a.hora = f.hora WHERE f.verificado = 'X' AND a.codpersona IS NULL"),
+                  0)
+            << "raw rows marked taken without their row in asiste";
+        EXPECT_TRUE(stored() == one) << "asiste and the marks as one run leaves them";
+        EXPECT_EQ(boxes.count("stop"), 0);
+        EXPECT_LT(elapsed, 25000) << "the run's connections waited for each other until the server gave up";
+    }
 }
 
 TEST_F(TwoStationsTest, TwoRunsAtOnceTakeEachPunchOnceWithoutABox)
