@@ -35,10 +35,10 @@ std::size_t neededSize(const std::uint8_t *head, std::size_t size, ondrasil::Ima
 }
 
 // The file of `size` bytes that starts with `bytes` and goes on with 0xFF. One buffer
-// holds every input's file: a new one for each input
-// would be mapped and released again (the sanitizer's allocator maps every block over
-// 128 KiB on its own), which took most of an input's time. Its bytes past the file's end
-// are poisoned, so a read past the end is seen as with a buffer of its own.
+// holds every input's file: a new one for each input would be mapped and released again
+// (the sanitizer's allocator maps every block over 128 KiB on its own), which took most
+// of an input's time. Its bytes past the file's end are poisoned, so a read past the end
+// is seen as with a buffer of its own.
 const std::vector<std::uint8_t> &fileOf(const std::uint8_t *bytes, std::size_t length, std::size_t size)
 {
     static std::vector<std::uint8_t> buffer;
@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::uint8_t *bytes = size > 0 ? data + 1 : data;
     const std::size_t length = size > 0 ? size - 1 : 0;
     const std::size_t needed = choice & 2 ? neededSize(bytes, length, layout) : 0;
-    const std::vector<std::uint8_t> &file = fileOf(bytes, length, needed <= kLongestPadded ? std::max(length, needed) : length);
+    const std::vector<std::uint8_t> &file =
+        fileOf(bytes, length, needed <= kLongestPadded ? std::max(length, needed) : length);
     std::unique_ptr<EnrolImage> image;
     if (EnrolImage::fromFile(file, layout, image) != 1 || !image)
         return 0;
