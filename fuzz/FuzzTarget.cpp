@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmor::fuzz {
 
 namespace {
 
-// The files this process wrote, removed when it ends.
+// The files this process wrote, removed with their folder when it ends.
 class InputFiles {
 public:
     static InputFiles &instance()
@@ -33,6 +34,7 @@ public:
         for (const std::string &path : m_paths)
             std::remove(path.c_str());
         m_paths.clear();
+        ::rmdir(inputFolder().c_str());
     }
 
 private:
@@ -42,11 +44,32 @@ private:
 
 } // namespace
 
+std::string workFolder()
+{
+    static const std::string folder = [] {
+        const char *given = std::getenv("TMPDIR");
+        if (given && *given)
+            return std::string(given);
+        if (::access("/dev/shm", W_OK | X_OK) == 0)
+            return std::string("/dev/shm");
+        return std::string("/tmp");
+    }();
+    return folder;
+}
+
+std::string inputFolder()
+{
+    static const std::string folder = [] {
+        const std::string made = workFolder() + "/velmor-fuzz-" + std::to_string(::getpid());
+        ::mkdir(made.c_str(), 0700);
+        return made;
+    }();
+    return folder;
+}
+
 std::string writeInputFile(const char *name, const std::uint8_t *data, std::size_t size)
 {
-    const char *folder = std::getenv("TMPDIR");
-    const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/velmor-fuzz-" +
-                             std::to_string(::getpid()) + "-" + name;
+    const std::string path = inputFolder() + "/" + name;
     InputFiles::instance().add(path);
     if (std::FILE *file = std::fopen(path.c_str(), "wb")) {
         if (size > 0)

@@ -44,8 +44,15 @@ private:
     std::size_t m_at = 0;
 };
 
-// A file of this process holding `bytes`, for parsers that read files; replaced on every
-// call, and removed when the process ends.
+// The folder the targets' files go in: $TMPDIR when set, else /dev/shm when it can be
+// written (memory: no input waits for a disk), else /tmp.
+std::string workFolder();
+
+// The folder of this process's files in the work folder, made at the first call.
+std::string inputFolder();
+
+// A file named `name` in this process's folder holding `bytes`, for parsers that read
+// files; replaced on every call, and removed when the process ends.
 std::string writeInputFile(const char *name, const std::uint8_t *data, std::size_t size);
 
 } // namespace velmor::fuzz

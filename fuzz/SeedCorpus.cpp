@@ -116,8 +116,11 @@ void usbFiles(const QString &work)
         const QByteArray name = QFile::encodeName(path);
         colour ? QW_USBWriteAllEnrollDataToFile_Color(0, name.constData(), 0)
                : QW_USBWriteAllEnrollDataToFile(0, name.constData());
-        seed("usbenrolfile", colour ? "colour" : "plain", {static_cast<std::uint8_t>(colour ? 1 : 0)},
-             toBytes(fileBytes(path)));
+        // The file without the 0xFF bytes at its end, which the target puts back.
+        QByteArray file = fileBytes(path);
+        while (file.endsWith('\xff'))
+            file.chop(1);
+        seed("usbenrolfile", colour ? "colour" : "plain", {static_cast<std::uint8_t>(colour ? 3 : 2)}, toBytes(file));
     }
 }
 

@@ -14,8 +14,6 @@
 #include "ui/MessageService.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -76,21 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         file = "[agente]\nsondeo=" + values.at(0).toUtf8() + "\nespera=" + values.at(1).toUtf8() +
                "\n[estacion]\nserie=" + values.at(2).toUtf8() + "\nnombre=" + values.at(3).toUtf8() + "\n";
     }
-    const std::string written = fuzz::writeInputFile("velnremote.ini", reinterpret_cast<const std::uint8_t *>(file.constData()),
-                                                     static_cast<std::size_t>(file.size()));
-    // The agent reads the file of its working folder: a folder of this process holding it,
-    // a new one each time (the settings reader keeps files it has read by their path).
-    static int run = 0;
-    const QString folder = QString::fromStdString(written) + QStringLiteral(".%1.d").arg(++run);
-    QDir().mkpath(folder);
-    const QString ini = QDir(folder).filePath(QStringLiteral("velnremote.ini"));
-    QFile::remove(ini);
-    QFile::copy(QString::fromStdString(written), ini);
-
+    // The agent reads the file of its working folder: the folder of this process's files.
+    fuzz::writeInputFile("velnremote.ini", reinterpret_cast<const std::uint8_t *>(file.constData()),
+                         static_cast<std::size_t>(file.size()));
+    const QString folder = QString::fromStdString(fuzz::inputFolder());
     const AgentSettings settings = readAgentSettings(folder);
     const StationIdentity identity = stationIdentity(folder);
-    QFile::remove(ini);
-    QDir().rmdir(folder);
 
     if (settings.pollMs <= 0 || settings.settleMs <= 0)
         fault("an interval that is not positive", QString(), QString::number(std::min(settings.pollMs, settings.settleMs)));

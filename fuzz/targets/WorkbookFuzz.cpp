@@ -8,15 +8,15 @@
 #include "WorkbookReadBack.h"
 #include "exports/Workbook.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QXmlStreamReader>
+
+#include <unzip.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <memory>
 
 namespace {
 
@@ -36,20 +36,35 @@ QString cellName(int row, int column)
     return letters + QString::number(row + 1);
 }
 
-// A member of the workbook, by unzip; nothing when unzip could not be run at all (a busy
-// machine), which says nothing of the workbook.
-std::optional<QByteArray> member(const QString &book, const QString &name)
+// A member of the workbook, read whole by the zip reader in this process (an unzip
+// program per member cost more than the writing): the book must open as a zip, hold the
+// member and give it whole, its checksum matching.
+QByteArray member(const QString &book, const QString &name)
 {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), book, name});
-    if (!unzip.waitForFinished(30000) || unzip.exitStatus() != QProcess::NormalExit)
-        return std::nullopt;
-    if (unzip.exitCode() != 0)
-        fault(QStringLiteral("%1 cannot be read from the workbook: unzip ended with %2, %3")
+    const QByteArray path = QFile::encodeName(book);
+    const std::unique_ptr<void, int (*)(unzFile)> zip(unzOpen64(path.constData()), unzClose);
+    if (!zip)
+        fault(QStringLiteral("the workbook is no zip file"));
+    if (unzLocateFile(zip.get(), name.toUtf8().constData(), 1) != UNZ_OK)
+        fault(name + QStringLiteral(" is not in the workbook"));
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzOpenCurrentFile(zip.get()) != UNZ_OK)
+        fault(name + QStringLiteral(" cannot be opened in the workbook"));
+    QByteArray bytes;
+    char piece[65536];
+    int read = 0;
+    while ((read = unzReadCurrentFile(zip.get(), piece, sizeof piece)) > 0)
+        bytes.append(piece, read);
+    const int closed = unzCloseCurrentFile(zip.get()); // checks the checksum of a member read whole
+    if (read < 0 || closed != UNZ_OK || static_cast<ZPOS64_T>(bytes.size()) != info.uncompressed_size)
+        fault(QStringLiteral("%1 cannot be read from the workbook: read %2, closed %3, %4 of %5 bytes")
                   .arg(name)
-                  .arg(unzip.exitCode())
-                  .arg(QString::fromLocal8Bit(unzip.readAllStandardError())));
-    return unzip.readAllStandardOutput();
+                  .arg(read)
+                  .arg(closed)
+                  .arg(bytes.size())
+                  .arg(info.uncompressed_size));
+    return bytes;
 }
 
 QStringList sharedStrings(const QByteArray &xml)
@@ -97,10 +112,10 @@ Cells sheetCells(const QByteArray &xml, const QStringList &strings)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace velmor;
-    static int argc = 1;
-    static char name[] = "fuzz_workbook";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv); // for the reading back
+    // The writer builds each book in a temporary folder of its own: that folder goes where
+    // the book goes, in memory when the machine has it.
+    static const bool tempInWorkFolder = qputenv("TMPDIR", QByteArray::fromStdString(fuzz::workFolder()));
+    (void)tempInWorkFolder;
     fuzz::FuzzInput input(data, size);
     const int columns = input.byte() % 4 + 1;
     const int headerChoice = input.byte() % 4;
@@ -138,12 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 expected.insert(cellName(row, c), r.at(c));
         ++row;
     }
-    const auto stringsXml = expected.isEmpty() ? std::optional<QByteArray>(QByteArray())
-                                               : member(book, QStringLiteral("xl/sharedStrings.xml"));
-    const auto sheetXml = member(book, QStringLiteral("xl/worksheets/sheet1.xml"));
-    if (!stringsXml || !sheetXml)
-        return 0;
-    const Cells read = sheetCells(*sheetXml, sharedStrings(*stringsXml));
+    const QByteArray stringsXml = expected.isEmpty() ? QByteArray() : member(book, QStringLiteral("xl/sharedStrings.xml"));
+    const Cells read = sheetCells(member(book, QStringLiteral("xl/worksheets/sheet1.xml")), sharedStrings(stringsXml));
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         if (read.value(it.key()) != it.value())
             fault(QStringLiteral("cell %1: written \"%2\", read \"%3\"").arg(it.key(), it.value(), read.value(it.key())));

@@ -9,7 +9,7 @@ VELMOR_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6sql6-odbc libqt6sql6-sqlite qt6-translations-l10n
   mariadb-server mariadb-client libmariadb-dev
   unixodbc unixodbc-dev odbc-mariadb
-  libxlsxwriter-dev libfreetype-dev fonts-dejavu-core libudev-dev libsodium-dev libfprint-2-dev libglib2.0-dev
+  libxlsxwriter-dev libminizip-dev libfreetype-dev fonts-dejavu-core libudev-dev libsodium-dev libfprint-2-dev libglib2.0-dev
   dbview sqlite3 poppler-utils unzip
 )
 

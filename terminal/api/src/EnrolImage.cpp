@@ -43,6 +43,11 @@ EnrolImage::EnrolImage(ImageLayout layout)
         m_freeGlyphs.insert(m_freeGlyphs.end(), n);
 }
 
+EnrolImage::EnrolImage(ImageLayout layout, FromFile)
+    : m_layout(layout), m_glyphUsers(kImageGlyphs, 0), m_glyphCode(kImageGlyphs, 0)
+{
+}
+
 std::int32_t EnrolImage::fromFile(const std::vector<std::uint8_t> &file, ImageLayout layout,
                                   std::unique_ptr<EnrolImage> &image)
 {
@@ -55,7 +60,7 @@ std::int32_t EnrolImage::fromFile(const std::vector<std::uint8_t> &file, ImageLa
     const std::size_t needed = records + kUserTableSize + glyphTableSize(layout) + kNameTableSize;
     if (templates + passwords + cards == 0 || file.size() < needed)
         return QW_ERR_TRANSFER;
-    auto loaded = std::make_unique<EnrolImage>(layout);
+    std::unique_ptr<EnrolImage> loaded(new EnrolImage(layout, FromFile{}));
     auto at = file.begin() + static_cast<std::ptrdiff_t>(kImageHeadSize);
     auto take = [&at](std::vector<std::uint8_t> &into, std::size_t n) {
         into.assign(at, at + static_cast<std::ptrdiff_t>(n));
@@ -67,7 +72,6 @@ std::int32_t EnrolImage::fromFile(const std::vector<std::uint8_t> &file, ImageLa
     take(loaded->m_users, kUserTableSize);
     take(loaded->m_glyphs, glyphTableSize(layout));
     take(loaded->m_names, kNameTableSize);
-    loaded->m_freeGlyphs.clear();
     loaded->indexUsers();
     image = std::move(loaded);
     return QW_OK;

@@ -103,6 +103,10 @@ public:
     bool write(std::ostream &out, std::int32_t tailKind) const;
 
 private:
+    // An image whose records and tables are all taken from a file: nothing is filled first.
+    struct FromFile {};
+    EnrolImage(ImageLayout layout, FromFile);
+
     std::optional<std::size_t> userIndex(std::uint32_t enrolNumber) const;
     void indexUsers();
     void advanceFirstUnused();
