@@ -193,9 +193,11 @@ TEST_F(SchemaUpgradeTest, OlderTablesGoToInnoDBWheneverTheServerTakesThem)
     EXPECT_EQ(engine("zkdown"), "MyISAM");
     EXPECT_EQ(count("SELECT COUNT(*) FROM zkdown"), 2);
     EXPECT_EQ(report.failedTables, (QStringList{"personal", "zkdown"}));
-    for (const TableSpec &t : schemaTables())
-        if (t.tableName() != "zkdown")
+    for (const TableSpec &t : schemaTables()) {
+        if (t.tableName() != "zkdown") {
             EXPECT_EQ(engine(t.tableName()), "InnoDB") << t.name;
+        }
+    }
     QStringList stops;
     for (const auto &b : boxes.boxes())
         if (b.kind == "stop")
