@@ -335,6 +335,10 @@ void downloadRounds(benchmark::State &state)
         state.SkipWithError("no emulated terminal");
         return;
     }
+    // The emulated terminal lives in this process: its first large read makes the memory of
+    // the set and of the frame for the first time, which no later read pays and which is no
+    // work of either side. One read outside the rounds, so the first round does not carry it.
+    libraryRead(downloadTerminal().terminal);
     int round = 0;
     for (auto _ : state) {
         if (!runRound("download and insert", g_downloadRounds, bench::floorFirst(round++), timeTheDownload,

@@ -42,14 +42,29 @@ Bytes encodePacket(const Packet &packet)
 
 Bytes encodeTcpFrame(const Packet &packet)
 {
-    const Bytes body = encodePacket(packet);
-    Bytes out(kTcpPrefixSize + body.size());
-    std::memcpy(out.data(), kTcpMagic, sizeof kTcpMagic);
-    const auto length = static_cast<std::uint32_t>(body.size());
-    for (int i = 0; i < 4; ++i)
-        out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((length >> (8 * i)) & 0xFF);
-    std::memcpy(out.data() + kTcpPrefixSize, body.data(), body.size());
+    Bytes out;
+    appendTcpFrame(out, packet);
     return out;
+}
+
+void appendTcpFrame(Bytes &out, const Packet &packet)
+{
+    const std::size_t start = out.size();
+    const std::size_t length = kHeaderSize + packet.data.size();
+    const std::size_t needed = start + kTcpPrefixSize + length;
+    if (out.capacity() < needed)
+        out.reserve(std::max(needed, out.capacity() * 2)); // frames added one by one stay amortised
+    out.insert(out.end(), std::begin(kTcpMagic), std::end(kTcpMagic));
+    putU32(out, static_cast<std::uint32_t>(length));
+    const std::size_t at = out.size();
+    putU16(out, packet.command);
+    putU16(out, 0);
+    putU16(out, packet.session);
+    putU16(out, packet.reply);
+    out.insert(out.end(), packet.data.begin(), packet.data.end());
+    const std::uint16_t sum = checksum(out.data() + at, length);
+    out[at + 2] = static_cast<std::uint8_t>(sum & 0xFF);
+    out[at + 3] = static_cast<std::uint8_t>(sum >> 8);
 }
 
 DecodeStatus decodePacket(const std::uint8_t *bytes, std::size_t size, Packet &out)

@@ -86,13 +86,22 @@ const std::uint8_t *requestBytes(DataSet set)
     return kAttRequest;
 }
 
-Bytes withSize(Bytes body)
+// A set is built in place: room for its 4-byte size first, the entries behind it, then
+// the size filled in (a set of a large log is tens of megabytes: one pass, no copy).
+Bytes startSet(std::size_t expectedBody)
 {
     Bytes out;
-    out.reserve(4 + body.size());
-    putU32(out, static_cast<std::uint32_t>(body.size()));
-    out.insert(out.end(), body.begin(), body.end());
+    out.reserve(4 + expectedBody);
+    putU32(out, 0);
     return out;
+}
+
+Bytes finishSet(Bytes set)
+{
+    const auto size = static_cast<std::uint32_t>(set.size() - 4);
+    for (int i = 0; i < 4; ++i)
+        set[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((size >> (8 * i)) & 0xFF);
+    return set;
 }
 
 // The entries of a fixed-size set, or nothing when the set is malformed.
@@ -123,33 +132,34 @@ std::optional<DataSet> dataSetFromRequest(const Bytes &request)
 
 Bytes buildUserSet(const std::vector<UserEntry> &users)
 {
-    Bytes body;
-    body.reserve(users.size() * kUserEntrySize);
+    Bytes set = startSet(users.size() * kUserEntrySize);
     for (const UserEntry &u : users)
-        putUserEntry(body, u);
-    return withSize(std::move(body));
+        putUserEntry(set, u);
+    return finishSet(std::move(set));
 }
 
 Bytes buildAttSet(const std::vector<AttEntry> &entries)
 {
-    Bytes body;
-    body.reserve(entries.size() * kAttEntrySize);
+    Bytes set = startSet(entries.size() * kAttEntrySize);
     for (const AttEntry &e : entries)
-        putAttEntry(body, e);
-    return withSize(std::move(body));
+        putAttEntry(set, e);
+    return finishSet(std::move(set));
 }
 
 Bytes buildTemplateSet(const std::vector<TemplateEntry> &templates)
 {
-    Bytes body;
+    std::size_t expected = 0;
+    for (const TemplateEntry &t : templates)
+        expected += 6 + t.data.size();
+    Bytes set = startSet(expected);
     for (const TemplateEntry &t : templates) {
-        putU16(body, static_cast<std::uint16_t>(t.data.size() + 6));
-        putU16(body, t.sn);
-        body.push_back(t.finger);
-        body.push_back(t.flag);
-        body.insert(body.end(), t.data.begin(), t.data.end());
+        putU16(set, static_cast<std::uint16_t>(t.data.size() + 6));
+        putU16(set, t.sn);
+        set.push_back(t.finger);
+        set.push_back(t.flag);
+        set.insert(set.end(), t.data.begin(), t.data.end());
     }
-    return withSize(std::move(body));
+    return finishSet(std::move(set));
 }
 
 std::optional<std::vector<UserEntry>> parseUserSet(const Bytes &set)

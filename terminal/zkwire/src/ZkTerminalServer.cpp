@@ -344,13 +344,26 @@ void ZkTerminalServer::queue(Session &s, const Packet &packet, int delayMs, bool
                              bool closeAfter)
 {
     record(s, false, packet);
-    const Bytes wire = s.transport == Transport::Tcp ? encodeTcpFrame(packet) : encodePacket(packet);
     const auto now = Clock::now();
     auto due = now + std::chrono::milliseconds(delayMs);
     // Nothing may slip between the pieces of a split frame.
     if (s.splitUntil > now && due < s.splitUntil)
         due = s.splitUntil;
-    if (split && s.transport == Transport::Tcp && wire.size() > 1) {
+    const bool tcp = s.transport == Transport::Tcp;
+    if (tcp && !split && due <= now && !s.dead) {
+        // Straight into what the connection has to send: the data frame of a large read is
+        // tens of megabytes, copied once.
+        appendTcpFrame(s.out, packet);
+        flushTcp(s);
+        if (closeAfter && !s.dead) {
+            s.closing = true;
+            if (s.out.empty())
+                closeSession(s);
+        }
+        return;
+    }
+    const Bytes wire = tcp ? encodeTcpFrame(packet) : encodePacket(packet);
+    if (split && tcp && wire.size() > 1) {
         const std::size_t cuts[] = {0, std::min<std::size_t>(5, wire.size() - 1), (wire.size() + 5) / 2, wire.size()};
         for (int i = 0; i < 3; ++i) {
             if (cuts[i + 1] <= cuts[i])

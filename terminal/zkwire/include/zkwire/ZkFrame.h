@@ -42,6 +42,8 @@ std::uint16_t checksum(const std::uint8_t *packet, std::size_t size);
 Bytes encodePacket(const Packet &packet);
 // Prefix and packet, ready for a TCP stream.
 Bytes encodeTcpFrame(const Packet &packet);
+// The same frame added to the end of `out`, in one copy of the packet's data.
+void appendTcpFrame(Bytes &out, const Packet &packet);
 
 // TooShort: fewer bytes than a header; Incomplete: a stream reader holds no whole packet yet.
 enum class DecodeStatus { Ok, TooShort, BadChecksum, Incomplete };
