@@ -45,7 +45,9 @@ std::string dottedDecimal(const std::string &host)
         const int value = std::stoi(part);
         if (value > 255)
             return {};
-        out += (field ? "." : "") + std::to_string(value);
+        if (field)
+            out += '.';
+        out += std::to_string(value);
         start = dot + 1;
     }
     return out;
