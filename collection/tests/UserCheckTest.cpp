@@ -110,6 +110,15 @@ protected:
         return out;
     }
 
+    // Multiple mode with only the terminal grid's row `row` selected.
+    static void selectOnlyInMultipleMode(TChequeousuarios &form, int row)
+    {
+        form.multiple()->setChecked(true);
+        form.terminalView()->clearSelection();
+        form.terminalView()->selectionModel()->select(form.terminalView()->model()->index(row, 0),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
     ZkTerminalServer server;
     QString address;
     ProgramVariables saved;
@@ -211,10 +220,7 @@ TEST_F(UserCheck, OneRowSelectedInMultipleModeIsRemovedAsInMultipleMode)
         ASSERT_TRUE(form.lConectado);
         if (!c.onTerminal)
             server.withStore([](ZkTerminalStore &s) { s.removeUser(s.userById("3")->sn); });
-        form.multiple()->setChecked(true);
-        form.terminalView()->clearSelection();
-        form.terminalView()->selectionModel()->select(form.terminalView()->model()->index(2, 0),
-                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selectOnlyInMultipleMode(form, 2);
         boxes.clear();
         boxes.answer(true);
         form.mAnular();
@@ -243,10 +249,7 @@ TEST_F(UserCheck, ARemovalLogThatCannotBeWrittenIsTold)
     form.mVerificar();
     form.mConectar();
     ASSERT_TRUE(form.lConectado);
-    form.multiple()->setChecked(true);
-    form.terminalView()->clearSelection();
-    form.terminalView()->selectionModel()->select(form.terminalView()->model()->index(2, 0),
-                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selectOnlyInMultipleMode(form, 2);
     boxes.clear();
     boxes.answer(true);
     form.mAnular();
