@@ -202,9 +202,9 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
             const PeriodTables tables{*his->roster, *schedules, *holidays, *concepts};
             d.rows = processEmployee(employees->at(qsizetype(i)), range, std::move(his->punches), tables);
             if (together) {
-                // The batched write takes the values alone: the rows are freed here, not
+                // The batched write takes the texts alone: the rows are freed here, not
                 // on the writer's thread.
-                d.params = dayRowParams(d.rows);
+                d.texts = dayRowTexts(d.rows);
                 d.rows = {};
             }
             return d;
@@ -222,7 +222,7 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
         }
         punches.release(index);
         if (together) {
-            batch.add(e.code, std::move(d.params));
+            batch.add(e.code, d.texts);
             if (batch.rows >= kBatchRows)
                 storeBatch(batch, range, result);
         } else {
@@ -294,19 +294,19 @@ int PeriodRun::defaultWorkerThreads()
     return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
 }
 
-void PeriodRun::Batch::add(const QString &employee, QVariantList &&days)
+void PeriodRun::Batch::add(const QString &employee, const RowTexts &days)
 {
     employees.append(employee);
-    rows += days.size() / bp::ColumnCount;
+    rows += days.rows();
     ends.append(rows);
-    params.append(std::move(days));
+    texts.appendRows(days);
 }
 
 void PeriodRun::Batch::clear()
 {
     employees.clear();
     ends.clear();
-    params.clear();
+    texts = RowTexts(bp::ColumnCount);
     rows = 0;
 }
 
@@ -319,7 +319,7 @@ void PeriodRun::storeBatch(Batch &batch, const PeriodRange &range, Result &resul
     {
         // A refused batch is retried employee by employee, where each failure is shown.
         ErrorBoxBatch quiet;
-        stored = store.replaceDaysOf(batch.employees, range.first, range.last, batch.params);
+        stored = store.replaceDaysOf(batch.employees, range.first, range.last, batch.texts);
     }
     if (stored) {
         result.employees += int(batch.employees.size());
@@ -329,7 +329,7 @@ void PeriodRun::storeBatch(Batch &batch, const PeriodRange &range, Result &resul
             const qsizetype to = batch.ends.at(i);
             ErrorBoxBatch quiet;
             if (store.replaceDaysOf({batch.employees.at(i)}, range.first, range.last,
-                                    batch.params.mid(from * bp::ColumnCount, (to - from) * bp::ColumnCount))) {
+                                    batch.texts.mid(from, to - from))) {
                 ++result.employees;
             } else if (stopsTheRun(result)) {
                 break;

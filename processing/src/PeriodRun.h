@@ -63,10 +63,10 @@ private:
     // The new rows of consecutive employees, replaced in one transaction.
     struct Batch {
         QStringList employees;
-        QList<qsizetype> ends; // end of each employee's rows in `params` (in rows)
-        QVariantList params;   // the statement values of the rows, row after row
+        QList<qsizetype> ends; // end of each employee's rows in `texts` (in rows)
+        RowTexts texts{bp::ColumnCount}; // the rows as they are sent, row after row
         qsizetype rows = 0;
-        void add(const QString &employee, QVariantList &&days);
+        void add(const QString &employee, const RowTexts &days);
         void clear();
     };
     // Rows of one transaction: every commit is a disk flush, so many employees share one.
@@ -81,7 +81,7 @@ private:
     struct EmployeeDays {
         bool punchesRead = true; // false: his punches are not known, he is not rebuilt
         QList<DayRow> rows;
-        QVariantList params; // the rows' statement values, for the batched write
+        RowTexts texts;      // the rows as they are sent, for the batched write
     };
 
     void storeBatch(Batch &batch, const PeriodRange &range, Result &result);

@@ -45,28 +45,53 @@ QString rowPlaceholders()
 
 } // namespace
 
+namespace {
+
+// Each value of a day row as it is stored, in table order: `text(value)`, or `whole(number)`
+// for comseguro. The date is an SQL date, the other numbers have four decimals, a null
+// text is one blank.
+template <typename Text, typename Whole>
+void storedValues(const DayRow &row, Text &&text, Whole &&whole)
+{
+    static const QString blank = QStringLiteral(" ");
+    for (int c = 0; c < bp::ColumnCount; ++c) {
+        const QString &v = row.v[c];
+        if (c == bp::fecha)
+            text(sqlDate(row.day));
+        else if (c == bp::comseguro)
+            whole(qlonglong(v.toDouble()));
+        else if (isNumberColumn(bp::Column(c)))
+            text(QString::number(v.toDouble(), 'f', 4));
+        else
+            text(v.isNull() ? blank : v);
+    }
+}
+
+} // namespace
+
 QVariantList dayRowParams(const QList<DayRow> &rows, qsizetype first, qsizetype count)
 {
     if (count < 0 || first + count > rows.size())
         count = rows.size() - first;
     QVariantList params;
     params.reserve(count * bp::ColumnCount);
-    const QString blank = QStringLiteral(" ");
-    for (qsizetype i = first; i < first + count; ++i) {
-        const DayRow &row = rows.at(i);
-        for (int c = 0; c < bp::ColumnCount; ++c) {
-            const QString &v = row.v[c];
-            if (c == bp::fecha)
-                params.append(sqlDate(row.day));
-            else if (c == bp::comseguro)
-                params.append(qlonglong(v.toDouble()));
-            else if (isNumberColumn(bp::Column(c)))
-                params.append(QString::number(v.toDouble(), 'f', 4));
-            else
-                params.append(v.isNull() ? blank : v);
-        }
-    }
+    for (qsizetype i = first; i < first + count; ++i)
+        storedValues(
+            rows.at(i), [&params](const QString &text) { params.append(text); },
+            [&params](qlonglong number) { params.append(number); });
     return params;
+}
+
+RowTexts dayRowTexts(const QList<DayRow> &rows)
+{
+    RowTexts texts(bp::ColumnCount);
+    // Most values are a blank or a short code.
+    texts.reserve(rows.size() * bp::ColumnCount, rows.size() * bp::ColumnCount * 3);
+    for (const DayRow &row : rows)
+        storedValues(
+            row, [&texts](const QString &text) { texts.append(text); },
+            [&texts](qlonglong number) { texts.appendUtf8(QByteArray::number(number)); });
+    return texts;
 }
 
 std::optional<QList<PeriodEmployee>> PeriodStore::employees(const PeriodFilter &filter)
@@ -220,13 +245,13 @@ bool PeriodStore::transactional()
     return *m_transactional;
 }
 
-bool PeriodStore::insertRows(const char *verb, const QVariantList &rowParams)
+bool PeriodStore::insertRows(const char *verb, const RowTexts &rows)
 {
-    if (rowParams.isEmpty())
+    if (rows.isEmpty())
         return true;
     const QString sql = QStringLiteral("%1 INTO bpdata (%2) VALUES %3")
                             .arg(QLatin1String(verb), bpdataColumns().join(QLatin1Char(',')), rowPlaceholders());
-    return m_db.QueryBULK(sql, bp::ColumnCount, rowParams);
+    return m_db.QueryBULK(sql, rows);
 }
 
 bool PeriodStore::deleteRange(const QStringList &employees, const QDate &first, const QDate &last)
@@ -249,11 +274,11 @@ bool PeriodStore::deleteRange(const QStringList &employees, const QDate &first, 
 bool PeriodStore::replaceDaysOf(const QStringList &employees, const QDate &first, const QDate &last,
                                 const QList<DayRow> &rows)
 {
-    return replaceDaysOf(employees, first, last, dayRowParams(rows));
+    return replaceDaysOf(employees, first, last, dayRowTexts(rows));
 }
 
 bool PeriodStore::replaceDaysOf(const QStringList &employees, const QDate &first, const QDate &last,
-                                const QVariantList &rowParams)
+                                const RowTexts &newRows)
 {
     if (employees.isEmpty())
         return true;
@@ -261,7 +286,7 @@ bool PeriodStore::replaceDaysOf(const QStringList &employees, const QDate &first
     return m_db.transaction([&] {
         if (!m_db.begin())
             return false;
-        if (!deleteRange(employees, first, last) || !insertRows("INSERT", rowParams)) {
+        if (!deleteRange(employees, first, last) || !insertRows("INSERT", newRows)) {
             m_db.rollback();
             return false;
         }
@@ -276,7 +301,7 @@ bool PeriodStore::replaceDays(const QString &employee, const QDate &first, const
         return replaceDaysOf({employee}, first, last, rows);
     // Without transactions: the new rows replace the old ones of their days first; only
     // then are the days of the range that got no new row removed.
-    if (!rows.isEmpty() && !insertRows("REPLACE", dayRowParams(rows)))
+    if (!rows.isEmpty() && !insertRows("REPLACE", dayRowTexts(rows)))
         return false;
     QString sql = QStringLiteral("DELETE FROM bpdata WHERE codigo = ? AND fecha >= ? AND fecha <= ?");
     QVariantList params = {employee, sqlDate(first), sqlDate(last)};

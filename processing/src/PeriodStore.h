@@ -5,6 +5,7 @@
 
 #include "DayRow.h"
 #include "PeriodCore.h"
+#include "db/RowTexts.h"
 
 #include <QDate>
 #include <QList>
@@ -60,9 +61,9 @@ public:
     // of them are replaced, or none. `rows` holds the new rows of every one of them.
     bool replaceDaysOf(const QStringList &employees, const QDate &first, const QDate &last,
                        const QList<DayRow> &rows);
-    // The same with the new rows as their statement values (`dayRowParams`).
+    // The same with the new rows as they are sent (`dayRowTexts`).
     bool replaceDaysOf(const QStringList &employees, const QDate &first, const QDate &last,
-                       const QVariantList &rowParams);
+                       const RowTexts &newRows);
 
     // Whether `bpdata` keeps transactions (asked once).
     bool transactional();
@@ -75,7 +76,7 @@ private:
     std::optional<QList<PeriodPunch>> punchRows(const QString &sql, const QVariantList &params);
     // One statement of one row of values, run for every row at once (each row's 145
     // values bound, whatever the number of rows).
-    bool insertRows(const char *verb, const QVariantList &rowParams);
+    bool insertRows(const char *verb, const RowTexts &rows);
     bool deleteRange(const QStringList &employees, const QDate &first, const QDate &last);
 
     TModulo &m_db;
@@ -84,5 +85,7 @@ private:
 
 // The statement parameters of day rows, in table order: `count` rows from `first`, or all.
 QVariantList dayRowParams(const QList<DayRow> &rows, qsizetype first = 0, qsizetype count = -1);
+// The same values as the client sends them, every row.
+RowTexts dayRowTexts(const QList<DayRow> &rows);
 
 } // namespace velmor

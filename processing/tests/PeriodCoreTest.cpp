@@ -1,4 +1,5 @@
 #include "PeriodCore.h"
+#include "PeriodStore.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -398,3 +399,22 @@ TEST(PeriodCore, GroupingGivesOrdinalsAndWorkingDays)
 }
 
 } // namespace
+
+TEST(PeriodCore, RowsAreSentAsTheTextsOfTheirStatementValues)
+{
+    Fixture f;
+    f.employee.name = QStringLiteral("NÚÑEZ O'BRIEN, JOSÉ");
+    f.roster = {rosterDay(1, "08:00", "17:00", "08:00", "01")};
+    const QList<DayRow> rows = f.run(kFullDay);
+    ASSERT_EQ(rows.size(), 7);
+    const RowTexts texts = dayRowTexts(rows);
+    ASSERT_EQ(texts.rows(), rows.size());
+    EXPECT_EQ(texts.toValues(), RowTexts::fromValues(bp::ColumnCount, dayRowParams(rows)).toValues());
+    const auto sent = [&](int row, bp::Column c) { return QString::fromUtf8(texts.text(row * bp::ColumnCount + c)); };
+    EXPECT_EQ(sent(0, bp::fecha), "2014-09-08");
+    EXPECT_EQ(sent(0, bp::nombre), "NÚÑEZ O'BRIEN, JOSÉ");
+    EXPECT_EQ(sent(0, bp::sueldot), "1500.0000");
+    EXPECT_EQ(sent(0, bp::comseguro), "0");
+    EXPECT_EQ(sent(1, bp::codesc1), "ESC01");
+    EXPECT_EQ(sent(0, bp::tft), " ") << "an empty text is sent as a blank";
+}

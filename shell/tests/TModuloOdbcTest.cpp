@@ -1,4 +1,5 @@
 #include "db/ConnectionFile.h"
+#include "db/RowTexts.h"
 #include "db/TModulo.h"
 #include "PrivateServer.h"
 #include "RecordingMessages.h"
@@ -52,6 +53,12 @@ TEST(TModuloOdbc, RunsStatementsThroughADataSourceName)
                             {"00000124", "2009-08-12 15:00:00", "00000125", "2009-08-12 16:00:00"}));
     EXPECT_EQ(m.affectedRows(), 2);
     EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM punch").toInt(), 3);
+    EXPECT_TRUE(m.QueryBULK("INSERT INTO punch VALUES (?, ?)",
+                            RowTexts::fromValues(2, {"00000126", "2009-08-12 17:00:00", "00000127", QVariant()})));
+    EXPECT_EQ(m.affectedRows(), 2);
+    EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM punch WHERE code > '00000125' AND (at IS NULL OR HOUR(at) = 17)")
+                  .toInt(),
+              2);
     m.QueryDATA("DELETE FROM punch WHERE code <> '00000123'");
 
     EXPECT_TRUE(m.QuerySELECT("SELECT * FROM missing").isEmpty());

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using namespace velmor;
 
@@ -422,4 +423,58 @@ TEST_F(TModuloTest, BulkRowsAreBoundAsArraysAndKeepAllOrNoneInATransaction)
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(m.QueryDATA("UPDATE item SET name = ? WHERE id = ?", {QStringLiteral("v%1").arg(i), 11}));
     EXPECT_EQ(m.QueryVALUE("SELECT name FROM item WHERE id = 11").toString(), "v2");
+}
+
+TEST_F(TModuloTest, RowsSentAsTheirTextsStoreWhatTheirValuesStore)
+{
+    TModulo m;
+    const QString insert = QStringLiteral("INSERT INTO item (id, name, born) VALUES (?, ?, ?)");
+    // Texts that need escaping or more than one byte, empty and NULL values, a number.
+    const QVariantList values = {10, QStringLiteral("O'Brien'); DROP TABLE item; --"), "2014-08-12",
+                                 11, QStringLiteral("Núñez ÑANDÚ 日本"), QVariant(),
+                                 12, QString(""), QVariant(),
+                                 13, QVariant(), "2009-08-12"};
+    ASSERT_TRUE(m.QueryBULK(insert, 3, values));
+    const QString read = QStringLiteral("SELECT id - ?, name, born, name IS NULL FROM item WHERE id >= ? ORDER BY id");
+    const Rows expected = m.QuerySELECT(read, {10, 10});
+    ASSERT_EQ(expected.size(), 4);
+
+    struct Case {
+        const char *name;
+        int offset;
+        std::function<RowTexts(const QVariantList &)> texts;
+    };
+    const std::vector<Case> cases = {
+        {"made at once", 100, [](const QVariantList &v) { return RowTexts::fromValues(3, v); }},
+        {"joined: rows without NULL before rows with one", 200,
+         [](const QVariantList &v) {
+             RowTexts t = RowTexts::fromValues(3, v, 0, 1);
+             t.appendRows(RowTexts::fromValues(3, v, 1));
+             return t;
+         }},
+        {"joined: rows with NULL before rows without", 300,
+         [](const QVariantList &v) {
+             RowTexts t = RowTexts::fromValues(3, v, 0, 3);
+             t.appendRows(RowTexts::fromValues(3, v, 3));
+             return t;
+         }},
+        {"cut from more rows", 400,
+         [](const QVariantList &v) {
+             RowTexts t = RowTexts::fromValues(3, v + v);
+             return t.mid(4, 4);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantList shifted = values;
+        for (qsizetype i = 0; i < shifted.size(); i += 3)
+            shifted[i] = shifted[i].toInt() + c.offset;
+        const RowTexts texts = c.texts(shifted);
+        ASSERT_EQ(texts.rows(), 4);
+        EXPECT_EQ(texts.toValues().at(5), QVariant());
+        EXPECT_TRUE(m.QueryBULK(insert, texts));
+        EXPECT_EQ(m.affectedRows(), 4);
+        EXPECT_EQ(m.QuerySELECT(read, {10 + c.offset, 10 + c.offset}), expected);
+    }
+    EXPECT_EQ(boxes.boxes().size(), 0);
 }

@@ -41,45 +41,47 @@ bool arrayBindingOffered(MYSQL *mysql)
     return !(server & CLIENT_MYSQL) && (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32));
 }
 
-// The values of rows [first, first + count) in column arrays, as the client reads them.
+// Rows [first, first + count) of row texts in column arrays, as the client reads them.
 class ColumnArrays {
 public:
+    // The arrays point into `rows`, which outlives them.
+    ColumnArrays(const RowTexts &rows, qsizetype first, qsizetype count) { point(rows, first, count); }
+    // The values' texts, made and kept by the arrays.
     ColumnArrays(int columns, const QVariantList &values, qsizetype first, qsizetype count)
-        : m_pointers(columns), m_lengths(columns), m_indicators(columns), m_binds(columns)
+        : m_made(RowTexts::fromValues(columns, values, first, count))
     {
-        std::vector<std::pair<qsizetype, qsizetype>> spans; // offset, length in m_text
-        spans.reserve(count * columns);
+        point(m_made, 0, m_made.rows());
+    }
+    ColumnArrays(const ColumnArrays &) = delete;
+    ColumnArrays &operator=(const ColumnArrays &) = delete;
+    MYSQL_BIND *binds() { return m_binds.data(); }
+
+private:
+    void point(const RowTexts &rows, qsizetype first, qsizetype count)
+    {
+        const int columns = rows.columns();
+        m_pointers.assign(std::size_t(columns), std::vector<char *>(std::size_t(count)));
+        m_lengths.assign(std::size_t(columns), std::vector<unsigned long>(std::size_t(count)));
         bool nulls = false;
-        for (qsizetype r = first; r < first + count; ++r)
-            for (int c = 0; c < columns; ++c) {
-                const QVariant &v = values.at(r * columns + c);
-                if (v.isNull()) {
-                    nulls = true;
-                    spans.emplace_back(-1, 0);
-                    continue;
-                }
-                const QByteArray utf8 = v.toString().toUtf8();
-                spans.emplace_back(m_text.size(), utf8.size());
-                m_text.append(utf8);
-            }
-        for (int c = 0; c < columns; ++c) {
-            m_pointers[c].resize(count);
-            m_lengths[c].resize(count);
-            if (nulls)
-                m_indicators[c].assign(count, STMT_INDICATOR_NONE);
-        }
         static char empty = 0;
+        char *text = const_cast<char *>(rows.data()); // the client only reads the values
         for (qsizetype r = 0; r < count; ++r)
             for (int c = 0; c < columns; ++c) {
-                const auto &[offset, length] = spans[r * columns + c];
-                if (offset < 0) {
+                const qsizetype value = (first + r) * columns + c;
+                if (rows.isNull(value)) {
+                    if (!nulls) {
+                        m_indicators.assign(std::size_t(columns),
+                                            std::vector<char>(std::size_t(count), STMT_INDICATOR_NONE));
+                        nulls = true;
+                    }
                     m_pointers[c][r] = &empty;
                     m_indicators[c][r] = STMT_INDICATOR_NULL;
-                } else {
-                    m_pointers[c][r] = m_text.data() + offset;
+                    continue;
                 }
-                m_lengths[c][r] = static_cast<unsigned long>(length);
+                m_pointers[c][r] = text ? text + rows.offset(value) : &empty;
+                m_lengths[c][r] = static_cast<unsigned long>(rows.text(value).size());
             }
+        m_binds.resize(std::size_t(columns));
         for (int c = 0; c < columns; ++c) {
             MYSQL_BIND &b = m_binds[c];
             std::memset(&b, 0, sizeof b);
@@ -89,10 +91,8 @@ public:
             b.u.indicator = nulls ? m_indicators[c].data() : nullptr;
         }
     }
-    MYSQL_BIND *binds() { return m_binds.data(); }
 
-private:
-    QByteArray m_text;
+    RowTexts m_made;
     std::vector<std::vector<char *>> m_pointers;
     std::vector<std::vector<unsigned long>> m_lengths;
     std::vector<std::vector<char>> m_indicators;
@@ -124,14 +124,18 @@ bool arrayBindingAvailable(const QSqlDatabase &db)
     return mysql && arrayBindingOffered(mysql);
 }
 
-ArrayInsertResult runForEveryRow(QSqlDatabase db, const QString &statement, int columns, const QVariantList &values)
+namespace {
+
+// Runs `statement` for `rows` rows, their arrays made by `arraysFrom(first row, count)`.
+template <typename ArraysFrom>
+ArrayInsertResult runArrays(QSqlDatabase db, const QString &statement, int columns, qsizetype rows,
+                            ArraysFrom arraysFrom)
 {
     ArrayInsertResult result;
     MYSQL *mysql = nativeHandle(db);
     if (!mysql || columns <= 0 || !arrayBindingOffered(mysql))
         return result; // Unsupported
     result.kind = ArrayInsertResult::Kind::Done;
-    const qsizetype rows = values.size() / columns;
     if (rows == 0)
         return result;
     MYSQL_STMT *stmt = mysql_stmt_init(mysql);
@@ -151,19 +155,16 @@ ArrayInsertResult runForEveryRow(QSqlDatabase db, const QString &statement, int 
         return result;
     }
     // The first request is small, so that the server starts at once; the arrays of each
-    // next request are built on another thread while the server runs the current one (both
-    // only read `values`).
+    // next request are built on another thread while the server runs the current one.
     const qsizetype rowsPerRequest = std::max<qsizetype>(1, kValuesPerRequest / columns);
     const qsizetype firstRows = std::max<qsizetype>(1, kFirstRequestValues / columns);
-    auto arraysFrom = [&](qsizetype at, qsizetype count) {
-        return std::make_unique<ColumnArrays>(columns, values, at, std::min(count, rows - at));
-    };
-    std::unique_ptr<ColumnArrays> arrays = arraysFrom(0, firstRows);
+    auto arraysOf = [&](qsizetype at, qsizetype count) { return arraysFrom(at, std::min(count, rows - at)); };
+    std::unique_ptr<ColumnArrays> arrays = arraysOf(0, firstRows);
     for (qsizetype at = 0, count = std::min(firstRows, rows); at < rows; at += count, count = rowsPerRequest) {
         const qsizetype next = at + count;
         std::future<std::unique_ptr<ColumnArrays>> following;
         if (next < rows)
-            following = std::async(std::launch::async, arraysFrom, next, rowsPerRequest);
+            following = std::async(std::launch::async, arraysOf, next, rowsPerRequest);
         unsigned int size = static_cast<unsigned int>(std::min(count, rows - at));
         if (mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &size) || mysql_stmt_bind_param(stmt, arrays->binds())
             || mysql_stmt_execute(stmt))
@@ -174,6 +175,24 @@ ArrayInsertResult runForEveryRow(QSqlDatabase db, const QString &statement, int 
     }
     mysql_stmt_close(stmt);
     return result;
+}
+
+} // namespace
+
+ArrayInsertResult runForEveryRow(QSqlDatabase db, const QString &statement, int columns, const QVariantList &values)
+{
+    // Both only read `values`.
+    return runArrays(db, statement, columns, columns > 0 ? values.size() / columns : 0,
+                     [&values, columns](qsizetype at, qsizetype count) {
+                         return std::make_unique<ColumnArrays>(columns, values, at, count);
+                     });
+}
+
+ArrayInsertResult runForEveryRow(QSqlDatabase db, const QString &statement, const RowTexts &rows)
+{
+    return runArrays(db, statement, rows.columns(), rows.rows(), [&rows](qsizetype at, qsizetype count) {
+        return std::make_unique<ColumnArrays>(rows, at, count);
+    });
 }
 
 } // namespace velmor

@@ -5,6 +5,8 @@
 // any other source (ODBC, a MySQL server without array binding) says so, and the caller
 // sends its rows another way.
 
+#include "RowTexts.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -29,5 +31,7 @@ QString lastStatementInfo(const QSqlDatabase &db);
 
 // Runs `statement` for each row of `values` (`columns` values a row, row after row).
 ArrayInsertResult runForEveryRow(QSqlDatabase db, const QString &statement, int columns, const QVariantList &values);
+// The same for rows already in the client's form.
+ArrayInsertResult runForEveryRow(QSqlDatabase db, const QString &statement, const RowTexts &rows);
 
 } // namespace velmor

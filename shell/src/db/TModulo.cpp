@@ -308,7 +308,22 @@ bool TModulo::QueryBULK(const QString &statement, int columns, const QVariantLis
     startRequest();
     if (!lConnected && !fConectar())
         return false;
-    const ArrayInsertResult r = runForEveryRow(oDataSource(), statement, columns, values);
+    return bulkEnded(runForEveryRow(oDataSource(), statement, columns, values), statement, columns,
+                     [&values] { return values; });
+}
+
+bool TModulo::QueryBULK(const QString &statement, const RowTexts &rows)
+{
+    startRequest();
+    if (!lConnected && !fConectar())
+        return false;
+    return bulkEnded(runForEveryRow(oDataSource(), statement, rows), statement, rows.columns(),
+                     [&rows] { return rows.toValues(); });
+}
+
+bool TModulo::bulkEnded(const ArrayInsertResult &r, const QString &statement, int columns,
+                        const std::function<QVariantList()> &valuesOf)
+{
     switch (r.kind) {
     case ArrayInsertResult::Kind::Done:
         m_lastFailed = false;
@@ -322,6 +337,7 @@ bool TModulo::QueryBULK(const QString &statement, int columns, const QVariantLis
     }
     if (!m_kept)
         m_kept = std::make_unique<QSqlQuery>();
+    const QVariantList values = valuesOf();
     int affected = 0;
     for (qsizetype at = 0; columns > 0 && at + columns <= values.size(); at += columns) {
         if (!run(*m_kept, statement, values.mid(at, columns), "QueryBULK", true)) {

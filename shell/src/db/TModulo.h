@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -21,6 +22,8 @@ class QSqlQuery;
 namespace velmor {
 
 using Rows = QList<QVariantList>;
+class RowTexts;
+struct ArrayInsertResult;
 
 class TModulo {
 public:
@@ -51,6 +54,7 @@ public:
     // (row after row), all in one request where the server offers array binding, else row
     // by row. A failure stops at its row: run it inside a transaction to keep all or none.
     bool QueryBULK(const QString &statement, int columns, const QVariantList &values);
+    bool QueryBULK(const QString &statement, const RowTexts &rows);
     void mDesconectar();
     bool fCheckConexion();
     bool fCheckConeccion();
@@ -134,6 +138,10 @@ private:
     // Every failure of a statement, bulk request, transaction start or commit: logged, and
     // the connection is made again by the next call.
     void failed(const QString &text, int number, const QString &code, const char *procedure);
+    // A bulk request's outcome; `values` (made only when needed) are sent row by row where
+    // the server has no array binding.
+    bool bulkEnded(const ArrayInsertResult &result, const QString &statement, int columns,
+                   const std::function<QVariantList()> &values);
     void failed(const QSqlError &error, const char *procedure);
     void startRequest();
     void logStatementError(const QString &text, int number, const char *procedure);
