@@ -37,7 +37,8 @@ QList<TerminalUser> terminalList()
 {
     QList<TerminalUser> users;
     for (int i = 1; i <= kUsers; ++i)
-        users.append(TerminalUser{code(i % 3 == 0 ? kEmployees + i : i * 3), QStringLiteral("USUARIO %1").arg(i), false});
+        users.append(
+            TerminalUser{code(i % 3 == 0 ? kEmployees + i : i * 3), QStringLiteral("USUARIO %1").arg(i), false, {}});
     return users;
 }
 
@@ -67,7 +68,7 @@ void hashJoin(benchmark::State &state)
             const auto hit = byCode.constFind(u.code);
             if (hit != byCode.constEnd())
                 s[*hit].found = true;
-            joined.append(TerminalUser{u.code, u.name, hit != byCode.constEnd()});
+            joined.append(TerminalUser{u.code, u.name, hit != byCode.constEnd(), u.id});
         }
         benchmark::DoNotOptimize(joined);
     }
