@@ -184,25 +184,26 @@ void PeriodStore::dropStagedPunches()
 
 std::optional<QList<PeriodPunch>> PeriodStore::punchRows(const QString &sql, const QVariantList &params)
 {
-    const Rows rows = m_db.QuerySELECT(sql, params);
-    if (m_db.lastFailed())
-        return std::nullopt;
+    // Each row is made into its punch as it is read, in the order of kPunchColumns.
     QList<PeriodPunch> out;
-    out.reserve(rows.size());
-    for (const QVariantList &r : rows) {
+    const bool read = m_db.QueryEACH(sql, params, [&out](const RowValues &r) {
+        if (out.isEmpty() && r.resultSize() > 0)
+            out.reserve(r.resultSize());
         PeriodPunch p;
-        p.codsoc = valueText(r[0]);
-        p.person = valueText(r[1]);
-        p.date = valueDate(r[2]);
-        p.time = valueText(r[3]);
-        p.ordinal = r[4].toInt();
-        p.type = valueText(r[5]);
-        p.rosterFlag = valueText(r[6]);
-        p.name = valueText(r[7]);
-        p.state = valueText(r[8]);
-        p.terminal = valueText(r[9]);
-        out.append(p);
-    }
+        p.codsoc = r.text(0);
+        p.person = r.text(1);
+        p.date = r.date(2);
+        p.time = r.text(3);
+        p.ordinal = r.integer(4);
+        p.type = r.text(5);
+        p.rosterFlag = r.text(6);
+        p.name = r.text(7);
+        p.state = r.text(8);
+        p.terminal = r.text(9);
+        out.append(std::move(p));
+    });
+    if (!read)
+        return std::nullopt;
     return out;
 }
 

@@ -3,9 +3,11 @@
 #include "PrivateServer.h"
 #include "db/TModulo.h"
 #include "ui/Progress.h"
+#include "worktables/RowFields.h"
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -273,6 +275,78 @@ TEST_F(PeriodStoreTest, ARangeReadFromTheWorkTableReadsEachOfItsPunchesOnce)
     EXPECT_EQ(range->first().person, QStringLiteral("00001101"));
     EXPECT_EQ(range->last().person, QStringLiteral("00001110"));
     EXPECT_LE(read, range->size() + 2) << "rows read for a range of " << range->size() << " punches";
+    store.dropStagedPunches();
+}
+
+namespace {
+// Every value of the punches, a null text marked apart from an empty one.
+QStringList flattened(const QList<PeriodPunch> &punches)
+{
+    QStringList out;
+    const auto text = [&out](const QString &t) { out << (t.isNull() ? QStringLiteral("<null>") : t); };
+    for (const PeriodPunch &p : punches) {
+        for (const QString *t : {&p.codsoc, &p.person, &p.time, &p.type, &p.rosterFlag, &p.name, &p.state, &p.terminal})
+            text(*t);
+        out << (p.date.isValid() ? p.date.toString(Qt::ISODate) : QStringLiteral("<no date>"))
+            << QString::number(p.ordinal);
+    }
+    return out;
+}
+
+// The punches of a statement as the rows of QuerySELECT give them.
+QList<PeriodPunch> selectedPunches(TModulo &m, const QString &sql, const QVariantList &params)
+{
+    QList<PeriodPunch> out;
+    for (const QVariantList &r : m.QuerySELECT(sql, params)) {
+        PeriodPunch p;
+        p.codsoc = valueText(r[0]);
+        p.person = valueText(r[1]);
+        p.date = valueDate(r[2]);
+        p.time = valueText(r[3]);
+        p.ordinal = r[4].toInt();
+        p.type = valueText(r[5]);
+        p.rosterFlag = valueText(r[6]);
+        p.name = valueText(r[7]);
+        p.state = valueText(r[8]);
+        p.terminal = valueText(r[9]);
+        out.append(p);
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(PeriodStoreTest, PunchesReadRowByRowHoldTheValuesOfTheirRowsAsQuerySelectGivesThem)
+{
+    // An older table may hold NULLs; names with accents, empty values, a punch ordinal.
+    db->exec("ALTER TABLE asiste MODIFY nombre CHAR(30) NULL, MODIFY equipo CHAR(3) NULL");
+    TModulo modulo;
+    ASSERT_TRUE(modulo.QueryDATA(
+        "INSERT INTO asiste (codsoc, codpersona, fecha, hora, tordenac, tipo, tareo, nombre, estado, equipo)"
+        " VALUES (?,?,?,?,?,?,?,?,?,?),(?,?,?,?,?,?,?,?,?,?)",
+        {QStringLiteral("ÑANDÚ"), "00000001", "2014-09-13", "09:00:00", 3, "01", "S", QStringLiteral("Peña Núñez, José €"),
+         "", QVariant(), "", "00000002", "2014-09-13", "", 0, "", "", QVariant(), " ", ""}));
+    PeriodStore store(modulo);
+    const auto read = store.punches({}, kMonday.addDays(-1), kSunday.addDays(1));
+    ASSERT_TRUE(store.stagePunches({}, kMonday.addDays(-1), kSunday.addDays(1)));
+    const auto staged = store.stagedPunches(QStringLiteral("00000001"), QStringLiteral("00000002"));
+    ASSERT_TRUE(read && staged);
+    const QString columns = QStringLiteral("a.codsoc, a.codpersona, a.fecha, a.hora, a.tordenac, a.tipo, a.tareo,"
+                                           " a.nombre, a.estado, a.equipo");
+    const QList<PeriodPunch> selected = selectedPunches(
+        modulo,
+        QStringLiteral("SELECT %1 FROM asiste a JOIN personal p ON p.codperson = a.codpersona WHERE p.activo = 'S'"
+                       " AND a.fecha >= ? AND a.fecha <= ? AND a.control <> 'XX' ORDER BY a.codpersona, a.fecha, a.hora")
+            .arg(columns),
+        {"2014-09-07", "2014-09-15"});
+    ASSERT_EQ(selected.size(), 27);
+    EXPECT_EQ(flattened(*read), flattened(selected));
+    EXPECT_EQ(flattened(*staged), flattened(selected));
+    const auto accented = std::find_if(read->begin(), read->end(), [](const PeriodPunch &p) { return p.ordinal == 3; });
+    ASSERT_NE(accented, read->end());
+    EXPECT_EQ(accented->name, QStringLiteral("Peña Núñez, José €"));
+    EXPECT_EQ(accented->codsoc, QStringLiteral("ÑANDÚ"));
+    EXPECT_TRUE(accented->terminal.isNull());
+    EXPECT_EQ(boxes.count("stop"), 0);
     store.dropStagedPunches();
 }
 

@@ -90,3 +90,66 @@ TEST_F(CalendarStoreTest, AFailedQueryGivesNoValue)
 }
 
 } // namespace
+
+namespace {
+// Every value of the days, a null text marked apart from an empty one.
+QStringList flattened(const QList<RosterDay> &days)
+{
+    QStringList out;
+    const auto text = [&out](const QString &t) { out << (t.isNull() ? QStringLiteral("<null>") : t); };
+    for (const RosterDay &d : days) {
+        text(d.person);
+        out << (d.date.isValid() ? d.date.toString(Qt::ISODate) : QStringLiteral("<no date>"));
+        for (int i = 0; i < 8; ++i) {
+            text(d.ing[i]);
+            text(d.sal[i]);
+            text(d.codesc[i]);
+            text(d.codcic[i]);
+            text(d.codmat[i]);
+            text(d.codsec[i]);
+        }
+        for (const QString *t : {&d.horas, &d.horario, &d.estado, &d.tft, &d.tet})
+            text(*t);
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(CalendarStoreTest, TheRosterReadRowByRowHoldsTheValuesOfItsRowsAsQuerySelectGivesThem)
+{
+    // An older table may hold NULLs; codes with accents, blanks and empty values.
+    db->exec("CREATE TABLE tareos_kept LIKE tareos");
+    db->exec("INSERT INTO tareos_kept SELECT * FROM tareos");
+    db->exec("ALTER TABLE tareos MODIFY ing2 CHAR(5) NULL, MODIFY codcic2 CHAR(7) NULL, MODIFY tet VARCHAR(5) NULL");
+    TModulo modulo;
+    ASSERT_TRUE(modulo.QueryDATA(
+        "INSERT INTO tareos (codperson, fecha, ing1, sal1, ing2, horario, codesc1, codcic1, codcic2, codmat1, codsec1,"
+        " tft, tet) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?),(?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        {"0000000ñ", "2014-09-10", "08:00", "17:00", QVariant(), "01", QStringLiteral("ÁÉÍ"), "", QVariant(),
+         QStringLiteral("Müñoz"), " 7", "", QVariant(), " 8", "2014-09-11", "", "", "", "", "", "", "", "", "", " ",
+         QStringLiteral("€")}));
+    CalendarStore store(modulo);
+    const QDate first(2014, 9, 1), last(2014, 9, 30);
+    const auto all = store.roster(first, last);
+    const auto range = store.roster(first, last, QStringLiteral(" 8"), QStringLiteral("00000002"));
+    ASSERT_TRUE(all && range);
+    const QStringList columns = RosterDay::columns();
+    const QString select = QStringLiteral("SELECT %1 FROM tareos WHERE fecha >= ? AND fecha <= ?%2 ORDER BY codperson, fecha");
+    const RosterSet allRows = RosterSet::fromRows(
+        columns, modulo.QuerySELECT(select.arg(columns.join(", "), QString()), {"2014-09-01", "2014-09-30"}));
+    const RosterSet rangeRows = RosterSet::fromRows(
+        columns, modulo.QuerySELECT(select.arg(columns.join(", "), " AND codperson BETWEEN ? AND ?"),
+                                    {"2014-09-01", "2014-09-30", " 8", "00000002"}));
+    EXPECT_EQ(all->all().size(), 5);
+    EXPECT_EQ(flattened(all->all()), flattened(allRows.all()));
+    EXPECT_EQ(range->all().size(), 4);
+    EXPECT_EQ(flattened(range->all()), flattened(rangeRows.all()));
+    const RosterDay *accented = all->find(QStringLiteral("0000000Ñ"), QDate(2014, 9, 10));
+    ASSERT_NE(accented, nullptr) << "found by the server's key";
+    EXPECT_EQ(accented->codmat[0], QStringLiteral("Müñoz"));
+    EXPECT_TRUE(accented->ing[1].isNull());
+    EXPECT_FALSE(accented->codcic[0].isNull());
+    EXPECT_EQ(boxes.count("stop"), 0);
+    db->exec("DROP TABLE tareos");
+    db->exec("RENAME TABLE tareos_kept TO tareos");
+}

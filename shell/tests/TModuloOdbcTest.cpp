@@ -47,6 +47,15 @@ TEST(TModuloOdbc, RunsStatementsThroughADataSourceName)
     EXPECT_EQ(rows[0][0].toString(), "00000123");
     EXPECT_EQ(rows[0][1].toDateTime(), QDateTime(QDate(2009, 8, 12), QTime(14, 5)));
     EXPECT_EQ(m.QueryVALUE("SELECT DATABASE()").toString(), db.name());
+    // Rows handed one by one come from the driver's values, as QuerySELECT has them.
+    QStringList each;
+    EXPECT_TRUE(m.QueryEACH("SELECT code, at, NULL FROM punch", {}, [&](const RowValues &row) {
+        each << row.text(0) << row.text(1) << row.text(2);
+        EXPECT_EQ(row.date(1), QDate(2009, 8, 12));
+        EXPECT_TRUE(row.isNull(2));
+    }));
+    EXPECT_EQ(each, (QStringList{"00000123", "2009-08-12 14:05:00", QString()}));
+    EXPECT_EQ(m.lastColumns(), (QStringList{"code", "at", "NULL"}));
 
     // No array binding through ODBC: the rows go one by one, the same rows.
     EXPECT_TRUE(m.QueryBULK("INSERT INTO punch VALUES (?, ?)", 2,
@@ -65,6 +74,10 @@ TEST(TModuloOdbc, RunsStatementsThroughADataSourceName)
     EXPECT_EQ(boxes.count("stop"), 1);
     EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM punch").toInt(), 1) << "reconnects after the failure";
     EXPECT_EQ(boxes.count("stop"), 1);
+    EXPECT_FALSE(m.QueryEACH("SELECT * FROM missing", {}, [](const RowValues &) { ADD_FAILURE(); }));
+    EXPECT_TRUE(m.lastFailed());
+    EXPECT_FALSE(m.lConnected);
+    EXPECT_EQ(boxes.count("stop"), 2);
     m.mDesconectar();
 
     // A data-source name that does not exist fails like any other connection.

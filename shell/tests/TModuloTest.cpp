@@ -249,6 +249,8 @@ TEST_F(TModuloTest, AConnectionTheServerEndedIsMadeAgainByTheNextCall)
         {"QuerySELECT", nothing, [](TModulo &m) { return !m.QuerySELECT("SELECT id FROM item").isEmpty(); }},
         {"QueryBULK", nothing,
          [](TModulo &m) { return m.QueryBULK("INSERT INTO item (id, name) VALUES (?, ?)", 2, {60, "a", 61, "b"}); }},
+        {"QueryEACH", nothing,
+         [](TModulo &m) { return m.QueryEACH("SELECT id FROM item WHERE id > ?", {0}, [](const RowValues &) {}); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,21 +286,34 @@ TEST_F(TModuloTest, AServerThatStopsAnsweringOrIsGoneFailsTheStatementAsALostCon
 
     // Frozen: the statement fails once the time-out has passed, not when the server answers
     // again (here after 60 s at the latest).
-    server.freeze();
-    std::atomic<bool> returned{false};
-    const qint64 pid = server.pid();
-    std::thread thaw([&] {
-        for (int i = 0; i < 600 && !returned; ++i)
-            QThread::msleep(100);
-        ::kill(pid_t(pid), SIGCONT);
-    });
-    const QVariant value = m.QueryVALUE("SELECT 1");
-    returned = true;
-    thaw.join();
+    const auto whileFrozen = [&server](const std::function<void()> &call) {
+        server.freeze();
+        std::atomic<bool> returned{false};
+        const qint64 pid = server.pid();
+        std::thread thaw([&] {
+            for (int i = 0; i < 600 && !returned; ++i)
+                QThread::msleep(100);
+            ::kill(pid_t(pid), SIGCONT);
+        });
+        call();
+        returned = true;
+        thaw.join();
+    };
+    QVariant value = 1;
+    whileFrozen([&] { value = m.QueryVALUE("SELECT 1"); });
     EXPECT_FALSE(value.isValid());
     EXPECT_TRUE(m.lastFailed());
     EXPECT_TRUE(m.connectionLost());
     EXPECT_EQ(boxes.count("stop"), 1);
+    EXPECT_EQ(m.QueryVALUE("SELECT 1").toInt(), 1) << "answering again";
+    // The same for the rows handed one by one.
+    int rows = 0;
+    whileFrozen([&] {
+        EXPECT_FALSE(m.QueryEACH("SELECT ?", {1}, [&rows](const RowValues &) { ++rows; }));
+    });
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(m.connectionLost());
+    EXPECT_EQ(boxes.count("stop"), 2);
     EXPECT_EQ(m.QueryVALUE("SELECT 1").toInt(), 1) << "answering again";
 
     // Gone: the statement on the open connection, then the connect.

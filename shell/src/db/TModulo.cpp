@@ -3,6 +3,7 @@
 #include "ArrayInsert.h"
 #include "BoundValue.h"
 #include "ConnectionFile.h"
+#include "RowReader.h"
 #include "app/ProgramProfile.h"
 #include "log/ErrorLog.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace velmor {
 
@@ -279,6 +281,44 @@ Rows TModulo::QuerySELECT(const QString &statement, const QVariantList &params)
         rows.append(std::move(row));
     }
     return rows;
+}
+
+bool TModulo::QueryEACH(const QString &statement, const QVariantList &params, const EachRow &onRow)
+{
+    m_lastColumns.clear();
+    startRequest();
+    if (!lConnected && !fConectar())
+        return false;
+    // On a MariaDB connection each row is fetched into the same buffers and read from them.
+    RowReadResult r = readEveryRow(oDataSource(), statement, params, onRow);
+    switch (r.kind) {
+    case RowReadResult::Kind::Done:
+        m_lastFailed = false;
+        m_affected = int(r.rows);
+        m_lastColumns = std::move(r.columns);
+        return true;
+    case RowReadResult::Kind::Failed:
+        failed(r.error, r.number, QString::number(r.number), "QueryEACH");
+        return false;
+    case RowReadResult::Kind::Unsupported:
+        break;
+    }
+    // Elsewhere the driver's values of each row, one row at a time.
+    QSqlQuery query;
+    if (!run(query, statement, params, "QueryEACH"))
+        return false;
+    const QSqlRecord record = query.record();
+    const int columns = record.count();
+    for (int c = 0; c < columns; ++c)
+        m_lastColumns.append(record.fieldName(c));
+    const qsizetype size = query.size();
+    std::vector<QVariant> values(std::size_t(std::max(columns, 0)));
+    while (query.next()) {
+        for (int c = 0; c < columns; ++c)
+            values[std::size_t(c)] = query.value(c);
+        onRow(RowValues(values.data(), columns, size));
+    }
+    return true;
 }
 
 bool TModulo::QueryDATA(const QString &statement, const QVariantList &params)

@@ -5,6 +5,7 @@
 // transaction start or a commit). A server that stops answering fails the statement once
 // the read time-out has passed.
 
+#include "db/RowValues.h"
 #include "log/ErrorLog.h"
 
 #include <QList>
@@ -50,6 +51,11 @@ public:
     Rows QuerySELECT(const QString &statement, const QVariantList &params = {});
     bool QueryDATA(const QString &statement, const QVariantList &params = {});
     QVariant QueryVALUE(const QString &statement, const QVariantList &params = {});
+    // The rows of `statement` handed to `onRow` one after the other, in order, without the
+    // list of values QuerySELECT makes of each: for reads of many rows. A failure is handled
+    // as QuerySELECT handles it (on a MariaDB connection before any row is handed over).
+    // `onRow` must not use this object.
+    bool QueryEACH(const QString &statement, const QVariantList &params, const EachRow &onRow);
     // `statement` has one row of `columns` placeholders; it runs for every row of `values`
     // (row after row), all in one request where the server offers array binding, else row
     // by row. A failure stops at its row: run it inside a transaction to keep all or none.

@@ -52,10 +52,18 @@ std::optional<RosterSet> CalendarStore::rosterOf(const QDate &first, const QDate
     const QStringList columns = RosterDay::columns();
     const QString sql = QStringLiteral("SELECT %1 FROM tareos WHERE fecha >= ? AND fecha <= ?%2 ORDER BY codperson, fecha")
                             .arg(columns.join(QStringLiteral(", ")), persons);
-    const Rows rows = m_db.QuerySELECT(sql, QVariantList{sqlDate(first), sqlDate(last)} + codes);
-    if (m_db.lastFailed())
+    // A row for every employee and day: each is made into its day as it is read.
+    const RosterColumns places{RowFields(columns)};
+    QList<RosterDay> days;
+    const bool read = m_db.QueryEACH(sql, QVariantList{sqlDate(first), sqlDate(last)} + codes,
+                                     [&places, &days](const RowValues &row) {
+                                         if (days.isEmpty() && row.resultSize() > 0)
+                                             days.reserve(row.resultSize());
+                                         days.append(places.day(row));
+                                     });
+    if (!read)
         return std::nullopt;
-    return RosterSet::fromRows(columns, rows);
+    return RosterSet(days);
 }
 
 } // namespace velmor

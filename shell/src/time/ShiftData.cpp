@@ -1,5 +1,7 @@
 #include "time/ShiftData.h"
 
+#include "db/RowValues.h"
+
 #include "time/Calendar.h"
 #include "time/TimeText.h"
 
@@ -103,56 +105,55 @@ QStringList RosterDay::columns()
     return c;
 }
 
-namespace {
-// The places of the roster columns in the rows of one read, found once for all its rows: a
-// roster is a row for every employee and day, and each row has some fifty columns.
-class RosterColumns {
-public:
-    explicit RosterColumns(const RowFields &f)
-        : m_person(f.indexOf(QStringLiteral("codperson"))), m_date(f.indexOf(QStringLiteral("fecha"))),
-          m_horas(f.indexOf(QStringLiteral("horas"))), m_horario(f.indexOf(QStringLiteral("horario"))),
-          m_estado(f.indexOf(QStringLiteral("estado"))), m_tft(f.indexOf(QStringLiteral("tft"))),
-          m_tet(f.indexOf(QStringLiteral("tet")))
-    {
-        for (int i = 0; i < 8; ++i) {
-            const QString n = QString::number(i + 1);
-            m_ing[i] = f.indexOf(QStringLiteral("ing") + n);
-            m_sal[i] = f.indexOf(QStringLiteral("sal") + n);
-            m_codesc[i] = f.indexOf(QStringLiteral("codesc") + n);
-            m_codcic[i] = f.indexOf(QStringLiteral("codcic") + n);
-            m_codmat[i] = f.indexOf(QStringLiteral("codmat") + n);
-            m_codsec[i] = f.indexOf(QStringLiteral("codsec") + n);
-        }
+RosterColumns::RosterColumns(const RowFields &f)
+    : m_person(f.indexOf(QStringLiteral("codperson"))), m_date(f.indexOf(QStringLiteral("fecha"))),
+      m_horas(f.indexOf(QStringLiteral("horas"))), m_horario(f.indexOf(QStringLiteral("horario"))),
+      m_estado(f.indexOf(QStringLiteral("estado"))), m_tft(f.indexOf(QStringLiteral("tft"))),
+      m_tet(f.indexOf(QStringLiteral("tet")))
+{
+    for (int i = 0; i < 8; ++i) {
+        const QString n = QString::number(i + 1);
+        m_ing[i] = f.indexOf(QStringLiteral("ing") + n);
+        m_sal[i] = f.indexOf(QStringLiteral("sal") + n);
+        m_codesc[i] = f.indexOf(QStringLiteral("codesc") + n);
+        m_codcic[i] = f.indexOf(QStringLiteral("codcic") + n);
+        m_codmat[i] = f.indexOf(QStringLiteral("codmat") + n);
+        m_codsec[i] = f.indexOf(QStringLiteral("codsec") + n);
     }
+}
 
-    RosterDay day(const QVariantList &row) const
-    {
-        const auto at = [&row](int i) { return i >= 0 && i < row.size() ? row[i] : QVariant(); };
-        const auto text = [&at](int i) { return valueText(at(i)); };
-        RosterDay r;
-        r.person = text(m_person);
-        r.date = valueDate(at(m_date));
-        for (int i = 0; i < 8; ++i) {
-            r.ing[i] = text(m_ing[i]);
-            r.sal[i] = text(m_sal[i]);
-            r.codesc[i] = text(m_codesc[i]);
-            r.codcic[i] = text(m_codcic[i]);
-            r.codmat[i] = text(m_codmat[i]);
-            r.codsec[i] = text(m_codsec[i]);
-        }
-        r.horas = text(m_horas);
-        r.horario = text(m_horario);
-        r.estado = text(m_estado);
-        r.tft = text(m_tft);
-        r.tet = text(m_tet);
-        return r;
+template <class Text, class Date>
+RosterDay RosterColumns::build(const Text &text, const Date &date) const
+{
+    RosterDay r;
+    r.person = text(m_person);
+    r.date = date(m_date);
+    for (int i = 0; i < 8; ++i) {
+        r.ing[i] = text(m_ing[i]);
+        r.sal[i] = text(m_sal[i]);
+        r.codesc[i] = text(m_codesc[i]);
+        r.codcic[i] = text(m_codcic[i]);
+        r.codmat[i] = text(m_codmat[i]);
+        r.codsec[i] = text(m_codsec[i]);
     }
+    r.horas = text(m_horas);
+    r.horario = text(m_horario);
+    r.estado = text(m_estado);
+    r.tft = text(m_tft);
+    r.tet = text(m_tet);
+    return r;
+}
 
-private:
-    int m_person, m_date, m_horas, m_horario, m_estado, m_tft, m_tet;
-    int m_ing[8], m_sal[8], m_codesc[8], m_codcic[8], m_codmat[8], m_codsec[8];
-};
-} // namespace
+RosterDay RosterColumns::day(const QVariantList &row) const
+{
+    const auto at = [&row](int i) { return i >= 0 && i < row.size() ? row[i] : QVariant(); };
+    return build([&at](int i) { return valueText(at(i)); }, [&at](int i) { return valueDate(at(i)); });
+}
+
+RosterDay RosterColumns::day(const RowValues &row) const
+{
+    return build([&row](int i) { return row.text(i); }, [&row](int i) { return row.date(i); });
+}
 
 RosterDay RosterDay::fromRow(const RowFields &f, const QVariantList &row)
 {

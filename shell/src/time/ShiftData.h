@@ -14,6 +14,8 @@
 
 namespace velmor {
 
+class RowValues;
+
 struct Schedule {
     QString code; // codhorario
     QString ingreso1, salida1, ingreso2, salida2, ingreso3, salida3;
@@ -60,6 +62,24 @@ struct RosterDay {
 
     static QStringList columns();
     static RosterDay fromRow(const RowFields &fields, const QVariantList &row);
+};
+
+// The places of the roster columns in the rows of one read, found once for all its rows: a
+// roster is a row for every employee and day, and each row has some fifty columns. A column
+// the rows do not have gives an empty value.
+class RosterColumns {
+public:
+    explicit RosterColumns(const RowFields &fields);
+    RosterDay day(const QVariantList &row) const;
+    // The same from a row handed over by TModulo::QueryEACH.
+    RosterDay day(const RowValues &row) const;
+
+private:
+    template <class Text, class Date>
+    RosterDay build(const Text &text, const Date &date) const;
+
+    int m_person, m_date, m_horas, m_horario, m_estado, m_tft, m_tet;
+    int m_ing[8], m_sal[8], m_codesc[8], m_codcic[8], m_codmat[8], m_codsec[8];
 };
 
 class ScheduleSet {
