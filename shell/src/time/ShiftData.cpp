@@ -163,7 +163,7 @@ RosterDay RosterDay::fromRow(const RowFields &f, const QVariantList &row)
 ScheduleSet::ScheduleSet(const QList<Schedule> &schedules) : m_list(schedules)
 {
     for (int i = 0; i < m_list.size(); ++i) {
-        const QString key = codeKey(m_list[i].code);
+        const QString key = codeKey(m_list.at(i).code);
         if (!key.isEmpty() && !m_byCode.contains(key))
             m_byCode.insert(key, i);
     }
@@ -190,10 +190,12 @@ const Schedule *ScheduleSet::find(const QString &code) const
 
 RosterSet::RosterSet(const QList<RosterDay> &days) : m_list(days)
 {
+    // Read through at(): the list is shared with the caller's, and is not copied.
     for (int i = 0; i < m_list.size(); ++i) {
-        if (codeKey(m_list[i].person).isEmpty() || !m_list[i].date.isValid())
+        const RosterDay &day = m_list.at(i);
+        if (codeKey(day.person).isEmpty() || !day.date.isValid())
             continue;
-        const QString key = rosterKey(m_list[i].person, m_list[i].date);
+        const QString key = rosterKey(day.person, day.date);
         if (!m_byKey.contains(key))
             m_byKey.insert(key, i);
     }
