@@ -1,6 +1,6 @@
 #include "ArrayInsert.h"
 
-#include <QSqlDriver>
+#include "ClientConnection.h"
 
 #include <mysql.h>
 
@@ -17,18 +17,6 @@ namespace {
 // About this many values a request keeps each request well under the server's packet limit.
 constexpr qsizetype kValuesPerRequest = 200000;
 constexpr qsizetype kFirstRequestValues = 20000;
-
-MYSQL *nativeHandle(const QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    // The QMYSQL driver's handle is the client's connection ("st_mysql*", "MYSQL*").
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), "st_mysql*") != 0 && qstrcmp(handle.typeName(), "MYSQL*") != 0))
-        return nullptr;
-    return *static_cast<MYSQL *const *>(handle.constData());
-}
 
 bool arrayBindingOffered(MYSQL *mysql)
 {
@@ -113,14 +101,14 @@ ArrayInsertResult failure(MYSQL_STMT *stmt)
 
 QString lastStatementInfo(const QSqlDatabase &db)
 {
-    MYSQL *mysql = nativeHandle(db);
+    MYSQL *mysql = clientConnection(db);
     const char *info = mysql ? mysql_info(mysql) : nullptr;
     return info ? QString::fromLatin1(info) : QString();
 }
 
 bool arrayBindingAvailable(const QSqlDatabase &db)
 {
-    MYSQL *mysql = nativeHandle(db);
+    MYSQL *mysql = clientConnection(db);
     return mysql && arrayBindingOffered(mysql);
 }
 
@@ -132,7 +120,7 @@ ArrayInsertResult runArrays(QSqlDatabase db, const QString &statement, int colum
                             ArraysFrom arraysFrom)
 {
     ArrayInsertResult result;
-    MYSQL *mysql = nativeHandle(db);
+    MYSQL *mysql = clientConnection(db);
     if (!mysql || columns <= 0 || !arrayBindingOffered(mysql))
         return result; // Unsupported
     result.kind = ArrayInsertResult::Kind::Done;

@@ -1,9 +1,9 @@
 #include "RowReader.h"
 
 #include "BoundValue.h"
+#include "ClientConnection.h"
 
 #include <QDateTime>
-#include <QSqlDriver>
 #include <QTime>
 
 #include <mysql.h>
@@ -22,18 +22,6 @@ constexpr unsigned long kLargestFirstBuffer = 4096;
 constexpr unsigned long kShortestBuffer = 64;
 // The character set number of binary strings.
 constexpr unsigned int kBinary = 63;
-
-MYSQL *clientConnection(const QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    // The QMYSQL driver's handle is the client's connection ("st_mysql*", "MYSQL*").
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), "st_mysql*") != 0 && qstrcmp(handle.typeName(), "MYSQL*") != 0))
-        return nullptr;
-    return *static_cast<MYSQL *const *>(handle.constData());
-}
 
 // Closes the statement when it goes.
 struct StatementHandle {

@@ -1,0 +1,21 @@
+#include "ClientConnection.h"
+
+#include <QSqlDriver>
+
+#include <mysql.h>
+
+namespace velmor {
+
+MYSQL *clientConnection(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // The QMYSQL driver's handle is the client's connection ("st_mysql*", "MYSQL*").
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "st_mysql*") != 0 && qstrcmp(handle.typeName(), "MYSQL*") != 0))
+        return nullptr;
+    return *static_cast<MYSQL *const *>(handle.constData());
+}
+
+} // namespace velmor

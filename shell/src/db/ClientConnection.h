@@ -1,0 +1,14 @@
+#pragma once
+// The MariaDB client's own connection under a QMYSQL data source, for what the Qt driver
+// does not offer (array binding, rows fetched in place).
+
+#include <QSqlDatabase>
+
+struct st_mysql;
+
+namespace velmor {
+
+// The connection of an open QMYSQL data source; nullptr for a closed one or any other source.
+st_mysql *clientConnection(const QSqlDatabase &db);
+
+} // namespace velmor
