@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
 
 namespace velmor::test {
 
@@ -227,6 +228,21 @@ void PrivateServer::thaw()
 {
     if (running())
         ::kill(pid_t(pid()), SIGCONT);
+}
+
+void PrivateServer::frozenWhile(const std::function<void()> &call)
+{
+    freeze();
+    std::atomic<bool> returned{false};
+    const qint64 process = pid();
+    std::thread thawing([&returned, process] {
+        for (int i = 0; i < 600 && !returned; ++i)
+            QThread::msleep(100);
+        ::kill(pid_t(process), SIGCONT);
+    });
+    call();
+    returned = true;
+    thawing.join();
 }
 
 } // namespace velmor::test

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace velmor::test {
 
 class PrivateServer {
@@ -38,6 +40,10 @@ public:
     // nothing.
     void freeze();
     void thaw();
+    // Runs `call` while the server is frozen; it answers again once `call` returned, or
+    // after a minute at the latest (from another thread, so that a call that waits for the
+    // server ends).
+    void frozenWhile(const std::function<void()> &call);
 
     bool running() const { return m_process.state() == QProcess::Running; }
     qint64 pid() const { return m_process.processId(); }

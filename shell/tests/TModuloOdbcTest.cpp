@@ -9,12 +9,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QTextStream>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <csignal>
-#include <thread>
 
 using namespace velmor;
 
@@ -111,17 +106,8 @@ TEST(TModuloOdbc, AServerThatStopsAnsweringFailsTheStatementAsALostConnection)
     m.setReadTimeout(2);
     ASSERT_EQ(m.QueryVALUE("SELECT 1").toInt(), 1);
 
-    server.freeze();
-    std::atomic<bool> returned{false};
-    const qint64 pid = server.pid();
-    std::thread thaw([&] {
-        for (int i = 0; i < 600 && !returned; ++i)
-            QThread::msleep(100);
-        ::kill(pid_t(pid), SIGCONT);
-    });
-    const QVariant value = m.QueryVALUE("SELECT 1");
-    returned = true;
-    thaw.join();
+    QVariant value = 1;
+    server.frozenWhile([&] { value = m.QueryVALUE("SELECT 1"); });
     EXPECT_FALSE(value.isValid());
     EXPECT_TRUE(m.connectionLost());
     EXPECT_EQ(m.QueryVALUE("SELECT 1").toInt(), 1) << "answering again";

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -286,21 +285,8 @@ TEST_F(TModuloTest, AServerThatStopsAnsweringOrIsGoneFailsTheStatementAsALostCon
 
     // Frozen: the statement fails once the time-out has passed, not when the server answers
     // again (here after 60 s at the latest).
-    const auto whileFrozen = [&server](const std::function<void()> &call) {
-        server.freeze();
-        std::atomic<bool> returned{false};
-        const qint64 pid = server.pid();
-        std::thread thaw([&] {
-            for (int i = 0; i < 600 && !returned; ++i)
-                QThread::msleep(100);
-            ::kill(pid_t(pid), SIGCONT);
-        });
-        call();
-        returned = true;
-        thaw.join();
-    };
     QVariant value = 1;
-    whileFrozen([&] { value = m.QueryVALUE("SELECT 1"); });
+    server.frozenWhile([&] { value = m.QueryVALUE("SELECT 1"); });
     EXPECT_FALSE(value.isValid());
     EXPECT_TRUE(m.lastFailed());
     EXPECT_TRUE(m.connectionLost());
@@ -308,7 +294,7 @@ TEST_F(TModuloTest, AServerThatStopsAnsweringOrIsGoneFailsTheStatementAsALostCon
     EXPECT_EQ(m.QueryVALUE("SELECT 1").toInt(), 1) << "answering again";
     // The same for the rows handed one by one.
     int rows = 0;
-    whileFrozen([&] {
+    server.frozenWhile([&] {
         EXPECT_FALSE(m.QueryEACH("SELECT ?", {1}, [&rows](const RowValues &) { ++rows; }));
     });
     EXPECT_EQ(rows, 0);
