@@ -3,9 +3,15 @@
 #include "db/ConnectionFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +21,11 @@ namespace velmor::test {
 bool serverConfigured()
 {
     return qEnvironmentVariableIsSet("VELMOR_DB_HOST");
+}
+
+bool odbcSource()
+{
+    return qEnvironmentVariable("VELMOR_DB_SOURCE").compare(QLatin1String("odbc"), Qt::CaseInsensitive) == 0;
 }
 
 ServerAddress serverAddress()
@@ -47,6 +58,51 @@ QSqlDatabase openAdmin(const ServerAddress &a, const QString &connectionName, co
 }
 
 std::atomic<int> g_sequence{0};
+
+// The data sources of this process's test databases, one per database and named after it,
+// in an odbc.ini of the process's own.
+class DataSources {
+public:
+    void add(const QString &name, const ServerAddress &a)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_sources.insert(name, a);
+        write();
+    }
+    void remove(const QString &name)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_sources.remove(name))
+            write();
+    }
+
+private:
+    void write()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("odbc.ini"));
+        QFile ini(path);
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            ADD_FAILURE() << "cannot write " << path.toStdString();
+            return;
+        }
+        QTextStream out(&ini);
+        for (auto s = m_sources.cbegin(); s != m_sources.cend(); ++s)
+            out << '[' << s.key() << "]\nDriver=MariaDB Unicode\nServer=" << s->host << "\nPort=" << s->port
+                << "\nDatabase=" << s.key() << "\n";
+        out.flush();
+        qputenv("ODBCINI", QFile::encodeName(path));
+    }
+
+    QMutex m_mutex;
+    QTemporaryDir m_dir{QDir::temp().filePath(QStringLiteral("velmor-odbc-XXXXXX"))};
+    QMap<QString, ServerAddress> m_sources;
+};
+
+DataSources &dataSources()
+{
+    static DataSources sources;
+    return sources;
+}
 } // namespace
 
 TestDatabase::TestDatabase(const QString &prefix) : TestDatabase(prefix, serverAddress()) {}
@@ -71,6 +127,7 @@ TestDatabase::TestDatabase(const QString &prefix, const ServerAddress &server) :
 
 TestDatabase::~TestDatabase()
 {
+    dataSources().remove(m_name);
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         QSqlQuery q(db);
@@ -118,6 +175,19 @@ namespace velmor::test {
 
 ConnectionSettings TestDatabase::connectionSettings() const
 {
+    return odbcSource() ? odbcSettings() : mysqlSettings();
+}
+
+ConnectionSettings TestDatabase::odbcSettings() const
+{
+    dataSources().add(m_name, m_server);
+    const ServerAddress &a = m_server;
+    return {QString(), m_name, a.user, a.password, QString::number(a.port), QStringLiteral("ODBC"),
+            QStringLiteral("5000"), QStringLiteral("lan")};
+}
+
+ConnectionSettings TestDatabase::mysqlSettings() const
+{
     const ServerAddress &a = m_server;
     return {m_name, a.host, a.user, a.password, QString::number(a.port), QStringLiteral("mysql"),
             QStringLiteral("5000"), QStringLiteral("lan")};
@@ -137,7 +207,8 @@ namespace velmor::test {
 void TestDatabase::writeConnectionFileToNoDatabase() const
 {
     ConnectionSettings settings = connectionSettings();
-    settings.database = QStringLiteral("sinbasevelmor");
+    // Through ODBC the data source names the database.
+    (settings.kind == QLatin1String("ODBC") ? settings.host : settings.database) = QStringLiteral("sinbasevelmor");
     QString error;
     if (!velmor::writeConnectionFile(QString::fromLatin1(kConnectionFileName), settings, &error))
         ADD_FAILURE() << "connection file: " << error.toStdString();

@@ -1,6 +1,8 @@
 #pragma once
 // One database per test suite on the MariaDB server the test script started. The server
 // comes from VELMOR_DB_HOST, VELMOR_DB_PORT, VELMOR_DB_USER and VELMOR_DB_PASSWORD.
+// VELMOR_DB_SOURCE=odbc makes the programs under test reach it through an ODBC data source
+// (the MariaDB ODBC driver) instead of the MySQL client; fixtures always use the client.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -19,6 +21,8 @@ struct ServerAddress {
 // The server of the test script; tests skip with a clear reason when it is not set.
 bool serverConfigured();
 ServerAddress serverAddress();
+// Whether the connection files of the tests name an ODBC data source (VELMOR_DB_SOURCE).
+bool odbcSource();
 
 class TestDatabase {
 public:
@@ -41,7 +45,12 @@ public:
 
     // The settings that reach this database, and a connection file holding them in the
     // current folder. Database names are kept short enough for the file's 16 characters.
+    // They are those of one of the two below, as odbcSource() says.
     ConnectionSettings connectionSettings() const;
+    ConnectionSettings mysqlSettings() const;
+    // The ODBC data source named after this database (in an odbc.ini of this process that
+    // ODBCINI names, for the programs the test starts too).
+    ConnectionSettings odbcSettings() const;
     void writeConnectionFile() const;
     // A connection file in the current folder to a database the server does not have, for
     // the forms that must fail to connect.

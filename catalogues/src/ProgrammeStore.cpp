@@ -136,8 +136,7 @@ bool ProgrammeStore::upsert(const QList<WorkRow> &rows)
             .arg(columns.join(QStringLiteral(", ")), tuples.join(QStringLiteral(", ")));
     bool ok = query.prepare(statement);
     if (ok) {
-        for (const QVariant &v : std::as_const(params))
-            query.addBindValue(boundValue(v));
+        bindValues(query, params);
         ok = query.exec();
     }
     if (!ok && m_refusal.message.isEmpty() && rows.size() == 1)

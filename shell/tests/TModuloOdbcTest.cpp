@@ -6,6 +6,8 @@
 #include "TestDatabase.h"
 #include "TestWorkDir.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QTextStream>
@@ -112,3 +114,78 @@ TEST(TModuloOdbc, AServerThatStopsAnsweringFailsTheStatementAsALostConnection)
     EXPECT_TRUE(m.connectionLost());
     EXPECT_EQ(m.QueryVALUE("SELECT 1").toInt(), 1) << "answering again";
 }
+
+// A value bound through the ODBC source reaches the server as the same value through the
+// MySQL client: the same bytes, as text of the connection's character set, so that
+// comparisons, lengths and stored texts agree. Each statement runs through both sources.
+TEST(TModuloOdbc, BindsEveryValueAsTheMySqlClientDoes)
+{
+    if (!test::serverConfigured())
+        GTEST_SKIP() << "no test database server";
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        GTEST_SKIP() << "the Qt ODBC driver is not installed";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbcbind"));
+    db.exec("CREATE TABLE code (code VARCHAR(12) NOT NULL PRIMARY KEY, name VARCHAR(40), fixed CHAR(8))");
+    QDir(dir.path()).mkdir("mysql");
+    QDir(dir.path()).mkdir("odbc");
+    ASSERT_TRUE(writeConnectionFile(dir.file("mysql/" + QString::fromLatin1(kConnectionFileName)), db.mysqlSettings()));
+    ASSERT_TRUE(writeConnectionFile(dir.file("odbc/" + QString::fromLatin1(kConnectionFileName)), db.odbcSettings()));
+    TModulo mysql;
+    mysql.setFolder(dir.file("mysql"));
+    TModulo odbc;
+    odbc.setFolder(dir.file("odbc"));
+
+    // Rows written through ODBC are found by a bound code and read back as written.
+    ASSERT_TRUE(odbc.QueryDATA("INSERT INTO code VALUES (?, ?, ?)", {"00000123", QString::fromUtf8("Peña Ávila"), "001"}));
+    ASSERT_TRUE(odbc.QueryDATA("INSERT INTO code VALUES (?, ?, ?)", {QString("A1"), QString(), QString("")}));
+    EXPECT_TRUE(odbc.QueryBULK("INSERT INTO code VALUES (?, ?, ?)", 3, {"B2", "x", "y", "B3", "z", QVariant()}));
+    EXPECT_TRUE(odbc.QueryBULK("INSERT INTO code VALUES (?, ?, ?)", RowTexts::fromValues(3, {"B4", "w", "v"})));
+    EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(CONCAT(code, '|', LENGTH(code), '|', name, '|', LENGTH(name), '|', "
+                        "IFNULL(LENGTH(fixed), 'N')) ORDER BY code SEPARATOR ';') FROM code")
+                  .toString()
+                  .toStdString(),
+              std::string("00000123|8|Peña Ávila|12|3;A1|2||0|0;B2|2|x|1|1;B3|2|z|1|N;B4|2|w|1|1"));
+    const Rows found = odbc.QuerySELECT("SELECT name FROM code WHERE code = ?", {"00000123"});
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0][0].toString(), QString::fromUtf8("Peña Ávila"));
+    EXPECT_EQ(odbc.QueryVALUE("SELECT COUNT(*) FROM code WHERE name LIKE ?", {QString::fromUtf8("peña%")}).toInt(), 1);
+    QStringList each;
+    EXPECT_TRUE(odbc.QueryEACH("SELECT code FROM code WHERE fixed = ? OR code = ?", {"001", "B4"},
+                               [&](const RowValues &row) { each << row.text(0); }));
+    EXPECT_EQ(each, (QStringList{"00000123", "B4"}));
+    EXPECT_TRUE(odbc.QueryDATA("UPDATE code SET name = ? WHERE code = ?", {"nuevo", "A1"}));
+    EXPECT_TRUE(odbc.QueryDATA("DELETE FROM code WHERE code = ?", {"B2"}));
+
+    // Each statement gives through ODBC what it gives through the MySQL client.
+    const QString longText(5000, QChar('k'));
+    const struct {
+        const char *statement;
+        QVariantList params;
+    } cases[] = {
+        {"SELECT LENGTH(?), LENGTH(?), CHAR_LENGTH(?)", {"abc", QString::fromUtf8("Peña"), QString::fromUtf8("Peña")}},
+        {"SELECT LENGTH(?), LENGTH(?), ? IS NULL", {QString(""), QString(), QVariant()}},
+        {"SELECT 'ABC' = ?, 'abc' = ?, CHARSET(?), COLLATION(?)", {"abc", "abc ", "abc", "abc"}},
+        {"SELECT CONCAT(?, '-', ?), ? < ?", {QString::fromUtf8("ñ"), "x", "B", "a"}},
+        {"SELECT LENGTH(?), ? = CONCAT(REPEAT('k', 5000), 'yz')", {longText, longText + "yz"}},
+        {"SELECT ? + 1, ? * 2, DATE_ADD(?, INTERVAL 1 DAY), ?", {41, 1.25, QDate(2009, 8, 12), true}},
+        {"SELECT COUNT(*) FROM code WHERE code IN (?, ?, ?)", {"00000123", "A1", "B3 "}},
+        {"SELECT name FROM code WHERE code = ?", {"a1"}},
+    };
+    for (const auto &c : cases) {
+        const QString statement = QString::fromLatin1(c.statement);
+        const Rows expected = mysql.QuerySELECT(statement, c.params);
+        const Rows got = odbc.QuerySELECT(statement, c.params);
+        ASSERT_EQ(expected.size(), 1) << c.statement << mysql.lastErrorText().toStdString();
+        ASSERT_EQ(got.size(), 1) << c.statement << odbc.lastErrorText().toStdString();
+        QStringList want, have;
+        for (const QVariant &v : expected[0])
+            want << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        for (const QVariant &v : got[0])
+            have << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        EXPECT_EQ(have.join('|').toStdString(), want.join('|').toStdString()) << c.statement;
+    }
+    EXPECT_EQ(boxes.count("stop"), 0);
+}
+

@@ -247,8 +247,7 @@ bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList
     } else {
         ok = prepared || query.prepare(statement);
         if (ok) {
-            for (const QVariant &v : params)
-                query.addBindValue(boundValue(v));
+            bindValues(query, params);
             ok = query.exec();
         }
     }
@@ -258,7 +257,9 @@ bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList
     }
     m_lastFailed = false;
     m_affected = query.numRowsAffected();
-    m_lastInsertId = query.lastInsertId();
+    // Drivers without it (ODBC) only warn when asked.
+    if (db.driver()->hasFeature(QSqlDriver::LastInsertId))
+        m_lastInsertId = query.lastInsertId();
     return true;
 }
 
