@@ -39,3 +39,27 @@ function(velmor_add_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
+
+# The suite `name` run once more with the programs under test reaching the test server
+# through an ODBC data source (the MariaDB ODBC driver) instead of the MySQL client, as
+# "<name>_odbc" with the label "odbc" (the test support reads VELMOR_DB_SOURCE). SKIP names
+# cases left to the MySQL run: those that write or read tens of thousands of rows, which
+# the ODBC source sends row by row, and those that wait out lost servers.
+function(velmor_add_odbc_run name)
+  cmake_parse_arguments(O "" "" "SKIP" ${ARGN})
+  set(environment "QT_QPA_PLATFORM=offscreen;VELMOR_DB_SOURCE=odbc")
+  if(O_SKIP)
+    list(JOIN O_SKIP ":" skipped)
+    list(APPEND environment "GTEST_FILTER=-${skipped}")
+  endif()
+  if(VELMOR_TEST_CASES)
+    gtest_discover_tests(${name}
+      TEST_SUFFIX .odbc
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_DB_SOURCE=odbc" LABELS odbc) # every case
+  else()
+    add_test(NAME ${name}_odbc COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}_odbc PROPERTIES ENVIRONMENT "${environment}" LABELS odbc)
+  endif()
+endfunction()
