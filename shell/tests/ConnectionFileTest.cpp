@@ -73,17 +73,65 @@ TEST(ConnectionFile, AFileOfAnotherInstallationIsToldApart)
     }
 }
 
-TEST(ConnectionFile, LongValuesKeepTheirFirstCharacters)
+// A file whose fields were cut to their widths (as an earlier writer did) reads back the
+// first characters of each value.
+TEST(ConnectionFile, CutFieldsReadBackTheirFirstCharacters)
 {
     test::TestWorkDir dir;
     ConnectionSettings s = sample();
     s.password = "abcdefghijklmnopqrst"; // 20
     s.timeout = "1234567890";           // 10
-    ASSERT_TRUE(writeConnectionFile(kConnectionFileName, s));
+    ASSERT_TRUE(createConnectionFile(kConnectionFileName));
+    {
+        DbfTable t;
+        ASSERT_TRUE(t.open(kConnectionFileName, DbfTable::OpenMode::Exclusive));
+        const QStringList values = {s.database, s.host, s.user, s.password, s.port, s.kind, s.timeout, s.type};
+        QVariantList record;
+        for (int i = 0; i < 8; ++i)
+            record.append(ENCRY(values[i]).left(i < 4 ? 32 : 16));
+        ASSERT_TRUE(t.writeRecord(0, record));
+    }
     const auto back = readConnectionFile(kConnectionFileName);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->password, "abcdefghijklmnop");
     EXPECT_EQ(back->timeout, "12345678");
+}
+
+// A value the file cannot keep whole is refused, naming it, and the file stays as it was:
+// a cut connection text or password would be saved only to fail at the next connect.
+// Blanks around a value are not kept, so they do not count.
+TEST(ConnectionFile, AValueLongerThanItsFieldIsRefusedAndNothingWritten)
+{
+    test::TestWorkDir dir;
+    ASSERT_TRUE(writeConnectionFile(kConnectionFileName, sample()));
+    const struct {
+        QString ConnectionSettings::*field;
+        QString value;
+        const char *named;
+    } cases[] = {
+        {&ConnectionSettings::database, "DRIVER=MariaDB Unicode;SERVER=db", "\"Base de Datos\" admite como maximo 16"},
+        {&ConnectionSettings::host, "servidor-central.oficina", "\"Host\""},
+        {&ConnectionSettings::user, "operador-de-planilla", "\"Usuario\""},
+        {&ConnectionSettings::password, "abcdefghijklmnopq", "\"Clave\" admite como maximo 16"},
+        {&ConnectionSettings::port, "123456789", "\"N. Puerto\" admite como maximo 8"},
+        {&ConnectionSettings::kind, "mysqlodbc", "\"Tipo de Servidor\""},
+        {&ConnectionSettings::timeout, "1234567890", "\"Tiempo de Espera\""},
+        {&ConnectionSettings::type, "lan-local", "\"Tipo de Conexion\""},
+    };
+    for (const auto &c : cases) {
+        ConnectionSettings s = sample();
+        s.*c.field = c.value;
+        QString error;
+        EXPECT_FALSE(writeConnectionFile(kConnectionFileName, s, &error)) << c.value.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.named))) << error.toStdString();
+        EXPECT_EQ(readConnectionFile(kConnectionFileName).value_or(ConnectionSettings{}), sample());
+    }
+    ConnectionSettings s = sample();
+    s.password = "  abcdefghijklmnop "; // 16 without the blanks
+    s.host = " 192.168.10.20";
+    ASSERT_TRUE(writeConnectionFile(kConnectionFileName, s));
+    EXPECT_EQ(readConnectionFile(kConnectionFileName)->password, "abcdefghijklmnop");
+    EXPECT_EQ(readConnectionFile(kConnectionFileName)->host, "192.168.10.20");
 }
 
 TEST(ConnectionFile, ADamagedFileIsWrittenAnew)

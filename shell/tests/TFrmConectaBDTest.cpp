@@ -56,7 +56,7 @@ TEST_F(ConnectionFormTest, NewSettingsAreSavedAndTested)
     EXPECT_FALSE(form.sqlServer->isEnabled());
     EXPECT_EQ(form.host->maxLength(), 15);
 
-    type(form, db.connectionSettings());
+    type(form, db.mysqlSettings());
     form.mGuardar();
     ASSERT_GE(boxes.boxes().size(), 2);
     EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("¿Desea Guardar los Datos de Conexión?"));
@@ -130,6 +130,13 @@ TEST_F(ConnectionFormTest, RefusedOrDeclinedSavesLoseNothing)
     EXPECT_EQ(boxes.boxes().size(), 1);
     EXPECT_FALSE(form.clave->isEnabled());
     EXPECT_FALSE(QFile::exists(kConnectionFileName));
+
+    // Sixteen characters after a blank fit: the value is saved whole, without the blank.
+    form.mEditar();
+    form.clave->setText(" abcdefghijklmnop");
+    form.mGuardar();
+    EXPECT_FALSE(boxes.has("admite")) << "not refused";
+    EXPECT_EQ(readConnectionFile(kConnectionFileName).value_or(ConnectionSettings{}).password, "abcdefghijklmnop");
 }
 
 TEST_F(ConnectionFormTest, UnreadableFileIsReported)

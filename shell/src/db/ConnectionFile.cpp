@@ -162,8 +162,25 @@ bool makeOwnerOnly(const QString &path, QString *error)
 }
 } // namespace
 
+QString connectionWidthProblem(const ConnectionSettings &s)
+{
+    static const char *const captions[] = {"Base de Datos", "Host",          "Usuario",          "Clave",
+                                           "N. Puerto",     "Tipo de Servidor", "Tiempo de Espera", "Tipo de Conexion"};
+    const QStringList values = valuesOf(s);
+    for (int i = 0; i < 8; ++i) {
+        const int width = i < 4 ? kLongValueWidth : kShortValueWidth;
+        if (values[i].trimmed().size() > width)
+            return QStringLiteral("El dato \"%1\" admite como maximo %2 caracteres; corrijalo antes de guardar")
+                .arg(QString::fromLatin1(captions[i]))
+                .arg(width);
+    }
+    return {};
+}
+
 bool writeConnectionFile(const QString &path, const ConnectionSettings &settings, QString *error)
 {
+    if (const QString problem = connectionWidthProblem(settings); !problem.isEmpty())
+        return setError(error, problem);
     if (!QFile::exists(path) && !createConnectionFile(path, error))
         return false;
     if (!makeOwnerOnly(path, error))
@@ -183,7 +200,7 @@ bool writeConnectionFile(const QString &path, const ConnectionSettings &settings
     QVariantList record;
     const QStringList values = valuesOf(settings);
     for (int i = 0; i < 8; ++i)
-        record.append(ENCRY(values[i]).left(i < 4 ? 32 : 16));
+        record.append(ENCRY(values[i].trimmed()).left(i < 4 ? 32 : 16)); // the cut takes only blanks
     if (table.recordCount() == 0 ? !table.appendRecord(record) : !table.writeRecord(0, record))
         return setError(error, table.errorString());
     return true;

@@ -53,9 +53,15 @@ inline constexpr const char *kExposedConnectionMessage =
     "base de datos. Vuelva a guardar la Conexion con la Base de Datos (el archivo queda legible solo por su "
     "propietario) o quite a los demas usuarios el permiso de lectura (chmod 600 Conexvelf.da2)";
 
+// Empty when every value, without its blanks at both ends, fits its field; else what the
+// operator is told of the first one that does not.
+QString connectionWidthProblem(const ConnectionSettings &settings);
+
 // Creates the file when missing (eight fields, one empty record), makes an existing one
-// readable by its owner only, opens it exclusively and writes the scrambled values cut to
-// the field widths.
+// readable by its owner only, opens it exclusively and writes the scrambled values (without
+// their blanks at both ends, as readers take them). A value longer than its field keeps is
+// refused (connectionWidthProblem in `error`) and nothing is written: a value cut short,
+// a password or a connection text, would be saved only to fail at the next connect.
 bool writeConnectionFile(const QString &path, const ConnectionSettings &settings, QString *error = nullptr);
 
 // What the operator is told of an older file that does not read as a connection file.
