@@ -114,7 +114,8 @@ TEST_F(WorkingDataTest, LoadsTheArraysTheTemplatesAndLogsTheSignIn)
     EXPECT_EQ(intro[0].dataSetName, QStringLiteral("oDataSet0"));
     EXPECT_EQ(intro[0].fields.size(), 6);
     EXPECT_EQ(intro[0].row.value(2).toString(), QStringLiteral("ANA"));
-    EXPECT_EQ(intro[0].row.value(3).toString(), db->name());
+    // The database setting of the connection (through ODBC the data source names the database).
+    EXPECT_EQ(intro[0].row.value(3).toString(), db->connectionSettings().database);
     EXPECT_EQ(intro[0].row.value(4).toString(), QStringLiteral("ANA TORRES"));
     QFile report(QStringLiteral("reportes/Reporte.fr3"));
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));

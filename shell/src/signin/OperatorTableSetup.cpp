@@ -25,21 +25,39 @@ QString createStatement()
         .arg(rights);
 }
 
-// The stored bytes of a column of the older table, scrambled under the four-character key.
-QByteArray storedBytes(const QVariant &value)
+// The code, password and name of the older table hold bytes scrambled under the
+// four-character key in text columns; they are read as the hexadecimal text of those bytes,
+// since a text read through some sources is not the stored bytes (through ODBC a zero byte
+// ends it, and a few other bytes are lost).
+constexpr int kOlderColumns = 25;
+bool scrambledColumn(int column)
 {
-    if (value.typeId() == QMetaType::QByteArray)
-        return value.toByteArray();
-    const QString text = value.toString();
-    for (QChar ch : text)
-        if (ch.unicode() > 0xFF)
-            return toLegacyBytes(text);
-    return text.toLatin1();
+    return column == 0 || column == 1 || column == kOlderColumns - 1;
 }
 
-QString unscramble(const QVariant &value)
+// Its columns in their order, the scrambled ones as hexadecimal text; empty when the table
+// cannot be read.
+QString olderSelect(TModulo &db)
 {
-    return fromLegacyBytes(DECRYPT(storedBytes(value), currentSecurity().legacyKey.toLatin1())).trimmed();
+    db.QuerySELECT(QStringLiteral("select * from operator limit 0"));
+    if (db.lastFailed())
+        return {};
+    const QStringList names = db.lastColumns();
+    if (names.size() < kOlderColumns)
+        return QStringLiteral("select * from operator");
+    QStringList columns;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = QLatin1Char('`') + QString(names[i]).replace(QLatin1Char('`'), QLatin1String("``"))
+                             + QLatin1Char('`');
+        columns << (scrambledColumn(i) ? QStringLiteral("HEX(%1)").arg(name) : name);
+    }
+    return QStringLiteral("select %1 from operator").arg(columns.join(QLatin1Char(',')));
+}
+
+QString unscramble(const QVariant &hex)
+{
+    const QByteArray bytes = QByteArray::fromHex(hex.toString().toLatin1());
+    return fromLegacyBytes(DECRYPT(bytes, currentSecurity().legacyKey.toLatin1())).trimmed();
 }
 
 QString insertStatement(const QString &verb)
@@ -59,10 +77,11 @@ bool mActualizaoperador(TModulo &db)
     if (db.lastFailed())
         return false;
     // Older table: code, password, level, op1..op21, name; code, password and name scrambled.
-    const Rows older = db.QuerySELECT(QStringLiteral("select * from operator"));
+    const QString select = olderSelect(db);
+    const Rows older = select.isEmpty() ? Rows() : db.QuerySELECT(select);
     int carried = 0;
     for (const QVariantList &row : older) {
-        if (row.size() < 25)
+        if (row.size() < kOlderColumns)
             continue;
         QVariantList values{storedCodeKey(unscramble(row[0])), hashPassword(unscramble(row[1])),
                             row[2].toString().trimmed().left(1)};
