@@ -120,6 +120,7 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
         result.outcome = Outcome::NoEmployees;
         return result;
     }
+    result.selected = int(employees->size());
     // Night groups of the last day take their morning punches from the day after; a night
     // of the day before the range keeps the morning punches of its first day.
     const QDate dayBefore = range.first.addDays(-1);
@@ -260,6 +261,14 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
                                "%1 de %2 empleados. Procese de nuevo cuando el servidor los acepte.")
                     .arg(result.employees)
                     .arg(employees->size()));
+    } else if (result.outcome == Outcome::Done && !result.notStored.isEmpty()) {
+        result.outcome = Outcome::NotAllStored;
+        msgStop(QStringLiteral("Se grabaron %1 de %2 empleados. No se pudieron grabar los dias de %3 (quedan como "
+                               "estaban): %4. Motivo: %5. Procese de nuevo estos empleados.")
+                    .arg(result.employees)
+                    .arg(employees->size())
+                    .arg(result.notStored.size())
+                    .arg(result.notStored.join(QStringLiteral(", ")), result.reason.trimmed()));
     }
     return result;
 }
@@ -269,12 +278,17 @@ void PeriodRun::storeAlone(const QString &employee, const PeriodRange &range, co
 {
     PeriodStore store(m_db);
     ErrorBoxBatch quiet;
-    if (store.replaceDays(employee, range.first, range.last, rows)) {
+    if (store.replaceDays(employee, range.first, range.last, rows))
         ++result.employees;
-    } else if (!stopsTheRun(result)) {
-        ++result.failed;
-        quiet.showLast();
-    }
+    else if (!stopsTheRun(result))
+        notStored(employee, result);
+}
+
+void PeriodRun::notStored(const QString &employee, Result &result) const
+{
+    ++result.failed;
+    result.notStored.append(employee);
+    result.reason = m_db.lastErrorText();
 }
 
 bool PeriodRun::stopsTheRun(Result &result) const
@@ -317,7 +331,7 @@ void PeriodRun::storeBatch(Batch &batch, const PeriodRange &range, Result &resul
     PeriodStore store(m_db);
     bool stored;
     {
-        // A refused batch is retried employee by employee, where each failure is shown.
+        // A refused batch is retried employee by employee; those that fail are named at the end.
         ErrorBoxBatch quiet;
         stored = store.replaceDaysOf(batch.employees, range.first, range.last, batch.texts);
     }
@@ -334,8 +348,7 @@ void PeriodRun::storeBatch(Batch &batch, const PeriodRange &range, Result &resul
             } else if (stopsTheRun(result)) {
                 break;
             } else {
-                ++result.failed;
-                quiet.showLast();
+                notStored(batch.employees.at(i), result);
             }
             from = to;
         }

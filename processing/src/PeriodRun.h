@@ -3,7 +3,8 @@
 // and rebuilds every selected employee's processed days, reporting progress. Where
 // `bpdata` keeps transactions, the days of many employees are replaced in one
 // transaction; a refused one is rolled back and retried employee by employee, so every
-// good employee is stored and only the failed one keeps his old rows. A lost connection
+// good employee is stored and only the failed one keeps his old rows; one message at the
+// end says how many were stored and names those that were not. A lost connection
 // to the server, or a server that takes no more rows (its table or disk full, read-only),
 // stops the run at once, with one message that says how many employees were stored (the
 // others keep their old rows). The punches and the roster are read in ranges of
@@ -31,11 +32,16 @@ public:
     // LoadFailed: a working set could not be read; nothing was touched from the first
     // employee whose punches or roster are not known on (`employees` were rebuilt before him).
     // ConnectionLost, WritesRefused: the run stopped there, as the flags of the result say.
-    enum class Outcome { Done, NoEmployees, LoadFailed, ConnectionLost, WritesRefused };
+    // NotAllStored: the run went through every employee, but the rows of some could not be
+    // replaced (`notStored`); one message at the end names them.
+    enum class Outcome { Done, NoEmployees, LoadFailed, ConnectionLost, WritesRefused, NotAllStored };
     struct Result {
         Outcome outcome = Outcome::Done;
+        int selected = 0;  // employees the run was to rebuild
         int employees = 0; // employees rebuilt
         int failed = 0;    // employees whose rows could not be replaced (their old rows stay)
+        QStringList notStored; // their codes
+        QString reason;        // the server's text of the last of those failures
         bool connectionLost = false; // the run stopped there
         bool writesRefused = false;  // the server took no more rows (full, read-only): the run stopped there
         bool stopped() const { return connectionLost || writesRefused; }
@@ -85,11 +91,13 @@ private:
     };
 
     void storeBatch(Batch &batch, const PeriodRange &range, Result &result);
-    // Where `bpdata` keeps no transactions: one employee's rows. A refusal shows its box.
+    // Where `bpdata` keeps no transactions: one employee's rows.
     void storeAlone(const QString &employee, const PeriodRange &range, const QList<DayRow> &rows, Result &result);
     // Whether the last failure stops the run (the server is gone or takes no more rows),
     // as the result then says.
     bool stopsTheRun(Result &result) const;
+    // An employee whose rows stay as they were: counted, his box kept for the end.
+    void notStored(const QString &employee, Result &result) const;
 
     TModulo &m_db;
     Progress &m_progress;

@@ -175,6 +175,11 @@ void TProcesarper::mProcesar()
     lprocesando = false;
     if (result.outcome == PeriodRun::Outcome::NoEmployees)
         messages().info(m_version, QStringLiteral("No hay personal seleccionado "));
+    // A run that left employees as they were does not end as a clean one.
+    if (result.outcome == PeriodRun::Outcome::NotAllStored || result.stopped())
+        oEstado->setText(QStringLiteral("Proceso incompleto: se grabaron %1 de %2 empleados")
+                             .arg(result.employees)
+                             .arg(result.selected));
 }
 
 void TProcesarper::mSalir()

@@ -419,6 +419,81 @@ TEST_F(PeriodStoreTest, AFailureInABatchOfAHundredEmployeesStoresTheOtherNinetyN
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE observaci = 'ANTES' AND codigo = '00000150'").toInt(), 7);
 }
 
+// A batch's transaction that the server ends on its own (a deadlock, a lock held by another
+// station past the lock wait) is tried again whole; employees whose rows still cannot be
+// replaced keep their old rows and are named in one message at the end, which says how
+// many of the employees were stored, as bpdata holds them.
+TEST_F(PeriodStoreTest, ATransactionTheServerEndsIsTriedAgainWholeOrItsEmployeesAreNamed)
+{
+    QStringList people;
+    for (int i = 101; i <= 198; ++i)
+        people << QStringLiteral("('%1','EMPLEADO %1','S','EMP01','GRU01','01')").arg(i, 8, 10, QLatin1Char('0'));
+    db->exec(QStringLiteral("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario) VALUES %1")
+                 .arg(people.join(',')));
+    db->exec("CREATE TABLE deadlocks_left (n INT) ENGINE=MyISAM");
+    const auto deadlockFor = [&](int times) {
+        db->exec(QStringLiteral("UPDATE deadlocks_left SET n = %1").arg(times));
+        db->exec("CREATE TRIGGER bpdata_fails BEFORE INSERT ON bpdata FOR EACH ROW"
+                 " BEGIN IF NEW.codigo IN ('00000150', '00000160') AND NEW.fecha = '2014-09-10'"
+                 " AND (SELECT n FROM deadlocks_left) > 0 THEN"
+                 " UPDATE deadlocks_left SET n = n - 1;"
+                 " SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found when trying to get lock';"
+                 " END IF; END");
+    };
+    db->exec("INSERT INTO deadlocks_left VALUES (0)");
+    struct Case {
+        const char *what;
+        int deadlocks;     // tries the trigger refuses
+        bool lockHeld;     // another connection holds the rows of both employees on one day
+        QStringList notStored;
+    };
+    const QStringList both = {QStringLiteral("00000150"), QStringLiteral("00000160")};
+    for (const Case &c : {Case{"a deadlock once", 1, false, {}}, Case{"a deadlock on every try", 1000, false, both},
+                          Case{"a lock held past the lock wait", 0, true, both}}) {
+        SCOPED_TRACE(c.what);
+        db->exec("DROP TRIGGER IF EXISTS bpdata_fails");
+        ASSERT_EQ(run().employees, 100);
+        db->exec("UPDATE bpdata SET observaci = 'ANTES'");
+        boxes.clear();
+        if (c.deadlocks > 0)
+            deadlockFor(c.deadlocks);
+        QSqlQuery holder(db->connection());
+        if (c.lockHeld) {
+            ASSERT_TRUE(holder.exec("START TRANSACTION"));
+            ASSERT_TRUE(holder.exec("SELECT codigo FROM bpdata WHERE codigo IN ('00000150', '00000160')"
+                                    " AND fecha = '2014-09-10' FOR UPDATE"));
+        }
+        TModulo modulo;
+        modulo.QueryDATA("SET SESSION innodb_lock_wait_timeout = 1");
+        const PeriodRun::Result result = PeriodRun(modulo, progress).run({kMonday, kSunday, false}, {});
+        if (c.lockHeld) {
+            ASSERT_TRUE(holder.exec("ROLLBACK"));
+        }
+
+        const int stored = 100 - int(c.notStored.size());
+        EXPECT_EQ(result.employees, stored);
+        EXPECT_EQ(result.notStored, c.notStored);
+        EXPECT_EQ(db->scalar("SELECT COUNT(DISTINCT codigo) FROM bpdata WHERE observaci <> 'ANTES'").toInt(), stored);
+        QStringList old;
+        QSqlQuery q(db->connection());
+        q.exec("SELECT DISTINCT codigo FROM bpdata WHERE observaci = 'ANTES' ORDER BY codigo");
+        while (q.next())
+            old << q.value(0).toString();
+        EXPECT_EQ(old, c.notStored) << "their old rows stay, every day of them";
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE observaci = 'ANTES'").toInt(), 7 * int(c.notStored.size()));
+        if (c.notStored.isEmpty()) {
+            EXPECT_EQ(result.outcome, PeriodRun::Outcome::Done);
+            EXPECT_EQ(boxes.count("stop"), 0);
+            continue;
+        }
+        EXPECT_EQ(result.outcome, PeriodRun::Outcome::NotAllStored);
+        ASSERT_EQ(boxes.count("stop"), 1) << "one message at the end";
+        const QString text = boxes.boxes().front().text;
+        EXPECT_TRUE(text.contains(QStringLiteral("Se grabaron %1 de 100 empleados").arg(stored))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.notStored.join(QStringLiteral(", ")))) << text.toStdString();
+    }
+}
+
 TEST_F(PeriodStoreTest, WithoutTransactionsTheNewRowsAreWrittenFirst)
 {
     fill(QStringLiteral("MyISAM"));

@@ -111,6 +111,15 @@ bool SchemaStore::clusterNode() const
     return m_db.clusterNode();
 }
 
+std::optional<int> SchemaStore::clusterSize()
+{
+    const QVariant v = m_db.QueryVALUE(QStringLiteral(
+        "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'wsrep_cluster_size'"));
+    if (m_db.lastFailed() || !v.isValid())
+        return std::nullopt;
+    return v.toInt();
+}
+
 std::optional<qint64> SchemaStore::longestValue(const QString &table, const QString &column, const QString &measure)
 {
     const QString function = measure == QLatin1String("LENGTH") ? QStringLiteral("LENGTH") : QStringLiteral("CHAR_LENGTH");

@@ -50,6 +50,9 @@ public:
     QString lastErrorText() const;
     // Whether the server is a node of a synchronous cluster (known once connected).
     bool clusterNode() const;
+    // The nodes of the cluster this server is a node of, itself included (1 where it is alone);
+    // nothing after a failure.
+    std::optional<int> clusterSize();
 
     // The longest stored value of a column, by `measure` ("CHAR_LENGTH" or "LENGTH").
     std::optional<qint64> longestValue(const QString &table, const QString &column, const QString &measure);

@@ -139,6 +139,7 @@ void SchemaUpgrade::checkTables(const QStringList &tables, UpgradeReport &report
     QStringList failed;
     QStringList kept;
     QStringList otherEngine;
+    QStringList leftForItsServer;
     int position = 0;
     for (const QString &name : tables) {
         if (findTable(name.trimmed())) {
@@ -150,7 +151,9 @@ void SchemaUpgrade::checkTables(const QStringList &tables, UpgradeReport &report
             }
             for (const QString &c : check.keptColumns)
                 kept.append(check.table + QLatin1Char('.') + c);
-            if (!check.otherEngine.isEmpty())
+            if (check.leftForItsServer)
+                leftForItsServer.append(check.table);
+            else if (!check.otherEngine.isEmpty())
                 otherEngine.append(QStringLiteral("%1 (%2): %3").arg(check.table, check.otherEngine,
                                                                      check.engineReason.trimmed()));
             report.checks.append(check);
@@ -162,6 +165,12 @@ void SchemaUpgrade::checkTables(const QStringList &tables, UpgradeReport &report
     if (!otherEngine.isEmpty())
         msgStop(QStringLiteral("Estas tablas siguen en un motor sin transacciones, no se pudieron pasar a InnoDB: ")
                     + otherEngine.join(QStringLiteral("; ")),
+                QStringLiteral("Importante"));
+    if (!leftForItsServer.isEmpty())
+        msgStop(QStringLiteral("Estas tablas siguen en un motor sin transacciones: ") + joined(leftForItsServer)
+                    + QStringLiteral(". Este servidor es un nodo de un cluster con otros nodos y sus filas pueden "
+                                     "estar en otro nodo: no se cambiaron. Paselas a InnoDB en el servidor que tiene "
+                                     "sus filas antes de que se una al cluster."),
                 QStringLiteral("Importante"));
     if (!kept.isEmpty())
         msgInfo(QStringLiteral("No se cambio el tipo de las columnas ") + joined(kept)
@@ -191,6 +200,12 @@ TableCheck SchemaUpgrade::checkTable(const QString &table)
     // rows only once the table is on InnoDB: until then an alteration could succeed on one
     // node and fail on another, so the table is left as it is.
     const bool cluster = m_store.clusterNode();
+    if (plan.engineDiffers() && cluster && !mayConvertEngineHere(cluster, m_store.clusterSize())) {
+        check.otherEngine = plan.existingEngine;
+        check.leftForItsServer = true;
+        check.failed = true;
+        return check;
+    }
     bool onInnoDB = !plan.engineDiffers() || convertEngine(plan, check);
     if (!onInnoDB && cluster) {
         check.failed = true;

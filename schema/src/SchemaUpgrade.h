@@ -35,6 +35,9 @@ struct TableCheck {
     // brought to InnoDB (the server's reason). Empty when it is on InnoDB.
     QString otherEngine;
     QString engineReason;
+    // On a cluster node with other nodes: the table is on another engine and was left as it
+    // was, since its rows may be on another node only (the server that holds them converts it).
+    bool leftForItsServer = false;
 };
 
 struct UpgradeReport {

@@ -222,4 +222,9 @@ QStringList engineStatements(const TablePlan &plan, bool replicated)
             QLatin1String("DROP TABLE ") + former};
 }
 
+bool mayConvertEngineHere(bool clusterNode, std::optional<int> clusterSize)
+{
+    return !clusterNode || clusterSize == 1;
+}
+
 } // namespace velmor::schema

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 namespace velmor::schema {
 
 struct ExistingColumn {
@@ -82,6 +84,12 @@ QString alterEngineStatement(const TablePlan &plan);
 // the rows move through statements that replicate: a new InnoDB table of the same
 // columns and keys, filled from the table, takes its name, and the old one is dropped.
 QStringList engineStatements(const TablePlan &plan, bool replicated);
+// Whether this server may bring a table on another engine to InnoDB by itself. A plain
+// server and a cluster node alone in its cluster hold every row of the table; a node with
+// others may not (a restore through one node leaves the rows there only, and those
+// statements would replace the table on every node with this node's copy of it), so there
+// the table is left alone. `clusterSize`: the nodes of the cluster, nothing when unknown.
+bool mayConvertEngineHere(bool clusterNode, std::optional<int> clusterSize);
 // The tables those statements leave behind when they stop part way (a check that was
 // ended); they are dropped before the statements run again.
 QString engineCopyTable(const QString &table);

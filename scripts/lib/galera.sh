@@ -10,10 +10,11 @@
 # user "nobody" and their folders belong to it.
 VELMOR_CLUSTER_DIR="$VELMOR_LOCAL/galera"
 VELMOR_CLUSTER_NODES=3
-VELMOR_CLUSTER_SQL_BASE=23300   # node n: SQL on 23300+n
-VELMOR_CLUSTER_GCOMM_BASE=24560 # node n: group communication on 24560+n
-VELMOR_CLUSTER_IST_BASE=24570   # node n: incremental state transfer on 24570+n
-VELMOR_CLUSTER_SST_BASE=24580   # node n: full state transfer on 24580+n (never used at start)
+# The bases may be set from the environment (two clusters on one machine need their own).
+VELMOR_CLUSTER_SQL_BASE=${VELMOR_CLUSTER_SQL_BASE:-23300}     # node n: SQL on base+n
+VELMOR_CLUSTER_GCOMM_BASE=${VELMOR_CLUSTER_GCOMM_BASE:-24560} # node n: group communication on base+n
+VELMOR_CLUSTER_IST_BASE=${VELMOR_CLUSTER_IST_BASE:-24570}     # node n: incremental state transfer on base+n
+VELMOR_CLUSTER_SST_BASE=${VELMOR_CLUSTER_SST_BASE:-24580}     # node n: full state transfer on base+n (never used at start)
 VELMOR_GALERA_LIBRARY=${VELMOR_GALERA_LIBRARY:-/usr/lib/galera/libgalera_smm.so}
 if [ "$(id -u)" -eq 0 ]; then VELMOR_CLUSTER_USER=${VELMOR_CLUSTER_USER:-nobody}; else VELMOR_CLUSTER_USER=$(id -un); fi
 

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -207,10 +208,12 @@ protected:
 
 } // namespace
 
-// An older database's MyISAM tables, whose rows only the node that holds them has: the
-// structure check brings them to InnoDB through statements that replicate, so that every
-// node holds the rows (with a `personal` without a key and a code twice, whose key then
-// cannot be built on any node).
+// An older database's MyISAM tables, whose rows only the node that holds them has (as a
+// restore through that node leaves them). While the node has others, a structure check
+// through any node cannot know where the rows are: it changes no table on any node and
+// names the tables. Through the node alone in its cluster it brings them to InnoDB through
+// statements that replicate, so that every node that joins again holds the rows (with a
+// `personal` without a key and a code twice, whose key then cannot be built on any node).
 TEST_F(ClusterTest, TheStructureCheckOfAnOlderDatabaseKeepsItsRowsOnEveryNode)
 {
     for (const schema::TableSpec &t : schema::schemaTables())
@@ -230,11 +233,53 @@ TEST_F(ClusterTest, TheStructureCheckOfAnOlderDatabaseKeepsItsRowsOnEveryNode)
     db->exec("INSERT INTO fmarcas (codperson, fecha, hora, device) VALUES ('00000001', '2024-03-01', '08:00:00', '001')");
     EXPECT_EQ(value(2, "SELECT COUNT(*) FROM asiste").toInt(), 0) << "the rows of MyISAM tables do not replicate";
 
-    NoProgress a, b, c;
-    const auto through = station(1);
-    schema::SchemaUpgrade upgrade(*through, {a, b, c});
-    const schema::UpgradeReport report = upgrade.procesar();
+    const auto check = [&](int node) {
+        NoProgress a, b, c;
+        const auto through = station(node);
+        schema::SchemaUpgrade upgrade(*through, {a, b, c});
+        return upgrade.procesar();
+    };
+    const QMap<QString, TableState> before[] = {tablesOn(1), tablesOn(2), tablesOn(3)};
+    ASSERT_EQ(before[0].value("asiste").rows.size(), 12000);
+    for (const int node : {2, 1}) {
+        SCOPED_TRACE(node == 2 ? "through a node without the rows" : "through the node with the rows");
+        boxes.clear();
+        const schema::UpgradeReport report = check(node);
+        EXPECT_TRUE(report.failedTables.contains("asiste"));
+        EXPECT_TRUE(boxes.has("Paselas a InnoDB en el servidor que tiene sus filas antes de que se una al cluster"));
+        EXPECT_TRUE(boxes.has("asiste, "));
+        for (int n = 1; n <= 3; ++n) {
+            const auto after = tablesOn(n);
+            for (auto t = before[n - 1].cbegin(); t != before[n - 1].cend(); ++t) {
+                if (t->engine != QLatin1String("MyISAM"))
+                    continue;
+                // Every row stays where it was; the check's own default rows (the administrator,
+                // the concepts) may join those of the node it runs on.
+                const TableState now = after.value(t.key());
+                EXPECT_EQ(now.engine, "MyISAM") << t.key().toStdString() << " on node " << n;
+                const bool kept = std::all_of(t->rows.cbegin(), t->rows.cend(),
+                                              [&](const QString &row) { return now.rows.contains(row); });
+                EXPECT_TRUE(kept) << t.key().toStdString() << " rows on node " << n;
+                if (now.rows.size() == t->rows.size()) {
+                    EXPECT_EQ(now.checksum, t->checksum) << t.key().toStdString() << " on node " << n;
+                }
+            }
+        }
+    }
+
+    // The node that holds the rows, alone, converts them; the others join it again.
+    closeNodes();
+    ASSERT_TRUE(clusterScript({QStringLiteral("leave"), QStringLiteral("3")}));
+    ASSERT_TRUE(clusterScript({QStringLiteral("leave"), QStringLiteral("2")}));
+    ASSERT_EQ(value(1, "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
+                       " WHERE VARIABLE_NAME = 'wsrep_cluster_size'")
+                  .toInt(),
+              1);
+    const schema::UpgradeReport report = check(1);
     EXPECT_EQ(report.failedTables, QStringList{"personal"}) << "its key: the code 00000007 twice";
+    closeNodes();
+    ASSERT_TRUE(clusterScript({QStringLiteral("rejoin"), QStringLiteral("2")}));
+    ASSERT_TRUE(clusterScript({QStringLiteral("rejoin"), QStringLiteral("3")}));
 
     const auto tables = expectSameOnEveryNode();
     for (auto t = tables.cbegin(); t != tables.cend(); ++t)
@@ -414,4 +459,70 @@ TEST_F(ClusterTest, ProcessingWhileANodeIsKilled)
     ASSERT_TRUE(clusterScript({QStringLiteral("rejoin"), QStringLiteral("3")}));
     const auto tables = expectSameOnEveryNode();
     EXPECT_EQ(tables.value("bpdata").rows.size(), 2000 * 7);
+}
+
+// A processing through one node while another station changes days of the same range
+// through another node: the transactions the cluster ends for that are tried again whole,
+// and every employee the run counts as stored has all his days replaced; those it could
+// not store are named, with their old days. The three nodes hold the same rows after.
+TEST_F(ClusterTest, ProcessingWhileAnotherNodeChangesDaysOfTheRange)
+{
+    createSchema();
+    db->exec("INSERT INTO horario (codhorario, ingreso1, salida1, ingreso2, salida2, ingreso3, salida3, descanso,"
+             " thorario, corteds, cierredia) VALUES ('01','08:00','12:00','00:00','00:00','13:00','17:00',' DO_','N',"
+             "'05:00','')");
+    db->exec("INSERT INTO personal (codperson, nomperson, activo, gpempresa, gpgrupo, horario)"
+             " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), 'S', 'EMP01', 'GRU01', '01' FROM seq_1_to_2000");
+    db->exec("INSERT INTO asiste (codpersona, fecha, hora, aempresa, agrupo, tipo, control)"
+             " SELECT LPAD(seq MOD 2000 + 1, 8, '0'), DATE_ADD('2014-09-01', INTERVAL seq DIV 4000 DAY),"
+             " ELT(1 + (seq DIV 2000) MOD 2, '08:05:00', '17:00:00'), 'EMP01', 'GRU01', '01', '1'"
+             " FROM seq_0_to_119999");
+    const PeriodRange range{QDate(2014, 9, 1), QDate(2014, 9, 30), false};
+    NoProgress quiet;
+    ASSERT_EQ(PeriodRun(*station(1), quiet).run(range, {}).employees, 2000);
+    db->exec("UPDATE bpdata SET observaci = 'STALE'");
+    boxes.clear();
+
+    std::atomic<bool> done{false};
+    std::atomic<int> updates{0};
+    std::thread other([&] {
+        const QString name = QStringLiteral("%1-other").arg(db->name());
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+            c.setHostName(server.host);
+            c.setPort(ports.at(1));
+            c.setUserName(server.user);
+            c.setPassword(server.password);
+            c.setDatabaseName(db->name());
+            if (c.open()) {
+                QSqlQuery q(c);
+                for (int e = 1, day = 1; !done; e = e % 1800 + 200, day = day % 30 + 1)
+                    if (q.exec(QStringLiteral("UPDATE bpdata SET observaci = 'OTRA' WHERE codigo BETWEEN '%1' AND '%2'"
+                                              " AND fecha = '2014-09-%3'")
+                                   .arg(e, 8, 10, QLatin1Char('0'))
+                                   .arg(e + 200, 8, 10, QLatin1Char('0'))
+                                   .arg(day, 2, 10, QLatin1Char('0'))))
+                        ++updates;
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    const PeriodRun::Result result = PeriodRun(*station(1), quiet).run(range, {});
+    done = true;
+    other.join();
+    EXPECT_GT(updates.load(), 0);
+
+    EXPECT_EQ(result.employees + result.failed, 2000);
+    EXPECT_EQ(result.employees + int(result.notStored.size()), 2000);
+    // An employee counted as stored has no day left as it was before the run.
+    QStringList stale;
+    QSqlQuery q(node(1));
+    q.exec("SELECT DISTINCT codigo FROM bpdata WHERE observaci = 'STALE' ORDER BY codigo");
+    while (q.next())
+        stale << q.value(0).toString();
+    EXPECT_EQ(stale, result.notStored);
+    EXPECT_EQ(value(1, "SELECT COUNT(*) FROM bpdata").toInt(), 2000 * 30);
+    EXPECT_EQ(boxes.count("stop"), result.notStored.isEmpty() ? 0 : 1)
+        << (boxes.boxes().isEmpty() ? "" : boxes.boxes().front().text.toStdString());
+    expectSameOnEveryNode();
 }

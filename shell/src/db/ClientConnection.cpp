@@ -18,4 +18,12 @@ MYSQL *clientConnection(const QSqlDatabase &db)
     return *static_cast<MYSQL *const *>(handle.constData());
 }
 
+std::optional<bool> serverInTransaction(const QSqlDatabase &db)
+{
+    MYSQL *mysql = clientConnection(db);
+    if (!mysql)
+        return std::nullopt;
+    return (mysql->server_status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
 } // namespace velmor

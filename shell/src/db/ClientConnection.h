@@ -4,11 +4,17 @@
 
 #include <QSqlDatabase>
 
+#include <optional>
+
 struct st_mysql;
 
 namespace velmor {
 
 // The connection of an open QMYSQL data source; nullptr for a closed one or any other source.
 st_mysql *clientConnection(const QSqlDatabase &db);
+
+// What the server said with its last answer on a QMYSQL data source: whether the session
+// is inside a transaction. Nothing for any other source.
+std::optional<bool> serverInTransaction(const QSqlDatabase &db);
 
 } // namespace velmor

@@ -2,6 +2,7 @@
 
 #include "ArrayInsert.h"
 #include "BoundValue.h"
+#include "ClientConnection.h"
 #include "ConnectionFile.h"
 #include "RowReader.h"
 #include "app/ProgramProfile.h"
@@ -39,6 +40,21 @@ int connectTimeoutSeconds(const QString &text)
 // 2005), it went away or the connection broke or timed out (2006, 2013, 2055), it is
 // shutting down (1053) or the session was killed (1927); the network errors the server
 // reports (1158 to 1161); a communication failure through ODBC (SQL states 08xxx).
+// Failures after which the server holds no more of the transaction, or after which it must
+// not go on (a lock wait that ran out rolls back its statement only): a deadlock or a
+// cluster's certification (1213), the lock wait (1205), a node that left the cluster's
+// primary view (1047), a commit that failed (1180).
+bool endsTheTransaction(int number)
+{
+    return number == 1213 || number == 1205 || number == 1047 || number == 1180;
+}
+
+constexpr int kDeadlock = 1213;
+// A cluster node can end a transaction between two statements (another node's commit of
+// the same rows) and tell it with the next command, which may be one without an answer:
+// the session is then outside the transaction, and a statement meant for it ran alone.
+constexpr const char *kEndedUntold = "el servidor termino la transaccion sin avisar (conflicto con otra estacion)";
+
 bool isConnectionLoss(int number, const QString &code)
 {
     switch (number) {
@@ -210,7 +226,31 @@ void TModulo::failed(const QString &text, int number, const QString &code, const
     // The server answered a refusal: the connection still serves, when asked to keep it.
     if (m_connectionLost || !m_keepOnRefusal || !oDataSource().isOpen())
         lConnected = false;
+    if (m_inTransaction && (m_connectionLost || endsTheTransaction(number)))
+        m_transactionOver = true;
     logStatementError(text, number, procedure);
+}
+
+bool TModulo::refusedAfterTransactionEnd()
+{
+    if (!transactionOver())
+        return false;
+    // The failure that ended it stays what the caller sees (its number decides a retry).
+    m_lastFailed = true;
+    m_affected = 0;
+    m_lastInsertId = QVariant();
+    return true;
+}
+
+bool TModulo::stillInTransaction(const char *procedure)
+{
+    if (!m_inTransaction)
+        return true;
+    const std::optional<bool> in = serverInTransaction(oDataSource());
+    if (!in || *in)
+        return true;
+    failed(QString::fromLatin1(kEndedUntold), kDeadlock, QStringLiteral("40001"), procedure);
+    return false;
 }
 
 void TModulo::failed(const QSqlError &error, const char *procedure)
@@ -222,6 +262,8 @@ void TModulo::failed(const QSqlError &error, const char *procedure)
 bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList &params, const char *procedure,
                   bool reuse)
 {
+    if (refusedAfterTransactionEnd())
+        return false;
     startRequest();
     if (!lConnected && !fConectar())
         return false; // the connect failure has been reported
@@ -255,6 +297,8 @@ bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList
         failed(query.lastError(), procedure);
         return false;
     }
+    if (!stillInTransaction(procedure))
+        return false;
     m_lastFailed = false;
     m_affected = query.numRowsAffected();
     // Drivers without it (ODBC) only warn when asked.
@@ -287,6 +331,8 @@ Rows TModulo::QuerySELECT(const QString &statement, const QVariantList &params)
 bool TModulo::QueryEACH(const QString &statement, const QVariantList &params, const EachRow &onRow)
 {
     m_lastColumns.clear();
+    if (refusedAfterTransactionEnd())
+        return false;
     startRequest();
     if (!lConnected && !fConectar())
         return false;
@@ -294,6 +340,8 @@ bool TModulo::QueryEACH(const QString &statement, const QVariantList &params, co
     RowReadResult r = readEveryRow(oDataSource(), statement, params, onRow);
     switch (r.kind) {
     case RowReadResult::Kind::Done:
+        if (!stillInTransaction("QueryEACH"))
+            return false;
         m_lastFailed = false;
         m_affected = int(r.rows);
         m_lastColumns = std::move(r.columns);
@@ -346,6 +394,8 @@ bool TModulo::QueryDATA(const QString &statement, const QVariantList &params)
 
 bool TModulo::QueryBULK(const QString &statement, int columns, const QVariantList &values)
 {
+    if (refusedAfterTransactionEnd())
+        return false;
     startRequest();
     if (!lConnected && !fConectar())
         return false;
@@ -355,6 +405,8 @@ bool TModulo::QueryBULK(const QString &statement, int columns, const QVariantLis
 
 bool TModulo::QueryBULK(const QString &statement, const RowTexts &rows)
 {
+    if (refusedAfterTransactionEnd())
+        return false;
     startRequest();
     if (!lConnected && !fConectar())
         return false;
@@ -367,6 +419,8 @@ bool TModulo::bulkEnded(const ArrayInsertResult &r, const QString &statement, in
 {
     switch (r.kind) {
     case ArrayInsertResult::Kind::Done:
+        if (!stillInTransaction("QueryBULK"))
+            return false;
         m_lastFailed = false;
         m_affected = int(r.affected);
         return true;
@@ -427,13 +481,20 @@ bool TModulo::fCheckConeccion()
 // A transaction start or commit leaves what the last statement did as it was, unless it fails.
 bool TModulo::begin()
 {
+    // One the server ended is rolled back, so that nothing of it is committed by this one
+    // (a lock wait that ran out leaves the rest of it open on the server).
+    if (transactionOver())
+        rollback();
     m_connectionLost = false;
     m_refusesEveryRow = false;
     if (!lConnected && !fConectar())
         return false;
     QSqlDatabase db = oDataSource();
-    if (db.transaction())
+    if (db.transaction()) {
+        m_inTransaction = true;
+        m_transactionOver = false;
         return true;
+    }
     failed(db.lastError(), "begin");
     if (!db.isOpen())
         m_connectionLost = true;
@@ -442,9 +503,21 @@ bool TModulo::begin()
 
 bool TModulo::commit()
 {
+    if (refusedAfterTransactionEnd()) {
+        // A lock wait that ran out leaves the rest of it open on the server.
+        rollback();
+        m_lastFailed = true;
+        return false;
+    }
     m_connectionLost = false;
     m_refusesEveryRow = false;
     QSqlDatabase db = oDataSource();
+    if (db.isOpen() && m_clusterNode && !openBeforeCommit(db)) {
+        rollback();
+        m_lastFailed = true;
+        return false;
+    }
+    m_inTransaction = false;
     if (db.isOpen() && db.commit())
         return true;
     failed(db.lastError(), "commit");
@@ -506,8 +579,26 @@ bool TModulo::transaction(const std::function<bool()> &work)
     }
 }
 
+bool TModulo::openBeforeCommit(QSqlDatabase &db)
+{
+    // An answered statement brings out an end of the transaction the node has not told yet,
+    // and says whether the session still is in it.
+    QSqlQuery open(db);
+    if (!open.exec(QStringLiteral("SELECT @@in_transaction")) || !open.next()) {
+        failed(open.lastError(), "commit");
+        return false;
+    }
+    if (open.value(0).toInt() == 1 && stillInTransaction("commit"))
+        return true;
+    if (!transactionOver())
+        failed(QString::fromLatin1(kEndedUntold), kDeadlock, QStringLiteral("40001"), "commit");
+    return false;
+}
+
 void TModulo::rollback()
 {
+    m_inTransaction = false;
+    m_transactionOver = false;
     // A connection that is gone has nothing to roll back (the server ends its transaction),
     // and a server that stopped answering would hold the caller for another time-out.
     if (m_connectionLost)

@@ -90,9 +90,18 @@ public:
 
     // A transaction on the current connection (connecting first when needed). Rollback
     // and commit failures are logged like statement failures.
+    // A transaction the server ends on its own (a deadlock, a lock wait that ran out, a
+    // cluster's certification, a lost connection, or an end it only shows by the session
+    // being outside a transaction afterwards) is over: every statement and the commit that
+    // follow fail at once with that failure, without reaching the server, until rollback()
+    // (or begin()); so nothing meant for it runs on its own, and a commit never counts rows
+    // the server has thrown away. Before the commit the server is asked whether the
+    // transaction is still open, which brings out an end it had not told yet.
     bool begin();
     bool commit();
     void rollback();
+    // Whether the server ended the current transaction (see above).
+    bool transactionOver() const { return m_inTransaction && m_transactionOver; }
 
     // Runs `work`, one whole transaction (begin, statements, commit, with a rollback where
     // it fails), and runs it again whole, after a short wait, while it fails in a way another
@@ -150,6 +159,15 @@ private:
                    const std::function<QVariantList()> &values);
     void failed(const QSqlError &error, const char *procedure);
     void startRequest();
+    // True (and the call fails with the failure that ended it) when the current transaction
+    // is over.
+    bool refusedAfterTransactionEnd();
+    // After a statement that ran inside a transaction: false (the statement failed) when the
+    // server says the session is no longer in one.
+    bool stillInTransaction(const char *procedure);
+    // On a cluster node, just before the commit: whether the server still holds the
+    // transaction (false: the call failed as a deadlock, to be tried again whole).
+    bool openBeforeCommit(QSqlDatabase &db);
     void logStatementError(const QString &text, int number, const char *procedure);
     void closeDataSource();
     QString path(const char *name) const;
@@ -165,6 +183,8 @@ private:
     int m_lastNumber = 0;
     QString m_lastText;
     bool m_clusterNode = false;
+    bool m_inTransaction = false;
+    bool m_transactionOver = false;
     QVariant m_lastInsertId;
     QStringList m_lastColumns;
     // The last data statement with values, kept prepared.
