@@ -29,9 +29,9 @@ QString rosterKey(const QString &person, const QDate &date)
 bool Schedule::crossesMidnight(const QDate &day) const
 {
     if (isNormal())
-        return FPROCHOR(ingreso1, salida1, ingreso3, salida3);
+        return dayCrossesMidnight(ingreso1, salida1, ingreso3, salida3);
     const auto &cols = week[weekdayIndex(day)];
-    return FPROCHOR(cols[0], cols[1], cols[2], cols[3]);
+    return dayCrossesMidnight(cols[0], cols[1], cols[2], cols[3]);
 }
 
 QStringList Schedule::columns()
@@ -89,7 +89,7 @@ QString storedDayHours(const QString &stored, const std::array<QString, 6> &day,
 
 bool RosterDay::crossesMidnight() const
 {
-    return FPROCHOR(ing[0], sal[0], ing[1], sal[1]);
+    return dayCrossesMidnight(ing[0], sal[0], ing[1], sal[1]);
 }
 
 QStringList RosterDay::columns()
