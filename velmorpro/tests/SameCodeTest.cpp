@@ -6,6 +6,8 @@
 #include "DatabaseSuite.h"
 
 #include "BulkAssignStore.h"
+#include "CatalogueStore.h"
+#include "CodeCatalogue.h"
 #include "Consolidation.h"
 #include "LeaveStore.h"
 #include "PeriodRun.h"
@@ -186,6 +188,26 @@ TEST_F(SameCodeTest, EveryReaderAnswersAsTheServer)
         // The leave form's authoriser.
         EXPECT_EQ(LeaveStore(modulo).employeeExists(read), std::optional<bool>(same));
     }
+}
+
+// A group listed with a leading blank is checked and deleted as listed: the group of the
+// same code without the blank keeps its row and its employee.
+TEST_F(SameCodeTest, AGroupWithALeadingBlankIsDeletedAlone)
+{
+    db->exec("DELETE FROM gpgrupo");
+    db->exec("INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES ('G1', 'CON EMPLEADOS'), (' G1', 'SIN EMPLEADOS')");
+    addEmployee("00000051", "IN G1", "01", "G1");
+    CatalogueStore store(modulo);
+    const auto rows = store.rows(groupCatalogue());
+    ASSERT_TRUE(rows);
+    QString listed;
+    for (const QStringList &r : *rows)
+        if (r.value(0).startsWith(' '))
+            listed = r.value(0);
+    ASSERT_EQ(listed, " G1");
+    EXPECT_EQ(store.staffUsing(groupCatalogue(), listed), std::optional<int>(0));
+    ASSERT_TRUE(store.deleteRow(groupCatalogue(), listed));
+    EXPECT_EQ(db->scalar("SELECT GROUP_CONCAT(CONCAT('[', gpgrupo, ']')) FROM gpgrupo").toString(), "[G1]");
 }
 
 TEST_F(SameCodeTest, EmployeesApartByALeadingBlankKeepTheirOwnPunches)
