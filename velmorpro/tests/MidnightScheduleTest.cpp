@@ -60,6 +60,7 @@ struct Case {
     const char *earlier;  // horlun as the editors before this one left it (their sum of the pairs)
     std::vector<Punch> punches;
     Day day;
+    const char *before = nullptr; // horlun as this editor left it before it read a break's 00:00 as midnight
 };
 
 // Worked out by hand: worked hours from the punches (a punch earlier than the first one is
@@ -96,10 +97,12 @@ const Case kCases[] = {
     // Back from a break at midnight, five minutes late, gone ten minutes after 02:00.
     {"M8", false, {"18:00", "23:00", "00:00", "02:00", "00:00", "00:00"}, "07:00", "07:00",
      {{0, "18:00:00"}, {0, "23:00:00"}, {1, "00:05:00"}, {1, "02:10:00"}},
-     {"07:05", "07:00", "00:05", "00:05", "00:00", "00:00", "00:00", "00:00", "00:00", "00:10"}},
+     {"07:05", "07:00", "00:05", "00:05", "00:00", "00:00", "00:00", "00:00", "00:00", "00:10"},
+     "31:00"},
     {"M9", true, {"18:00", "23:00", "00:00", "02:00", "00:00", "00:00"}, "07:00", "07:00",
      {{0, "18:00:00"}, {0, "23:00:00"}, {1, "00:05:00"}, {1, "02:10:00"}},
-     {"07:05", "07:00", "00:05", "00:05", "00:00", "00:00", "00:00", "00:00", "00:00", "00:10"}},
+     {"07:05", "07:00", "00:05", "00:05", "00:00", "00:00", "00:00", "00:00", "00:00", "00:10"},
+     "31:00"},
     // A break 21:00-21:30 and the day's end at midnight; gone twenty minutes after it.
     {"MA", false, {"18:00", "21:00", "21:30", "00:00", "00:00", "00:00"}, "05:30", "-18:3",
      {{0, "18:00:00"}, {0, "21:00:00"}, {0, "21:30:00"}, {1, "00:20:00"}},
@@ -191,12 +194,13 @@ protected:
         EXPECT_EQ(consolidation.run(kMonday, kMonday.addDays(1), 0, QStringLiteral("ADMIN")).taken, raw.size());
     }
 
-    // Monday's total as this editor saves it, as the editors before it left it, and as this
-    // one left a day that ends at midnight before it counted that day to midnight.
-    static constexpr int kLeftValues = 3;
+    // Monday's total as this editor saves it, as the editors before it left it, as this
+    // one left a day that ends at midnight before it counted that day to midnight, and a
+    // break back at midnight before it read that 00:00 as midnight.
+    static constexpr int kLeftValues = 4;
     static const char *leftValue(const Case &c, int variant)
     {
-        const char *values[kLeftValues] = {c.hours, c.earlier, "**:**"};
+        const char *values[kLeftValues] = {c.hours, c.earlier, "**:**", c.before ? c.before : c.hours};
         return values[variant];
     }
     void leaveDayTotal(const Case &c, int variant) const

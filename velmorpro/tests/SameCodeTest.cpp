@@ -170,12 +170,20 @@ TEST_F(SameCodeTest, EveryReaderAnswersAsTheServer)
         const bool same = q.value(0).toInt() == 1;
         EXPECT_EQ(same, std::string(c.kept) != "LB05" && std::string(c.kept) != "TAB04");
 
-        // Consolidation takes the punches for him, processing puts them on his day.
-        QSqlQuery taken(db->connection());
-        taken.prepare(QStringLiteral("SELECT COUNT(*) FROM asiste WHERE codpersona = ?"));
-        taken.addBindValue(kept);
-        ASSERT_TRUE(taken.exec() && taken.next());
-        EXPECT_EQ(taken.value(0).toInt(), same ? 4 : 0);
+        // Consolidation takes the punches for him only, processing puts them on his day;
+        // a spelling of nobody's code stays open.
+        for (const QString &code : {kept, read}) {
+            QSqlQuery taken(db->connection());
+            taken.prepare(QStringLiteral("SELECT COUNT(*) FROM asiste WHERE codpersona = ?"));
+            taken.addBindValue(code);
+            ASSERT_TRUE(taken.exec() && taken.next());
+            EXPECT_EQ(taken.value(0).toInt(), same ? 4 : 0) << code.toStdString();
+        }
+        QSqlQuery open(db->connection());
+        open.prepare(QStringLiteral("SELECT COUNT(*) FROM fmarcas WHERE codperson = ? AND verificado = 'X'"));
+        open.addBindValue(read);
+        ASSERT_TRUE(open.exec() && open.next());
+        EXPECT_EQ(open.value(0).toInt(), same ? 4 : 0);
         EXPECT_EQ(day(c.kept, kMonday, "marca1, falta"), same ? "08:00|" : "|S");
         // The roster day filed under the other spelling is his.
         EXPECT_EQ(day(c.kept, kMonday.addDays(1), "ho"), same ? "N2" : "01");

@@ -81,8 +81,10 @@ Schedule Schedule::fromRow(const RowFields &f, const QVariantList &row)
 QString storedDayHours(const QString &stored, const std::array<QString, 6> &day, const QString &threshold,
                        const QString &breakTime)
 {
+    // Earlier editors also counted a break back at midnight as a day longer than 24 hours
+    // ("31:00" for 18:00-23:00 + 00:00-02:00).
     const QString hours = stored.trimmed();
-    if (!hours.startsWith(QLatin1Char('-')) && hours != kInvalidTime)
+    if (!hours.startsWith(QLatin1Char('-')) && hours != kInvalidTime && minutesOfClock(hours) <= 24 * 60)
         return stored;
     return scheduledDayHours(QStringList(day.begin(), day.end()), threshold, breakTime);
 }
