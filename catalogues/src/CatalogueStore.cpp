@@ -3,6 +3,7 @@
 #include "CodeCatalogue.h"
 #include "ScheduleRules.h"
 #include "db/TModulo.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor {
 
@@ -52,8 +53,9 @@ InsertOutcome CatalogueStore::insert(const QString &statement, const QVariantLis
 
 std::optional<bool> CatalogueStore::anyRow(const QStringList &statements, const QString &code)
 {
-    const QString c = code.trimmed();
-    if (c.isEmpty())
+    // The code as the list read it: a leading blank is part of it.
+    const QString &c = code;
+    if (codeKey(c).isEmpty())
         return false;
     for (const QString &s : statements) {
         const Rows rows = m_db.QuerySELECT(s, {c});
@@ -100,14 +102,14 @@ bool CatalogueStore::updateRow(const CodeCatalogue &catalogue, const QStringList
 
 bool CatalogueStore::deleteRow(const CodeCatalogue &catalogue, const QString &code)
 {
-    m_db.QueryDATA(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(catalogue.table, catalogue.key), {code.trimmed()});
+    m_db.QueryDATA(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(catalogue.table, catalogue.key), {code});
     return !m_db.lastFailed();
 }
 
 std::optional<int> CatalogueStore::staffUsing(const CodeCatalogue &catalogue, const QString &code)
 {
     const QVariant n = m_db.QueryVALUE(
-        QStringLiteral("SELECT COUNT(*) FROM personal WHERE %1 = ?").arg(catalogue.staffColumn), {code.trimmed()});
+        QStringLiteral("SELECT COUNT(*) FROM personal WHERE %1 = ?").arg(catalogue.staffColumn), {code});
     if (m_db.lastFailed())
         return std::nullopt;
     return n.toInt();
@@ -137,7 +139,7 @@ bool CatalogueStore::updateConcept(const QStringList &row)
 
 bool CatalogueStore::deleteConcept(const QString &code)
 {
-    m_db.QueryDATA(QStringLiteral("DELETE FROM gconceptos WHERE codconcepto = ?"), {code.trimmed()});
+    m_db.QueryDATA(QStringLiteral("DELETE FROM gconceptos WHERE codconcepto = ?"), {code});
     return !m_db.lastFailed();
 }
 
@@ -180,7 +182,7 @@ bool CatalogueStore::updateSchedule(const QStringList &row, const std::array<QSt
 
 bool CatalogueStore::deleteSchedule(const QString &code)
 {
-    m_db.QueryDATA(QStringLiteral("DELETE FROM horario WHERE codhorario = ?"), {code.trimmed()});
+    m_db.QueryDATA(QStringLiteral("DELETE FROM horario WHERE codhorario = ?"), {code});
     return !m_db.lastFailed();
 }
 

@@ -98,7 +98,7 @@ std::optional<QList<WorkRow>> ProgrammeStore::period(const QDate &start, const Q
 std::optional<int> ProgrammeStore::withdraw(const QString &codperson, const QDate &start, const QDate &end)
 {
     m_db.QueryDATA(QStringLiteral("DELETE FROM tareos WHERE codperson = ? AND fecha BETWEEN ? AND ?"),
-                   {codperson.trimmed(), start.toString(kDateFormat), end.toString(kDateFormat)});
+                   {codperson, start.toString(kDateFormat), end.toString(kDateFormat)});
     if (m_db.lastFailed())
         return std::nullopt;
     return m_db.affectedRows();
@@ -121,7 +121,7 @@ bool ProgrammeStore::upsert(const QList<WorkRow> &rows)
     params.reserve(rows.size() * columns.size());
     for (const WorkRow &r : rows) {
         tuples << tuple;
-        params << r.codperson.trimmed() << r.day.fecha.toString(kDateFormat) << r.day.ing << r.day.ref1 << r.day.ref2
+        params << r.codperson << r.day.fecha.toString(kDateFormat) << r.day.ing << r.day.ref1 << r.day.ref2
                << r.day.sal << QString() << QString() << r.day.horas << r.day.code;
         for (int i = 0; i < required.size(); ++i)
             params << QString();

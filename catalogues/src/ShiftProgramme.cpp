@@ -323,9 +323,9 @@ std::optional<WorkProgramme> loadWorkTable(QString *error)
         d.ref2 = v(4).toString().trimmed();
         d.sal = v(5).toString().trimmed();
         d.horas = v(8).toString().trimmed();
-        d.code = v(9).toString().trimmed();
+        d.code = codeText(v(9).toString());
         if (d.fecha.isValid())
-            rows.append({v(0).toString().trimmed(), d});
+            rows.append({codeText(v(0).toString()), d});
     }
     WorkProgramme p;
     p.load(rows);

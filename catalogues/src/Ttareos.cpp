@@ -587,7 +587,7 @@ void Ttareos::fretirar()
     const auto at = currentStaff();
     if (!at)
         return;
-    const QString code = m_staff.at(*at).codperson.trimmed();
+    const QString code = m_staff.at(*at).codperson;
     const QString title = QStringLiteral("Confirme para aceptar ");
     if (msgYesNo(QStringLiteral("Desea retirar a esta persona de la Seleccion de Horarios"), title)) {
         m_work.withdraw(code);

@@ -39,7 +39,7 @@ std::optional<qint64> punchInstant(const QString &date, const QString &time)
 
 QString employeeKey(const QString &code)
 {
-    return codeKey(code.trimmed());
+    return codeKey(code);
 }
 
 namespace {

@@ -175,7 +175,7 @@ QList<ActiveEmployee> PunchStore::activeEmployees()
     QList<ActiveEmployee> out;
     out.reserve(rows.size());
     for (const QVariantList &r : rows)
-        out.append({text(r.value(0)).trimmed(), text(r.value(1)), text(r.value(2)), text(r.value(3)),
+        out.append({text(r.value(0)), text(r.value(1)), text(r.value(2)), text(r.value(3)),
                     text(r.value(4)), text(r.value(5))});
     return out;
 }
@@ -189,7 +189,7 @@ QList<RawPunch> PunchStore::punchesBetween(const QDate &from, const QDate &to)
     QList<RawPunch> out;
     out.reserve(rows.size());
     for (const QVariantList &r : rows)
-        out.append({text(r.value(0)).trimmed(), dateText(r.value(1)), text(r.value(2)).trimmed(), QString()});
+        out.append({text(r.value(0)), dateText(r.value(1)), text(r.value(2)).trimmed(), QString()});
     return out;
 }
 
@@ -245,7 +245,7 @@ std::optional<QList<RawPunch>> PunchStore::stagedPunchesOf(const QStringList &co
         return std::nullopt;
     out.reserve(rows.size());
     for (const QVariantList &r : rows)
-        out.append({text(r.value(0)).trimmed(), dateText(r.value(1)), text(r.value(2)).trimmed(), QString()});
+        out.append({text(r.value(0)), dateText(r.value(1)), text(r.value(2)).trimmed(), QString()});
     return out;
 }
 

@@ -180,9 +180,9 @@ TEST_F(ConsolidationTest, TheOverlappedRunTakesAndMarksWhatARunOneStepAfterTheOt
     // 45 codes of 300 punches each, four minutes apart: every second one lies in the window
     // of the one before; codes 7, 14, ... are inactive and 41 to 45 unknown; some employees
     // have punches in asiste already. More than one piece of reading and many transactions.
-    // Employee "77" punches under " 77" (read in the first piece), "77" and "77" with a tab
-    // (both in the last): each punch lies in the window of one under another code, and his
-    // asiste punch is kept under " 77".
+    // Employee "77" punches under "77" (read in the last piece), between punches under " 77"
+    // (in the first) and "77" with a tab (in the last), codes of nobody for the server: each
+    // of his punches lies in the window of one under another code, and one is in asiste.
     db->exec("DELETE FROM personal");
     db->exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa)"
              " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), seq + 10000000, IF(seq MOD 7 = 0, 'N', 'S'),"
@@ -197,7 +197,7 @@ TEST_F(ConsolidationTest, TheOverlappedRunTakesAndMarksWhatARunOneStepAfterTheOt
              " FROM seq_0_to_359");
     db->exec("INSERT INTO asiste (codpersona,fecha,hora,apellidos) VALUES ('00000003','2014-08-02','08:05:00','ANTES'),"
              " ('00000020','2014-08-10','08:30:00','ANTES'), ('00000039','2014-08-30','07:55:00','ANTES'),"
-             " (' 77','2014-08-07','09:10:00','ANTES')");
+             " ('77','2014-08-07','09:16:40','ANTES')");
     const auto stored = [&] {
         QStringList rows;
         QSqlQuery q(db->connection());
@@ -244,7 +244,7 @@ TEST_F(ConsolidationTest, TheOverlappedRunTakesAndMarksWhatARunOneStepAfterTheOt
         EXPECT_EQ(alone.read, 13500 + 360);
         EXPECT_GT(alone.taken, 5000);
         EXPECT_GT(alone.inWindow, 5000);
-        EXPECT_EQ(alone.notActive, 300 * 10);
+        EXPECT_EQ(alone.notActive, 300 * 10 + 240);
         const auto takenOf77 = [](const QList<RawPunch> &taken) {
             return std::count_if(taken.begin(), taken.end(),
                                  [](const RawPunch &p) { return p.code.trimmed() == QLatin1String("77"); });

@@ -4,6 +4,7 @@
 #include "operators/StaffVisibility.h"
 #include "time/Calendar.h"
 #include "time/ShiftData.h"
+#include "worktables/CodeKey.h"
 #include "worktables/RowFields.h"
 
 #include <QSet>
@@ -144,10 +145,10 @@ std::optional<QList<StaffRow>> LeaveStore::visibleStaff(bool byName)
 std::optional<bool> LeaveStore::employeeExists(const QString &code)
 {
     const QVariant n =
-        m_db.QueryVALUE(QStringLiteral("SELECT COUNT(*) FROM personal WHERE codperson = ?"), {code.trimmed()});
+        m_db.QueryVALUE(QStringLiteral("SELECT COUNT(*) FROM personal WHERE codperson = ?"), {code});
     if (m_db.lastFailed())
         return std::nullopt;
-    return !code.trimmed().isEmpty() && n.toInt() > 0;
+    return !codeKey(code).isEmpty() && n.toInt() > 0;
 }
 
 std::optional<QList<QVariantList>> LeaveStore::concepts()

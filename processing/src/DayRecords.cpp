@@ -103,7 +103,7 @@ QList<QVariantList> buildDayRecords(const RecordEmployee &employee, const Schedu
                 sameDay << (group.at(i).date == day);
         }
         const DayTimes t = schedule ? scheduledTimes(*schedule, day) : DayTimes{};
-        const QString worked = FCALCULAHORAS(marks, sameDay);
+        const QString worked = FCALCULAHORAS(punchesOfDay(marks), sameDay);
         const int workedSeconds = worked.contains(QLatin1Char('*')) ? 0 : clockSeconds(worked);
         const bool rest = schedule && FIDESCANSO(day, schedule->descanso);
         const HolidayLookup holiday = FFERIADO(holidays, day);

@@ -89,7 +89,7 @@ std::optional<QHash<QString, QList<ReviewPunch>>> OlderPeriodStore::punches(cons
         return std::nullopt;
     for (const QVariantList &r : rows) {
         auto t = [&r](int i) { return valueText(r.value(i)).trimmed(); };
-        out[codeKey(t(0))].append({valueDate(r.value(1)), t(2), t(3), t(4), t(5), t(6), t(7), t(8)});
+        out[codeKey(valueText(r.value(0)))].append({valueDate(r.value(1)), t(2), t(3), t(4), t(5), t(6), t(7), t(8)});
     }
     return out;
 }
@@ -113,7 +113,7 @@ std::optional<QList<RosterDay>> OlderPeriodStore::lessons(const QStringList &emp
     QHash<QString, qsizetype> byKey;
     for (const QVariantList &r : rows) {
         auto t = [&r](int i) { return valueText(r.value(i)).trimmed(); };
-        const QString person = t(0);
+        const QString person = codeText(valueText(r.value(0)));
         const int weekday = lessonWeekday(t(1));
         for (QDate d = first; d <= last; d = d.addDays(1)) {
             const QString key = codeKey(person) + QLatin1Char('|') + sqlDate(d);
@@ -194,7 +194,8 @@ std::optional<QList<RecordEmployee>> OlderPeriodStore::recordEmployees(const QSt
     QList<RecordEmployee> out;
     for (const QVariantList &r : rows) {
         auto t = [&r](int i) { return valueText(r.value(i)).trimmed(); };
-        out.append({t(0), t(1), t(2), t(3), t(4), t(5), r.value(6).toDouble()});
+        auto c = [&r](int i) { return codeText(valueText(r.value(i))); };
+        out.append({c(0), t(1), c(2), c(3), c(4), c(5), r.value(6).toDouble()});
     }
     return out;
 }

@@ -368,7 +368,7 @@ void stepC(DayRow &row)
     const bool rest = row.is(bp::descanso, "S");
     // Lateness per pair, against the punches as placed.
     for (int n = 1; n <= 8; ++n)
-        row[bp::tar(n)] = FCALCTARD(row[bp::ing(n)], row[bp::marca(2 * n - 1)]);
+        row[bp::tar(n)] = FCALCTARD(row[bp::ing(n)], besideSchedule(row, row[bp::marca(2 * n - 1)], row[bp::ing(n)]));
 
     QStringList times = marks(row, 1, 16);
     for (int i = 0; i < 8; ++i)
@@ -389,9 +389,11 @@ void stepC(DayRow &row)
     row[bp::remunerab] = kS;
     row[bp::tardanza] = FCALCTARD(row[bp::entrada], row[bp::marca1]);
 
+    // A punch at 00:00 after the first one is midnight, the end of the day.
+    const QStringList punches = punchesOfDay(marks(row, 1, 16));
     QStringList worked;
-    for (int n = 1; n <= 14; ++n)
-        worked << FPHORA(row[bp::marca(n)]);
+    for (int n = 0; n < 14; ++n)
+        worked << FPHORA(punches[n]);
     for (int i = 0; i < 6; ++i)
         worked << kEmpty;
     QString horas = FCALCULAHORAS(worked);
@@ -399,8 +401,10 @@ void stepC(DayRow &row)
         horas = FCALCTARD(row[bp::trefrigerio], horas);
     row[bp::horas] = horas;
     row[bp::horasextra] = FCALCTARD(row[bp::horalab], horas);
-    row[bp::marcae] = FCALCULUMARCA(marks(row, 1, 16));
-    const QString lastPunch = besideSchedule(row, row[bp::marcae], row[bp::salida]);
+    const QString last = FCALCULUMARCA(punches);
+    const bool lastAtMidnight = last.startsWith(kMidnightEnd);
+    row[bp::marcae] = lastAtMidnight ? kNoTime : last;
+    const QString lastPunch = lastAtMidnight ? last : besideSchedule(row, last, row[bp::salida]);
     row[bp::demora] = FCALCTARD(row[bp::salida], lastPunch);
     row[bp::antes] = FCALCTARD(lastPunch, row[bp::salida]);
 

@@ -3,6 +3,7 @@
 #include "ReviewSession.h"
 
 #include "time/Calendar.h"
+#include "time/TimeText.h"
 
 #include <QRandomGenerator>
 #include <QTime>
@@ -15,6 +16,13 @@ constexpr int kDay = 86400;
 qint64 moment(const QDate &date, int seconds)
 {
     return date.toJulianDay() * kDay + seconds;
+}
+
+// Seconds of a scheduled time as scheduledDayTimes gives it: midnight at the end of the
+// day ("24:00") is a punch on the next day at 00:00, "00:00" elsewhere no punch.
+int scheduledSeconds(const QString &time)
+{
+    return time.trimmed() == kMidnightEnd ? kDay : punchSeconds(time);
 }
 
 qint64 momentOf(const WorkPunch &row)
@@ -162,13 +170,16 @@ void PunchGenerator::fromSchedule(const GeneratorEmployee &employee, const Sched
         std::array<int, 4> t{};
         int cut = 0;
         if (schedule->isNormal()) {
-            t = {punchSeconds(schedule->ingreso1), punchSeconds(schedule->salida1), punchSeconds(schedule->ingreso3),
-                 punchSeconds(schedule->salida3)};
+            const QStringList times = scheduledDayTimes(
+                {schedule->ingreso1, schedule->salida1, schedule->ingreso3, schedule->salida3});
+            for (int i = 0; i < 4; ++i)
+                t[i] = scheduledSeconds(times.at(i));
             cut = qMax(0, punchSeconds(schedule->corteds));
         } else {
             const auto &day = schedule->week.at(weekdayIndex(d));
+            const QStringList times = scheduledDayTimes({day.at(0), day.at(1), day.at(2), day.at(3)});
             for (int i = 0; i < 4; ++i)
-                t[i] = punchSeconds(day.at(i));
+                t[i] = scheduledSeconds(times.at(i));
             cut = qMax(0, t[0] - 3600);
         }
         if (!dayChosen(d, schedule->descanso) || !attendanceAllows(d, cut, rows))
@@ -199,8 +210,11 @@ void PunchGenerator::fromRoster(const GeneratorEmployee &employee, const QList<R
         const int cut = schedule ? qMax(0, punchSeconds(schedule->corteds)) : 0;
         if (!attendanceAllows(d, cut, rows))
             continue;
-        const std::array<int, 6> t{punchSeconds(day.ing[0]), punchSeconds(day.sal[0]), punchSeconds(day.ing[1]),
-                                   punchSeconds(day.sal[1]), punchSeconds(day.ing[2]), punchSeconds(day.sal[2])};
+        const QStringList times =
+            scheduledDayTimes({day.ing[0], day.sal[0], day.ing[1], day.sal[1], day.ing[2], day.sal[2]});
+        std::array<int, 6> t{};
+        for (int i = 0; i < 6; ++i)
+            t[i] = scheduledSeconds(times.at(i));
         std::array<Slot, 6> planned;
         // Once a time is earlier than the one before it the shift has passed midnight, and
         // every later time falls on the next day; the third pair follows the second exit.

@@ -78,7 +78,8 @@ DayRow workingDayRow(const ReviewEmployee &e, const ReviewTables &t, const Worki
         row[bp::marca(i + 1)] = w.punches[i];
     row[bp::empresa] = w.company;
     row[bp::grupo] = w.group;
-    QStringList punches = w.punches;
+    // A punch at 00:00 after the first one is midnight, the end of the day.
+    QStringList punches = punchesOfDay(w.punches);
     while (punches.size() < kPlacedPunches)
         punches.append(QString());
     row[bp::horas] = FCALCULAHORAS(punches, w.sameDay);
@@ -95,13 +96,15 @@ DayRow workingDayRow(const ReviewEmployee &e, const ReviewTables &t, const Worki
     row[bp::hed25] = FTIME(std::clamp(overtime, 0, kLowRateLimit));
     row[bp::hed35] = FTIME(std::max(overtime - kLowRateLimit, 0));
     row[bp::horasextra] = FTIME(std::max(overtime, 0));
-    row[bp::marcae] = FCALCULUMARCA(w.punches);
+    const QString last = FCALCULUMARCA(punches);
+    const bool lastAtMidnight = last.startsWith(kMidnightEnd);
+    row[bp::marcae] = lastAtMidnight ? kNoTime : last;
     row[bp::tar1] = FCALCTARD(s.ing[0], row[bp::marca1]);
     row[bp::tar2] = s.ing[1].trimmed().isEmpty() ? QString(QLatin1String("")) : FCALCTARD(s.ing[1], row[bp::marca3]);
     row[bp::tar3] = s.ing[2].trimmed().isEmpty() ? QString(QLatin1String("")) : FCALCTARD(s.ing[2], row[bp::marca5]);
     // The day's last punch was made after midnight when it is dated the next day.
     const QString lastPunch =
-        punchBesideSchedule(row[bp::marcae], s.salida, !w.sameDay.isEmpty() && !w.sameDay.last());
+        lastAtMidnight ? last : punchBesideSchedule(last, s.salida, !w.sameDay.isEmpty() && !w.sameDay.last());
     row[bp::antes] = FCALCTARD(lastPunch, s.salida);
     row[bp::demora] = FCALCTARD(s.salida, lastPunch);
     for (bp::Column c : {bp::diasextra, bp::hed100, bp::hend25, bp::hend35})

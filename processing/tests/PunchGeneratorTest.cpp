@@ -283,3 +283,61 @@ TEST(PunchGeneratorTest, RosterTimesAndLeaveDays)
 }
 
 } // namespace
+
+// A scheduled 00:00 that closes a pair or a break is midnight: the generators punch it on
+// the next date (or a moment before), and every other time where it belongs.
+TEST(PunchGeneratorTest, AMidnightEndIsPunched)
+{
+    const QDate d(2014, 9, 10);
+    const qint64 midnight = d.addDays(1).toJulianDay() * 86400;
+    struct Case {
+        const char *what;
+        QStringList times; // in, break start, break end, out
+        bool roster;
+        QList<qint64> expected;
+    };
+    const Case cases[] = {
+        {"a schedule out at midnight", {"16:00", "00:00", "00:00", "00:00"}, false,
+         {moment(d, "16:00:00"), midnight}},
+        {"a schedule back from a break at midnight", {"18:00", "23:00", "00:00", "02:00"}, false,
+         {moment(d, "18:00:00"), moment(d, "23:00:00"), midnight, moment(d.addDays(1), "02:00:00")}},
+        {"a roster day as the programme writes it", {"16:00", "00:00", "00:00", "00:00"}, true,
+         {moment(d, "16:00:00"), midnight}},
+        {"an older roster day, the break left blank", {"16:00", "", "", "00:00"}, true,
+         {moment(d, "16:00:00"), midnight}},
+        {"a roster day back from a break at midnight", {"18:00", "23:00", "00:00", "02:00"}, true,
+         {moment(d, "18:00:00"), moment(d, "23:00:00"), midnight, moment(d.addDays(1), "02:00:00")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HolidayCalendar none;
+        QRandomGenerator random(11);
+        GeneratorOptions o = everyDay(d, d);
+        o.variation = 1;
+        PunchGenerator generator(o, none, random);
+        QList<WorkPunch> rows;
+        if (c.roster) {
+            RosterDay day;
+            day.person = kAna.code;
+            day.date = d;
+            day.ing[0] = c.times[0];
+            day.sal[0] = c.times[1];
+            day.ing[1] = c.times[2];
+            day.sal[1] = c.times[3];
+            day.horario = "03";
+            QStringList memo;
+            generator.fromRoster(kAna, {day}, ScheduleSet({nightSchedule()}), rows, memo);
+        } else {
+            Schedule s = nightSchedule(c.times[0], c.times[1]);
+            s.ingreso3 = c.times[2];
+            s.salida3 = c.times[3];
+            generator.fromSchedule(kAna, &s, rows);
+        }
+        ASSERT_EQ(rows.size(), c.expected.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const qint64 at = rows[i].fecha.toJulianDay() * 86400 + qMax(0, punchSeconds(rows[i].hora));
+            EXPECT_LE(qAbs(at - c.expected[i]), 60) << rows[i].fecha.toString(Qt::ISODate).toStdString() << " "
+                                                   << rows[i].hora.toStdString();
+        }
+    }
+}

@@ -94,7 +94,7 @@ TEST(ReviewDays, AnOfficeDayWithLatenessAndOvertime)
 
 // A schedule 16:00-00:00 (as the editor stores it: the closing time "00:00") ends at
 // midnight of its day: eight scheduled hours, and the last punch set against 24:00 also
-// when it was made after midnight.
+// when it was made after midnight, in the minute 00:00 too.
 TEST(ReviewDays, ADayThatEndsAtMidnight)
 {
     Schedule evening = officeHours();
@@ -116,6 +116,8 @@ TEST(ReviewDays, ADayThatEndsAtMidnight)
     const Case cases[] = {
         {{at(kMonday, "16:00:00"), at(kMonday, "23:50:00")}, "07:50", "00:00", "00:00", "00:10", "00:00"},
         {{at(kMonday, "16:00:00"), at(kMonday.addDays(1), "00:10:00")}, "08:10", "00:10", "00:10", "00:00", "00:10"},
+        // Gone in the minute of midnight: a punch, the end of the day.
+        {{at(kMonday, "16:00:00"), at(kMonday.addDays(1), "00:00:30")}, "08:00", "00:00", "00:00", "00:00", "00:00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.horas);

@@ -1,5 +1,7 @@
 #include "SchoolCatalogues.h"
 
+#include "worktables/CodeKey.h"
+
 namespace velmor::school {
 
 namespace {
@@ -160,11 +162,7 @@ QString normalisedCode(const QString &typed)
 
 bool codeListed(const QString &code, const QStringList &codes)
 {
-    const QString wanted = normalisedCode(code);
-    for (const QString &c : codes)
-        if (normalisedCode(c) == wanted)
-            return true;
-    return false;
+    return containsCode(codes, code);
 }
 
 QStringList cycleNumbers()

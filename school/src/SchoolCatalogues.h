@@ -40,7 +40,7 @@ inline const QString kUsageFailure = QStringLiteral("Error en la conexion a la b
 
 // A typed code as stored: trimmed, in capitals.
 QString normalisedCode(const QString &typed);
-// True when the code (compared in capitals) is among the listed codes.
+// True when the listed codes hold the same code, as the database compares codes.
 bool codeListed(const QString &code, const QStringList &codes);
 
 // Cycle numbers "01" to "12".

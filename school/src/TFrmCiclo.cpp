@@ -2,6 +2,7 @@
 
 #include "dialogs/WaitWindow.h"
 #include "ui/MessageService.h"
+#include "worktables/CodeKey.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,7 +102,7 @@ void TFrmCiclo::mRefreshcod1()
 QString TFrmCiclo::schoolDescription(const QString &code) const
 {
     for (const CodeRow &s : m_schools)
-        if (normalisedCode(s.code) == normalisedCode(code))
+        if (sameCode(s.code, code))
             return s.description;
     return QString();
 }

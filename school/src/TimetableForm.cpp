@@ -5,6 +5,7 @@
 #include "dialogs/FormBackground.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/MessageService.h"
+#include "worktables/CodeKey.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,11 +28,11 @@ namespace velmor::school {
 
 QString describe(const QList<CodeRow> &catalogue, const QString &code)
 {
-    const QString wanted = code.trimmed().toUpper();
+    const QString wanted = codeKey(code);
     if (wanted.isEmpty())
         return QString();
     for (const CodeRow &r : catalogue)
-        if (r.code.trimmed().toUpper() == wanted)
+        if (codeKey(r.code) == wanted)
             return r.description;
     return QString();
 }
@@ -42,7 +43,7 @@ const CodeRow *matchCatalogue(const QList<CodeRow> &catalogue, const QString &ty
     if (wanted.isEmpty())
         return nullptr;
     for (const CodeRow &r : catalogue)
-        if (r.code.trimmed().compare(wanted, Qt::CaseInsensitive) == 0
+        if (sameCode(r.code, wanted)
             || r.description.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
             return &r;
     return nullptr;

@@ -99,6 +99,14 @@ TEST(TimeText, AScheduledDayEndsAtMidnight)
         {{"08:00", "12:00", "13:00", "17:00"}, {"08:00", "12:00", "13:00", "17:00"}, "08:00"},
         {{"", "", "", ""}, {"", "", "", ""}, "00:00"},
         {{"08:00", "", "", ""}, {"08:00", "", "", ""}, "**:**"}, // an empty field closes nothing
+        // Back from a break at midnight.
+        {{"18:00", "23:00", "00:00", "02:00"}, {"18:00", "23:00", "24:00", "02:00"}, "07:00"},
+        {{"18:00", "23:00", "00:00", "02:00", "00:00", "00:00"},
+         {"18:00", "23:00", "24:00", "02:00", "00:00", "00:00"},
+         "07:00"},
+        // An older roster row: the break left blank, the day closed at midnight.
+        {{"16:00", "", "", "00:00"}, {"16:00", "", "", "24:00"}, "08:00"},
+        {{"16:00", "24:00", "00:00", "00:00"}, {"16:00", "24:00", "00:00", "00:00"}, "08:00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.times.join(' ').toStdString());
@@ -194,6 +202,46 @@ TEST(TimeText, FprochorTellsAShiftThatCrossesMidnight)
     };
     for (const auto &[e1, x1, e3, x3, crosses] : cases)
         EXPECT_EQ(FPROCHOR(e1, x1, e3, x3), crosses) << e1 << " " << x1 << " " << e3 << " " << x3;
+}
+
+// The punch grouping spans two dates for a shift that ends at midnight too, however the
+// midnight is written.
+TEST(TimeText, AShiftEndingAtMidnightSpansTwoDates)
+{
+    const std::tuple<const char *, const char *, const char *, const char *, bool> cases[] = {
+        {"22:00", "06:00", "", "", true},
+        {"08:00", "12:00", "13:00", "17:00", false},
+        {"16:00", "00:00", "00:00", "00:00", true},
+        {"18:00", "21:00", "21:30", "00:00", true},
+        {"16:00", "24:00", "00:00", "00:00", true},
+        {"18:00", "21:00", "21:30", "24:00", true},
+        {"16:00", "", "", "00:00", true},
+        {"18:00", "23:00", "00:00", "02:00", true},
+        {"00:00", "08:00", "00:00", "00:00", false},
+        {"00:00", "00:00", "00:00", "08:00", false},
+        {"", "", "", "", false},
+    };
+    for (const auto &[e1, x1, e3, x3, crosses] : cases)
+        EXPECT_EQ(dayCrossesMidnight(e1, x1, e3, x3), crosses) << e1 << " " << x1 << " " << e3 << " " << x3;
+}
+
+// A punch stored in the minute 00:00 after the day's first one is the midnight that ends
+// the day; with or without the next-day flags of the review it counts as such.
+TEST(TimeText, APunchAtMidnightIsAPunch)
+{
+    const WorkedCase cases[] = {
+        {{"16:00:00", "00:00:30"}, {}, "08:00", "a shift out at midnight"},
+        {{"16:00", "00:00"}, {false}, "08:00", "the same, dated the next day"},
+        {{"22:00:00", "00:00:00", "01:00:00", "06:00:00"}, {}, "07:00", "a pair closed at midnight"},
+        {{"22:00", "00:00", "01:00", "06:00"}, {false, false, false}, "07:00", "the same, dated the next day"},
+        {{"18:00:00", "23:00:00", "00:00:00", "02:00:00"}, {}, "07:00", "back from a break at midnight"},
+        {{"00:00:10", "08:00:00"}, {}, "08:00", "the first punch at midnight starts the day"},
+        {{"08:00:00", "", "", ""}, {}, "**:**", "empty fields stay empty"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FCALCULAHORAS(punchesOfDay(c.punches), c.flags), c.worked) << c.what;
+    EXPECT_EQ(punchesOfDay({"16:00:00", "00:00:30", "", "xx"}),
+              QStringList({"16:00:00", "24:00:30", "", "xx"}));
 }
 
 TEST(TimeText, FcalculanoctGivesTheNightTime)

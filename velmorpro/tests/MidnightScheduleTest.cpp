@@ -13,6 +13,7 @@
 #include "Consolidation.h"
 #include "Ehorarios.h"
 #include "PeriodRun.h"
+#include "ProgrammeStore.h"
 #include "PunchStore.h"
 #include "SchemaRegistry.h"
 #include "SchemaSql.h"
@@ -59,11 +60,12 @@ struct Case {
     const char *earlier;  // horlun as the editors before this one left it (their sum of the pairs)
     std::vector<Punch> punches;
     Day day;
+    const char *before = nullptr; // horlun as this editor left it before it read a break's 00:00 as midnight
 };
 
 // Worked out by hand: worked hours from the punches (a punch earlier than the first one is
-// on the next day; one in the minute 00:00 is no time and never moves), overtime = worked -
-// scheduled, the first two hours at 25 %, the rest at 35 %; lateness against the entries,
+// on the next day; one in the minute 00:00 after the first is the midnight ending the day),
+// overtime = worked - scheduled, the first two hours at 25 %, the rest at 35 %; lateness against the entries,
 // early leave and stay against the exits, the closing 00:00 being 24:00 of Monday.
 const Case kCases[] = {
     {"M1", false, {"16:00", "00:00", "00:00", "00:00", "00:00", "00:00"}, "08:00", "-16:0",
@@ -81,11 +83,10 @@ const Case kCases[] = {
     {"M4", true, {"22:00", "00:00", "01:00", "06:00", "00:00", "00:00"}, "07:00", "-17:0",
      {{0, "21:58:00"}, {1, "00:02:00"}, {1, "00:58:00"}, {1, "06:00:00"}},
      {"07:06", "07:00", "00:06", "00:06", "00:00", "00:00", "00:00", "00:00", "00:00", "00:00"}},
-    // The same day punched at 00:00 itself: that punch is no time, so the first pair has no
-    // end and the worked hours are invalid.
+    // The same day punched at 00:00 itself: that punch closes the first pair at midnight.
     {"M5", true, {"22:00", "00:00", "01:00", "06:00", "00:00", "00:00"}, "07:00", "-17:0",
      {{0, "22:00:00"}, {1, "00:00:00"}, {1, "01:00:00"}, {1, "06:00:00"}},
-     {"**:**", "07:00", "**:**", "**:**", "", "00:00", "00:00", "00:00", "00:00", "00:00"}},
+     {"07:00", "07:00", "00:00", "00:00", "00:00", "00:00", "00:00", "00:00", "00:00", "00:00"}},
     // A start at 00:00 is the beginning of the day, and as a start it is no time: no lateness.
     {"M6", false, {"00:00", "00:00", "00:00", "08:00", "00:00", "00:00"}, "08:00", "08:00",
      {{0, "00:05:00"}, {0, "08:00:00"}},
@@ -93,6 +94,23 @@ const Case kCases[] = {
     {"M7", false, {"23:00", "00:00", "00:00", "00:00", "00:00", "00:00"}, "01:00", "-23:0",
      {{0, "22:50:00"}, {0, "23:59:00"}},
      {"01:09", "01:00", "00:09", "00:09", "00:00", "00:00", "00:01", "", "00:01", "00:00"}},
+    // Back from a break at midnight, five minutes late, gone ten minutes after 02:00.
+    {"M8", false, {"18:00", "23:00", "00:00", "02:00", "00:00", "00:00"}, "07:00", "07:00",
+     {{0, "18:00:00"}, {0, "23:00:00"}, {1, "00:05:00"}, {1, "02:10:00"}},
+     {"07:05", "07:00", "00:05", "00:05", "00:00", "00:00", "00:00", "00:00", "00:00", "00:10"},
+     "31:00"},
+    {"M9", true, {"18:00", "23:00", "00:00", "02:00", "00:00", "00:00"}, "07:00", "07:00",
+     {{0, "18:00:00"}, {0, "23:00:00"}, {1, "00:05:00"}, {1, "02:10:00"}},
+     {"07:05", "07:00", "00:05", "00:05", "00:00", "00:00", "00:00", "00:00", "00:00", "00:10"},
+     "31:00"},
+    // A break 21:00-21:30 and the day's end at midnight; gone twenty minutes after it.
+    {"MA", false, {"18:00", "21:00", "21:30", "00:00", "00:00", "00:00"}, "05:30", "-18:3",
+     {{0, "18:00:00"}, {0, "21:00:00"}, {0, "21:30:00"}, {1, "00:20:00"}},
+     {"05:50", "05:30", "00:20", "00:20", "00:00", "00:00", "00:00", "00:00", "00:00", "00:20"}},
+    // Gone in the minute of midnight itself.
+    {"MB", true, {"16:00", "00:00", "00:00", "00:00", "00:00", "00:00"}, "08:00", "-16:0",
+     {{0, "16:00:00"}, {1, "00:00:30"}},
+     {"08:00", "08:00", "00:00", "00:00", "00:00", "00:00", "00:00", "", "00:00", "00:00"}},
 };
 
 QString employeeOf(int index)
@@ -176,12 +194,13 @@ protected:
         EXPECT_EQ(consolidation.run(kMonday, kMonday.addDays(1), 0, QStringLiteral("ADMIN")).taken, raw.size());
     }
 
-    // Monday's total as this editor saves it, as the editors before it left it, and as this
-    // one left a day that ends at midnight before it counted that day to midnight.
-    static constexpr int kLeftValues = 3;
+    // Monday's total as this editor saves it, as the editors before it left it, as this
+    // one left a day that ends at midnight before it counted that day to midnight, and a
+    // break back at midnight before it read that 00:00 as midnight.
+    static constexpr int kLeftValues = 4;
     static const char *leftValue(const Case &c, int variant)
     {
-        const char *values[kLeftValues] = {c.hours, c.earlier, "**:**"};
+        const char *values[kLeftValues] = {c.hours, c.earlier, "**:**", c.before ? c.before : c.hours};
         return values[variant];
     }
     void leaveDayTotal(const Case &c, int variant) const
@@ -262,6 +281,88 @@ TEST_F(MidnightSchedule, EditorListStoredHoursAndProcessedDaysAgree)
             EXPECT_EQ(stored(i, "observaci"), "");
             EXPECT_EQ(stored(i, "descanso"), "");
         }
+    }
+}
+
+// Roster days on the night schedule M1: one as older data holds it (the break fields left
+// blank, the day closed at 00:00), one back from a break at midnight as the shift programme
+// writes it. Punched through a download and consolidated, they give the hand-worked day.
+TEST_F(MidnightSchedule, RosterDaysEndingAtMidnight)
+{
+    THorario form;
+    form.setEditorRunner([&](Ehorarios &e) {
+        e.show();
+        type(e, kCases[0]);
+        e.mGuardar();
+    });
+    form.show();
+    form.mAgregar();
+
+    struct RosterCase {
+        const char *code;
+        const char *times[4]; // in, break start, break end, out
+        std::vector<Punch> punches;
+        const char *horas, *horalab, *horasextra, *hed25, *hed35, *salida, *demora, *antes;
+    };
+    const RosterCase cases[] = {
+        {"00000091", {"16:00", "", "", "00:00"}, {{0, "16:00:00"}, {1, "00:10:00"}},
+         "08:10", "08:00", "00:10", "00:10", "00:00", "24:00", "00:10", "00:00"},
+        {"00000092", {"18:00", "23:00", "00:00", "02:00"},
+         {{0, "18:00:00"}, {0, "23:00:00"}, {1, "00:00:20"}, {1, "01:50:00"}},
+         "06:50", "07:00", "00:00", "00:00", "00:00", "02:00", "00:00", "00:10"},
+    };
+    QList<RawPunch> raw;
+    QList<programme::WorkRow> typed;
+    for (const RosterCase &c : cases) {
+        db->exec(QStringLiteral("INSERT INTO personal (codperson, nomperson, dniperson, activo, gpempresa, gpgrupo,"
+                                " gpopcional, tipotrab, horario, fechaing) VALUES ('%1', 'TURNO %1', '%1', 'S',"
+                                " 'EMP01', 'GRU01', 'OPC01', 'E', 'M1', '2010-01-04')")
+                     .arg(QLatin1String(c.code)));
+        for (const Punch &p : c.punches)
+            raw.append({QLatin1String(c.code), sqlDateOf(kMonday.addDays(p.day)), QString::fromLatin1(p.time),
+                        QStringLiteral("001")});
+        typed.append({QLatin1String(c.code),
+                      {kMonday, QLatin1String(c.times[0]), QLatin1String(c.times[1]), QLatin1String(c.times[2]),
+                       QLatin1String(c.times[3]),
+                       programme::hoursOf(QLatin1String(c.times[0]), QLatin1String(c.times[1]),
+                                          QLatin1String(c.times[2]), QLatin1String(c.times[3])),
+                       QStringLiteral("M1")}});
+    }
+    EXPECT_EQ(typed[1].day.horas, "07:00");
+    TModulo modulo;
+    ProgrammeStore programme(modulo);
+    const ProgrammeConsolidation written = programme.consolidate({typed[1]});
+    ASSERT_FALSE(written.failed);
+    EXPECT_EQ(written.added, 1);
+    // The older row: blank break fields, which the programme never writes.
+    db->exec("INSERT INTO tareos (codperson, fecha, ing1, sal1, ing2, sal2, horas, horario, codesc1)"
+             " VALUES ('00000091', '2014-09-08', '16:00', '', '', '00:00', '08:00', 'M1', '')");
+    PunchStore store(modulo);
+    ASSERT_TRUE(store.insertRaw(raw, 0, raw.size()).allSucceeded());
+    NoProgress progress;
+    Consolidation consolidation(modulo, progress);
+    EXPECT_EQ(consolidation.run(kMonday, kMonday.addDays(1), 0, QStringLiteral("ADMIN")).taken, raw.size());
+
+    PeriodRun run(modulo, progress);
+    ASSERT_EQ(run.run({kMonday, kMonday, false}, {}).outcome, PeriodRun::Outcome::Done);
+    for (const RosterCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        auto value = [&](const char *column) {
+            return db
+                ->scalar(QStringLiteral("SELECT %1 FROM bpdata WHERE codigo = '%2' AND fecha = '2014-09-08'")
+                             .arg(QLatin1String(column), QLatin1String(c.code)))
+                .toString()
+                .toStdString();
+        };
+        EXPECT_EQ(value("horas"), c.horas);
+        EXPECT_EQ(value("horalab"), c.horalab);
+        EXPECT_EQ(value("horasextra"), c.horasextra);
+        EXPECT_EQ(value("hed25"), c.hed25);
+        EXPECT_EQ(value("hed35"), c.hed35);
+        EXPECT_EQ(value("salida"), c.salida);
+        EXPECT_EQ(value("demora"), c.demora);
+        EXPECT_EQ(value("antes"), c.antes);
+        EXPECT_EQ(value("observaci"), "");
     }
 }
 

@@ -6,13 +6,20 @@
 #include "DatabaseSuite.h"
 
 #include "BulkAssignStore.h"
+#include "CatalogueStore.h"
+#include "CodeCatalogue.h"
 #include "Consolidation.h"
+#include "LeaveStore.h"
 #include "PeriodRun.h"
 #include "PersonnelStore.h"
 #include "ProgrammeStore.h"
 #include "PunchImport.h"
 #include "PunchStore.h"
 #include "SchemaUpgrade.h"
+#include "SchoolCatalogues.h"
+#include "SchoolStore.h"
+#include "TimetableForm.h"
+#include "kardex/KardexStore.h"
 #include "punchreview/PunchReview.h"
 
 #include "db/TModulo.h"
@@ -53,7 +60,7 @@ protected:
             created = true;
         }
         for (const char *t : {"personal", "nivelpersonal", "horario", "fmarcas", "asiste", "bpdata", "zfreloj",
-                              "csystem", "tareos"})
+                              "csystem", "tareos", "materia"})
             db->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         db->exec("INSERT INTO zfreloj (zfnumero, zfnombre, zfip, zfcom) VALUES ('001','PUERTA','10.0.0.1','ZK')");
         db->exec("INSERT INTO horario (codhorario, ingreso1, salida1, ingreso2, salida2, ingreso3, salida3, descanso,"
@@ -114,6 +121,121 @@ protected:
     TModulo modulo;
     inline static bool created = false;
 };
+
+// A code kept as one spelling and read under another: every reader finds the employee, his
+// punches, days and roster day, a catalogue row and a leave authoriser exactly when the
+// server's `=` holds the two spellings equal.
+TEST_F(SameCodeTest, EveryReaderAnswersAsTheServer)
+{
+    struct Case {
+        const char *kept, *read;
+    };
+    const Case cases[] = {
+        {"K0001", "k0001"}, // letter case
+        {"JOSÉ2", "JOSE2"}, // accent
+        {"LB05", " LB05"},  // leading blank
+        {"TB03", "TB03 "},  // trailing blank
+        {"TAB04", "TAB04\t"}, // tab
+    };
+    const school::CatalogueDefinition &subjects = school::catalogueDefinition(school::CatalogueKind::Materia);
+    school::SchoolStore schoolStore(modulo);
+    QList<programme::WorkRow> roster;
+    for (const Case &c : cases) {
+        const QString kept = QString::fromUtf8(c.kept), read = QString::fromUtf8(c.read);
+        addEmployee(kept, QStringLiteral("EMPLEADO ") + kept, "01");
+        addRawPunches(read, workday(kMonday));
+        ASSERT_TRUE(schoolStore.insertCode(subjects, kept, QStringLiteral("MATERIA ") + kept));
+        programme::ProgrammeDay rostered;
+        rostered.fecha = kMonday.addDays(1);
+        rostered.ing = QStringLiteral("08:00");
+        rostered.sal = QStringLiteral("17:00");
+        rostered.horas = QStringLiteral("09:00");
+        rostered.code = QStringLiteral("N2");
+        roster.append({read, rostered});
+    }
+    ASSERT_FALSE(ProgrammeStore(modulo).consolidate(roster).failed);
+    consolidateAndProcess();
+    const QList<school::CodeRow> catalogue = schoolStore.catalogueByDescription(school::CatalogueKind::Materia);
+    QStringList catalogueCodes;
+    for (const school::CodeRow &r : catalogue)
+        catalogueCodes << r.code;
+
+    for (const Case &c : cases) {
+        const QString kept = QString::fromUtf8(c.kept), read = QString::fromUtf8(c.read);
+        SCOPED_TRACE(QStringLiteral("[%1] read as [%2]").arg(kept, read).toStdString());
+        QSqlQuery q(db->connection());
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM personal WHERE codperson = ?"));
+        q.addBindValue(read);
+        ASSERT_TRUE(q.exec() && q.next());
+        const bool same = q.value(0).toInt() == 1;
+        EXPECT_EQ(same, std::string(c.kept) != "LB05" && std::string(c.kept) != "TAB04");
+
+        // Consolidation takes the punches for him only, processing puts them on his day;
+        // a spelling of nobody's code stays open.
+        for (const QString &code : {kept, read}) {
+            QSqlQuery taken(db->connection());
+            taken.prepare(QStringLiteral("SELECT COUNT(*) FROM asiste WHERE codpersona = ?"));
+            taken.addBindValue(code);
+            ASSERT_TRUE(taken.exec() && taken.next());
+            EXPECT_EQ(taken.value(0).toInt(), same ? 4 : 0) << code.toStdString();
+        }
+        QSqlQuery open(db->connection());
+        open.prepare(QStringLiteral("SELECT COUNT(*) FROM fmarcas WHERE codperson = ? AND verificado = 'X'"));
+        open.addBindValue(read);
+        ASSERT_TRUE(open.exec() && open.next());
+        EXPECT_EQ(open.value(0).toInt(), same ? 4 : 0);
+        EXPECT_EQ(day(c.kept, kMonday, "marca1, falta"), same ? "08:00|" : "|S");
+        // The roster day filed under the other spelling is his.
+        EXPECT_EQ(day(c.kept, kMonday.addDays(1), "ho"), same ? "N2" : "01");
+        // The kardex reads his days.
+        const QList<reports::KardexDay> kardex = reports::KardexStore(modulo).days(read, kMonday, kSunday);
+        EXPECT_EQ(kardex.size(), same ? 7 : 0);
+        // The school catalogue and its duplicate check.
+        EXPECT_EQ(school::codeListed(read, catalogueCodes), same);
+        EXPECT_EQ(school::describe(catalogue, read), same ? QStringLiteral("MATERIA ") + kept : QString());
+        // The leave form's authoriser.
+        EXPECT_EQ(LeaveStore(modulo).employeeExists(read), std::optional<bool>(same));
+    }
+}
+
+// A group listed with a leading blank is checked and deleted as listed: the group of the
+// same code without the blank keeps its row and its employee.
+TEST_F(SameCodeTest, AGroupWithALeadingBlankIsDeletedAlone)
+{
+    db->exec("DELETE FROM gpgrupo");
+    db->exec("INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES ('G1', 'CON EMPLEADOS'), (' G1', 'SIN EMPLEADOS')");
+    addEmployee("00000051", "IN G1", "01", "G1");
+    CatalogueStore store(modulo);
+    const auto rows = store.rows(groupCatalogue());
+    ASSERT_TRUE(rows);
+    QString listed;
+    for (const QStringList &r : *rows)
+        if (r.value(0).startsWith(' '))
+            listed = r.value(0);
+    ASSERT_EQ(listed, " G1");
+    EXPECT_EQ(store.staffUsing(groupCatalogue(), listed), std::optional<int>(0));
+    ASSERT_TRUE(store.deleteRow(groupCatalogue(), listed));
+    EXPECT_EQ(db->scalar("SELECT GROUP_CONCAT(CONCAT('[', gpgrupo, ']')) FROM gpgrupo").toString(), "[G1]");
+}
+
+TEST_F(SameCodeTest, EmployeesApartByALeadingBlankKeepTheirOwnPunches)
+{
+    addEmployee(" 0000009", "LEADING BLANK", "01");
+    addEmployee("0000009", "NO BLANK", "01");
+    addRawPunches(" 0000009", workday(kMonday));
+    addRawPunches("0000009",
+                  {{kMonday, "08:01:00"}, {kMonday, "12:01:00"}, {kMonday, "13:01:00"}, {kMonday, "17:01:00"}});
+    NoProgress progress;
+    // A window of two minutes: each one's punches are a minute from the other's only.
+    const ConsolidationOutcome outcome = Consolidation(modulo, progress).run(kMonday, kSunday, 120, "ADMIN");
+    EXPECT_EQ(outcome.read, 8);
+    EXPECT_EQ(outcome.taken, 8);
+    ASSERT_EQ(PeriodRun(modulo, progress).run({kMonday, kSunday, false}, {}).outcome, PeriodRun::Outcome::Done);
+    EXPECT_EQ(day(" 0000009", kMonday, "marca1, marca4, horas"), "08:00|17:00|08:00");
+    EXPECT_EQ(day("0000009", kMonday, "marca1, marca4, horas"), "08:01|17:01|08:00");
+    EXPECT_EQ(reports::KardexStore(modulo).days(" 0000009", kMonday, kSunday).value(0).nombre.trimmed(),
+              "LEADING BLANK");
+}
 
 TEST_F(SameCodeTest, PunchesFiledInSmallLettersAreTheEmployeesPunches)
 {

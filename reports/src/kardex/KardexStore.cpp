@@ -10,7 +10,7 @@ QList<KardexDay> KardexStore::days(const QString &code, const QDate &start, cons
         QStringLiteral("SELECT codigo, dni, nombre, dia, CAST(fecha AS CHAR), ho, entrada, marca1, marca2, marca3,"
                        " marca4, marcae, salida, tardanza, demora, antes, horas, observaci FROM bpdata"
                        " WHERE codigo = ? AND fecha BETWEEN ? AND ? ORDER BY fecha"),
-        {code.trimmed(), start.toString(Qt::ISODate), end.toString(Qt::ISODate)});
+        {code, start.toString(Qt::ISODate), end.toString(Qt::ISODate)});
     if (ok)
         *ok = !m_db.lastFailed();
     QList<KardexDay> out;
@@ -32,7 +32,7 @@ bool KardexStore::saveSchedule(const QString &code, const QDate &date, const QSt
                                   " entrada = COALESCE((SELECT ingreso1 FROM horario WHERE codhorario = ?), entrada),"
                                   " salida = COALESCE((SELECT salida3 FROM horario WHERE codhorario = ?), salida)"
                                   " WHERE codigo = ? AND fecha = ?"),
-                   {schedule, schedule, schedule, code.trimmed(), date.toString(Qt::ISODate)});
+                   {schedule, schedule, schedule, code, date.toString(Qt::ISODate)});
     return !m_db.lastFailed();
 }
 

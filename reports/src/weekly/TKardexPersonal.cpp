@@ -63,7 +63,7 @@ void TKardexPersonal::mPProcesar()
     const Rows days = m_modulo.QuerySELECT(
         QStringLiteral("SELECT CAST(fecha AS CHAR), entrada, salida, marca1, marcae, observaci FROM bpdata"
                        " WHERE codigo = ? AND fecha BETWEEN ? AND ? ORDER BY fecha"),
-        {cCodperson.trimmed(), dFechain.toString(Qt::ISODate), dFechafin.addDays(1).toString(Qt::ISODate)});
+        {cCodperson, dFechain.toString(Qt::ISODate), dFechafin.addDays(1).toString(Qt::ISODate)});
     m_model->removeRows(0, m_model->rowCount());
     m_rows.clear();
     if (days.isEmpty()) {

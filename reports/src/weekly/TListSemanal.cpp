@@ -2,6 +2,7 @@
 
 #include "ProgramReportContext.h"
 #include "exports/HtmlExport.h"
+#include "worktables/CodeKey.h"
 #include "worktables/WorkTables.h"
 
 #include <QDate>
@@ -62,7 +63,7 @@ QList<QVariantList> TListSemanal::runStatement(const ListingQuery &query, Progre
         const QDate d = workTableDate(r.value(fecha));
         if (!d.isValid())
             continue;
-        hours.insert({d, r.value(codigo).toString().trimmed()}, r.value(horas).toString().trimmed());
+        hours.insert({d, codeKey(r.value(codigo).toString())}, r.value(horas).toString().trimmed());
         if (!dFechain.isValid() || d < dFechain)
             dFechain = d;
         if (!dFechaFin.isValid() || d > dFechaFin)

@@ -67,7 +67,7 @@ QList<QVariantList> weeklyRows(const DayHours &hours, const QList<WeeklyEmployee
         for (const WeeklyEmployee &e : employees) {
             QStringList days;
             for (int i = 0; i < 7; ++i)
-                days << hours.value({start.addDays(i), e.codperson.trimmed()}, QStringLiteral("00:00"));
+                days << hours.value({start.addDays(i), codeKey(e.codperson)}, QStringLiteral("00:00"));
             int h = 0, m = 0;
             const QString total = weekTotal(days, &h, &m);
             if (h == 0 && m == 0)

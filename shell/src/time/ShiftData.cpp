@@ -29,9 +29,9 @@ QString rosterKey(const QString &person, const QDate &date)
 bool Schedule::crossesMidnight(const QDate &day) const
 {
     if (isNormal())
-        return FPROCHOR(ingreso1, salida1, ingreso3, salida3);
+        return dayCrossesMidnight(ingreso1, salida1, ingreso3, salida3);
     const auto &cols = week[weekdayIndex(day)];
-    return FPROCHOR(cols[0], cols[1], cols[2], cols[3]);
+    return dayCrossesMidnight(cols[0], cols[1], cols[2], cols[3]);
 }
 
 QStringList Schedule::columns()
@@ -81,15 +81,17 @@ Schedule Schedule::fromRow(const RowFields &f, const QVariantList &row)
 QString storedDayHours(const QString &stored, const std::array<QString, 6> &day, const QString &threshold,
                        const QString &breakTime)
 {
+    // Earlier editors also counted a break back at midnight as a day longer than 24 hours
+    // ("31:00" for 18:00-23:00 + 00:00-02:00).
     const QString hours = stored.trimmed();
-    if (!hours.startsWith(QLatin1Char('-')) && hours != kInvalidTime)
+    if (!hours.startsWith(QLatin1Char('-')) && hours != kInvalidTime && minutesOfClock(hours) <= 24 * 60)
         return stored;
     return scheduledDayHours(QStringList(day.begin(), day.end()), threshold, breakTime);
 }
 
 bool RosterDay::crossesMidnight() const
 {
-    return FPROCHOR(ing[0], sal[0], ing[1], sal[1]);
+    return dayCrossesMidnight(ing[0], sal[0], ing[1], sal[1]);
 }
 
 QStringList RosterDay::columns()

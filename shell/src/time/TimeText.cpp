@@ -125,8 +125,9 @@ QString FCALCULAHORAS(const QStringList &punches, const QList<bool> &flags)
     auto takesPart = [&](int i) {
         return !m[i].isEmpty() && !m[i].startsWith(kNoTime) && m[i] > m[0];
     };
+    // A time written past 24:00 lies on the next day already.
     for (int k = 7; k >= 2; --k) {
-        if (!takesPart(k))
+        if (!takesPart(k) || s[k] >= 86400)
             continue;
         for (int j = 1; j < k; ++j) {
             if (takesPart(j) && m[j] > m[k]) {
@@ -135,7 +136,7 @@ QString FCALCULAHORAS(const QStringList &punches, const QList<bool> &flags)
             }
         }
     }
-    if (takesPart(1) && !flag(2) && m[2].isEmpty())
+    if (takesPart(1) && !flag(2) && m[2].isEmpty() && s[1] < 86400)
         s[1] += 86400;
 
     int total = 0;
@@ -173,10 +174,38 @@ QStringList scheduledDayTimes(const QStringList &times)
     auto noTime = [&](qsizetype i) { return scheduleClock(times[i]) == kNoTime; };
     // A field left empty closes nothing.
     auto midnight = [&](qsizetype i) { return times[i].trimmed().left(5) == kNoTime; };
-    const bool emptyBreak = times.size() >= 4 && noTime(1) && noTime(2) && !noTime(3);
-    for (qsizetype i = emptyBreak ? 2 : 0; i + 1 < times.size(); i += 2)
-        if (midnight(i + 1) && !noTime(i))
+    // Older rows leave the break fields empty (not "00:00") on a day that ends at midnight:
+    // the day is one pair from the 1st time to the 4th.
+    const bool emptyBreak = times.size() >= 4 && noTime(1) && noTime(2) && (!noTime(3) || !midnight(1));
+    for (qsizetype i = emptyBreak ? 2 : 0; i + 1 < times.size(); i += 2) {
+        const qsizetype start = emptyBreak && i == 2 ? 0 : i;
+        if (midnight(i + 1) && !noTime(start))
             out[i + 1] = kMidnightEnd;
+    }
+    // A break that ends at midnight: its 00:00 follows a later start (the exit before it)
+    // and opens a pair that is given.
+    for (qsizetype i = 2; i + 1 < times.size(); i += 2)
+        if (midnight(i) && scheduleClock(out[i - 1]) != kNoTime && !noTime(i + 1))
+            out[i] = kMidnightEnd;
+    return out;
+}
+
+bool dayCrossesMidnight(const QString &entry1, const QString &exit1, const QString &entry3, const QString &exit3)
+{
+    if (FPROCHOR(entry1, exit1, entry3, exit3))
+        return true;
+    const QStringList times = scheduledDayTimes({entry1, exit1, entry3, exit3});
+    return times.at(1).trimmed() == kMidnightEnd || times.at(3).trimmed() == kMidnightEnd;
+}
+
+QStringList punchesOfDay(const QStringList &punches)
+{
+    QStringList out = punches;
+    for (qsizetype i = 1; i < out.size(); ++i) {
+        const QString t = out.at(i).trimmed();
+        if (t.startsWith(kNoTime))
+            out[i] = kMidnightEnd + t.mid(5);
+    }
     return out;
 }
 

@@ -44,13 +44,24 @@ QString FSUMHORAS(const QStringList &pairs);
 // Midnight at the end of a scheduled day, as a closing time.
 inline const QString kMidnightEnd = QStringLiteral("24:00");
 
-// The in/out times of a scheduled day in pairs, with every "00:00" that closes a pair after
-// a later start written "24:00": 16:00-00:00 ends at midnight of that day. A day whose
-// break is left empty (its 2nd and 3rd times "00:00", the 4th given) is one pair from the
-// 1st time to the 4th, as FCALCULAHORAS takes it, so its "00:00" closes nothing. Every
-// other time is returned as given ("00:00" as a start, or in an empty pair, stays no time;
-// an empty field stays empty).
+// The in/out times of a scheduled day in pairs, with every "00:00" that closes a pair or a
+// break after a later start written "24:00": 16:00-00:00 ends at midnight of that day, and
+// 18:00-23:00 + 00:00-02:00 comes back from its break at midnight. A day whose break is
+// left empty (its 2nd and 3rd times "00:00" and the 4th given, or both left blank) is one
+// pair from the 1st time to the 4th, as FCALCULAHORAS takes it, so its "00:00" closes
+// nothing but that pair. Every other time is returned as given ("00:00" as the day's
+// start, or in an empty pair, stays no time; an empty field stays empty).
 QStringList scheduledDayTimes(const QStringList &times);
+// Whether a shift of these first two pairs spans two dates for the punch grouping: its
+// first entry is later than its last exit (FPROCHOR), or it ends at midnight, "00:00"
+// closing it as scheduledDayTimes reads it or "24:00" stored, so that the punches just
+// after midnight are its own.
+bool dayCrossesMidnight(const QString &entry1, const QString &exit1, const QString &entry3, const QString &exit3);
+// A working day's punches in order, as the worked-time rules read them: a punch the
+// terminal stored in the minute 00:00 after the day's first one was made at the midnight
+// that ends the day, written "24:00" (its seconds kept). The first punch, the empty fields
+// and every other value are returned as given.
+QStringList punchesOfDay(const QStringList &punches);
 
 // The hours of a scheduled day from its in/out times ("hh:mm" in pairs; empty counts as
 // "00:00"), taken as FCALCULAHORAS takes punches: a time earlier than the day's first entry
