@@ -143,13 +143,19 @@ TEST_F(FingerprintPanelTest, BothFormsShowWhatAnExtractionRead)
         SCOPED_TRACE(name);
         FingerprintTerminalPanel &p = f.panel;
         p.chooseTerminals({1});
-        f.extract();
-        EXPECT_EQ(p.processLabel()->text(), "Termino Proceso");
-        EXPECT_EQ(p.fingerprintState()->text(), "Tiene Huella(s)");
-        EXPECT_EQ(p.idEdit()->text(), e.code);
-        EXPECT_EQ(p.cardEdit()->text(), "123");
-        EXPECT_EQ(p.nameEdit()->text(), "EN RELOJ");
-        EXPECT_TRUE(p.userOption()->isChecked());
+        // The second extraction finds the card it stored the first time: still a success.
+        for (int run : {1, 2}) {
+            boxes.clear();
+            f.extract();
+            EXPECT_TRUE(boxes.has("Se han extraido con exito las Huellas")) << run;
+            EXPECT_EQ(p.processLabel()->text(), "Termino Proceso");
+            EXPECT_EQ(p.fingerprintState()->text(), "Tiene Huella(s)");
+            EXPECT_EQ(p.idEdit()->text(), e.code) << run;
+            EXPECT_EQ(p.cardEdit()->text(), "123") << run;
+            EXPECT_EQ(p.nameEdit()->text(), "EN RELOJ") << run;
+            EXPECT_TRUE(p.userOption()->isChecked());
+            EXPECT_EQ(scalar("SELECT rfnumero FROM personal WHERE codperson='" + e.code + "'"), "123");
+        }
         EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella WHERE codperson='" + e.code + "' AND ndedo='15'"), 1);
         db->exec("DELETE FROM hphuella");
         db->exec("UPDATE personal SET rfnumero='" + e.card + "' WHERE codperson='" + e.code + "'");
