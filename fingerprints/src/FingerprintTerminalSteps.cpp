@@ -63,12 +63,19 @@ std::optional<FingerTerminal> FingerprintTerminalSteps::extractionTerminal(const
 
 QList<QStringList> FingerprintTerminalSteps::send(const QList<int> &numbers, const TransferEmployee &employee,
                                                   const SendOptions &options, SendTally &tally,
-                                                  const std::function<QString(int)> &itemText)
+                                                  const std::function<QString(int)> &itemText, bool *failed)
 {
     FingerprintTransfer transfer(m_zkem, m_tqw, m_store);
     QList<QStringList> logs;
+    if (failed)
+        *failed = false;
     for (int number : numbers) {
-        const auto terminal = m_store.terminal(number);
+        bool read = true;
+        const auto terminal = m_store.terminal(number, &read);
+        if (!read && failed) {
+            *failed = true;
+            return logs;
+        }
         if (!terminal) {
             msgStop(QStringLiteral("ERROR: No encuentra Dispositivo ") + itemText(number), QStringLiteral("Importante"));
             continue;

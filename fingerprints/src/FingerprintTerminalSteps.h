@@ -37,9 +37,10 @@ public:
 
     // Registers the employee on each terminal in turn, adding to the tally; a terminal gone
     // from the register is told with its list line (`itemText`). Hands back the log of each
-    // terminal sent to, in order.
+    // terminal sent to, in order. With `failed` given, a terminal that cannot be read ends
+    // the sending and sets it; without, it is told as one gone from the register.
     QList<QStringList> send(const QList<int> &numbers, const TransferEmployee &employee, const SendOptions &options,
-                            SendTally &tally, const std::function<QString(int)> &itemText);
+                            SendTally &tally, const std::function<QString(int)> &itemText, bool *failed = nullptr);
 
 private:
     TCZKEM &m_zkem;

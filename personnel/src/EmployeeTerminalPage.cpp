@@ -84,9 +84,15 @@ void EmployeeTerminalPage::mEnviar()
     options.enableSlots = true;
     SendTally tally;
     QStringList log;
+    bool failed = false;
     for (const QStringList &lines :
-         m_panel->steps().send(targets, e, options, tally, [this](int n) { return m_panel->itemText(n); }))
+         m_panel->steps().send(targets, e, options, tally, [this](int n) { return m_panel->itemText(n); }, &failed))
         log << lines;
+    if (failed) {
+        msgStop(QStringLiteral("Error al registrar usuario"), QStringLiteral("Importante"));
+        window()->close();
+        return;
+    }
     nCount = tally.stored;
     nCountError = tally.failed;
     if (tally.reached) {
@@ -107,6 +113,12 @@ void EmployeeTerminalPage::mExtraer()
     FingerprintTransfer transfer(m_zkem, m_tqw, *m_store);
     const ExtractResult r = transfer.extract(*terminal, m_employee(), m_panel->stateShowsPrints());
     m_panel->showTerminalUser(r);
+    if (r.storeFailed) {
+        msgStop(QStringLiteral("Hubo un error al Extraer las Huellas, porfavor intentar nuevamente"),
+                QStringLiteral("Aviso"));
+        window()->close();
+        return;
+    }
     refreshState();
     if (r.reached && !r.log.isEmpty())
         FingerprintTransfer::writeLog(QString::fromLatin1(kExtractLogName), r.log);
