@@ -1,6 +1,5 @@
 #include "TEnroladorHuella2.h"
 
-#include "FingerprintPictures.h"
 #include "TCZKEM.h"
 #include "dialogs/FormBackground.h"
 
@@ -8,34 +7,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QStatusBar>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 namespace velmor {
 
 TEnroladorHuella2::TEnroladorHuella2(TCZKEM &zkem, const EnrolmentTarget &target, QWidget *owner)
-    : QDialog(owner), m_zkem(zkem), m_modulo(std::make_unique<TModulo>(this))
+    : EnrolmentWindow(owner), m_zkem(zkem)
 {
     setObjectName(QStringLiteral("TEnroladorHuella2"));
-    m_store = std::make_unique<FingerprintStore>(*m_modulo);
     m_enrolment = std::make_unique<ZkEnrolment>(zkem, *m_store, target);
-
-    auto *layout = new QVBoxLayout(this);
-    auto *menuBar = new QMenuBar(this);
-    QMenu *mantenimiento = menuBar->addMenu(QStringLiteral("Mantenimiento "));
-    mantenimiento->addAction(QStringLiteral("Registrar Huella"), this, &TEnroladorHuella2::mRegistrar);
-    menuBar->addAction(QStringLiteral("Salir"), this, &TEnroladorHuella2::mSalir);
-    layout->setMenuBar(menuBar);
-    auto *tools = new QToolBar(this);
-    tools->addAction(QStringLiteral("Registrar Huella"), this, &TEnroladorHuella2::mRegistrar);
-    tools->addAction(QStringLiteral("Salir"), this, &TEnroladorHuella2::mSalir);
-    layout->addWidget(tools);
-
-    m_message = new QLabel(this);
-    layout->addWidget(m_message);
+    addCommands([this] { mRegistrar(); }, [this] { mSalir(); });
     m_huellas = new QGroupBox(QStringLiteral("Nro. Huellas :"), this);
     auto *huellasLayout = new QHBoxLayout(m_huellas);
     m_count = new QLabel(m_huellas);
@@ -44,27 +24,14 @@ TEnroladorHuella2::TEnroladorHuella2(TCZKEM &zkem, const EnrolmentTarget &target
     huellasLayout->addWidget(m_count);
     huellasLayout->addWidget(m_countEdit);
     m_huellas->hide();
-    layout->addWidget(m_huellas);
-
-    auto *views = new QHBoxLayout;
-    auto *vistaReloj = new QGroupBox(QStringLiteral("Vista Reloj"), this);
-    auto *vistaHuella = new QGroupBox(QStringLiteral("Vista Huella"), this);
-    m_finger = new QLabel(vistaReloj);
-    m_terminal = new QLabel(vistaHuella);
-    (new QVBoxLayout(vistaReloj))->addWidget(m_finger);
-    (new QVBoxLayout(vistaHuella))->addWidget(m_terminal);
-    views->addWidget(vistaReloj);
-    views->addWidget(vistaHuella);
-    layout->addLayout(views, 1);
-    auto *status = new QStatusBar(this);
-    status->showMessage(QStringLiteral("Registrar Huella de Usuario"));
-    layout->addWidget(status);
+    body()->addWidget(m_huellas);
+    addViews();
 
     setFinger(QStringLiteral("Sindedo"));
     setTerminal(QStringLiteral("fondoenrolarreloj"));
     connect(m_enrolment.get(), &ZkEnrolment::fingerPicture, this, &TEnroladorHuella2::setFinger);
     connect(m_enrolment.get(), &ZkEnrolment::terminalPicture, this, &TEnroladorHuella2::setTerminal);
-    connect(m_enrolment.get(), &ZkEnrolment::message, m_message, &QLabel::setText);
+    connect(m_enrolment.get(), &ZkEnrolment::message, messageLabel(), &QLabel::setText);
     connect(m_enrolment.get(), &ZkEnrolment::countText, m_count, &QLabel::setText);
     connect(m_enrolment.get(), &ZkEnrolment::finished, this, [this] { m_countEdit->clear(); });
     applyFormBackground(this);
@@ -75,21 +42,9 @@ TEnroladorHuella2::~TEnroladorHuella2()
     m_enrolment->stop();
 }
 
-void TEnroladorHuella2::setFinger(const QString &name)
-{
-    m_fingerName = name;
-    m_finger->setPixmap(fingerprintPicture(name, QSize(140, 140)));
-}
-
-void TEnroladorHuella2::setTerminal(const QString &name)
-{
-    m_terminalName = name;
-    m_terminal->setPixmap(fingerprintPicture(name, QSize(140, 140)));
-}
-
 void TEnroladorHuella2::showEvent(QShowEvent *event)
 {
-    m_message->setText(QStringLiteral("Se conecto con el Reloj "));
+    messageLabel()->setText(QStringLiteral("Se conecto con el Reloj "));
     m_count->clear();
     QDialog::showEvent(event);
 }

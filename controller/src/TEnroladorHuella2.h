@@ -2,10 +2,8 @@
 // "Registrar Huella de Usuario": the live enrolment of one finger at a ZK terminal,
 // opened by the fingerprint form with the employee and the terminal preset.
 
+#include "EnrolmentWindow.h"
 #include "ZkEnrolment.h"
-#include "db/TModulo.h"
-
-#include <QDialog>
 
 #include <memory>
 
@@ -17,7 +15,7 @@ namespace velmor {
 
 class TCZKEM;
 
-class TEnroladorHuella2 : public QDialog {
+class TEnroladorHuella2 : public EnrolmentWindow {
     Q_OBJECT
 public:
     TEnroladorHuella2(TCZKEM &zkem, const EnrolmentTarget &target, QWidget *owner = nullptr);
@@ -27,31 +25,18 @@ public:
     void mSalir();
 
     ZkEnrolment &enrolment() { return *m_enrolment; }
-    QLabel *messageLabel() const { return m_message; }
     QLabel *countLabel() const { return m_count; }
-    QString fingerPicture() const { return m_fingerName; }
-    QString terminalPicture() const { return m_terminalName; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
 
 private:
-    void setFinger(const QString &name);
-    void setTerminal(const QString &name);
-
     TCZKEM &m_zkem;
-    std::unique_ptr<TModulo> m_modulo;
-    std::unique_ptr<FingerprintStore> m_store;
     std::unique_ptr<ZkEnrolment> m_enrolment;
-    QLabel *m_message = nullptr;
     QGroupBox *m_huellas = nullptr;
     QLabel *m_count = nullptr;
     QLineEdit *m_countEdit = nullptr;
-    QLabel *m_finger = nullptr;
-    QLabel *m_terminal = nullptr;
-    QString m_fingerName;
-    QString m_terminalName;
 };
 
 } // namespace velmor

@@ -83,6 +83,13 @@ QList<FingerRow> FingerprintStore::rows(const QString &code, const QString &fami
     return out;
 }
 
+bool FingerprintStore::rewritten(bool changed) const
+{
+    // A row that holds these values already is stored, though the server changed nothing
+    // (and the main program's QueryDATA says false then); only a statement that failed is not.
+    return changed || !m_db.lastFailed();
+}
+
 bool FingerprintStore::storeTemplate(const FingerRow &row)
 {
     const QVariant exists = m_db.QueryVALUE(
@@ -92,9 +99,9 @@ bool FingerprintStore::storeTemplate(const FingerRow &row)
         return false;
     const QByteArray data = row.text.toLatin1();
     if (exists.toInt() > 0)
-        return m_db.QueryDATA(
+        return rewritten(m_db.QueryDATA(
             QStringLiteral("UPDATE hphuella SET dniperson = ?, hstring = ? WHERE codperson = ? AND ndedo = ? AND zfcom = ?"),
-            {row.dni, data, row.code, row.finger, row.family});
+            {row.dni, data, row.code, row.finger, row.family}));
     return m_db.QueryDATA(
         QStringLiteral("INSERT INTO hphuella (codperson, dniperson, ndedo, hstring, zfcom) VALUES (?, ?, ?, ?, ?)"),
         {row.code, row.dni, row.finger, data, row.family});
@@ -102,7 +109,7 @@ bool FingerprintStore::storeTemplate(const FingerRow &row)
 
 bool FingerprintStore::setCard(const QString &code, const QString &card)
 {
-    return m_db.QueryDATA(QStringLiteral("UPDATE personal SET rfnumero = ? WHERE codperson = ?"), {card, code});
+    return rewritten(m_db.QueryDATA(QStringLiteral("UPDATE personal SET rfnumero = ? WHERE codperson = ?"), {card, code}));
 }
 
 std::optional<QList<QVariantList>> FingerprintStore::staffRows(const StaffVisibility &visibility)

@@ -69,6 +69,8 @@ public:
     std::optional<QList<PushEmployee>> activeEmployees();
 
 private:
+    bool rewritten(bool changed) const;
+
     TModulo &m_db;
 };
 

@@ -121,7 +121,9 @@ ExtractResult FingerprintTransfer::extractZk(const FingerTerminal &terminal, con
                                                                *text, QStringLiteral("ZK")});
             if (stored)
                 result.templatesRead = 1;
-            if (stored && (data.card.isEmpty() || m_store.setCard(employee.code, data.card))) {
+            const bool cardStored = stored && (data.card.isEmpty() || m_store.setCard(employee.code, data.card));
+            result.storeFailed = text && !cardStored;
+            if (cardStored) {
                 result.log << extractedLine(employee);
                 msgInfo(QStringLiteral("Se han extraido con exito las Huellas"), QStringLiteral("Aviso"));
             } else {
@@ -200,6 +202,7 @@ ExtractResult FingerprintTransfer::extractQn(const FingerTerminal &terminal, con
             if (read)
                 ++next;
             refused = refused || (read && !stored);
+            result.storeFailed = refused;
             if (stored)
                 ++result.templatesRead;
             result.log << (stored ? extractedLine(employee) : notExtractedLine(employee));

@@ -43,6 +43,7 @@ struct ExtractResult {
     bool userFound = false;
     bool clearFields = false; // the terminal gave nothing to show
     std::optional<TerminalUserData> user;
+    bool storeFailed = false; // a template or card read from the terminal could not be stored
     int templatesRead = 0;    // templates read and stored in this run (success is told only when
                               // every template read and the card were stored)
     QStringList log;

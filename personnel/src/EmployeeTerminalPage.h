@@ -4,20 +4,13 @@
 // his templates (and card) from one. The edit form creates it disabled.
 
 #include "FingerprintStore.h"
+#include "FingerprintTerminalPanel.h"
 #include "FingerprintTransfer.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace velmor {
 
@@ -46,48 +39,28 @@ public:
     void mEnrolar();
     void mEnviar();
     void mExtraer();
-    void chooseTerminals(const QList<int> &numbers);
+    void chooseTerminals(const QList<int> &numbers) { m_panel->chooseTerminals(numbers); }
 
     using EnrolmentRunner = std::function<void(const EnrolmentTarget &, const QString &caption)>;
     void setEnrolmentRunner(EnrolmentRunner runner) { m_runEnrolment = std::move(runner); }
 
-    QListWidget *terminals() const { return m_terminals; }
-    QLabel *processLabel() const { return m_process; }
-    QLabel *fingerprintState() const { return m_state; }
-    QPlainTextEdit *notes() const { return m_notes; }
-    QPushButton *enrolButton() const { return m_enrol; }
-    QLineEdit *idEdit() const { return m_id; }
-    QLineEdit *cardEdit() const { return m_card; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    FingerprintTerminalPanel *panel() const { return m_panel; }
+    QListWidget *terminals() const { return m_panel->terminals(); }
+    QLabel *processLabel() const { return m_panel->processLabel(); }
+    QLabel *fingerprintState() const { return m_panel->fingerprintState(); }
+    QPlainTextEdit *notes() const { return m_panel->notes(); }
+    QPushButton *enrolButton() const { return m_panel->enrolButton(); }
+    QLineEdit *idEdit() const { return m_panel->idEdit(); }
+    QLineEdit *cardEdit() const { return m_panel->cardEdit(); }
 
 private:
-    void itemChosen();
-    bool refreshState();
-    QList<int> chosenNumbers() const;
-    QString currentItemText() const;
+    bool refreshState() { return m_panel->refreshState(m_employee().code); }
 
     TCZKEM &m_zkem;
     TONDRASIL &m_tqw;
     std::unique_ptr<FingerprintStore> m_store;
     std::function<TransferEmployee()> m_employee;
-    QListWidget *m_terminals = nullptr;
-    QLabel *m_selected = nullptr;
-    QLabel *m_process = nullptr;
-    QLabel *m_state = nullptr;
-    QLabel *m_statePicture = nullptr;
-    QPlainTextEdit *m_notes = nullptr;
-    QPushButton *m_enrol = nullptr;
-    QPushButton *m_send = nullptr;
-    QPushButton *m_extract = nullptr;
-    QRadioButton *m_user = nullptr;
-    QRadioButton *m_admin = nullptr;
-    QLineEdit *m_password = nullptr;
-    QCheckBox *m_enabled = nullptr;
-    QLineEdit *m_id = nullptr;
-    QLineEdit *m_card = nullptr;
-    QLineEdit *m_name = nullptr;
+    FingerprintTerminalPanel *m_panel = nullptr;
     EnrolmentRunner m_runEnrolment;
 };
 

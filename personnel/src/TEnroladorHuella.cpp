@@ -1,6 +1,5 @@
 #include "TEnroladorHuella.h"
 
-#include "FingerprintPictures.h"
 #include "FingerprintTransfer.h"
 #include "TCZKEM.h"
 #include "app/ProgramVariables.h"
@@ -8,42 +7,23 @@
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QStatusBar>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace velmor {
 
 TEnroladorHuella::TEnroladorHuella(TCZKEM &zkem, const EnrolmentTarget &target, QWidget *owner)
-    : QDialog(owner), nreloj(target.nreloj), cusuario(target.cusuario), cTipo(target.cTipo),
-      cNameReloj(target.cNameReloj), cDni(target.cDni), cIp(target.cIp), m_zkem(zkem),
-      m_modulo(std::make_unique<TModulo>(this))
+    : EnrolmentWindow(owner), nreloj(target.nreloj), cusuario(target.cusuario), cTipo(target.cTipo),
+      cNameReloj(target.cNameReloj), cDni(target.cDni), cIp(target.cIp), m_zkem(zkem)
 {
     setObjectName(QStringLiteral("TEnroladorHuella"));
-    m_store = std::make_unique<FingerprintStore>(*m_modulo);
-    auto *layout = new QVBoxLayout(this);
-    auto *menuBar = new QMenuBar(this);
-    QMenu *mantenimiento = menuBar->addMenu(QStringLiteral("Mantenimiento "));
-    mantenimiento->addAction(QStringLiteral("Registrar Huella"), this, &TEnroladorHuella::mRegistrar);
-    menuBar->addAction(QStringLiteral("Salir"), this, &TEnroladorHuella::mSalir);
-    layout->setMenuBar(menuBar);
-    auto *tools = new QToolBar(this);
-    tools->addAction(QStringLiteral("Registrar Huella"), this, &TEnroladorHuella::mRegistrar)
-        ->setToolTip(QStringLiteral("Registrar Huella"));
-    tools->addAction(QStringLiteral("Salir"), this, &TEnroladorHuella::mSalir);
+    QToolBar *tools = addCommands([this] { mRegistrar(); }, [this] { mSalir(); });
     if (helpAvailable(QStringLiteral("Enrolador")))
         tools->addAction(QStringLiteral("Ayuda"), this, [this] {
                help()->show(QStringLiteral("Enrolador"), QStringLiteral("Ayuda"), this);
            })->setToolTip(QStringLiteral("Ayuda del programa"));
-    layout->addWidget(tools);
-    m_message = new QLabel(this);
-    layout->addWidget(m_message);
     auto *huellas = new QHBoxLayout;
     huellas->addWidget(new QLabel(QStringLiteral("Nro. Huellas :"), this));
     m_count = new QLabel(this);
@@ -52,20 +32,8 @@ TEnroladorHuella::TEnroladorHuella(TCZKEM &zkem, const EnrolmentTarget &target, 
     huellas->addWidget(m_count);
     huellas->addWidget(m_edit);
     huellas->addStretch();
-    layout->addLayout(huellas);
-    auto *views = new QHBoxLayout;
-    auto *vistaReloj = new QGroupBox(QStringLiteral("Vista Reloj"), this);
-    auto *vistaHuella = new QGroupBox(QStringLiteral("Vista Huella"), this);
-    m_finger = new QLabel(vistaReloj);
-    m_terminal = new QLabel(vistaHuella);
-    (new QVBoxLayout(vistaReloj))->addWidget(m_finger);
-    (new QVBoxLayout(vistaHuella))->addWidget(m_terminal);
-    views->addWidget(vistaReloj);
-    views->addWidget(vistaHuella);
-    layout->addLayout(views, 1);
-    auto *status = new QStatusBar(this);
-    status->showMessage(QStringLiteral("Registrar Huella de Usuario"));
-    layout->addWidget(status);
+    body()->addLayout(huellas);
+    addViews();
     idle();
     connect(m_edit, &QLineEdit::textEdited, this, &TEnroladorHuella::editChanged);
     connect(m_edit, &QLineEdit::editingFinished, this, &TEnroladorHuella::editFinished);
@@ -86,17 +54,6 @@ QString TEnroladorHuella::user() const
     return terminalUser(cusuario);
 }
 
-void TEnroladorHuella::setFinger(const QString &name)
-{
-    m_finger->setPixmap(fingerprintPicture(name, QSize(140, 140)));
-}
-
-void TEnroladorHuella::setTerminal(const QString &name)
-{
-    m_terminalName = name;
-    m_terminal->setPixmap(fingerprintPicture(name, QSize(140, 140)));
-}
-
 void TEnroladorHuella::idle()
 {
     setFinger(QStringLiteral("Sindedo"));
@@ -105,7 +62,7 @@ void TEnroladorHuella::idle()
 
 void TEnroladorHuella::showEvent(QShowEvent *event)
 {
-    m_message->setText(QStringLiteral("Se conecto con el Reloj ") + cNameReloj);
+    messageLabel()->setText(QStringLiteral("Se conecto con el Reloj ") + cNameReloj);
     m_count->clear();
     m_edit->hide();
     QDialog::showEvent(event);
@@ -135,7 +92,7 @@ void TEnroladorHuella::mRegistrar()
     QString serial;
     m_zkem.GETSERIALNUMBER(nreloj, serial);
     connectedTo(serial);
-    m_message->setText(QStringLiteral("Procesando Datos y Obteniedo Huellas"));
+    messageLabel()->setText(QStringLiteral("Procesando Datos y Obteniedo Huellas"));
     m_count->show();
     m_edit->hide();
     m_zkem.CANCELOPERATION();

@@ -3,13 +3,8 @@
 // employee enrolled at a ZK terminal, a new finger or (after choosing it) one he already
 // has there. The terminal's events drive the presses.
 
-#include "FingerprintStore.h"
+#include "EnrolmentWindow.h"
 #include "ZkEnrolment.h"
-#include "db/TModulo.h"
-
-#include <QDialog>
-
-#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -18,7 +13,7 @@ namespace velmor {
 
 class TCZKEM;
 
-class TEnroladorHuella : public QDialog {
+class TEnroladorHuella : public EnrolmentWindow {
     Q_OBJECT
 public:
     TEnroladorHuella(TCZKEM &zkem, const EnrolmentTarget &target, QWidget *owner = nullptr);
@@ -36,10 +31,8 @@ public:
     // The operator left the finger number box.
     void editFinished();
 
-    QLabel *messageLabel() const { return m_message; }
     QLabel *countLabel() const { return m_count; }
     QLineEdit *countEdit() const { return m_edit; }
-    QString terminalPicture() const { return m_terminalName; }
     bool waiting() const { return m_waiting; }
 
 signals:
@@ -54,8 +47,6 @@ protected:
     void done(int result) override;
 
 private:
-    void setFinger(const QString &name);
-    void setTerminal(const QString &name);
     void idle();
     void enrolFinger(int index);
     void resetCountBox();
@@ -65,14 +56,8 @@ private:
     QString user() const;
 
     TCZKEM &m_zkem;
-    std::unique_ptr<TModulo> m_modulo;
-    std::unique_ptr<FingerprintStore> m_store;
-    QLabel *m_message = nullptr;
     QLabel *m_count = nullptr;
     QLineEdit *m_edit = nullptr;
-    QLabel *m_finger = nullptr;
-    QLabel *m_terminal = nullptr;
-    QString m_terminalName;
     int m_fingerIndex = 0;
     bool m_created = false;
     bool m_waiting = false;

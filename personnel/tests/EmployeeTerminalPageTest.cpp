@@ -23,6 +23,7 @@
 #include <QTimer>
 #include "mainwindow/FormOpeners.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace velmor;
@@ -282,4 +283,52 @@ TEST_F(EmployeeTerminalPageTest, EnrolzkIsRegisteredForTheHandedOverEmployeeAndT
     EXPECT_TRUE(ok);
     EXPECT_TRUE(boxes.has("Entrando"));
     g.ADATA.clear();
+}
+
+TEST_F(EmployeeTerminalPageTest, AStepThatFailsOnTheDatabaseIsToldAndClosesTheEditForm)
+{
+    const TransferEmployee e = employee(1);
+    zk[0].withStore([&](zk::ZkTerminalStore &s) {
+        const auto sn = s.addUser(terminalUser(e.code).toStdString(), "EN RELOJ", 123);
+        s.putTemplate({sn, 15, 1, zk::Bytes(300, 7)});
+    });
+    const struct {
+        const char *name;
+        const char *refuse; // run after the form has loaded
+        const char *allow;
+        void (EmployeeTerminalPage::*step)();
+        const char *text;
+        const char *title;
+    } cases[] = {
+        {"a sending whose terminal cannot be read", "RENAME TABLE zfreloj TO zfreloj_gone",
+         "RENAME TABLE zfreloj_gone TO zfreloj", &EmployeeTerminalPage::mEnviar, "Error al registrar usuario",
+         "Importante"},
+        {"an extraction whose template is refused",
+         "CREATE TRIGGER refuse_prints BEFORE INSERT ON hphuella FOR EACH ROW SIGNAL SQLSTATE '45000'"
+         " SET MESSAGE_TEXT = 'refused'",
+         "DROP TRIGGER refuse_prints", &EmployeeTerminalPage::mExtraer,
+         "Hubo un error al Extraer las Huellas, porfavor intentar nuevamente", "Aviso"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        globals().CACCION = QStringLiteral("Editar");
+        globals().ADATA = {e.code};
+        Foredicionpersonal form;
+        form.lagregar = false;
+        form.mCargar();
+        form.show();
+        EmployeeTerminalPage &page = *form.terminalPage();
+        page.chooseTerminals({1});
+        db->exec(QString::fromLatin1(c.refuse));
+        (page.*c.step)();
+        db->exec(QString::fromLatin1(c.allow));
+        const auto stop = std::find_if(boxes.boxes().begin(), boxes.boxes().end(),
+                                       [&](const RecordedMessage &b) { return b.text == QString::fromUtf8(c.text); });
+        ASSERT_NE(stop, boxes.boxes().end());
+        EXPECT_EQ(stop->kind, "stop");
+        EXPECT_EQ(stop->title, QString::fromLatin1(c.title));
+        EXPECT_FALSE(form.isVisible());
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM hphuella"), 0);
 }

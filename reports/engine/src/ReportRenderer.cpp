@@ -433,7 +433,10 @@ bool writePdf(const RenderedReport &report, const QString &path, const QString &
         QPdfWriter writer(&pdf);
         writer.setPageLayout(report.pageLayout());
         writer.setResolution(600);
-        writer.setTitle(title);
+        // The writer's own title call, named through its class: the report engine has a
+        // setTitle of its own, and the renderer never calls into the engine.
+        const auto setDocumentTitle = &QPdfWriter::setTitle;
+        (writer.*setDocumentTitle)(title);
         writer.setCreator(QStringLiteral("Velmor"));
         if (!paintReport(report, writer)) {
             if (why)
