@@ -88,4 +88,29 @@ private:
     bool m_inStage = false;
 };
 
+// The progress of a long run that does `fault` once, when the stage whose text is `stage`
+// reaches step `step` or passes it (a server frozen, a session changed).
+class FaultAtStep : public Progress {
+public:
+    FaultAtStep(QString stage, int step, std::function<void()> fault)
+        : m_stage(std::move(stage)), m_step(step), m_fault(std::move(fault)) {}
+    void begin(const QString &text, int) override { m_inStage = text == m_stage; }
+    void advance(int done) override
+    {
+        if (m_inStage && done >= m_step && !happened) {
+            happened = true;
+            m_fault();
+        }
+    }
+    void setText(const QString &) override {}
+    void end() override {}
+    bool happened = false;
+
+private:
+    QString m_stage;
+    int m_step;
+    std::function<void()> m_fault;
+    bool m_inStage = false;
+};
+
 } // namespace velmor::test

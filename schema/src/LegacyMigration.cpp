@@ -3,6 +3,7 @@
 #include "db/ArrayInsert.h"
 #include "db/TModulo.h"
 #include "dbase/DbfTable.h"
+#include "log/ErrorLog.h"
 #include "ui/MessageService.h"
 #include "ui/Progress.h"
 #include "worktables/CodeKey.h"
@@ -215,9 +216,27 @@ int duplicatesOf(const QString &info)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// The run stops: the server is gone or takes no rows at all now (MigrationReport::Stop).
+struct RunStopped {
+    MigrationReport::Stop why;
+};
+
+// After a failure on `db`: stops the run when the failure will repeat for every row that
+// follows, instead of trying every row against no server.
+void stopWhenEveryRowFails(const TModulo &db)
+{
+    if (db.connectionLost())
+        throw RunStopped{MigrationReport::Stop::ConnectionLost};
+    if (db.refusesEveryRow())
+        throw RunStopped{MigrationReport::Stop::WritesRefused};
+}
+
+// Runs inside the run's batch of error boxes: a failure that stops the run shows none (the
+// end says it once); a row the server refuses shows its own.
 class TableWriter {
 public:
-    TableWriter(TModulo &db, const LegacyTable &table, TableCounts &counts) : m_db(db), m_table(table), m_counts(counts)
+    TableWriter(TModulo &db, const LegacyTable &table, TableCounts &counts, ErrorBoxBatch &boxes)
+        : m_db(db), m_table(table), m_counts(counts), m_boxes(boxes)
     {
         statementParts({}, m_head, m_tail);
     }
@@ -246,6 +265,7 @@ public:
             add(c);
             return;
         }
+        stopWhenEveryRowFails(m_db);
         // The server refused something: the transaction is gone. Each batch is written again
         // on its own, and a refused batch row by row, so only the bad rows are lost.
         for (const QList<Row> &batch : group) {
@@ -254,14 +274,20 @@ public:
                 add(one);
                 continue;
             }
+            stopWhenEveryRowFails(m_db);
             for (const Row &r : batch) {
                 StatementCounts row;
-                if (writeGroup({{r}}, row))
+                if (writeGroup({{r}}, row)) {
                     add(row);
-                else
+                } else {
+                    stopWhenEveryRowFails(m_db);
                     ++m_counts.failed;
+                    m_boxes.showLast();
+                }
             }
         }
+        // The failures of the group and its batches stood for rows written again or counted.
+        m_boxes.forget();
     }
 
     // Affected rows of one statement for one row: 1 inserted, 2 changed, 0 unchanged. The
@@ -271,7 +297,10 @@ public:
     {
         const std::optional<StatementCounts> c = leftOut.isEmpty() ? run({row}) : runWithout(row, leftOut);
         if (!c) {
+            stopWhenEveryRowFails(m_db);
             ++m_counts.failed;
+            m_boxes.showLast();
+            m_boxes.forget();
             return -1;
         }
         add(*c);
@@ -393,6 +422,7 @@ private:
     TModulo &m_db;
     const LegacyTable &m_table;
     TableCounts &m_counts;
+    ErrorBoxBatch &m_boxes;
     QString m_head, m_tail;
     QList<QList<Row>> m_group;
 };
@@ -584,23 +614,50 @@ QString legacyPhotoFile(const QString &imageFolder, const QString &code, const Q
 MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files, Progress &records)
 {
     MigrationReport report;
+    // Failures show no box of their own unless they stand for a refused row: a server that
+    // is gone must not cost a box per row, and the end says how far the run came.
+    ErrorBoxBatch boxes;
+    try {
+        migrateTables(folder, files, records, report, boxes);
+    } catch (const RunStopped &stopped) {
+        report.stop = stopped.why;
+        records.end();
+        files.end();
+    }
+    return report;
+}
+
+void LegacyMigration::migrateTables(const QString &folder, Progress &files, Progress &records, MigrationReport &report,
+                                    ErrorBoxBatch &boxes)
+{
     const QDir dir(folder);
     const QString imageFolder = dir.filePath(QStringLiteral("imagen"));
     QHash<QString, QString> dniOfCode; // the employees' DNI by codeKey, for the raw punches
     const QList<LegacyTable> &tables = legacyTables();
+    // A failure that is not a refused row: stops the run when the server is gone, else is
+    // shown as it would be without the batch.
+    const auto failedStatement = [&] {
+        stopWhenEveryRowFails(m_db);
+        boxes.showLast();
+        boxes.forget();
+    };
     files.begin(QStringLiteral("Revisando Archivo "), static_cast<int>(tables.size()));
     for (int t = 0; t < tables.size(); ++t) {
         const LegacyTable &table = tables.at(t);
         const QString path = findFile(dir, table.file);
         if (!path.isEmpty()) {
             const LegacyTableReader older(path, table.file);
-            TableCounts counts;
+            const QMap<QString, int> widths = textWidths(m_db, table.table);
+            if (m_db.lastFailed())
+                failedStatement();
+            report.tables.append(TableCounts{});
+            TableCounts &counts = report.tables.last();
             counts.table = table.table;
             counts.file = QFileInfo(path).fileName();
             counts.headerRecords = older.headerRecordCount();
             counts.fileRecords = older.recordsInFile();
-            const QMap<QString, int> widths = textWidths(m_db, table.table);
-            TableWriter writer(m_db, table, counts);
+            counts.readable = older.recordCount();
+            TableWriter writer(m_db, table, counts, boxes);
             const int width = static_cast<int>(table.columns.size());
             const int batch = qMax(1, qMin(m_batch, 60000 / qMax(1, width)));
             const quint32 total = older.recordCount();
@@ -626,8 +683,12 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
                     const QString code = row.at(0).toString().trimmed();
                     const QString dni = row.at(4).toString().trimmed();
                     dniOfCode.insert(codeKey(row.at(0).toString()), dni);
-                    if (writer.writeOne(row, unreadable) > 0 && storePhoto(m_db, imageFolder, code, dni))
-                        ++report.photos;
+                    if (writer.writeOne(row, unreadable) > 0) {
+                        if (storePhoto(m_db, imageFolder, code, dni))
+                            ++report.photos;
+                        else if (m_db.lastFailed())
+                            failedStatement();
+                    }
                     if ((i + 1) % 100 == 0)
                         records.advance(static_cast<int>(i + 1));
                     continue;
@@ -653,17 +714,31 @@ MigrationReport LegacyMigration::migrate(const QString &folder, Progress &files,
             writer.flush();
             records.advance(static_cast<int>(total));
             records.end();
-            report.tables.append(counts);
         } else if (table.mode == Mode::Employees) {
             // Without the older staff the punches take the DNI the database knows.
             for (const QVariantList &r : m_db.QuerySELECT(QStringLiteral("SELECT codperson, dniperson FROM personal")))
                 dniOfCode.insert(codeKey(r.value(0).toString()), r.value(1).toString().trimmed());
+            if (m_db.lastFailed())
+                failedStatement();
         }
         files.advance(t + 1);
         QCoreApplication::processEvents();
     }
     files.end();
-    return report;
+}
+
+int TableCounts::notMigrated() const
+{
+    const quint32 held = qMax(headerRecords, fileRecords);
+    return failed + int(leftOut.size()) + int(held > readable ? held - readable : 0);
+}
+
+int MigrationReport::notMigrated() const
+{
+    int n = 0;
+    for (const TableCounts &t : tables)
+        n += t.notMigrated();
+    return n;
 }
 
 namespace {
@@ -689,7 +764,7 @@ QStringList findingLines(const TableCounts &t)
         lines.append(QStringLiteral("  %1 esta dañado: se leyeron %2 de %3 registros (su cabecera indica %4, el archivo "
                                     "contiene %5 completos)")
                          .arg(t.file)
-                         .arg(qMin(t.headerRecords, t.fileRecords))
+                         .arg(t.readable)
                          .arg(qMax(t.headerRecords, t.fileRecords))
                          .arg(t.headerRecords)
                          .arg(t.fileRecords));
@@ -713,8 +788,27 @@ QStringList findingLines(const TableCounts &t)
 
 QString migrationSummary(const MigrationReport &report)
 {
-    QStringList lines{QStringLiteral("Proceso de Actualizacion Terminada")};
-    for (const TableCounts &t : report.tables) {
+    QStringList lines;
+    switch (report.stop) {
+    case MigrationReport::Stop::ConnectionLost:
+        lines.append(QStringLiteral("Se perdio la conexion con el servidor: el Proceso de Actualizacion no llego a su "
+                                    "fin. Se grabo lo siguiente:"));
+        break;
+    case MigrationReport::Stop::WritesRefused:
+        lines.append(QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): el Proceso "
+                                    "de Actualizacion no llego a su fin. Se grabo lo siguiente:"));
+        break;
+    case MigrationReport::Stop::None:
+        if (const int left = report.notMigrated(); left > 0)
+            lines.append(QStringLiteral("Proceso de Actualizacion con registros no migrados: %1 registros de las "
+                                        "tablas anteriores no pasaron a la base de datos")
+                             .arg(left));
+        else
+            lines.append(QStringLiteral("Proceso de Actualizacion Terminada"));
+        break;
+    }
+    for (qsizetype i = 0; i < report.tables.size(); ++i) {
+        const TableCounts &t = report.tables.at(i);
         QString line = QStringLiteral("%1: %2 leidos, %3 insertados, %4 actualizados")
                            .arg(t.table)
                            .arg(t.records)
@@ -722,12 +816,23 @@ QString migrationSummary(const MigrationReport &report)
                            .arg(t.updated);
         if (t.failed > 0)
             line += QStringLiteral(", %1 rechazados").arg(t.failed);
+        if (report.stopped() && i + 1 == report.tables.size())
+            line += QStringLiteral(" (sin terminar)");
         lines.append(line);
         lines += findingLines(t);
     }
-    if (!report.tables.isEmpty())
+    if (!report.tables.isEmpty() || report.stopped())
         lines.append(QStringLiteral("fotos: %1 guardadas").arg(report.photos));
+    if (report.stop == MigrationReport::Stop::ConnectionLost)
+        lines.append(QStringLiteral("Actualice de nuevo desde la misma carpeta cuando la conexion vuelva."));
+    else if (report.stop == MigrationReport::Stop::WritesRefused)
+        lines.append(QStringLiteral("Actualice de nuevo desde la misma carpeta cuando el servidor acepte los datos."));
     return lines.join(QStringLiteral("\r\n"));
+}
+
+bool migrationEndsWithWarning(const MigrationReport &report)
+{
+    return report.stopped() || report.notMigrated() > 0;
 }
 
 void setLegacyFolderChooser(std::function<QString(QWidget *parent)> chooser)
@@ -743,7 +848,10 @@ void runLegacyMigration(TModulo &db, Progress &files, Progress &records, QWidget
         return;
     }
     const MigrationReport report = LegacyMigration(db).migrate(folder, files, records);
-    msgInfo(migrationSummary(report), QStringLiteral("Aviso"));
+    if (migrationEndsWithWarning(report))
+        msgStop(migrationSummary(report), QStringLiteral("Aviso"));
+    else
+        msgInfo(migrationSummary(report), QStringLiteral("Aviso"));
 }
 
 } // namespace velmor::schema

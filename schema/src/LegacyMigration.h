@@ -5,6 +5,8 @@
 // fpersonal. Rows go in batches of multi-row INSERT ... ON DUPLICATE KEY UPDATE (INSERT
 // IGNORE for the raw punches, which are never changed), each batch in a transaction; a
 // batch the server refuses is written again row by row, so only the bad rows are lost.
+// A server that is gone, or that takes no rows at all now (full, read-only), stops the
+// run at once: what was committed stays, and a second run writes the rest.
 
 #include <QList>
 #include <QMap>
@@ -21,6 +23,7 @@ class QWidget;
 
 namespace velmor {
 class DbfTable;
+class ErrorBoxBatch;
 class Progress;
 class TModulo;
 }
@@ -50,6 +53,7 @@ struct TableCounts {
     // records both agree on are read.
     quint32 headerRecords = 0;
     quint32 fileRecords = 0;
+    quint32 readable = 0; // the records read of them
     bool damaged() const { return headerRecords != fileRecords; }
     // Values that are no value of their older field's type. They are not written: a row
     // keeps the database's own value of that column (a new row the column's default), and
@@ -60,12 +64,21 @@ struct TableCounts {
     // Texts wider than their database column (the server cuts or refuses them).
     ValueFindings tooWide;
     QMap<QString, int> columnWidths; // of those columns
+
+    // Records of the file that did not reach the database: refused by the server, left
+    // out for a key that could not be read, or beyond what a damaged file let be read.
+    int notMigrated() const;
 };
 
 struct MigrationReport {
-    QList<TableCounts> tables;
+    // Why the run stopped before its end: the server was lost, or it took no rows at all.
+    enum class Stop { None, ConnectionLost, WritesRefused };
+    Stop stop = Stop::None;
+    QList<TableCounts> tables; // as far as the run came; the last one unfinished when stopped
     int photos = 0;
     const TableCounts *of(const QString &table) const;
+    bool stopped() const { return stop != Stop::None; }
+    int notMigrated() const;
 };
 
 class LegacyMigration {
@@ -76,10 +89,15 @@ public:
     // server's placeholder limit).
     void setBatchSize(int rows) { m_batch = rows; }
 
-    // Migrates the older tables found in `folder`; throws MigrationError.
+    // Migrates the older tables found in `folder`; throws MigrationError. Stops at once,
+    // with what was stored so far and why (MigrationReport::stop), when the server is lost
+    // or takes no rows at all.
     MigrationReport migrate(const QString &folder, Progress &files, Progress &records);
 
 private:
+    void migrateTables(const QString &folder, Progress &files, Progress &records, MigrationReport &report,
+                       ErrorBoxBatch &boxes);
+
     TModulo &m_db;
     int m_batch = 1000;
 };
@@ -115,11 +133,14 @@ QStringList legacyFiles();
 // of digits and letters. Empty when there is none.
 QString legacyPhotoFile(const QString &imageFolder, const QString &code, const QString &dni);
 
-// What the operator is told at the end: "Proceso de Actualizacion Terminada", then a line
-// per migrated table with its records read and the rows the server inserted, changed and
-// refused, a line for each damaged file and each kind of value not written as it stood,
-// and the photos stored.
+// What the operator is told at the end: "Proceso de Actualizacion Terminada" (when records
+// were not migrated, how many; when the run stopped, why and that it did not finish), then
+// a line per migrated table with its records read and the rows the server inserted,
+// changed and refused, a line for each damaged file and each kind of value not written as
+// it stood, and the photos stored.
 QString migrationSummary(const MigrationReport &report);
+// Whether the summary is told as a warning (a stop box) rather than as information.
+bool migrationEndsWithWarning(const MigrationReport &report);
 
 // The step of the schema form: asks for the folder, migrates it with the form's database
 // object and bars, and says when it is done and what was written.

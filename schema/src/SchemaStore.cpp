@@ -106,6 +106,11 @@ QString SchemaStore::lastErrorText() const
     return m_db.lastErrorText();
 }
 
+bool SchemaStore::connectionLost() const
+{
+    return m_db.lastFailed() && m_db.connectionLost();
+}
+
 bool SchemaStore::clusterNode() const
 {
     return m_db.clusterNode();

@@ -48,6 +48,9 @@ public:
     bool lastFailed() const;
     // The server's text of the last failure.
     QString lastErrorText() const;
+    // Whether the last failure lost the server (gone, not answering, none to connect to)
+    // rather than a statement the server refused.
+    bool connectionLost() const;
     // Whether the server is a node of a synchronous cluster (known once connected).
     bool clusterNode() const;
     // The nodes of the cluster this server is a node of, itself included (1 where it is alone);

@@ -38,6 +38,18 @@ void reportStage(ErrorBoxBatch &batch, bool failed, const QString &message)
         msgStop(message);
 }
 
+// The one box of a process the lost server stopped: no table is to blame, and a second
+// run takes up what is left.
+void reportLostConnection(const UpgradeReport &report)
+{
+    QString text = QStringLiteral("Se perdio la conexion con el servidor: el Proceso de Revision de la Estructura de "
+                                  "Datos no llego a su fin");
+    if (report.tablesToCheck > 0)
+        text += QStringLiteral(" (se revisaron %1 de %2 tablas)").arg(report.tablesChecked).arg(report.tablesToCheck);
+    text += QStringLiteral(". Revise de nuevo cuando la conexion vuelva.");
+    msgStop(text, QStringLiteral("Importante"));
+}
+
 } // namespace
 
 int UpgradeReport::alterations() const
@@ -67,22 +79,47 @@ UpgradeReport SchemaUpgrade::procesar()
         report.aborted = true; // the database object has reported the failure
         return report;
     }
+    // Each stage stops where the server is lost, without a box of its own; the process then
+    // ends with the one box that says so.
+    const auto stopped = [&] {
+        if (report.connectionLost)
+            reportLostConnection(report);
+        return report.connectionLost;
+    };
     if (tables.isEmpty()) {
         createDatabase(report);
+        if (stopped())
+            return report;
         msgInfo(QStringLiteral("Proceso de Creación Finalizado"), kAviso);
         offerMigration();
         return report;
     }
     createMissingTables(tables, report);
-    const QStringList present = m_store.tableNames();
-    if (m_store.lastFailed()) {
-        report.aborted = true;
+    if (stopped())
         return report;
+    QStringList present;
+    {
+        ErrorBoxBatch quiet;
+        present = m_store.tableNames();
+        if (m_store.connectionLost()) {
+            report.connectionLost = true;
+        } else if (m_store.lastFailed()) {
+            quiet.showLast();
+            report.aborted = true;
+            return report;
+        }
     }
+    if (stopped())
+        return report;
     checkTables(present, report);
+    if (stopped())
+        return report;
     insertDefaultRows(report);
+    if (stopped())
+        return report;
     msgInfo(QStringLiteral("Proceso de Revision Finalizado"), kAviso);
     rebuildMemberships(report);
+    stopped();
     return report;
 }
 
@@ -92,7 +129,10 @@ bool SchemaUpgrade::createTable(const TableSpec &table, UpgradeReport &report)
         report.createdTables.append(table.tableName());
         return true;
     }
-    report.failedTables.append(table.tableName());
+    if (m_store.connectionLost())
+        report.connectionLost = true;
+    else
+        report.failedTables.append(table.tableName());
     return false;
 }
 
@@ -106,12 +146,20 @@ void SchemaUpgrade::createDatabase(UpgradeReport &report)
         int position = 0;
         for (const TableSpec &t : tables) {
             createTable(t, report);
+            if (report.connectionLost) {
+                m_progress.tables.end();
+                return;
+            }
             m_progress.tables.advance(++position);
         }
         reportStage(batch, !report.failedTables.isEmpty(),
                     QStringLiteral("Error al Crear las Tablas: ") + joined(report.failedTables));
     }
     insertDefaultRows(report);
+    if (report.connectionLost) {
+        m_progress.tables.end();
+        return;
+    }
     m_progress.tables.advance(int(tables.size()) + 1);
     m_progress.tables.end();
 }
@@ -124,11 +172,16 @@ void SchemaUpgrade::createMissingTables(const QStringList &existing, UpgradeRepo
     int position = 0;
     QStringList failed;
     for (const TableSpec &t : tables) {
-        if (!containsName(existing, t.tableName()) && !createTable(t, report))
+        if (!containsName(existing, t.tableName()) && !createTable(t, report)) {
+            if (report.connectionLost)
+                break;
             failed.append(t.tableName());
+        }
         m_progress.tables.advance(++position);
     }
     m_progress.tables.end();
+    if (report.connectionLost)
+        return;
     reportStage(batch, !failed.isEmpty(), QStringLiteral("Error al Crear las Tablas: ") + joined(failed));
 }
 
@@ -141,10 +194,21 @@ void SchemaUpgrade::checkTables(const QStringList &tables, UpgradeReport &report
     QStringList otherEngine;
     QStringList leftForItsServer;
     int position = 0;
+    report.tablesToCheck = 0;
+    report.tablesChecked = 0;
+    for (const QString &name : tables)
+        report.tablesToCheck += findTable(name.trimmed()) != nullptr;
     for (const QString &name : tables) {
         if (findTable(name.trimmed())) {
             m_progress.columns.setText(QStringLiteral("Revisando Archivo ") + name);
             TableCheck check = checkTable(name);
+            if (check.connectionLost) {
+                // The table is not to blame: what it still needs is done by the next run.
+                report.connectionLost = true;
+                m_progress.columns.end();
+                return;
+            }
+            ++report.tablesChecked;
             if (check.failed) {
                 failed.append(check.table);
                 report.failedTables.append(check.table);
@@ -185,11 +249,15 @@ TableCheck SchemaUpgrade::checkTable(const QString &table)
     const TableSpec *spec = findTable(table.trimmed());
     if (!spec)
         return check;
-    const auto existing = m_store.readTable(table);
-    if (!existing) {
+    // Every failure ends the table's check; a lost server is told apart from the table's own.
+    const auto failed = [&] {
         check.failed = true;
+        check.connectionLost = m_store.connectionLost();
         return check;
-    }
+    };
+    const auto existing = m_store.readTable(table);
+    if (!existing)
+        return failed();
     const TablePlan plan = planTable(*spec, *existing);
     if (plan.upToDate())
         return check;
@@ -207,19 +275,15 @@ TableCheck SchemaUpgrade::checkTable(const QString &table)
         return check;
     }
     bool onInnoDB = !plan.engineDiffers() || convertEngine(plan, check);
-    if (!onInnoDB && cluster) {
-        check.failed = true;
-        return check;
-    }
+    if (!onInnoDB && (cluster || m_store.connectionLost()))
+        return failed();
 
     QList<ColumnChange> changes;
     for (const ColumnChange &ch : plan.changes) {
         if (ch.narrows) {
             const auto longest = m_store.longestValue(table, ch.column->columnName(), ch.measure);
-            if (!longest) {
-                check.failed = true;
-                return check;
-            }
+            if (!longest)
+                return failed();
             if (*longest > ch.capacity) {
                 check.keptColumns.append(ch.column->columnName());
                 continue;
@@ -230,20 +294,16 @@ TableCheck SchemaUpgrade::checkTable(const QString &table)
 
     const QString columns = alterColumnsStatement(table, changes);
     if (!columns.isEmpty()) {
-        if (!m_store.execute(columns)) {
-            check.failed = true;
-            return check;
-        }
+        if (!m_store.execute(columns))
+            return failed();
         check.statements.append(columns);
     }
     // A key that cannot be built (rows that repeat it) fails as a whole: the table keeps
     // its old key.
     const QString key = alterKeyStatement(plan);
     if (!key.isEmpty()) {
-        if (!m_store.execute(key)) {
-            check.failed = true;
-            return check;
-        }
+        if (!m_store.execute(key))
+            return failed();
         check.statements.append(key);
     }
     // A table InnoDB did not take as it was may take it with its new columns.
@@ -253,7 +313,7 @@ TableCheck SchemaUpgrade::checkTable(const QString &table)
         onInnoDB = convertEngine(plan, check);
     }
     if (!onInnoDB)
-        check.failed = true;
+        return failed();
     return check;
 }
 
@@ -280,9 +340,15 @@ void SchemaUpgrade::insertDefaultRows(UpgradeReport &report)
 {
     ErrorBoxBatch batch;
     bool failed = false;
+    const auto lost = [&] {
+        report.connectionLost = report.connectionLost || m_store.connectionLost();
+        return report.connectionLost;
+    };
     for (const ConceptRow &c : defaultConcepts()) {
         const bool exists = m_store.conceptExists(QString::fromLatin1(c.code));
         if (m_store.lastFailed()) {
+            if (lost())
+                return;
             failed = true;
             continue;
         }
@@ -290,6 +356,8 @@ void SchemaUpgrade::insertDefaultRows(UpgradeReport &report)
             continue;
         if (m_store.insertConcept(c))
             ++report.conceptsInserted;
+        else if (lost())
+            return;
         else
             failed = true;
     }
@@ -305,6 +373,8 @@ void SchemaUpgrade::insertDefaultRows(UpgradeReport &report)
             report.administratorInserted = true;
         else if (!exists)
             failed = true;
+        if (failed && lost())
+            return;
     }
     report.defaultRowsFailed = failed;
     reportStage(batch, failed, QStringLiteral("Error al Insertar los Datos Iniciales"));
@@ -312,9 +382,14 @@ void SchemaUpgrade::insertDefaultRows(UpgradeReport &report)
 
 void SchemaUpgrade::rebuildMemberships(UpgradeReport &report)
 {
+    ErrorBoxBatch quiet;
     const auto rows = m_store.membershipCount();
     if (!rows) {
         report.membershipsFailed = true;
+        if (m_store.connectionLost())
+            report.connectionLost = true;
+        else
+            quiet.showLast();
         return;
     }
     if (*rows > 0) {
@@ -329,6 +404,10 @@ void SchemaUpgrade::rebuildMemberships(UpgradeReport &report)
     m_progress.data.end();
     if (!added) {
         report.membershipsFailed = true;
+        if (m_store.connectionLost())
+            report.connectionLost = true;
+        else
+            quiet.showLast();
         return;
     }
     report.membershipsRebuilt = true;

@@ -31,6 +31,7 @@ struct TableCheck {
     QStringList statements;  // the alterations that ran
     QStringList keptColumns; // changes not made: stored values would not fit the new type
     bool failed = false;     // a statement failed; the rest of the table was left alone
+    bool connectionLost = false; // it failed because the server was lost, not for the table
     // The table stays on an engine without transactions (`engine`): why it could not be
     // brought to InnoDB (the server's reason). Empty when it is on InnoDB.
     QString otherEngine;
@@ -51,6 +52,10 @@ struct UpgradeReport {
     bool membershipsRebuilt = false;
     bool membershipsFailed = false;
     bool aborted = false; // the tables could not be listed
+    // The server was lost on the way: the process stopped there, with one box that says so.
+    bool connectionLost = false;
+    int tablesChecked = 0; // of those the column check went through before it stopped
+    int tablesToCheck = 0;
 
     int alterations() const;
 };

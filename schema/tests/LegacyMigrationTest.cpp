@@ -4,13 +4,19 @@
 // already holds part of the rows; a second run; the source files left as they were.
 
 #include "LegacyMigration.h"
+#include "PrivateServer.h"
 #include "SchemaTestSupport.h"
 #include "SchemaUpgrade.h"
 #include "dbase/DbfTable.h"
 
+#include "db/ConnectionFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QTextStream>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -113,6 +119,19 @@ QVariantList scheduleRow()
     return r;
 }
 
+// The rows of each table as the end box counts them: "<table>: N leidos, M insertados, ...".
+QMap<QString, int> insertedPerTable(const QString &text)
+{
+    static const QRegularExpression line(QStringLiteral("^(\\w+): \\d+ leidos, (\\d+) insertados"));
+    QMap<QString, int> out;
+    for (const QString &l : text.split(QStringLiteral("\r\n"))) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (m.hasMatch())
+            out.insert(m.captured(1), m.captured(2).toInt());
+    }
+    return out;
+}
+
 class LegacyMigrationTest : public test::SchemaFixture {
 protected:
     void SetUp() override
@@ -172,6 +191,36 @@ protected:
         writeFile(older.filePath("imagen/IMFA.B.jpg"), 2000);
     }
 
+    // Punches enough for the default batches to reach the server in two transactions.
+    static constexpr int kManyPunches = 12000;
+    void writeManyPunches()
+    {
+        QFile::remove(older.filePath("fmarcas.dbf"));
+        OlderTable punches{"fmarcas.dbf", "CODPERSON:C8,HORA:C8,DEVICE:C3,FECHA:D", {}, {}};
+        for (int i = 0; i < kManyPunches; ++i)
+            punches.rows.append({QStringLiteral("0000000%1").arg(1 + i % 3), QStringLiteral("08:%1:00").arg(i % 60, 2, 10, QChar('0')),
+                                 "001", QDate(2000, 1, 1).addDays(i / 60)});
+        writeTable(older, punches);
+    }
+
+    // Runs the form's step of the migration on `folder` with `onto`.
+    void runStep(TModulo &onto, Progress &recordsBar)
+    {
+        const QString folder = older.path();
+        setLegacyFolderChooser([folder](QWidget *) { return folder; });
+        NoProgress none;
+        runLegacyMigration(onto, none, recordsBar, nullptr);
+        setLegacyFolderChooser(nullptr);
+    }
+
+    QString boxTexts() const
+    {
+        QStringList out;
+        for (const auto &b : boxes.boxes())
+            out.append(b.kind + ": " + b.text);
+        return out.join("\n---\n");
+    }
+
     MigrationReport migrate()
     {
         LegacyMigration migration(*modulo);
@@ -190,15 +239,34 @@ protected:
         return hash.result();
     }
 
-    QString checksums() const
+    QString checksums() const { return checksumsOf(*db); }
+
+    static QString checksumsOf(const test::TestDatabase &of)
     {
         QStringList out;
         for (const char *t : {"personal", "fpersonal", "horario", "asiste", "fmarcas", "incidencia", "tareos", "feriado",
-                              "gpgrupo", "gpempres", "gpopcion"}) {
-            const auto r = rows(QStringLiteral("CHECKSUM TABLE %1").arg(QLatin1String(t)));
-            out.append(r.isEmpty() ? QString() : r.first().value(1).toString());
-        }
+                              "gpgrupo", "gpempres", "gpopcion"})
+            out.append(of.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toString() + ':'
+                       + checksumOf(of, QLatin1String(t)));
         return out.join(' ');
+    }
+
+    // A digest of the table's rows, whatever their order, engine or server.
+    static QString checksumOf(const test::TestDatabase &of, const QString &table)
+    {
+        QSqlQuery q(of.connection());
+        if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(table)))
+            return QString();
+        QStringList rows;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values.append(q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+            rows.append(values.join(QChar(0x1F)));
+        }
+        rows.sort();
+        return QString::fromLatin1(
+            QCryptographicHash::hash(rows.join(QChar(0x1E)).toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
     }
 
     int count(const QString &sql) const { return db->scalar(sql).toInt(); }
@@ -351,8 +419,9 @@ TEST_F(LegacyMigrationTest, TheCountsAreTheRowsTheServerInsertedAndChanged)
 }
 
 // A damaged older table: a file cut short, and a header whose record count was never
-// brought up to date. The records both agree on are migrated, and the end message says
-// which table was damaged and how many of its records were read of how many it holds.
+// brought up to date (0 over whole records). The records the file holds are migrated, and
+// the end message says which table was damaged and how many of its records were read of
+// how many it holds; when records were left out it is a warning that says how many.
 TEST_F(LegacyMigrationTest, ADamagedOlderTableIsNamedWithTheRecordsReadOfThoseItHolds)
 {
     struct Case {
@@ -360,6 +429,8 @@ TEST_F(LegacyMigrationTest, ADamagedOlderTableIsNamedWithTheRecordsReadOfThoseIt
         std::function<void(const QString &path)> damage;
         int migrated;
         const char *said;
+        const char *kind;
+        const char *heading;
     };
     const auto resize = [](const QString &path, qint64 cut) {
         QFile f(path);
@@ -375,9 +446,13 @@ TEST_F(LegacyMigrationTest, ADamagedOlderTableIsNamedWithTheRecordsReadOfThoseIt
     };
     const Case cases[] = {
         {"cut 300 bytes short", [&](const QString &p) { resize(p, 300); }, 3,
-         "  personal.dbf esta dañado: se leyeron 3 de 4 registros (su cabecera indica 4, el archivo contiene 3 completos)"},
-        {"a count of 0 with records following", [&](const QString &p) { setCount(p, 0); }, 0,
-         "  personal.dbf esta dañado: se leyeron 0 de 4 registros (su cabecera indica 0, el archivo contiene 4 completos)"},
+         "  personal.dbf esta dañado: se leyeron 3 de 4 registros (su cabecera indica 4, el archivo contiene 3 completos)",
+         "stop",
+         "Proceso de Actualizacion con registros no migrados: 1 registros de las tablas anteriores no pasaron a la base "
+         "de datos"},
+        {"a count of 0 with records following", [&](const QString &p) { setCount(p, 0); }, 4,
+         "  personal.dbf esta dañado: se leyeron 4 de 4 registros (su cabecera indica 0, el archivo contiene 4 completos)",
+         "info", "Proceso de Actualizacion Terminada"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,11 +472,151 @@ TEST_F(LegacyMigrationTest, ADamagedOlderTableIsNamedWithTheRecordsReadOfThoseIt
         runLegacyMigration(*modulo, none, none, nullptr);
         setLegacyFolderChooser(nullptr);
         EXPECT_EQ(count("SELECT COUNT(*) FROM personal"), c.migrated);
-        ASSERT_FALSE(boxes.boxes().isEmpty());
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.boxes().last().kind, c.kind);
         const QStringList said = boxes.boxes().last().text.split("\r\n");
-        EXPECT_EQ(said.value(0), "Proceso de Actualizacion Terminada");
+        EXPECT_EQ(said.value(0), c.heading);
         EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << boxes.boxes().last().text.toStdString();
     }
+}
+
+// A server lost on the way (killed as a crash would, or frozen past the read time-out),
+// through either data source: the run stops at once with one box that says the connection
+// was lost and the run did not finish, and counts for each table the rows the table holds
+// afterwards. The next run finishes the job: the tables equal those of a clean run.
+TEST_F(LegacyMigrationTest, AServerLostOnTheWayStopsTheRunWithOneBoxAndTheNextRunFinishesIt)
+{
+    writeFixture();
+    writeManyPunches();
+    NoProgress none;
+    ASSERT_EQ(LegacyMigration(*modulo).migrate(older.path(), none, none).notMigrated(), 0);
+    const QString clean = checksums();
+
+    test::PrivateServer server;
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    const test::ServerAddress a = server.address();
+    // The connection file of the program to `to`, through either source, and its schema.
+    int sources = 0;
+    const auto connect = [&](const test::TestDatabase &to, bool odbc, TModulo &onto) {
+        if (odbc) {
+            // A data source of its own each time: the driver manager keeps what it read.
+            const QString dsn = QStringLiteral("velmormig%1").arg(++sources);
+            QFile ini(dir.file("odbc.ini"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Append));
+            QTextStream(&ini) << "[" << dsn << "]\nDriver=MariaDB Unicode\nServer=" << a.host << "\nPort=" << a.port
+                              << "\nDatabase=" << to.name() << "\n";
+            ini.close();
+            qputenv("ODBCINI", dir.file("odbc.ini").toLocal8Bit());
+            ASSERT_TRUE(writeConnectionFile(kConnectionFileName, {QString(), dsn, a.user, a.password, QString(),
+                                                                  "ODBC", "5000", "lan"}));
+        } else {
+            to.writeConnectionFile();
+        }
+        onto.setReadTimeout(2);
+        SchemaUpgrade upgrade(onto, {none, none, none});
+        UpgradeReport created;
+        upgrade.createDatabase(created);
+        ASSERT_TRUE(created.failedTables.isEmpty());
+    };
+    const bool odbc = QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"));
+    // A clean run through ODBC, whose texts may reach the server otherwise than through MySQL.
+    QString cleanThroughOdbc;
+    if (odbc) {
+        test::TestDatabase reference(QStringLiteral("migclean"), a);
+        TModulo through;
+        connect(reference, true, through);
+        ASSERT_EQ(LegacyMigration(through).migrate(older.path(), none, none).notMigrated(), 0);
+        cleanThroughOdbc = checksumsOf(reference);
+    }
+    struct Case {
+        const char *name;
+        bool odbc;
+        bool freeze;
+    };
+    for (const Case &c : {Case{"MySQL, killed", false, false}, Case{"MySQL, frozen", false, true},
+                          Case{"ODBC, killed", true, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.odbc && !odbc)
+            continue;
+        test::TestDatabase own(QStringLiteral("migfault"), a);
+        TModulo apart;
+        connect(own, c.odbc, apart);
+        boxes.clear();
+        // Between the first transaction of punches and the second.
+        test::FaultAtStep fault(QStringLiteral("fmarcas"), 11000, [&] { c.freeze ? server.freeze() : server.kill(); });
+        runStep(apart, fault);
+        ASSERT_TRUE(fault.happened);
+        if (c.freeze)
+            server.thaw();
+        else
+            ASSERT_TRUE(server.start()) << server.failure().toStdString();
+        own.reopen();
+
+        ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().toStdString();
+        const test::RecordedMessage box = boxes.boxes().first();
+        EXPECT_EQ(box.kind, "stop");
+        EXPECT_TRUE(box.text.startsWith("Se perdio la conexion con el servidor: el Proceso de Actualizacion no llego a "
+                                        "su fin.")) << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains("Terminada")) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains("fmarcas: 12000 leidos, 10000 insertados, 0 actualizados (sin terminar)"))
+            << box.text.toStdString();
+        const QMap<QString, int> said = insertedPerTable(box.text);
+        EXPECT_EQ(said.keys(), QStringList({"asiste", "fmarcas", "horario", "personal"})) << "the tables reached";
+        for (const char *t : {"personal", "horario", "asiste", "fmarcas", "incidencia", "tareos", "feriado", "gpgrupo"})
+            EXPECT_EQ(own.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toInt(),
+                      said.value(QLatin1String(t), 0)) << t;
+
+        boxes.clear();
+        runStep(apart, none);
+        ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().toStdString();
+        EXPECT_EQ(boxes.boxes().first().kind, "info");
+        EXPECT_TRUE(boxes.boxes().first().text.startsWith("Proceso de Actualizacion Terminada\r\n"));
+        EXPECT_EQ(checksumsOf(own), c.odbc ? cleanThroughOdbc : clean);
+    }
+}
+
+// A server that takes no rows at all now (full, read-only) stops the run the same way, and
+// the next run, once the server takes them, finishes it.
+TEST_F(LegacyMigrationTest, AServerThatTakesNoMoreRowsStopsTheRunWithOneBox)
+{
+    writeFixture();
+    writeManyPunches();
+    NoProgress none;
+    ASSERT_EQ(LegacyMigration(*modulo).migrate(older.path(), none, none).notMigrated(), 0);
+    const QString clean = checksums();
+    for (const char *t : {"personal", "fpersonal", "horario", "asiste", "fmarcas", "incidencia", "tareos", "feriado",
+                          "gpgrupo", "gpempres", "gpopcion"})
+        db->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    // Between the first transaction of punches and the second the server takes no more
+    // writes from this connection (as a read-only server refuses them).
+    test::FaultAtStep readOnly(QStringLiteral("fmarcas"), 11000,
+                         [&] {
+                             modulo->QueryDATA("SET SESSION TRANSACTION READ ONLY");
+                             ASSERT_FALSE(modulo->lastFailed());
+                         });
+    boxes.clear();
+    runStep(*modulo, readOnly);
+    ASSERT_TRUE(readOnly.happened);
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().toStdString();
+    const test::RecordedMessage box = boxes.boxes().first();
+    EXPECT_EQ(box.kind, "stop");
+    EXPECT_TRUE(box.text.startsWith("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): el Proceso "
+                                    "de Actualizacion no llego a su fin.")) << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains("Terminada"));
+    const QMap<QString, int> said = insertedPerTable(box.text);
+    EXPECT_EQ(said.value("fmarcas"), count("SELECT COUNT(*) FROM fmarcas"));
+    EXPECT_EQ(said.value("personal"), 4);
+    EXPECT_TRUE(box.text.contains("fmarcas: 12000 leidos, 10000 insertados, 0 actualizados (sin terminar)"))
+        << box.text.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM incidencia"), 0) << "the run stopped at the punches";
+
+    modulo->QueryDATA("SET SESSION TRANSACTION READ WRITE");
+    ASSERT_FALSE(modulo->lastFailed());
+    boxes.clear();
+    runStep(*modulo, none);
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().toStdString();
+    EXPECT_EQ(boxes.boxes().first().kind, "info");
+    EXPECT_EQ(checksums(), clean);
 }
 
 // Values an older record holds that are no value of their field's type: a salary dBase

@@ -1,4 +1,5 @@
 #include "operators/OperatorCodes.h"
+#include "PrivateServer.h"
 #include "SchemaTestSupport.h"
 #include "SchemaUpgrade.h"
 #include "TablePlan.h"
@@ -169,6 +170,78 @@ TEST_F(SchemaUpgradeTest, OlderDatabaseIsUpgradedAndKeepsItsRows)
     EXPECT_EQ(second.alterations(), 0);
     EXPECT_TRUE(second.createdTables.isEmpty());
     EXPECT_EQ(second.conceptsInserted, 0);
+}
+
+// The server lost in the middle of the check of an older database (killed as a crash would,
+// or frozen past the read time-out): one box says the connection was lost and how many
+// tables were checked, no table is blamed for it and nothing says "Finalizado"; the tables
+// checked are on InnoDB in their current shape, the others as they were, and the next run
+// finishes the job.
+TEST_F(SchemaUpgradeTest, AServerLostDuringTheCheckStopsItWithOneBoxAndTheNextRunFinishesIt)
+{
+    test::PrivateServer server;
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    for (const bool freeze : {false, true}) {
+        SCOPED_TRACE(freeze ? "frozen" : "killed");
+        test::TestDatabase own(QStringLiteral("checkfault"), server.address());
+        for (const TableSpec &t : schemaTables())
+            own.exec(createTableStatement(t, Shape::Original));
+        own.exec("INSERT INTO personal (codperson, nomperson, gpempresa, gpgrupo, gpopcional) "
+                 "VALUES ('00000001', 'ANA', 'E0001', 'G0001', 'O0001')");
+        own.exec("INSERT INTO asiste (codpersona, fecha, hora, estado) VALUES ('00000001', '2024-03-01', '08:00', '')");
+        own.writeConnectionFile();
+        TModulo apart;
+        apart.setReadTimeout(2);
+        boxes.clear();
+        constexpr int kChecked = 5;
+        test::FaultAtStep fault(QStringLiteral("Revisando Archivo "), kChecked,
+                                [&] { freeze ? server.freeze() : server.kill(); });
+        UpgradeReport report;
+        {
+            SchemaUpgrade upgrade(apart, {tablesBar, fault, dataBar});
+            report = upgrade.procesar();
+        }
+        ASSERT_TRUE(fault.happened);
+        if (freeze)
+            server.thaw();
+        else
+            ASSERT_TRUE(server.start()) << server.failure().toStdString();
+        own.reopen();
+
+        EXPECT_TRUE(report.connectionLost);
+        EXPECT_TRUE(report.failedTables.isEmpty()) << report.failedTables.join(",").toStdString();
+        ASSERT_EQ(infoTexts().size(), 1) << infoTexts().join("\n").toStdString();
+        EXPECT_EQ(infoTexts().first(),
+                  QStringLiteral("stop:Se perdio la conexion con el servidor: el Proceso de Revision de la Estructura de "
+                                 "Datos no llego a su fin (se revisaron %1 de %2 tablas). Revise de nuevo cuando la "
+                                 "conexion vuelva.")
+                      .arg(kChecked)
+                      .arg(schemaTables().size()));
+        const auto engines = [&] {
+            QSqlQuery q(own.connection());
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT ENGINE, COUNT(*) FROM information_schema.TABLES WHERE "
+                                              "TABLE_SCHEMA = '%1' GROUP BY ENGINE ORDER BY ENGINE")
+                                   .arg(own.name())));
+            QStringList out;
+            while (q.next())
+                out.append(q.value(0).toString() + ":" + q.value(1).toString());
+            return out.join(' ');
+        };
+        EXPECT_EQ(engines(), QStringLiteral("InnoDB:%1 MyISAM:%2").arg(kChecked).arg(schemaTables().size() - kChecked))
+            << "the tables the box counts as checked";
+
+        boxes.clear();
+        {
+            SchemaUpgrade upgrade(apart, {tablesBar, columnsBar, dataBar});
+            report = upgrade.procesar();
+        }
+        EXPECT_FALSE(report.connectionLost);
+        EXPECT_TRUE(report.failedTables.isEmpty()) << report.failedTables.join(",").toStdString();
+        EXPECT_TRUE(infoTexts().contains("info:Proceso de Revision Finalizado")) << infoTexts().join("\n").toStdString();
+        EXPECT_EQ(engines(), QStringLiteral("InnoDB:%1").arg(schemaTables().size()));
+        EXPECT_EQ(own.scalar("SELECT COUNT(*) FROM asiste").toInt(), 1);
+        EXPECT_EQ(own.scalar("SELECT COUNT(*) FROM gconceptos").toInt(), 25);
+    }
 }
 
 // An older table is brought to InnoDB whenever the server takes it, also where a later

@@ -87,6 +87,16 @@ TEST(DbfTable, CorruptOrMissingFilesAreErrors)
     f.close();
     ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
     EXPECT_EQ(t.recordCount(), 1u);
+    t.close();
+    // A header that counts no record over whole records: a count never brought up to date.
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(4));
+    f.write(QByteArray(4, '\0'));
+    f.close();
+    ASSERT_TRUE(t.open(path, DbfTable::OpenMode::ReadOnly));
+    EXPECT_EQ(t.headerRecordCount(), 0u);
+    EXPECT_EQ(t.recordCount(), 1u);
+    EXPECT_FALSE(t.readRecord(0).isEmpty());
 }
 
 TEST(DbfTable, IndependentReaderSeesTheFields)

@@ -17,6 +17,7 @@
 #include "mainwindow/VelmorProgram.h"
 #include "security/Scramble.h"
 #include "signin/Tingreso.h"
+#include "FileWrite.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -32,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/resource.h>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -379,6 +382,80 @@ TEST_F(SignedInWindowTest, ARefusedSignInClosesTheWindowAndChangingOperatorSigns
     EXPECT_EQ(signIns, 1) << "a new main window signed in again";
     EXPECT_EQ(ended, 0) << "the refused sign-in ended the program";
     EXPECT_TRUE(boxes.has("Lo sentimos no puede ingresar"));
+}
+
+// A file of the working data that cannot be written (the disk nearly full, here a file-size
+// limit below the report catalogue's work copy; a folder where a file goes; a file where
+// the report folder goes) is told with the file and the reason, and the program stays at
+// the sign-in: once the cause is gone the operator signs in and gets his menu.
+TEST_F(SignedInWindowTest, AWorkingFileThatCannotBeWrittenIsToldAndTheSignInIsOfferedAgain)
+{
+    handleFileSizeSignal(); // as every program does at start
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto limitFiles = [&](rlim_t bytes) {
+        rlimit l = unlimited;
+        l.rlim_cur = bytes;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &l), 0);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> fault, mend;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"the disk nearly full", [&] { limitFiles(4096); }, [&] { limitFiles(unlimited.rlim_cur); },
+         "Error al cargar Datos de Trabajo \nNo se pudo escribir el archivo velmorep.sas: el archivo supera el tamaño "
+         "máximo permitido"},
+        {"a folder in the place of the introductory picture",
+         [] {
+             QFile::remove("imagenintro.jpg");
+             ASSERT_TRUE(QDir().mkpath("imagenintro.jpg"));
+         },
+         [] { QDir("imagenintro.jpg").removeRecursively(); },
+         "Ha ocurrido un Problema al cargar los Archivos de Configuracion \nNo se pudo escribir el archivo "
+         "imagenintro.jpg: el nombre es el de una carpeta"},
+        {"a file in the place of the report folder",
+         [] {
+             QDir("reportes").removeRecursively();
+             QFile f("reportes");
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         [] {
+             QFile::remove("reportes");
+             QDir().mkpath("reportes");
+         },
+         "Error al cargar Datos de Trabajo \nNo se pudo escribir el archivo reportes/Reporte.fr3: una parte de la ruta "
+         "no es una carpeta"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        MENUVELMOR w;
+        ASSERT_TRUE(w.fcreate());
+        w.show();
+        int signIns = 0;
+        QStringList toldBeforeTheSecond;
+        whenSignInShows([&](Tingreso &first) {
+            ++signIns;
+            whenSignInShows([&](Tingreso &second) {
+                ++signIns;
+                for (const auto &b : boxes.boxes())
+                    toldBeforeTheSecond.append(b.kind + ": " + b.text);
+                c.mend();
+                signIn(second, "ANA", "secreto");
+            });
+            c.fault();
+            signIn(first, "ANA", "secreto");
+        });
+        const bool signedIn = w.finguser();
+        limitFiles(unlimited.rlim_cur);
+        EXPECT_EQ(signIns, 2);
+        EXPECT_EQ(toldBeforeTheSecond, QStringList({QStringLiteral("stop: ") + QString::fromUtf8(c.said)}));
+        EXPECT_TRUE(signedIn);
+        EXPECT_TRUE(w.isVisible()) << "the program goes on";
+        EXPECT_EQ(toolbarLayout(w).size(), 13);
+    }
 }
 
 TEST_F(SignedInWindowTest, ScreenshotsOfTheSignInFormAndTheMainWindow)

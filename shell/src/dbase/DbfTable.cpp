@@ -203,7 +203,10 @@ bool DbfTable::readHeader()
         return fail(QStringLiteral("inconsistent dBase header"));
     m_headerRecordCount = m_recordCount;
     m_recordsInFile = m_file.size() > m_headerSize ? quint32((m_file.size() - m_headerSize) / m_recordSize) : 0;
-    if (m_recordsInFile < m_recordCount)
+    // A file cut short is read as far as it holds whole records. A header that counts no
+    // record over whole records that follow is a count its writer never brought up to
+    // date: the records are there, and they are read.
+    if (m_recordsInFile < m_recordCount || m_recordCount == 0)
         m_recordCount = m_recordsInFile;
     return true;
 }

@@ -46,7 +46,7 @@ public:
     const QList<DbfField> &fields() const { return m_fields; }
     int fieldIndex(const QString &name) const; // case-insensitive, -1 when absent
     // The records that can be read: the header's count, or the whole records the file
-    // holds when it is cut short.
+    // holds when it is cut short or its header counts none.
     quint32 recordCount() const { return m_recordCount; }
     // What the header says, and the whole records the file's size holds. They differ in a
     // damaged table (cut short, or a count never brought up to date).

@@ -148,34 +148,39 @@ bool MENUVELMOR::mCargare()
 bool MENUVELMOR::finguser()
 {
     ProgramVariables &g = globals();
-    g.LINGRESO = false;
-    {
-        Tingreso signIn(this);
-        signIn.exec();
-    }
-    if (!g.LINGRESO) {
-        msgInfo(QStringLiteral("Lo sentimos no puede ingresar"), QStringLiteral("Velmor "));
-        endWindow(false);
-        return false;
-    }
-    setBackground(g.CFONDOVELMOR);
-    oSqlopciones = std::make_unique<TModulo>();
-    WorkingDataLoader loader(*oSqlopciones, this);
-    if (!loader.mCargare()) {
-        oSqlopciones->mDesconectar();
-        endWindow(false);
-        return false;
-    }
-    QString why;
-    if (!loader.writeHeaderFiles(&why)) {
-        msgStop(QStringLiteral("Ha ocurrido un Problema al cargar los Archivos de Configuracion \n") + why,
-                QStringLiteral("Importante"));
-        oSqlopciones->mDesconectar();
-        endWindow(false);
-        return false;
+    // A working data that could not be loaded or written (a full disk) has been told with
+    // its box; the operator signs in again once he has seen to it, or closes the sign-in.
+    bool catalogueOpened = false;
+    for (;;) {
+        g.LINGRESO = false;
+        {
+            Tingreso signIn(this);
+            signIn.exec();
+        }
+        if (!g.LINGRESO) {
+            msgInfo(QStringLiteral("Lo sentimos no puede ingresar"), QStringLiteral("Velmor "));
+            endWindow(false);
+            return false;
+        }
+        setBackground(g.CFONDOVELMOR);
+        oSqlopciones = std::make_unique<TModulo>();
+        WorkingDataLoader loader(*oSqlopciones, this);
+        if (!loader.mCargare()) {
+            oSqlopciones->mDesconectar();
+            continue;
+        }
+        QString why;
+        if (!loader.writeHeaderFiles(&why)) {
+            msgStop(QStringLiteral("Ha ocurrido un Problema al cargar los Archivos de Configuracion \n") + why,
+                    QStringLiteral("Importante"));
+            oSqlopciones->mDesconectar();
+            continue;
+        }
+        catalogueOpened = loader.catalogueOpened();
+        break;
     }
     statusBar()->showMessage(kStatus + g.CVERSION);
-    if (!QFile::exists(QString::fromLatin1(kHelpDatabaseName)) || !loader.catalogueOpened()) {
+    if (!QFile::exists(QString::fromLatin1(kHelpDatabaseName)) || !catalogueOpened) {
         endWindow(false);
         return false;
     }

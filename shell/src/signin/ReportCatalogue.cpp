@@ -74,8 +74,11 @@ std::optional<QList<ReportTemplateRow>> readCatalogueDatabase(const QString &pat
 }
 
 std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catalogueFile, const QString &workFile,
-                                                            const SecuritySettings &settings, QString *why, int pauseMs)
+                                                            const SecuritySettings &settings, QString *why, int pauseMs,
+                                                            bool *workFileFailed)
 {
+    if (workFileFailed)
+        *workFileFailed = false;
     QFile in(catalogueFile);
     if (!in.open(QIODevice::ReadOnly)) {
         say(why, QStringLiteral("%1 cannot be read").arg(catalogueFile));
@@ -92,6 +95,8 @@ std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catal
     {
         QString reason;
         if (!writeFileWhole(workFile, *content, &reason)) {
+            if (workFileFailed)
+                *workFileFailed = true;
             say(why, fileWriteFailure(workFile, reason));
             return std::nullopt;
         }
@@ -101,9 +106,10 @@ std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catal
     return rows;
 }
 
-std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catalogueFile, const QString &workFile)
+std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catalogueFile, const QString &workFile,
+                                                            QString *why, bool *workFileFailed)
 {
-    return readReportCatalogue(catalogueFile, workFile, currentSecurity());
+    return readReportCatalogue(catalogueFile, workFile, currentSecurity(), why, kCataloguePauseMs, workFileFailed);
 }
 
 } // namespace velmor

@@ -34,11 +34,14 @@ inline constexpr int kCataloguePauseMs = 100;
 
 // Unscrambles `catalogueFile` into `workFile` (after a pause of `pauseMs`), reads its
 // templates and erases `workFile` again. Nothing, and why, when the file is missing, not
-// scrambled text of these settings, or not a catalogue.
+// scrambled text of these settings, or not a catalogue, or when `workFile` could not be
+// written (the disk is full): `workFileFailed` tells that last case apart.
 std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catalogueFile, const QString &workFile,
                                                             const SecuritySettings &settings, QString *why = nullptr,
-                                                            int pauseMs = kCataloguePauseMs);
+                                                            int pauseMs = kCataloguePauseMs,
+                                                            bool *workFileFailed = nullptr);
 // The same under the settings of this installation.
-std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catalogueFile, const QString &workFile);
+std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catalogueFile, const QString &workFile,
+                                                            QString *why = nullptr, bool *workFileFailed = nullptr);
 
 } // namespace velmor

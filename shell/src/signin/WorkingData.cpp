@@ -47,11 +47,30 @@ QStringList entries(const Rows &rows, int blanks)
     return out;
 }
 
+// A file of the working data that could not be written (a full disk, a size limit): the
+// operator is told which file and why.
+class FileNotWritten : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QString why;
     if (!writeFileWhole(path, bytes, &why))
-        throw std::runtime_error(fileWriteFailure(path, why).toStdString());
+        throw FileNotWritten(fileWriteFailure(path, why).toStdString());
+}
+
+// A report catalogue read through its work file; a work file that could not be written
+// stops the loading, since the program cannot go on without its reports.
+std::optional<QList<ReportTemplateRow>> catalogue(const char *file, const char *workFile)
+{
+    QString why;
+    bool notWritten = false;
+    auto rows = readReportCatalogue(QString::fromLatin1(file), QString::fromLatin1(workFile), &why, &notWritten);
+    if (notWritten)
+        throw FileNotWritten(why.toStdString());
+    return rows;
 }
 
 QByteArray programPictureBytes(const QString &name)
@@ -110,6 +129,11 @@ bool WorkingDataLoader::mCargare()
         load();
         showIntroReport();
         return true;
+    } catch (const FileNotWritten &e) {
+        WAITOFF();
+        msgStop(QStringLiteral("Error al cargar Datos de Trabajo \n") + QString::fromStdString(e.what()),
+                QStringLiteral("Importante"));
+        return false;
     } catch (const std::exception &) {
         WAITOFF();
         msgStop(QStringLiteral("Error al cargar Datos de Trabajo "), QStringLiteral("Importante"));
@@ -144,11 +168,11 @@ void WorkingDataLoader::load()
     g.ARELOJES = loadTerminals(m_db);
     g.AAYUDAS = readHelpTopicKeys(QString::fromLatin1(kHelpDatabaseName));
 
-    const auto first = readReportCatalogue(QString::fromLatin1(kFirstCatalogueName), QString::fromLatin1(kFirstCatalogueWorkFile));
+    const auto first = catalogue(kFirstCatalogueName, kFirstCatalogueWorkFile);
     m_firstCatalogue = first.has_value();
     if (first)
         g.ADATAREP = *first;
-    const auto second = readReportCatalogue(QString::fromLatin1(kSecondCatalogueName), QString::fromLatin1(kSecondCatalogueWorkFile));
+    const auto second = catalogue(kSecondCatalogueName, kSecondCatalogueWorkFile);
     if (second)
         g.ADATAREPS = *second;
 }
