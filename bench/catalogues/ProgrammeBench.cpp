@@ -5,6 +5,7 @@
 // Run with the test server's VELMOR_DB_* variables set (as scripts/test sets them):
 // build/bin/programme_consolidation_bench
 
+#include "BenchMessages.h"
 #include "BenchSupport.h"
 #include "ProgrammeStore.h"
 #include "RatioReporter.h"
@@ -121,6 +122,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    const bench::EndOnStop endOnStop; // a failed statement ends the run with its message
     if (!bench::testServerConfigured())
         return 0;
     prepare();

@@ -6,8 +6,11 @@
 // write it makes, the same asiste rows written as 500-row literal multi-row INSERTs and the
 // same fmarcas rows marked taken by plain UPDATEs, in one transaction; the download of
 // 50,000 punches (--punches N) end to end (emulated terminal, velcontroler, fmarcas) against
-// the library-level read of the same log plus the floor insert of the same fmarcas rows,
-// with the controller's own peak memory. The floors are made and sent piece by piece.
+// the library-level read of the same log plus the floor insert of the same fmarcas rows and
+// the 0.1 s pause the main program keeps after the controller has ended (a pause the path
+// must make, so the floor counts it too), with the controller's own peak memory against its
+// peak for a log of 50,000 punches in the same run (target at most 1.5: the controller's
+// memory does not grow with the log). The floors are made and sent piece by piece.
 // Run with the test server's VELMOR_DB_* variables set (as scripts/test sets them):
 //   build/bin/bench_collection [--staff N] [--days N] [--punches N] [--rounds N] [Google Benchmark flags]
 // Rounds: 5 by default, 3 from 10,000 employees on; --benchmark_filter=Consolidation or
@@ -23,6 +26,7 @@
 #include "PeakMemory.h"
 #include "PunchDownload.h"
 #include "PunchStore.h"
+#include "RunController.h"
 #include "Rounds.h"
 #include "TCZKEM.h"
 #include "TestDatabase.h"
@@ -62,6 +66,9 @@ int punchesPerEmployee()
 double g_consolidationPeakMiB = 0;
 double g_downloadPeakMiB = 0;
 double g_controllerPeakMiB = 0;
+// The controller's own peak for a log of kPeakFloorPunches, the floor of its peak.
+constexpr int kPeakFloorPunches = 50000;
+double g_controllerFloorPeakMiB = 0;
 
 struct Setup {
     std::unique_ptr<test::TestWorkDir> dir;
@@ -218,14 +225,14 @@ public:
     bool ask(const QString &, const QString &) override { return true; }
 };
 
-// The emulated terminal of the download, with its punches (200 a day, 25 days a month), and
+// An emulated terminal of the download, with its punches (200 a day, 25 days a month), and
 // the controller's working folder.
 struct DownloadTerminal {
     zk::ZkTerminalServer server;
     TerminalEntry terminal;
     bool ready = false;
 
-    DownloadTerminal()
+    explicit DownloadTerminal(int punches)
     {
         Setup &s = setup();
         const auto settings = ensureSecuritySettings(s.dir->file(QString::fromLatin1(kSettingsFileName)));
@@ -239,8 +246,8 @@ struct DownloadTerminal {
         qputenv("XDG_RUNTIME_DIR", s.dir->file("run").toLocal8Bit());
         server.withConfig([](zk::ZkTerminalConfig &c) { c.recordFrames = false; });
         terminal = {"001", "PUERTA", test::startOnLoopback(server), "ZK", "4370", true};
-        server.withStore([](zk::ZkTerminalStore &store) {
-            for (int i = 0; i < g_downloadPunches; ++i) {
+        server.withStore([punches](zk::ZkTerminalStore &store) {
+            for (int i = 0; i < punches; ++i) {
                 const int month = i / 5000; // from January 2014
                 store.addPunch(std::to_string(i % 500 + 1),
                                {2014 + month / 12, 1 + month % 12, 1 + i / 200 % 25, i / 8 % 24, i % 60, 0});
@@ -252,8 +259,30 @@ struct DownloadTerminal {
 
 DownloadTerminal &downloadTerminal()
 {
-    static DownloadTerminal t;
+    static DownloadTerminal t(g_downloadPunches);
     return t;
+}
+
+// The controller alone ("DESC" into "data.vel", no database) on a log of kPeakFloorPunches:
+// its own peak memory, in MiB; 0 when it wrote no download.
+double controllerPeakAtTheFloor()
+{
+    static DownloadTerminal floorTerminal(kPeakFloorPunches);
+    if (!floorTerminal.ready)
+        return 0;
+    ControllerBlock block;
+    block.version = QStringLiteral("Velmor Duv - 4.0.0.13 ");
+    block.family = floorTerminal.terminal.family;
+    block.number = floorTerminal.terminal.number;
+    block.ip = floorTerminal.terminal.ip;
+    block.name = floorTerminal.terminal.name;
+    ControllerRunOptions options;
+    options.program = QStringLiteral(VELCONTROLER_PATH);
+    options.resultWaitMs = 30000;
+    options.readWhole = false;
+    const bench::ChildPeakWatch controller(QFileInfo(options.program).fileName().left(15).toStdString());
+    const ControllerResult r = runController(QStringLiteral("DESC"), block, options);
+    return r.ok && r.file && r.file->lineBreaks() == kPeakFloorPunches ? controller.peakMiB() : 0;
 }
 
 // One download of the whole log into an empty fmarcas, end to end: its seconds, -1 when
@@ -326,7 +355,10 @@ double timeTheDownloadFloor()
     for (qsizetype at = 0; ok && at < values.size(); at += kRowsPerPiece * 4)
         ok = floor.send(QStringLiteral("fmarcas"), columns, values.mid(at, kRowsPerPiece * 4));
     ok = ok && floor.commit();
-    return ok && values.size() / 4 == g_downloadPunches ? readSeconds + floor.seconds() : -1;
+    // The main program's pause after the controller (ControllerRunOptions::pauseMs), which
+    // the path makes whatever its speed.
+    const double prescribedPause = ControllerRunOptions().pauseMs / 1000.0;
+    return ok && values.size() / 4 == g_downloadPunches ? readSeconds + floor.seconds() + prescribedPause : -1;
 }
 
 void downloadRounds(benchmark::State &state)
@@ -346,6 +378,12 @@ void downloadRounds(benchmark::State &state)
             state.SkipWithError("not every punch was stored, or the floor failed");
             break;
         }
+        const double floorPeak = controllerPeakAtTheFloor();
+        if (floorPeak <= 0) {
+            state.SkipWithError("the controller did not download the log of the peak's floor");
+            break;
+        }
+        g_controllerFloorPeakMiB = std::max(g_controllerFloorPeakMiB, floorPeak);
         state.SetIterationTime(g_downloadRounds.lastPathSeconds());
     }
     state.counters["peak_MiB"] = g_downloadPeakMiB;
@@ -388,12 +426,17 @@ int main(int argc, char **argv)
     if (g_consolidationRounds.count() > 0)
         std::printf("consolidation of %s: peak memory of the run %.0f MiB\n", raw.c_str(), g_consolidationPeakMiB);
     const std::string download = "download and insert of " + log
-                                 + " against its floor (the library read and the same fmarcas rows as 500-row"
-                                   " literal INSERTs)";
+                                 + " against its floor (the library read, the same fmarcas rows as 500-row"
+                                   " literal INSERTs and the main program's 0.1 s pause after the controller)";
     g_downloadRounds.print(download.c_str(), 1.3, "punch", g_downloadPunches);
     if (g_downloadRounds.count() > 0)
         std::printf("download of %s: peak memory of the run %.0f MiB in this process, %.0f MiB in the controller\n",
                     log.c_str(), g_downloadPeakMiB, g_controllerPeakMiB);
+    if (g_controllerFloorPeakMiB > 0)
+        std::printf("download of %s: the controller's peak %.1f MiB against its peak for %d punches %.1f MiB (the"
+                    " largest of the rounds each), ratio %.2f (target at most 1.5)\n",
+                    log.c_str(), g_controllerPeakMiB, kPeakFloorPunches, g_controllerFloorPeakMiB,
+                    g_controllerPeakMiB / g_controllerFloorPeakMiB);
     setMessageService(nullptr);
     setup().db.reset();
     setup().dir.reset();

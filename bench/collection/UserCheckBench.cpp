@@ -2,6 +2,7 @@
 // plain hash join of the same two lists (target: at most 1.5).
 //   build/bin/bench_user_check
 
+#include "BenchMessages.h"
 #include "RatioReporter.h"
 #include "terminalops/UserCheck.h"
 
@@ -79,6 +80,7 @@ void hashJoin(benchmark::State &state)
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    const bench::EndOnStop endOnStop; // a failed statement ends the run with its message
     benchmark::RegisterBenchmark("UserCheck/3000x10000", userCheck)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("HashJoin/3000x10000", hashJoin)->Unit(benchmark::kMicrosecond);
     bench::RatioReporter reporter;

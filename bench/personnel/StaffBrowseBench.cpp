@@ -5,6 +5,7 @@
 // Run with the test server's VELMOR_DB_* variables set (as scripts/test sets them), on the
 // offscreen platform: QT_QPA_PLATFORM=offscreen build/bin/bench_personnel
 
+#include "BenchMessages.h"
 #include "BenchSupport.h"
 #include "RatioReporter.h"
 #include "RecordingMessages.h"
@@ -112,6 +113,7 @@ int main(int argc, char **argv)
     db.writeConnectionFile();
     globals().COPERADOR = QStringLiteral("BENCH   ");
     benchmark::Initialize(&argc, argv);
+    const bench::EndOnStop endOnStop; // a failed statement ends the run with its message
     benchmark::RegisterBenchmark("BareJoin/10000x3", BM_BareJoin)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("OpenStaffBrowse/10000x3", BM_OpenStaffBrowse)->Unit(benchmark::kMillisecond)->Iterations(5);
     bench::RatioReporter reporter;

@@ -4,6 +4,7 @@
 // Run with the test server's VELMOR_DB_* variables set (as scripts/test sets them):
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_attendance_listing
 
+#include "BenchMessages.h"
 #include "BenchSupport.h"
 #include "RatioReporter.h"
 #include "ReportCatalogue.h"
@@ -210,6 +211,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    const bench::EndOnStop endOnStop; // a failed statement ends the run with its message
     if (!bench::testServerConfigured())
         return 1;
     prepare();

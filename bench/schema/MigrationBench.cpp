@@ -3,6 +3,7 @@
 // multi-row INSERTs in one transaction on the same server, and their ratio. Needs the test
 // server of scripts/test (VELMOR_DB_* variables).
 
+#include "BenchMessages.h"
 #include "BenchSupport.h"
 #include "LegacyMigration.h"
 #include "RatioReporter.h"
@@ -133,6 +134,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    const bench::EndOnStop endOnStop; // a failed statement ends the run with its message
     if (!bench::testServerConfigured())
         return 0;
     test::RecordingMessages boxes;

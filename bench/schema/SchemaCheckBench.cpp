@@ -3,6 +3,7 @@
 // rebuilding, so the stored rows should cost next to nothing. Needs the test server of
 // scripts/test (VELMOR_DB_* variables).
 
+#include "BenchMessages.h"
 #include "BenchSupport.h"
 #include "SchemaUpgrade.h"
 #include "db/ConnectionFile.h"
@@ -110,6 +111,8 @@ int main(int argc, char **argv)
                 full.scalar("SELECT COUNT(*) FROM asiste").toLongLong());
 
     benchmark::Initialize(&argc, argv);
+
+    const bench::EndOnStop endOnStop; // a failed statement ends the run with its message
     benchmark::RunSpecifiedBenchmarks();
 
     TModulo fullDb;

@@ -1,6 +1,7 @@
 // QuerySELECT of 100,000 rows through TModulo against a bare QSqlQuery loop on the same
 // server, and their ratio. Needs the test server of scripts/test (VELMOR_DB_* variables).
 
+#include "BenchMessages.h"
 #include "BenchSupport.h"
 #include "db/TModulo.h"
 #include "RecordingMessages.h"
@@ -74,6 +75,7 @@ int main(int argc, char **argv)
     fill(db);
     db.writeConnectionFile();
     benchmark::Initialize(&argc, argv);
+    const bench::EndOnStop endOnStop; // a failed statement ends the run with its message
     benchmark::RunSpecifiedBenchmarks();
     TModulo m;
     const double bare = bench::secondsPerRun([&] { bareLoop(db.connection()); }, 5);

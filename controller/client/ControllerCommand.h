@@ -25,6 +25,9 @@ inline const QString HUEL = QStringLiteral("HUEL"); // fingerprint administratio
 // The exit status of a controller that ends at once because another one (or the remote
 // agent) holds the single-instance lock.
 inline constexpr int kControllerBusyExitCode = 3;
+// The exit status of a controller whose operation failed: the result file holds the
+// failure text (for "SINC" the empty text), or could not be written at all.
+inline constexpr int kControllerFailedExitCode = 4;
 
 // The lines of the block, in order.
 struct ControllerBlock {

@@ -89,17 +89,36 @@ ControllerOperations::ControllerOperations(TCZKEM &zkem, TONDRASIL &tqw, Progres
 {
 }
 
+bool isFailureResult(const QString &verbName, const ResultText &text)
+{
+    if (text.writesAlong())
+        return false; // only a download's lines write themselves along
+    if (verbName == verb::SINC)
+        return text.isEmpty();
+    static const QList<QByteArray> failures = [] {
+        QList<QByteArray> out;
+        for (const QString &t : {resulttext::NoConnection, resulttext::NotCompatible, resulttext::DownloadFailed,
+                                 resulttext::UsersFailed, resulttext::TestNoConnection, resulttext::TestNotCompatible})
+            out.append(encodeResultText(t));
+        return out;
+    }();
+    return failures.contains(text.bytes());
+}
+
 std::optional<ResultText> ControllerOperations::run(const QString &verbName, const TerminalTarget &t)
 {
+    std::optional<ResultText> text;
     if (verbName == verb::DESC)
-        return ManImportareloj(t);
-    if (verbName == verb::TARJ)
-        return ManregTarjeta(t);
-    if (verbName == verb::SINC)
-        return TSincHora(t);
-    if (verbName == verb::RELO)
-        return TManRelojes(t);
-    return std::nullopt;
+        text = ManImportareloj(t);
+    else if (verbName == verb::TARJ)
+        text = ManregTarjeta(t);
+    else if (verbName == verb::SINC)
+        text = TSincHora(t);
+    else if (verbName == verb::RELO)
+        text = TManRelojes(t);
+    if (text)
+        text->setFailed(isFailureResult(verbName, *text));
+    return text;
 }
 
 ResultText ControllerOperations::ManImportareloj(const TerminalTarget &t)
@@ -141,22 +160,17 @@ ResultText ControllerOperations::zkDownload(const TerminalTarget &t)
         return resulttext::NoConnection;
     if (!m_zkem.ISTFTMACHINE(t.number))
         return resulttext::NotCompatible;
-    int count = 0;
-    if (!m_zkem.READALLGLOGDATA(t.number) || !m_zkem.GETDEVICESTATUS(t.number, 6, count))
-        return resulttext::DownloadFailed;
+    // Each entry goes into the text as soon as it is decoded: the log is never held whole,
+    // and a text that writes itself along holds no more than a piece of its lines.
     ResultText text = downloadText();
-    text.reserve(count, 38);
-    QString user;
-    int verify = 0, state = 0, work = 0;
-    Stamp w;
-    for (int i = 0; i < count; ++i) {
-        // The entries were read above; the terminal's count may run past them only when
-        // a punch came in between, which the next download brings.
-        if (!m_zkem.SSR_GETGENERALLOGDATA(t.number, user, verify, state, w.year, w.month, w.day, w.hour, w.minute,
-                                          w.second, work))
-            break;
-        text.addPunchLine(user, w, t.number);
-    }
+    const bool read = m_zkem.READALLGLOGDATA(t.number, [&text, &t](const TCZKEM::LogEntry &e) {
+        text.addPunchLine(e.user, Stamp{e.year, e.month, e.day, e.hour, e.minute, e.second}, t.number);
+    });
+    // The count is still asked after the log, as the terminal's own sequence has it; the
+    // entries of the set read are all there is to write.
+    int count = 0;
+    if (!read || !m_zkem.GETDEVICESTATUS(t.number, 6, count))
+        return resulttext::DownloadFailed;
     return text;
 }
 

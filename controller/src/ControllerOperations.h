@@ -33,6 +33,11 @@ inline const QString TestNoConnection = QStringLiteral("NOCONEX ");
 inline const QString TestNotCompatible = QStringLiteral("NO");
 } // namespace resulttext
 
+class ResultText;
+// Whether `text` is how the operation of the verb says it failed: one of the failure texts,
+// or for "SINC" the empty text (the main program reads each of them as a failure).
+bool isFailureResult(const QString &verbName, const ResultText &text);
+
 inline constexpr int kZkPort = 4370;
 inline constexpr int kQnPort = 5005;
 inline constexpr int kQnCardSlot = 11; // the enrolment slot of a QN user's card

@@ -79,7 +79,7 @@ void ControllerProgram::runOnce()
         return;
     ++m_runs;
     ControllerForm form(*this);
-    finish(0);
+    finish(m_exitCode);
 }
 
 void ControllerProgram::finish(int code)
@@ -94,6 +94,7 @@ void ControllerProgram::finish(int code)
 void ControllerProgram::dispatch(ControllerForm &form)
 {
     ProgramVariables &g = globals();
+    m_exitCode = 0;
     const ControllerRequest request = parseControllerArgument(g.CNOMCLI);
     const ControllerBlock &b = request.block;
     g.CVERSION = b.version.trimmed() + QStringLiteral(".c");
@@ -123,7 +124,9 @@ void ControllerProgram::dispatch(ControllerForm &form)
     target.ip = g.CIP;
     target.family = g.CTIPO;
     target.name = g.CNOMRELOJ;
-    m_operation(request.verb, target, form);
+    const std::optional<ResultText> text = m_operation(request.verb, target, form);
+    if (text && text->failed())
+        m_exitCode = kControllerFailedExitCode;
 }
 
 void openFingerprintForms(const ProgramVariables &, ControllerForm &form)
@@ -141,10 +144,9 @@ std::optional<ResultText> runTerminalOperation(const QString &verbName, const Te
     ControllerOperations operations(*form.oZkem, *form.oTQW, wait);
     operations.setDownloadFile(resultFilePath());
     auto text = operations.run(verbName, target);
-    if (text && text->writesAlong())
-        text->finish();
-    else if (text)
-        writeResultBytes(text->bytes());
+    const bool written = !text || (text->writesAlong() ? text->finish() : writeResultBytes(text->bytes()));
+    if (!written)
+        text->setFailed(true);
     return text;
 }
 

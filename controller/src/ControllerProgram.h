@@ -84,6 +84,7 @@ private:
     std::function<void(int)> m_finished;
     int m_runs = 0;
     bool m_done = false;
+    int m_exitCode = 0; // of the run of the verb: kControllerFailedExitCode when it failed
 };
 
 // The default fingerprint forms: the staff list "Registrar y Enrolar Huella Digital", until

@@ -51,6 +51,9 @@ public:
     void addLine(const QString &line);
     void addPunchLine(const QString &user, const Stamp &when, int terminal);
     bool isEmpty() const { return m_bytes.isEmpty() && m_written == 0; }
+    // Whether the operation failed: the text is its failure text, or its file was not written.
+    bool failed() const { return m_failed; }
+    void setFailed(bool failed) { m_failed = failed; }
     const QByteArray &bytes() const { return m_bytes; }
     QString text() const;
 
@@ -68,6 +71,7 @@ private:
     QByteArray m_bytes;
     std::shared_ptr<ResultFileWriter> m_file;
     qint64 m_written = 0;
+    bool m_failed = false;
 };
 
 } // namespace velmor

@@ -2,12 +2,15 @@
 
 #include "ControllerOperations.h"
 #include "LoopbackTerminal.h"
+#include "ResultFile.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
 #include "TestWorkDir.h"
+#include "zkwire/ZkClient.h"
 #include "zkwire/ZkCodes.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -76,6 +79,49 @@ TEST_F(ControllerOperationsTest, ARecordCounterBeyondTheLogGivesThePunchesThereA
     });
     server.withConfig([](ZkTerminalConfig &c) { c.claimedAttRecords = 0x7FFFFFFF; });
     EXPECT_EQ(ops.ManImportareloj(target).text(), "\r\n00000015 - 2024-12-31 - 23:59:58 - 007");
+}
+
+// A log of thousands of punches goes into "data.vel" as it comes: the terminal is asked for
+// it a piece at a time, so the controller never holds the whole log, and the file holds
+// the line of every punch the terminal object reads from the same log, in its order.
+TEST_F(ControllerOperationsTest, ALargeLogIsReadAPieceAtATimeIntoItsWholeFile)
+{
+    server.withStore([](ZkTerminalStore &s) { addDemoData(s, 40, 6000); });
+    // The lines of the same log read whole through the terminal object.
+    QString expected;
+    {
+        TCZKEM whole;
+        ASSERT_TRUE(whole.CONNECT_NET(address, kZkPort) && whole.READALLGLOGDATA(7));
+        QString user;
+        int verify, state, work;
+        Stamp w;
+        while (whole.SSR_GETGENERALLOGDATA(7, user, verify, state, w.year, w.month, w.day, w.hour, w.minute, w.second,
+                                           work))
+            expected += QStringLiteral("\r\n") + punchLine(user, w, 7);
+        whole.DISCONNECT();
+    }
+    ASSERT_EQ(expected.count(QStringLiteral("\r\n")), 6000);
+    const std::uint32_t pieceSize = zk::ClientSettings().pieceSize;
+    for (const TCZKEM::Protocol protocol : {TCZKEM::Protocol::Tcp, TCZKEM::Protocol::Udp}) {
+        const bool tcp = protocol == TCZKEM::Protocol::Tcp;
+        server.clearFrames();
+        zkem.setProtocol(protocol);
+        ops.setDownloadFile(resultFilePath());
+        QFile::remove(resultFilePath());
+        ResultText text = ops.ManImportareloj(target);
+        ASSERT_TRUE(text.writesAlong()) << (tcp ? "TCP" : "UDP");
+        ASSERT_TRUE(text.finish());
+        EXPECT_EQ(readResultFile(), expected) << (tcp ? "TCP" : "UDP");
+        std::size_t largest = 0;
+        int pieces = 0;
+        for (const RecordedFrame &f : server.frames())
+            if (!f.fromClient && f.packet.command == cmd::DATA) {
+                largest = std::max(largest, f.packet.data.size());
+                ++pieces;
+            }
+        EXPECT_GT(pieces, 1) << (tcp ? "TCP" : "UDP");
+        EXPECT_LE(largest, pieceSize) << (tcp ? "TCP" : "UDP") << ": the log is 240,004 bytes";
+    }
 }
 
 TEST_F(ControllerOperationsTest, AFailedDownloadNeverLooksLikeAnEmptyLog)

@@ -195,6 +195,42 @@ TEST_F(RunControllerTest, UnreachableTerminalForEachVerb)
     }
 }
 
+// The controller's exit tells a run that failed from one that did, whatever its result
+// file holds: a failed "SINC" leaves the empty text the main program reads as no
+// connection, which alone is no sign of failure to whoever watches the process.
+TEST_F(RunControllerTest, TheExitOfTheControllerSaysWhetherItsOperationFailed)
+{
+    server.withStore([](ZkTerminalStore &s) {
+        s.addPunch("15", {2024, 12, 31, 23, 59, 58});
+        s.addUser("42", "MARIA", 1234567);
+    });
+    const QString away = test::silentLoopbackAddress();
+    struct Case {
+        QString verbName;
+        QString ip;
+        int exitCode;
+        QByteArray expected; // the start of data.vel
+    };
+    for (const Case &c : {Case{verb::SINC, away, kControllerFailedExitCode, "\x1A"},
+                          Case{verb::DESC, away, kControllerFailedExitCode, "NO SE PUDO CONECTAR\x1A"},
+                          Case{verb::TARJ, away, kControllerFailedExitCode, "NO SE PUDO CONECTAR\x1A"},
+                          Case{verb::RELO, away, kControllerFailedExitCode, "NOCONEX \x1A"},
+                          Case{verb::SINC, address, 0, ""}, Case{verb::DESC, address, 0, "\r\n00000015 - "},
+                          Case{verb::TARJ, address, 0, "\r\n"}, Case{verb::RELO, address, 0, ""}}) {
+        QFile::remove(resultFilePath());
+        QProcess controller;
+        controller.start(QStringLiteral(VELCONTROLER_PATH), {*buildControllerArgument(c.verbName, block(c.ip))});
+        ASSERT_TRUE(controller.waitForFinished(30000)) << c.verbName.toStdString();
+        const std::string what = c.verbName.toStdString() + (c.ip == away ? " to nowhere" : " to the terminal");
+        EXPECT_EQ(controller.exitStatus(), QProcess::NormalExit) << what;
+        EXPECT_EQ(controller.exitCode(), c.exitCode) << what;
+        ASSERT_TRUE(QFile::exists(resultFilePath())) << what;
+        const QByteArray bytes = resultBytes();
+        EXPECT_TRUE(c.exitCode == 0 ? bytes.startsWith(c.expected) && bytes.size() > 10 : bytes == c.expected)
+            << what << ": " << bytes.left(60).toStdString();
+    }
+}
+
 TEST_F(RunControllerTest, LongTitlesNoLongerCostTheTerminalLines)
 {
     server.withStore([](ZkTerminalStore &s) { s.addPunch("9", {2024, 5, 5, 5, 5, 5}); });

@@ -148,9 +148,9 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
     // run grow with its square; and each of them brings the whole period's punches into
     // the server's cache again, at the cost of the roster's and the written rows' pages.
     // A run of more than a few ranges therefore first copies its punches, every column the
-    // ranges read, into a work table keyed by employee, from which alone every range reads
-    // its own punches: the punch table is read once, whatever the staff. Where the copy
-    // cannot be made, the ranges read straight.
+    // ranges read, into a work table keyed by range, from which alone every range reads its
+    // own punches: the punch table is read once, whatever the staff. Where the copy cannot
+    // be made, the ranges read straight.
     struct Staging {
         bool wanted = false;
         bool made = false;
@@ -166,7 +166,7 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
             return false;
         PeriodStore store(db);
         if (r == 0 && staging.wanted) {
-            staging.made = store.stagePunches(filter, dayBefore, dayAfter);
+            staging.made = store.stagePunches(punches.codes(), dayBefore, dayAfter);
             if (!staging.made && db.connectionLost()) {
                 punches.store(r, std::nullopt);
                 return false;
@@ -174,7 +174,7 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
         }
         const QString firstCode = punches.firstCode(r);
         const QString lastCode = punches.lastCode(r);
-        auto read = staging.made ? store.stagedPunches(firstCode, lastCode)
+        auto read = staging.made ? store.stagedPunches(int(r))
                                  : store.punches(filter, dayBefore, dayAfter, firstCode, lastCode);
         // Night groups of the first day look at the roster of the day before.
         auto roster = read ? CalendarStore(db).roster(dayBefore, last, firstCode, lastCode) : std::nullopt;

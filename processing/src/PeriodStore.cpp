@@ -31,6 +31,8 @@ const QString kPunchColumns = QStringLiteral("a.codsoc, a.codpersona, a.fecha, a
                                              " a.nombre, a.estado, a.equipo");
 // The punches of a run, keyed by employee (a temporary table: of the connection alone).
 const QString kStagedPunches = QStringLiteral("velmor_period_punches");
+// The part of the work table each employee's punches go to.
+const QString kStagedParts = QStringLiteral("velmor_period_parts");
 
 QString rowPlaceholders()
 {
@@ -148,38 +150,67 @@ std::optional<QList<PeriodPunch>> PeriodStore::punchesOf(const PeriodFilter &fil
                      params);
 }
 
-bool PeriodStore::stagePunches(const PeriodFilter &filter, const QDate &first, const QDate &until)
+bool PeriodStore::stagePunches(const QList<QStringList> &parts, const QDate &first, const QDate &until)
 {
-    QVariantList params;
-    const QString where = selection(filter, params);
-    params.append(sqlDate(first));
-    params.append(sqlDate(until));
     dropStagedPunches();
-    // The punch table is gone through once, in its own order; the server sorts the rows
-    // by the work table's key as it fills it, so that its pages are written one after the
-    // other and each range reads its rows from a few of them.
-    m_db.QueryDATA(QStringLiteral("CREATE TEMPORARY TABLE %1 (PRIMARY KEY (codpersona, fecha, hora)) ENGINE=InnoDB"
-                                  " SELECT %2 FROM asiste a"
-                                  " JOIN personal p ON p.codperson = a.codpersona"
-                                  " WHERE %3 AND a.fecha >= ? AND a.fecha <= ? AND a.control <> 'XX'"
-                                  " ORDER BY a.codpersona, a.fecha, a.hora")
-                       .arg(kStagedPunches, kPunchColumns, where),
-                   params);
+    // Which part each employee's punches go to: the employees of the run, as it chose them.
+    m_db.QueryDATA(QStringLiteral("CREATE TEMPORARY TABLE %1 (PRIMARY KEY (codpersona)) ENGINE=MEMORY"
+                                  " SELECT a.codpersona, 0 AS part FROM asiste a WHERE FALSE")
+                       .arg(kStagedParts));
+    if (m_db.lastFailed())
+        return false;
+    constexpr int kRowsAStatement = 500;
+    QVariantList params;
+    int rows = 0;
+    const auto send = [&] {
+        if (rows == 0)
+            return true;
+        QStringList marks(rows, QStringLiteral("(?,?)"));
+        m_db.QueryDATA(QStringLiteral("INSERT INTO %1 (codpersona, part) VALUES %2")
+                           .arg(kStagedParts, marks.join(QLatin1Char(','))),
+                       params);
+        params.clear();
+        rows = 0;
+        return !m_db.lastFailed();
+    };
+    for (int part = 0; part < parts.size(); ++part)
+        for (const QString &code : parts.at(part)) {
+            params << code << part;
+            if (++rows == kRowsAStatement && !send())
+                return false;
+        }
+    if (!send())
+        return false;
+    QVariantList period = {sqlDate(first), sqlDate(until)};
+    // The punch table is gone through once, in the order of its own key (date, time,
+    // employee), and nothing is sorted: in the work table's key each part's rows come in
+    // that order, so every row is added at the end of its part and the table is written
+    // page after page, whatever its size against the server's memory (a sort of the whole
+    // period by employee spills to disk once the punches outgrow it). The texts that are
+    // mostly empty take only what they hold.
+    m_db.QueryDATA(QStringLiteral("CREATE TEMPORARY TABLE %1 (codsoc VARCHAR(9) CHARACTER SET utf8mb3,"
+                                  " tipo VARCHAR(2) CHARACTER SET utf8mb3, tareo VARCHAR(1) CHARACTER SET utf8mb3,"
+                                  " nombre VARCHAR(30) CHARACTER SET utf8mb3, estado VARCHAR(1) CHARACTER SET utf8mb3,"
+                                  " equipo VARCHAR(3) CHARACTER SET utf8mb3, PRIMARY KEY (part, fecha, hora, codpersona))"
+                                  " ENGINE=InnoDB"
+                                  " SELECT s.part, %2 FROM asiste a STRAIGHT_JOIN %3 s ON s.codpersona = a.codpersona"
+                                  " WHERE a.fecha >= ? AND a.fecha <= ? AND a.control <> 'XX'")
+                       .arg(kStagedPunches, kPunchColumns, kStagedParts),
+                   period);
     return !m_db.lastFailed();
 }
 
-std::optional<QList<PeriodPunch>> PeriodStore::stagedPunches(const QString &firstCode, const QString &lastCode)
+std::optional<QList<PeriodPunch>> PeriodStore::stagedPunches(int part)
 {
     // The work table alone, through its key: the punch table is not read again.
-    return punchRows(QStringLiteral("SELECT %1 FROM %2 a WHERE a.codpersona BETWEEN ? AND ?"
-                                    " ORDER BY a.codpersona, a.fecha, a.hora")
+    return punchRows(QStringLiteral("SELECT %1 FROM %2 a WHERE a.part = ? ORDER BY a.part, a.fecha, a.hora, a.codpersona")
                          .arg(kPunchColumns, kStagedPunches),
-                     {firstCode, lastCode});
+                     {part});
 }
 
 void PeriodStore::dropStagedPunches()
 {
-    m_db.QueryDATA(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(kStagedPunches));
+    m_db.QueryDATA(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1, %2").arg(kStagedPunches, kStagedParts));
 }
 
 std::optional<QList<PeriodPunch>> PeriodStore::punchRows(const QString &sql, const QVariantList &params)

@@ -37,15 +37,16 @@ public:
     // reads of consecutive ranges of `employees()` give together the rows of one read.
     std::optional<QList<PeriodPunch>> punches(const PeriodFilter &filter, const QDate &first, const QDate &until,
                                               const QString &firstCode, const QString &lastCode);
-    // The punches punches() would read, with every column it reads, copied on this
-    // connection into a work table keyed by employee, date and time: the punch table's key
-    // begins with the date, so a read of some employees straight from it goes over every
-    // punch of the period. False when it could not be made.
-    bool stagePunches(const PeriodFilter &filter, const QDate &first, const QDate &until);
-    // The staged punches of the employees with a code from `firstCode` to `lastCode`, as
-    // punches() reads them, from the work table alone: each range of employees reads its
-    // own rows.
-    std::optional<QList<PeriodPunch>> stagedPunches(const QString &firstCode, const QString &lastCode);
+    // The punches punches() would read of the employees of `parts` (the codes of each
+    // part, ranges of the run's employees), with every column it reads, copied on this
+    // connection into a work table keyed by part: the punch table's key begins with the
+    // date, so a read of some employees straight from it goes over every punch of the
+    // period. False when it could not be made.
+    bool stagePunches(const QList<QStringList> &parts, const QDate &first, const QDate &until);
+    // The staged punches of the employees of one part, from the work table alone: each
+    // range of employees reads its own rows. They come by date and time: each employee's
+    // in the order punches() gives them, the employees' interleaved.
+    std::optional<QList<PeriodPunch>> stagedPunches(int part);
     void dropStagedPunches();
 
     // Items of the selection lists: name (25 characters), three blanks, code.

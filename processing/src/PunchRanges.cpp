@@ -34,6 +34,20 @@ QString PunchRanges::lastCode(qsizetype range) const
     return m_employees.at(m_starts.at(std::size_t(range) + 1) - 1).code;
 }
 
+QList<QStringList> PunchRanges::codes() const
+{
+    QList<QStringList> out;
+    out.reserve(count());
+    for (qsizetype r = 0; r < count(); ++r) {
+        QStringList range;
+        range.reserve(m_starts.at(std::size_t(r) + 1) - m_starts.at(std::size_t(r)));
+        for (qsizetype e = m_starts.at(std::size_t(r)); e < m_starts.at(std::size_t(r) + 1); ++e)
+            range.append(m_employees.at(e).code);
+        out.append(std::move(range));
+    }
+    return out;
+}
+
 void PunchRanges::store(qsizetype range, std::optional<Read> read)
 {
     // Grouped before the lock: the threads that wait for other ranges go on meanwhile.

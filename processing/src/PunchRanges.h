@@ -47,6 +47,8 @@ public:
     // employees with a code from the one to the other.
     QString firstCode(qsizetype range) const;
     QString lastCode(qsizetype range) const;
+    // The codes of every range's employees, range after range.
+    QList<QStringList> codes() const;
 
     // Stores what was read for `range`, or that its read failed (nullopt), and wakes
     // whoever waits for it. After a failed read no range is stored any more (as after

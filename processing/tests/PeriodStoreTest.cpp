@@ -259,6 +259,35 @@ TEST_F(PeriodStoreTest, TheServerReadsEachPunchOnceHoweverManyRangesTheRunReads)
     EXPECT_EQ(boxes.count("stop"), 0);
 }
 
+// The rows the server sorted on the connection (SHOW SESSION STATUS).
+qlonglong rowsSortedBy(TModulo &modulo)
+{
+    return modulo.QueryVALUE("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS"
+                             " WHERE VARIABLE_NAME = 'SORT_ROWS'")
+        .toLongLong();
+}
+
+TEST_F(PeriodStoreTest, ARunOfManyRangesHasTheServerSortNoneOfItsPunches)
+{
+    // A sort of the whole period's punches by employee spills to disk once they outgrow the
+    // server's memory, and then costs more the larger the staff: the run reads them in the
+    // order the server holds them. Its other reads (the staff, the schedules) may sort
+    // their few rows. On the run's own connection, whose sorts the server counts.
+    addStaffWithTwoPunchesADay(*db);
+    const qlonglong punches = db->scalar("SELECT COUNT(*) FROM asiste").toLongLong();
+    TModulo modulo;
+    PeriodRun r(modulo, progress);
+    r.setWorkerThreads(0);
+    r.setEmployeesPerRead(10, 10);
+    const qlonglong before = rowsSortedBy(modulo);
+    EXPECT_EQ(r.run({kMonday, kSunday, false}, {}).employees, 402);
+    const qlonglong sorted = rowsSortedBy(modulo) - before;
+    EXPECT_LT(sorted, punches / 4) << sorted << " rows sorted for " << punches << " punches";
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo >= '00001001' AND marca1 = '08:00'"
+                         " AND marca2 = '17:00'").toInt(), 400 * 7);
+    EXPECT_EQ(boxes.count("stop"), 0);
+}
+
 TEST_F(PeriodStoreTest, ARangeReadFromTheWorkTableReadsEachOfItsPunchesOnce)
 {
     // Ten employees of the staged punches of 400, read as a run reads its ranges: the rows
@@ -266,9 +295,12 @@ TEST_F(PeriodStoreTest, ARangeReadFromTheWorkTableReadsEachOfItsPunchesOnce)
     addStaffWithTwoPunchesADay(*db);
     TModulo modulo;
     PeriodStore store(modulo);
-    ASSERT_TRUE(store.stagePunches({}, kMonday, kSunday));
+    QList<QStringList> parts(3);
+    for (int e = 1001; e <= 1400; ++e)
+        parts[e < 1101 ? 0 : e <= 1110 ? 1 : 2].append(QString::number(e).rightJustified(8, QLatin1Char('0')));
+    ASSERT_TRUE(store.stagePunches(parts, kMonday, kSunday));
     const qlonglong before = rowsReadBy(modulo);
-    const auto range = store.stagedPunches(QStringLiteral("00001101"), QStringLiteral("00001110"));
+    const auto range = store.stagedPunches(1);
     const qlonglong read = rowsReadBy(modulo) - before;
     ASSERT_TRUE(range);
     ASSERT_EQ(range->size(), 10 * 7 * 2);
@@ -327,9 +359,12 @@ TEST_F(PeriodStoreTest, PunchesReadRowByRowHoldTheValuesOfTheirRowsAsQuerySelect
          "", QVariant(), "", "00000002", "2014-09-13", "", 0, "", "", QVariant(), " ", ""}));
     PeriodStore store(modulo);
     const auto read = store.punches({}, kMonday.addDays(-1), kSunday.addDays(1));
-    ASSERT_TRUE(store.stagePunches({}, kMonday.addDays(-1), kSunday.addDays(1)));
-    const auto staged = store.stagedPunches(QStringLiteral("00000001"), QStringLiteral("00000002"));
-    ASSERT_TRUE(read && staged);
+    // One part each: within a part the employees' punches come by date and time.
+    ASSERT_TRUE(store.stagePunches({{"00000001"}, {"00000002"}}, kMonday.addDays(-1), kSunday.addDays(1)));
+    auto staged = store.stagedPunches(0);
+    const auto second = store.stagedPunches(1);
+    ASSERT_TRUE(read && staged && second);
+    staged->append(*second);
     const QString columns = QStringLiteral("a.codsoc, a.codpersona, a.fecha, a.hora, a.tordenac, a.tipo, a.tareo,"
                                            " a.nombre, a.estado, a.equipo");
     const QList<PeriodPunch> selected = selectedPunches(

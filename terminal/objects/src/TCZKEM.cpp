@@ -26,6 +26,23 @@ QString fromTerminalText(const std::string &text)
     return fromLegacyBytes(QByteArray::fromStdString(text));
 }
 
+TCZKEM::LogEntry logEntryOf(const AttEntry &e)
+{
+    const DateTime t = decodeTime(e.time);
+    TCZKEM::LogEntry out;
+    out.user = fromTerminalText(e.id);
+    out.verifyMode = e.verify;
+    out.inOutMode = e.state;
+    out.year = t.year;
+    out.month = t.month;
+    out.day = t.day;
+    out.hour = t.hour;
+    out.minute = t.minute;
+    out.second = t.second;
+    out.workCode = 0; // the entry holds none
+    return out;
+}
+
 bool isDigits(const QString &text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
@@ -255,23 +272,43 @@ bool TCZKEM::READALLGLOGDATA(int)
     });
 }
 
+bool TCZKEM::READALLGLOGDATA(int, const std::function<void(const LogEntry &)> &each)
+{
+    CallScope scope(this);
+    m_log.reset();
+    m_logCursor = 0;
+    m_lastError = 0;
+    return locked([&] {
+        std::optional<AttSetPieces> set;
+        const bool read = m_client.readDataSet(DataSet::Attendance, [&](const Bytes &piece, std::uint32_t size) {
+            if (!set)
+                set.emplace(size);
+            return set->take(piece, [&each](const AttEntry &e) { each(logEntryOf(e)); });
+        });
+        if (!read)
+            return fail(m_client.lastError());
+        if (!set || !set->complete())
+            return fail(localerror::BAD_REPLY);
+        return true;
+    });
+}
+
 bool TCZKEM::SSR_GETGENERALLOGDATA(int, QString &user, int &verifyMode, int &inOutMode, int &year, int &month,
                                    int &day, int &hour, int &minute, int &second, int &workCode)
 {
     if (!m_log || m_logCursor >= m_log->size())
         return fail(localerror::NO_DATA);
-    const AttEntry e = m_log->at(m_logCursor++);
-    const DateTime t = decodeTime(e.time);
-    user = fromTerminalText(e.id);
-    verifyMode = e.verify;
-    inOutMode = e.state;
-    year = t.year;
-    month = t.month;
-    day = t.day;
-    hour = t.hour;
-    minute = t.minute;
-    second = t.second;
-    workCode = 0; // the entry holds none
+    const LogEntry e = logEntryOf(m_log->at(m_logCursor++));
+    user = e.user;
+    verifyMode = e.verifyMode;
+    inOutMode = e.inOutMode;
+    year = e.year;
+    month = e.month;
+    day = e.day;
+    hour = e.hour;
+    minute = e.minute;
+    second = e.second;
+    workCode = e.workCode;
     m_lastError = 0;
     return true;
 }

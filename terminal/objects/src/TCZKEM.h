@@ -55,6 +55,17 @@ public:
     bool READALLGLOGDATA(int machine);
     bool SSR_GETGENERALLOGDATA(int machine, QString &user, int &verifyMode, int &inOutMode, int &year, int &month,
                                int &day, int &hour, int &minute, int &second, int &workCode);
+    // One entry of the log as SSR_GETGENERALLOGDATA gives it.
+    struct LogEntry {
+        QString user;
+        int verifyMode = 0, inOutMode = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0,
+            workCode = 0;
+    };
+    // The log read as READALLGLOGDATA reads it, each entry handed to `each` as soon as it
+    // is decoded, in the terminal's order, and none kept (SSR_GETGENERALLOGDATA then has
+    // nothing): a log of hundreds of thousands of entries is never held whole. False when
+    // the read failed, also after entries were handed on.
+    bool READALLGLOGDATA(int machine, const std::function<void(const LogEntry &)> &each);
     bool CLEARGLOG(int machine);
 
     // Device data.

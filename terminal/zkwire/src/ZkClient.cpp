@@ -170,13 +170,27 @@ bool ZkClient::writeOption(const std::string &nameAndValue)
 
 std::optional<Bytes> ZkClient::readDataSet(DataSet set)
 {
+    return readSet(set, {});
+}
+
+bool ZkClient::readDataSet(DataSet set, const SetPieces &pieces)
+{
+    return readSet(set, pieces).has_value();
+}
+
+std::optional<Bytes> ZkClient::readSet(DataSet set, const SetPieces &pieces)
+{
     Packet reply;
     const bool ok = call(cmd::DATA_WRRQ, dataSetRequest(set), &reply);
     if (!connected())
         return std::nullopt;
     if (reply.command == cmd::DATA) {
+        if (pieces && !pieces(reply.data, static_cast<std::uint32_t>(reply.data.size()))) {
+            fail(localerror::BAD_REPLY);
+            return std::nullopt;
+        }
         m_lastError = 0;
-        return std::move(reply.data);
+        return pieces ? Bytes() : std::move(reply.data);
     }
     if (!ok)
         return std::nullopt;
@@ -185,7 +199,7 @@ std::optional<Bytes> ZkClient::readDataSet(DataSet set)
         fail(localerror::BAD_REPLY);
         return std::nullopt;
     }
-    auto data = readLarge(*size);
+    auto data = readLarge(*size, pieces);
     const int code = m_lastError;
     if (connected())
         call(cmd::FREE_DATA);
@@ -193,18 +207,22 @@ std::optional<Bytes> ZkClient::readDataSet(DataSet set)
     return data;
 }
 
-std::optional<Bytes> ZkClient::readLarge(std::uint32_t size)
+std::optional<Bytes> ZkClient::readLarge(std::uint32_t size, const SetPieces &pieces)
 {
     std::uint32_t chunk = m_settings.transport == Transport::Udp ? m_settings.udpChunkSize : m_settings.chunkSize;
+    // Handed on in pieces, the set is asked for a piece at a time: only one is held.
+    if (pieces && m_settings.transport != Transport::Udp && (chunk == 0 || chunk > m_settings.pieceSize))
+        chunk = m_settings.pieceSize;
     if (chunk == 0 || chunk > size)
         chunk = size;
     // The buffer grows with the frames that come; only a first piece is reserved.
     constexpr std::uint32_t kFirstReserve = 1024 * 1024;
-    Bytes data;
+    Bytes data; // with `pieces`, the chunk not yet handed on
+    std::uint32_t handed = 0;
     if (chunk < size)
-        data.reserve(std::min(size, kFirstReserve));
-    while (data.size() < size) {
-        const std::uint32_t offset = static_cast<std::uint32_t>(data.size());
+        data.reserve(std::min(pieces ? chunk : size, kFirstReserve));
+    while (handed + data.size() < size) {
+        const std::uint32_t offset = static_cast<std::uint32_t>(handed + data.size());
         const std::uint32_t want = std::min<std::uint32_t>(chunk, size - offset);
         Bytes request;
         putU32(request, offset);
@@ -249,6 +267,14 @@ std::optional<Bytes> ZkClient::readLarge(std::uint32_t size)
                 break;
             fail(p.command == reply::ACK_OK ? localerror::BAD_REPLY : p.command);
             return std::nullopt;
+        }
+        if (pieces) {
+            if (!pieces(data, size)) {
+                fail(localerror::BAD_REPLY);
+                return std::nullopt;
+            }
+            handed += static_cast<std::uint32_t>(data.size());
+            data.clear();
         }
     }
     return data;

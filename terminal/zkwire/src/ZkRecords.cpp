@@ -1,5 +1,6 @@
 #include "zkwire/ZkRecords.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace velmor::zk {
@@ -185,6 +186,43 @@ std::optional<AttSet> AttSet::of(Bytes set)
 AttEntry AttSet::at(std::size_t index) const
 {
     return getAttEntry(m_set.data() + 4 + index * kAttEntrySize);
+}
+
+bool AttSetPieces::take(const Bytes &piece, const std::function<void(const AttEntry &)> &each)
+{
+    if (!m_ok)
+        return false;
+    if (piece.size() > m_setSize - m_seen)
+        return m_ok = false;
+    std::size_t at = 0;
+    // The prefix first: the size of the entries, which must fill the rest of the set.
+    if (m_seen < 4) {
+        const std::size_t part = std::min<std::size_t>(4 - m_seen, piece.size());
+        m_partial.insert(m_partial.end(), piece.begin(), piece.begin() + std::ptrdiff_t(part));
+        m_seen += std::uint32_t(part);
+        at = part;
+        if (m_seen < 4)
+            return true;
+        const std::uint32_t size = getU32(m_partial.data());
+        m_partial.clear();
+        if (m_setSize < 4 || size != m_setSize - 4 || size % kAttEntrySize != 0)
+            return m_ok = false;
+    }
+    m_seen += std::uint32_t(piece.size() - at);
+    // The rest of an entry begun in the piece before.
+    if (!m_partial.empty()) {
+        const std::size_t part = std::min(kAttEntrySize - m_partial.size(), piece.size() - at);
+        m_partial.insert(m_partial.end(), piece.begin() + std::ptrdiff_t(at), piece.begin() + std::ptrdiff_t(at + part));
+        at += part;
+        if (m_partial.size() < kAttEntrySize)
+            return true;
+        each(getAttEntry(m_partial.data()));
+        m_partial.clear();
+    }
+    for (; piece.size() - at >= kAttEntrySize; at += kAttEntrySize)
+        each(getAttEntry(piece.data() + at));
+    m_partial.assign(piece.begin() + std::ptrdiff_t(at), piece.end());
+    return true;
 }
 
 std::optional<std::vector<AttEntry>> parseAttSet(const Bytes &set)

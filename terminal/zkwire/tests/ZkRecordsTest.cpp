@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace velmor::zk;
 
 TEST(ZkTime, EncodesAndDecodesTheTerminalCalendar)
@@ -130,6 +132,53 @@ TEST(ZkRecords, SetsRoundTripAndMalformedSetsFail)
     Bytes badTemplate = buildTemplateSet(templates);
     badTemplate[4] = 200; // an entry length past the end
     EXPECT_FALSE(parseTemplateSet(badTemplate));
+}
+
+// A set read in pieces of any size gives the entries of the whole set, in order, each once;
+// a malformed one (as parseAttSet refuses it) gives no entry and is not complete.
+TEST(ZkRecords, AnAttendanceSetInPiecesGivesTheEntriesOfTheWholeSet)
+{
+    std::vector<AttEntry> punches;
+    for (int i = 0; i < 25; ++i)
+        punches.push_back({std::uint16_t(i), std::to_string(1000 + i), std::uint8_t(i % 3), std::uint32_t(7 * i),
+                           std::uint8_t(i % 6)});
+    const Bytes set = buildAttSet(punches);
+    const auto inPieces = [](const Bytes &whole, std::size_t pieceSize, std::vector<AttEntry> &got) {
+        AttSetPieces pieces(static_cast<std::uint32_t>(whole.size()));
+        for (std::size_t at = 0; at < whole.size(); at += pieceSize) {
+            const Bytes piece(whole.begin() + std::ptrdiff_t(at),
+                              whole.begin() + std::ptrdiff_t(std::min(whole.size(), at + pieceSize)));
+            if (!pieces.take(piece, [&got](const AttEntry &e) { got.push_back(e); }))
+                return false;
+        }
+        return pieces.complete();
+    };
+    for (std::size_t pieceSize : {std::size_t(1), std::size_t(3), std::size_t(4), std::size_t(5), std::size_t(39),
+                                  std::size_t(40), std::size_t(41), std::size_t(44), std::size_t(97), set.size()}) {
+        std::vector<AttEntry> got;
+        EXPECT_TRUE(inPieces(set, pieceSize, got)) << "pieces of " << pieceSize;
+        EXPECT_EQ(got, punches) << "pieces of " << pieceSize;
+    }
+    std::vector<AttEntry> none;
+    EXPECT_TRUE(inPieces(buildAttSet({}), 64, none));
+    EXPECT_TRUE(none.empty());
+
+    Bytes odd = set;
+    odd.pop_back();
+    odd[0] = static_cast<std::uint8_t>(odd.size() - 4); // not a whole number of entries
+    Bytes disagrees = set;
+    disagrees[0] = static_cast<std::uint8_t>(disagrees[0] - 40); // one entry fewer than the data
+    for (const Bytes &bad : {odd, disagrees}) {
+        std::vector<AttEntry> got;
+        EXPECT_FALSE(inPieces(bad, 64, got));
+        EXPECT_TRUE(got.empty());
+    }
+    // More bytes than the set's size, or fewer, is no set either.
+    AttSetPieces shortSet(static_cast<std::uint32_t>(set.size() - 40));
+    EXPECT_FALSE(shortSet.take(set, [](const AttEntry &) {}));
+    AttSetPieces cut(static_cast<std::uint32_t>(set.size()));
+    EXPECT_TRUE(cut.take(Bytes(set.begin(), set.end() - 40), [](const AttEntry &) {}));
+    EXPECT_FALSE(cut.complete());
 }
 
 TEST(ZkRecords, DataSetRequestsAreTheKnownBlocks)

@@ -29,6 +29,9 @@ struct ClientSettings {
     // Datagrams cannot carry a large set in one piece, so UDP sessions read in chunks.
     std::uint32_t chunkSize = 0;
     std::uint32_t udpChunkSize = 16 * 1024;
+    // Bytes asked for by one DATA_RDY of a set handed on in pieces (readDataSet with a
+    // receiver) over TCP: only about one piece is held at a time.
+    std::uint32_t pieceSize = 64 * 1024;
     // The largest data set a large read accepts: a terminal's stat block that claims more
     // is a bad reply, refused before anything is asked or allocated.
     std::uint32_t largeReadCeiling = 256u * 1024 * 1024;
@@ -69,6 +72,11 @@ public:
     bool writeOption(const std::string &nameAndValue);
     // A whole data set (4-byte size and entries), by the small or the large answer.
     std::optional<Bytes> readDataSet(DataSet set);
+    // The same set handed to `pieces` as it comes, piece after piece with the set's size
+    // (all its bytes), none of it kept: for sets of hundreds of thousands of entries. A
+    // false from `pieces` ends the read as a bad reply.
+    using SetPieces = std::function<bool(const Bytes &piece, std::uint32_t setSize)>;
+    bool readDataSet(DataSet set, const SetPieces &pieces);
     std::optional<Bytes> readStatusBlock();
     std::optional<std::uint32_t> getTime();
     bool setTime(std::uint32_t terminalTime);
@@ -109,7 +117,9 @@ private:
     bool fail(int code);
     void dropSession();
     void handleEvent(const Packet &event);
-    std::optional<Bytes> readLarge(std::uint32_t size);
+    std::optional<Bytes> readSet(DataSet set, const SetPieces &pieces);
+    // With `pieces`, each chunk is handed on as it is read and what is returned is empty.
+    std::optional<Bytes> readLarge(std::uint32_t size, const SetPieces &pieces = {});
 
     ClientSettings m_settings;
     std::unique_ptr<ZkChannel> m_channel;

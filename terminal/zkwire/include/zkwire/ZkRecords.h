@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +98,25 @@ private:
     AttSet(Bytes set, std::size_t count) : m_set(std::move(set)), m_count(count) {}
     Bytes m_set;
     std::size_t m_count = 0;
+};
+
+// An attendance set read as it comes, piece after piece, each whole entry handed on at
+// once: the set is never held whole. The set's size (all its bytes, its 4-byte prefix
+// too) is known before its first piece.
+class AttSetPieces {
+public:
+    explicit AttSetPieces(std::uint32_t setSize) : m_setSize(setSize) {}
+    // False once the bytes cannot be a well-formed set of `setSize` bytes (as for
+    // parseAttSet): nothing more is handed on then.
+    bool take(const Bytes &piece, const std::function<void(const AttEntry &)> &each);
+    // Whether every byte of the set came and it was well formed.
+    bool complete() const { return m_ok && m_seen == m_setSize; }
+
+private:
+    std::uint32_t m_setSize;
+    std::uint32_t m_seen = 0;
+    Bytes m_partial; // the prefix or an entry split between pieces
+    bool m_ok = true;
 };
 
 // The 13-byte stat block of a large answer: 00, size, size, 4 unknown bytes.
