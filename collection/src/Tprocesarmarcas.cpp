@@ -65,7 +65,7 @@ Tprocesarmarcas::Tprocesarmarcas(QWidget *owner, bool zeroMinuteList)
     // With no entry chosen (the operator cleared it) the list says what it is for.
     if (zeroMinuteList)
         m_minutes->setPlaceholderText(QStringLiteral("[MINUTOS]"));
-    giveTheGridTheRoom(4);
+    giveTheGridTheRoom(3);
 }
 
 bool Tprocesarmarcas::confirmZeroWindow()

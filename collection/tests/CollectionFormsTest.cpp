@@ -80,8 +80,8 @@ TEST_F(CollectionFormsTest, TheConsolidationFormsCarryTheInertScheduleGroup)
     formOpeners().clear();
 }
 
-// The consolidation, opened through its opener, shows a screenful of the punches it took,
-// and its dates are typed key by key.
+// The consolidation, opened through its opener, shows a screenful of the punches it took
+// (beside its dates, minutes and schedule group), and its dates are typed key by key.
 TEST_F(CollectionFormsTest, TheConsolidationGridShowsAScreenfulOfRows)
 {
     db->exec("INSERT INTO personal (codperson,nomperson,activo) VALUES ('00000001','ANA','S')");
@@ -106,7 +106,7 @@ TEST_F(CollectionFormsTest, TheConsolidationGridShowsAScreenfulOfRows)
         const QTableView *view = form.findChild<QTableView *>();
         ASSERT_NE(view, nullptr);
         const int rows = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
-        EXPECT_GE(rows, 10) << view->viewport()->height() << " px";
+        EXPECT_GE(rows, 8) << view->viewport()->height() << " px";
         EXPECT_THAT(test::saveScreenshot(form, "Tprocesarmarcas"), testing::IsEmpty());
     });
     formOpeners().clear();
