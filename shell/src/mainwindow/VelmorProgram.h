@@ -35,8 +35,8 @@ private:
 inline constexpr const char *kAlreadyRunningMessage =
     "Velmor ya se esta ejecutando en este equipo. Use la ventana que esta abierta";
 
-// The single instance per PC: takes `lock`, or tells the
-// operator that the program runs already.
+// The single instance per PC: takes `lock`, or tells the operator that the program runs
+// already.
 bool takeSingleInstance(QLockFile &lock);
 
 // Puts the installation's secrets in force; says once that velmor.ini was made private,
