@@ -1,6 +1,7 @@
 #include "CollectionForm.h"
 
 #include "ui/HelpService.h"
+#include "ui/OpeningSize.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,6 +59,18 @@ CollectionForm::CollectionForm(QWidget *owner, const QString &lastColumn, const 
 }
 
 CollectionForm::~CollectionForm() = default;
+
+void CollectionForm::giveTheGridTheRoom(int memoLines)
+{
+    m_memo->setMaximumHeight(memoLines * m_memo->fontMetrics().lineSpacing());
+    auto *box = qobject_cast<QBoxLayout *>(layout());
+    const int data = box ? box->indexOf(m_view->parentWidget()) : -1;
+    if (data >= 0 && data + 1 < box->count()) {
+        box->setStretch(data, 3);     // "Datos de Importacion"
+        box->setStretch(data + 1, 1); // "Estado del Proceso"
+    }
+    openAt(*this, QSize(640, kReferenceScreen.height()));
+}
 
 void CollectionForm::begin(const QString &text, int total)
 {

@@ -48,6 +48,9 @@ protected:
     void offerHelp(const QString &toolText, const QString &topic, const QString &caption, QMenu *menu = nullptr,
                    bool always = false);
     void clearGrid();
+    // The grid of punches takes the room of a form as high as the screen allows; the memo
+    // shows `memoLines` lines at a time (it scrolls).
+    void giveTheGridTheRoom(int memoLines);
     QVBoxLayout *body() const { return m_body; }
     void closeEvent(QCloseEvent *event) override;
     TModulo m_modulo;

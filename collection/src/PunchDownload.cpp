@@ -110,6 +110,12 @@ private:
 
 namespace {
 
+// The form's words before the reason, in the same box.
+QString led(const QString &lead)
+{
+    return lead.isEmpty() ? QString() : lead + QStringLiteral(". ");
+}
+
 bool failed(QString *why, const QString &reason)
 {
     if (why)
@@ -389,7 +395,7 @@ DownloadOutcome PunchDownload::storeText(const TerminalEntry &terminal, const Re
         // The result file could not be read again while its punches were stored: what was
         // stored stays, the log stays on the terminal, and the download did not end.
         outcome.kind = DownloadOutcome::Kind::ControllerFailed;
-        msgStop(QStringLiteral("No se pudo leer el archivo de resultados ") + QString::fromLatin1(kResultFileName)
+        msgStop(led(m_failureLead) + QStringLiteral("No se pudo leer el archivo de resultados ") + QString::fromLatin1(kResultFileName)
                     + QStringLiteral(": se grabaron %1 de %2 marcaciones del Reloj %3. Las marcaciones quedan en el"
                                      " reloj; descargue de nuevo.")
                           .arg(outcome.batches.stored)
@@ -400,7 +406,7 @@ DownloadOutcome PunchDownload::storeText(const TerminalEntry &terminal, const Re
     }
     if (outcome.batches.stopped()) {
         outcome.kind = DownloadOutcome::Kind::Stopped;
-        msgStop((outcome.batches.connectionLost
+        msgStop(led(m_failureLead) + (outcome.batches.connectionLost
                      ? QStringLiteral("Se perdio la conexion con el servidor")
                      : QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura)"))
                 + (outcome.batches.storedKnown

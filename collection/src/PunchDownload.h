@@ -106,6 +106,9 @@ public:
     // Called once the terminal's log has been read whole (with punches or empty), before
     // anything is stored or said.
     void setLogRead(std::function<void()> read) { m_logRead = std::move(read); }
+    // The form's own words for a download that failed while its punches were stored; they
+    // lead the one box that says what was stored and why.
+    void setFailureLead(const QString &lead) { m_failureLead = lead; }
     // The clock of the backup file name.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
@@ -135,6 +138,7 @@ private:
     ControllerRunOptions m_options;
     RowShown m_shown;
     std::function<void()> m_logRead;
+    QString m_failureLead;
     std::function<QDateTime()> m_clock;
     std::unique_ptr<DatabaseThread> m_alongside; // the second connection of a download
 };

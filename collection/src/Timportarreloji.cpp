@@ -78,6 +78,7 @@ void Timportarreloji::descargar()
     const TerminalEntry terminal = TerminalEntry::fromArelojes(*row);
     PunchDownload download(m_modulo, *this, &m_zkClearer, &m_qnClearer);
     download.setControllerOptions(m_options);
+    download.setFailureLead(QStringLiteral("Error al Descargar datos desde el Reloj"));
     download.setRowShown([this](const RawPunch &p, const QString &line) {
         addRow(p);
         memo()->setPlainText(line);
@@ -93,6 +94,9 @@ void Timportarreloji::descargar()
     const bool read = m_outcome.kind == DownloadOutcome::Kind::Done || m_outcome.kind == DownloadOutcome::Kind::Empty;
     m_device->setText(read ? QStringLiteral("Reloj ") + terminal.name + QStringLiteral(" Descargado")
                            : QStringLiteral("Ningun dispositivo conectado"));
+    // A download the server stopped has said what was stored: the form closes.
+    if (m_outcome.kind == DownloadOutcome::Kind::Stopped)
+        reject();
 }
 
 } // namespace velmor

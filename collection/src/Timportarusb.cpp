@@ -111,16 +111,8 @@ Timportarint::Timportarint(QWidget *owner) : Timportarusb(owner, ImportSource::W
     // The list of terminals shows a few at a time; the grid of punches takes the room, on a
     // form as high as the screen allows.
     m_equipos->setFixedHeight(4 * m_equipos->fontMetrics().lineSpacing() + 2 * m_equipos->frameWidth() + 4);
-    // The memo shows the file a few lines at a time (it scrolls).
-    memo()->setMaximumHeight(8 * memo()->fontMetrics().lineSpacing());
-    auto *box = qobject_cast<QBoxLayout *>(layout());
-    const auto *view = findChild<QTableView *>();
-    const int data = box && view ? box->indexOf(view->parentWidget()) : -1;
-    if (data >= 0 && data + 1 < box->count()) {
-        box->setStretch(data, 3);     // "Datos de Importacion"
-        box->setStretch(data + 1, 1); // "Estado del Proceso"
-    }
-    openAt(*this, QSize(640, kReferenceScreen.height()));
+    // The memo shows the file a few lines at a time.
+    giveTheGridTheRoom(8);
     connect(m_equipos, &QListWidget::currentTextChanged, this, [this](const QString &text) {
         if (const QVariantList *row = terminalRow(text.left(3)))
             m_address = webAddress(row->value(3).toString(), row->value(6).toString(), false);

@@ -62,6 +62,10 @@ Tprocesarmarcas::Tprocesarmarcas(QWidget *owner, bool zeroMinuteList)
     } else {
         offerHelp(QStringLiteral(" Ayuda "), QStringLiteral("Procesar Marcas"), QStringLiteral("Ayuda Procesar Marcas"));
     }
+    // With no entry chosen (the operator cleared it) the list says what it is for.
+    if (zeroMinuteList)
+        m_minutes->setPlaceholderText(QStringLiteral("[MINUTOS]"));
+    giveTheGridTheRoom(3);
 }
 
 bool Tprocesarmarcas::confirmZeroWindow()

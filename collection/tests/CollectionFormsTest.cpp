@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <QDateEdit>
 #include <functional>
 #include <memory>
 
@@ -77,6 +78,39 @@ TEST_F(CollectionFormsTest, TheConsolidationFormsCarryTheInertScheduleGroup)
     };
     EXPECT_TRUE(test::openRegistered<Tprocesarmarcas>("Tprocesarmarcas", [&](Tprocesarmarcas &form) { check(form); }));
     formOpeners().clear();
+}
+
+// The consolidation, opened through its opener, shows a screenful of the punches it took
+// (beside its dates, minutes and schedule group), and its dates are typed key by key.
+TEST_F(CollectionFormsTest, TheConsolidationGridShowsAScreenfulOfRows)
+{
+    db->exec("INSERT INTO personal (codperson,nomperson,activo) VALUES ('00000001','ANA','S')");
+    for (int day = 1; day <= 20; ++day)
+        db->exec(QStringLiteral("INSERT INTO fmarcas (codperson,fecha,hora,device) VALUES "
+                                "('00000001','2024-03-%1','08:00:00','001')")
+                     .arg(day, 2, 10, QLatin1Char('0')));
+    registerCollectionForms();
+    const bool opened = test::openRegistered<Tprocesarmarcas>("Tprocesarmarcas", [](Tprocesarmarcas &form) {
+        const auto dates = form.findChildren<QDateEdit *>();
+        ASSERT_EQ(dates.size(), 2);
+        const char *typed[] = {"01032024", "31032024"};
+        for (int i = 0; i < 2; ++i) {
+            dates[i]->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(dates[i], QString::fromLatin1(typed[i]));
+        }
+        EXPECT_EQ(dates[0]->date(), QDate(2024, 3, 1));
+        EXPECT_EQ(dates[1]->date(), QDate(2024, 3, 31));
+        form.procesar();
+        ASSERT_EQ(form.grid()->rowCount(), 20);
+        QApplication::processEvents();
+        const QTableView *view = form.findChild<QTableView *>();
+        ASSERT_NE(view, nullptr);
+        const int rows = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
+        EXPECT_GE(rows, 8) << view->viewport()->height() << " px";
+        EXPECT_THAT(test::saveScreenshot(form, "Tprocesarmarcas"), testing::IsEmpty());
+    });
+    formOpeners().clear();
+    EXPECT_TRUE(opened);
 }
 
 // The web-page import, opened through its opener, shows a screenful of punches in its grid.

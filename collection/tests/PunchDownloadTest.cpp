@@ -692,6 +692,28 @@ TEST_F(PunchDownloadTest, TheDownloadFormShowsThePunchesAndClearsTheLog)
     EXPECT_TRUE(boxes.has("Proceso De Descarga Terminado"));
 }
 
+// A download the server refuses is told in the form's own words, with the server's reason
+// and what was stored, in one box.
+TEST_F(PunchDownloadTest, TheDownloadFormSaysItsOwnWordsWhenTheServerRefusesThePunches)
+{
+    punches(3);
+    db->exec("CREATE TRIGGER fmarcas_full BEFORE INSERT ON fmarcas FOR EACH ROW"
+             " SIGNAL SQLSTATE 'HY000' SET MYSQL_ERRNO = 1114, MESSAGE_TEXT = 'The table ''fmarcas'' is full'");
+    const FormRun run = runDownloadForm(false);
+    db->exec("DROP TRIGGER fmarcas_full");
+    EXPECT_EQ(run.outcome.kind, DownloadOutcome::Kind::Stopped);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 0);
+    QStringList stops;
+    for (const auto &b : boxes.boxes())
+        if (b.kind == QLatin1String("stop") && !b.text.contains(QLatin1String("full")))
+            stops << b.text;
+    ASSERT_EQ(stops.size(), 1) << stops.join('|').toStdString();
+    EXPECT_TRUE(stops[0].startsWith(QLatin1String("Error al Descargar datos desde el Reloj. El servidor no acepta mas datos")))
+        << stops[0].toStdString();
+    EXPECT_TRUE(stops[0].contains(QLatin1String("se grabaron 0 de 3 marcaciones del Reloj PUERTA")));
+    EXPECT_FALSE(boxes.has("Proceso De Descarga Terminado"));
+}
+
 // The download form is read at a glance: its grid takes the form's height beside a memo of
 // one line, and after a download the label of the terminal names the terminal read, and only
 // when it was read.

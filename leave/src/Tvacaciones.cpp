@@ -13,6 +13,8 @@
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -231,7 +233,18 @@ void Tvacaciones::mNuevoVaca()
         msgStop(QStringLiteral("No tiene asignado Periodo Vacacional"));
         return;
     }
-    if (!m_listed.isEmpty()) {
+    // The period as stored now, not only as it was listed: a list that could not be read,
+    // or a vacation another station added since, never lets a second vacation in.
+    const auto stored = m_store.rowsOf(m_employee.code, m_periodStart->date(), m_periodEnd->date());
+    if (!stored) {
+        msgStop(QStringLiteral("Existe Vacaciones para este Periodo Vacacional"));
+        m_detailPanel->show();
+        m_entryPanel->show();
+        return;
+    }
+    const bool storedVacation = std::any_of(stored->cbegin(), stored->cend(),
+                                            [](const AsisteRow &r) { return isVacationDay(r.hora, r.estado); });
+    if (!m_listed.isEmpty() || storedVacation) {
         msgStop(QStringLiteral("Ya existe Vacaciones para este periodo"));
         return;
     }

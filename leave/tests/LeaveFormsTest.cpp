@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QStyleOptionComboBox>
 #include <QTableView>
+#include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -156,6 +157,38 @@ TEST_F(LeaveForms, AFifteenDayVacationWritesItsDaysAndOneNote)
     EXPECT_TRUE(boxes.has("No tiene asignado Periodo Vacacional"));
     yearOf(form, "00000001", 2014);
     screenshot(form);
+}
+
+// Agregar looks at the period as stored: a vacation another station added after the list
+// was read is found, and a period that cannot be read opens no entry.
+TEST_F(LeaveForms, AgregarChecksTheStoredPeriodAndTheStartIsTypedKeyByKey)
+{
+    Tvacaciones form;
+    form.show();
+    yearOf(form, "00000001", 2014);
+    {
+        Tvacaciones other;
+        yearOf(other, "00000001", 2014);
+        other.mNuevoVaca();
+        other.start()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(other.start(), QStringLiteral("03032014"));
+        EXPECT_EQ(other.start()->date(), QDate(2014, 3, 3));
+        other.mGuardar();
+    }
+    ASSERT_EQ(count("SELECT COUNT(*) FROM asiste WHERE estado = 'V'"), 15);
+    boxes.clear();
+    form.mNuevoVaca();
+    EXPECT_TRUE(boxes.has("Ya existe Vacaciones para este periodo"));
+    EXPECT_FALSE(form.guardar()->isEnabled());
+
+    yearOf(form, "00000002", 2014);
+    db->exec("RENAME TABLE asiste TO asiste_aparte");
+    boxes.clear();
+    form.mNuevoVaca();
+    db->exec("RENAME TABLE asiste_aparte TO asiste");
+    EXPECT_TRUE(boxes.has("Existe Vacaciones para este Periodo Vacacional"));
+    EXPECT_FALSE(form.guardar()->isEnabled()) << "no entry on a period that could not be read";
+    EXPECT_TRUE(form.detailPanel()->isVisible());
 }
 
 TEST_F(LeaveForms, ARealPunchInTheRangeRefusesTheWholeVacation)

@@ -9,12 +9,16 @@
 #include "header/ReportHeaderSettings.h"
 #include "header/ReportHeaderStore.h"
 #include "header/TConfigReporte3.h"
+#include "ui/OpeningSize.h"
+#include <QApplication>
+#include <QTimer>
 
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace velmor::reports;
@@ -236,6 +240,22 @@ TEST_F(ReportHeader, TheFormShowsTheHeaderAndSavesWhatIsTyped)
     noHelp.AAYUDAS.clear();
     TConfigReporte3 plain(noHelp);
     EXPECT_EQ(plain.helpAction(), nullptr);
+
+    // Opened from the menu, its caption shows whole.
+    ctx.CVERSION = QStringLiteral("Velmor Duv - 4.0.0.13 ");
+    ctx.LFIR = true;
+    int width = 0, wanted = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto *shown = qobject_cast<TConfigReporte3 *>(QApplication::activeModalWidget())) {
+            width = shown->width();
+            wanted = velmor::captionWidth(shown->windowTitle());
+            EXPECT_TRUE(shown->windowTitle().endsWith(QLatin1String("Encabezados Reportes ")));
+            shown->reject();
+        }
+    });
+    EXPECT_TRUE(TConfigReporte3::fproctitulo(ctx, nullptr));
+    EXPECT_GT(wanted, 0);
+    EXPECT_GE(width, wanted) << "the caption is cut";
 
     noHelp.LFIR = false; // the working data are not loaded: the menu opens nothing
     EXPECT_FALSE(TConfigReporte3::fproctitulo(noHelp, nullptr));

@@ -20,6 +20,12 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QFileSystemModel>
+#include <QAbstractProxyModel>
+#include <QTreeView>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -233,6 +239,35 @@ TEST(QtTexts, StandardButtonsAndDialogsSpeakSpanishOnceTheTranslationsAreLoaded)
         labels << l->text();
     for (const char *label : {"Ver en:", "&Nombre de fichero:", "Ficheros de tipo:"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(label))) << label << " in " << labels.join('|').toStdString();
+    // Its list: a folder's kind and the dates in Spanish, as the rest of the program shows them.
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("marcas")));
+    QFileDialog listing(nullptr, QString(), folder.path());
+    listing.setOption(QFileDialog::DontUseNativeDialog);
+    listing.show();
+    auto *fileModel = listing.findChild<QFileSystemModel *>();
+    auto *view = listing.findChild<QTreeView *>();
+    ASSERT_NE(fileModel, nullptr);
+    ASSERT_NE(view, nullptr);
+    const QString sub = QDir(folder.path()).filePath(QStringLiteral("marcas"));
+    const auto *shown = qobject_cast<const QAbstractProxyModel *>(view->model());
+    ASSERT_NE(shown, nullptr) << "the list shows Qt's own texts";
+    const QDeadlineTimer deadline(5000);
+    while (!fileModel->index(sub).isValid() || fileModel->data(fileModel->index(sub).siblingAtColumn(3)).toString().isEmpty()) {
+        if (deadline.hasExpired())
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    const QModelIndex row = shown->mapFromSource(fileModel->index(sub));
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.siblingAtColumn(2).data().toString(), QStringLiteral("Carpeta"));
+    const QDateTime modified = QFileInfo(sub).lastModified();
+    EXPECT_EQ(row.siblingAtColumn(3).data().toString(), programLocale().toString(modified, QLocale::ShortFormat));
+    QStringList heads;
+    for (int c = 0; c < shown->columnCount(); ++c)
+        heads << shown->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(heads, QStringList({"Nombre", "Tamaño", "Tipo", "Última modificación"}));
+    listing.close();
     for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>()) {
         QCoreApplication::removeTranslator(t);
         delete t;

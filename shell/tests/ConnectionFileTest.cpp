@@ -189,9 +189,13 @@ TEST(ConnectionFile, OlderFileIsConvertedOnce)
             ASSERT_TRUE(t.writeRawField(0, i, ENCRYPT(plain, key)));
         }
     }
+    // As an earlier version left it: readable by everyone, with the database password.
+    ASSERT_TRUE(QFile::setPermissions(kOlderConnectionFileName, QFile::ReadOwner | QFile::WriteOwner
+                                                                    | QFile::ReadGroup | QFile::ReadOther));
     QString error;
     ASSERT_TRUE(convertOlderConnectionFile(dir.path(), &error)) << error.toStdString();
     EXPECT_TRUE(QFile::exists(kOlderConnectionFileName)) << "the older file stays";
+    EXPECT_FALSE(readableByOthers(kOlderConnectionFileName)) << "it holds the same password as the new one";
     const auto converted = readConnectionFile(kConnectionFileName);
     ASSERT_TRUE(converted);
     EXPECT_EQ(*converted, (ConnectionSettings{"velmor", "srv-planta", "operador", "vieja", "3306", "mysql", "1000", "wan"}));

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLockFile>
 #include <QProgressBar>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -138,6 +139,18 @@ TEST_F(MainWindowTest, AMissingInstallationFileEndsTheProgramWithItsBox)
     EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Por Favor verifique su instalacion "));
     EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("Archivos de Inicio Incompletos "));
     EXPECT_EQ(program.window(), nullptr);
+}
+
+TEST_F(MainWindowTest, ASecondStartWhileTheProgramRunsSaysSo)
+{
+    const QString lockPath = dir.file(QStringLiteral("velmorpro.lock"));
+    QLockFile running(lockPath);
+    ASSERT_TRUE(takeSingleInstance(running));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    QLockFile second(lockPath);
+    EXPECT_FALSE(takeSingleInstance(second));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, QString::fromLatin1(kAlreadyRunningMessage));
 }
 
 TEST_F(MainWindowTest, AnOperatorWithoutRightsGetsEmptyMenusAndTheCommonButtons)

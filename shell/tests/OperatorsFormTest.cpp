@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 using namespace velmor;
@@ -111,6 +113,48 @@ TEST_F(OperatorsFormTest, AddingStoresTheOperatorWithAHashAndHisGrants)
     EXPECT_TRUE(form.clave->text().isEmpty()) << "no password is shown";
     EXPECT_EQ(form.lista->model()->index(0, 2).data().toString(), QStringLiteral("Visor"));
     EXPECT_NE(qobject_cast<TextTableModel *>(form.lista->model()), nullptr) << "a model of rows, not cells";
+}
+
+// "Grabar" names the step that failed: the grants, or the operator's own row; either way
+// nothing of the new operator is stored and the form closes.
+TEST_F(OperatorsFormTest, AFailedSaveSaysWhichStepFailed)
+{
+    struct Case {
+        const char *refusal;
+        const char *undo;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"RENAME TABLE csystem TO csystem_aparte", "RENAME TABLE csystem_aparte TO csystem",
+         "Error al guardar opciones del sistema"},
+        {"CREATE TRIGGER aoperador_no BEFORE INSERT ON aoperador FOR EACH ROW SIGNAL SQLSTATE 'HY000'"
+         " SET MESSAGE_TEXT = 'refused'",
+         "DROP TRIGGER aoperador_no", "Error al guardar operador"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        TOperadores form;
+        form.show();
+        ASSERT_EQ(form.mode(), TOperadores::Mode::Adding);
+        form.codigo->setText("ANA");
+        form.nombre->setText("ANA TORRES");
+        form.clave->setText("secreto-largo");
+        form.reclave->setText("secreto-largo");
+        form.todosGrupos->setChecked(false);
+        choose(form.grupos, {"G0001"});
+        db->exec(c.refusal);
+        boxes.clear();
+        boxes.answer(true);
+        form.mGrabar();
+        db->exec(c.undo);
+        const auto stop = std::find_if(boxes.boxes().cbegin(), boxes.boxes().cend(), [&](const RecordedMessage &b) {
+            return b.kind == QLatin1String("stop") && b.text == QLatin1String(c.text);
+        });
+        EXPECT_NE(stop, boxes.boxes().cend());
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM csystem"), 0);
+    }
 }
 
 TEST_F(OperatorsFormTest, TodosForEveryKindWritesNoGrantAndTheOperatorSeesEveryone)

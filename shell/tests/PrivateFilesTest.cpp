@@ -6,6 +6,7 @@
 #include "app/ProgramProfile.h"
 #include "db/ConnectionFile.h"
 #include "forms/TFrmConectaBD.h"
+#include "mainwindow/VelmorProgram.h"
 #include "security/SecuritySettings.h"
 #include "RecordingMessages.h"
 #include "TestWorkDir.h"
@@ -211,4 +212,31 @@ TEST(PrivateFiles, AnExistingFileReadableByOthersIsToldAndMadePrivateOnRewrite)
     ASSERT_EQ(modeOf(ini), mode_t(0666));
     ASSERT_TRUE(ensureSecuritySettings(ini));
     EXPECT_EQ(modeOf(ini), mode_t(0600));
+}
+
+// The settings of an earlier installation (or a copy) readable by everyone: whoever opens
+// them first takes the right away, and says so once.
+TEST(PrivateFiles, AReadableSettingsFileIsMadePrivateWhenOpenedAndToldOnce)
+{
+    OpenUmask open;
+    QTemporaryDir folder;
+    const QString ini = QDir(folder.path()).filePath(QString::fromLatin1(kSettingsFileName));
+    ASSERT_EQ(velmorsetup({QStringLiteral("init-settings"), folder.path()}).exitCode, 0);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0644), 0);
+    const SetupRun setup = velmorsetup({QStringLiteral("init-settings"), folder.path()});
+    ASSERT_EQ(setup.exitCode, 0);
+    EXPECT_TRUE(setup.errors.contains(QLatin1String("was readable by other users"))) << setup.errors.toStdString();
+    EXPECT_EQ(modeOf(ini), mode_t(0600));
+    const SetupRun again = velmorsetup({QStringLiteral("init-settings"), folder.path()});
+    EXPECT_FALSE(again.errors.contains(QLatin1String("readable"))) << again.errors.toStdString();
+
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0644), 0);
+    test::RecordingMessages boxes;
+    ASSERT_TRUE(loadInstallationSecurity(ini));
+    EXPECT_EQ(modeOf(ini), mode_t(0600));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, QString::fromLatin1(kSettingsMadePrivateMessage));
+    ASSERT_TRUE(loadInstallationSecurity(ini));
+    EXPECT_EQ(boxes.boxes().size(), 1) << "said once";
 }

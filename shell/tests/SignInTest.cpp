@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QValidator>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace velmor;
@@ -85,6 +86,25 @@ TEST_F(SignInTest, ARightPasswordAdmitsAndAWrongOneIsRefused)
     EXPECT_EQ(form.fvalclave(), PasswordCheck::Accepted);
     EXPECT_TRUE(globals().LINGRESO);
     form.fingresar();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(globals().COPERADOR, QStringLiteral("ANA"));
+}
+
+TEST_F(SignInTest, ReturnInThePasswordFieldSignsIn)
+{
+    withOperators();
+    Tingreso form;
+    form.show();
+    form.codigo->setText("ana");
+    ASSERT_EQ(form.fvalidaop(), CodeCheck::Accepted);
+    QTest::keyClicks(form.clave, "malo");
+    QTest::keyClick(form.clave, Qt::Key_Return);
+    EXPECT_TRUE(boxes.has("Clave Incorrecta "));
+    EXPECT_TRUE(form.isVisible()) << "a wrong password leaves the operator in the field";
+    form.clave->clear();
+    QTest::keyClicks(form.clave, "secreto");
+    QTest::keyClick(form.clave, Qt::Key_Return);
+    EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(globals().COPERADOR, QStringLiteral("ANA"));
 }

@@ -42,7 +42,12 @@ int main(int argc, char **argv)
     if (!folder.exists())
         return fail(QStringLiteral("%1 does not exist").arg(args[1]));
     QString why;
-    const auto settings = ensureSecuritySettings(folder.filePath(kSettingsFileName), &why);
+    bool madePrivate = false;
+    const auto settings = ensureSecuritySettings(folder.filePath(kSettingsFileName), &why, &madePrivate);
+    if (madePrivate)
+        std::fprintf(stderr, "velmorsetup: %s was readable by other users of this computer; it is now readable by "
+                             "its owner only\n",
+                     qPrintable(folder.filePath(kSettingsFileName)));
     if (!settings)
         return fail(why);
     if (args[0] == QLatin1String("init-settings"))

@@ -1,5 +1,7 @@
 #include "TConfigReporte3.h"
 
+#include "ui/OpeningSize.h"
+
 #include <QAction>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -33,6 +35,7 @@ bool TConfigReporte3::fproctitulo(ReportContext &context, QWidget *owner)
         return false;
     TConfigReporte3 form(context, owner);
     form.setWindowTitle(context.CVERSION + QStringLiteral(" - Configuracion Basica de los Encabezados Reportes "));
+    fitCaption(form);
     form.exec();
     return true;
 }

@@ -243,9 +243,12 @@ bool convertOlderConnectionFile(const QString &folder, QString *error)
     if (QFile::exists(target) || !QFile::exists(older))
         return false;
     const auto settings = readOlderConnectionFile(older, error);
-    if (!settings)
+    if (!settings || !writeConnectionFile(target, *settings, error))
         return false;
-    return writeConnectionFile(target, *settings, error);
+    // The older file stays for the support tool, but it holds the same database password.
+    QString ignored;
+    makeOwnerOnly(older, &ignored);
+    return true;
 }
 
 } // namespace velmor

@@ -75,7 +75,8 @@ inline constexpr const char *kOlderNotConnectionMessage =
 std::optional<ConnectionSettings> readOlderConnectionFile(const QString &path, QString *error = nullptr);
 
 // When `folder` has no "Conexvelf.da2" but has "Conexvelf.da1" that reads as a connection
-// file, writes the new file from the older one (which stays in place). True when a
+// file, writes the new file from the older one (which stays in place, made readable by its
+// owner only, since it holds the same password). True when a
 // conversion was made; an older file that does not read as one writes nothing and says so
 // in `error`.
 bool convertOlderConnectionFile(const QString &folder, QString *error = nullptr);

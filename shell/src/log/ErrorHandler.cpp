@@ -1,6 +1,8 @@
 #include "ErrorHandler.h"
 
 #include "FileWrite.h"
+#include "ui/DateTimeTyping.h"
+#include "ui/FileDialogTexts.h"
 #include "ui/MessageService.h"
 
 #include <QCoreApplication>
@@ -139,6 +141,8 @@ VelmorApplication::VelmorApplication(int &argc, char **argv) : QApplication(argc
     // A file that reaches the size limit fails its write, which the writer reports,
     // instead of ending the program at its first export.
     handleFileSizeSignal();
+    DateTimeTyping::install();
+    FileDialogTexts::install();
 }
 
 bool VelmorApplication::notify(QObject *receiver, QEvent *event)

@@ -47,6 +47,29 @@ void VelmorProgram::restart()
         QTimer::singleShot(0, this, [this] { start(); });
 }
 
+bool takeSingleInstance(QLockFile &lock)
+{
+    if (lock.tryLock(0))
+        return true;
+    msgInfo(QString::fromLatin1(kAlreadyRunningMessage), QStringLiteral("Aviso"));
+    return false;
+}
+
+bool loadInstallationSecurity(const QString &iniPath)
+{
+    QString why;
+    bool madePrivate = false;
+    const auto security = loadSecuritySettings(iniPath, &why, &madePrivate);
+    if (madePrivate)
+        msgInfo(QString::fromLatin1(kSettingsMadePrivateMessage), QStringLiteral("Aviso Importante"));
+    if (!security) {
+        msgInfo(QStringLiteral("Por Favor verifique su instalacion \n") + why, QStringLiteral("Archivos de Inicio Incompletos "));
+        return false;
+    }
+    setCurrentSecurity(*security);
+    return true;
+}
+
 int MAIN(int &argc, char **argv, void (*registerForms)())
 {
     VelmorApplication app(argc, argv);
@@ -57,16 +80,10 @@ int MAIN(int &argc, char **argv, void (*registerForms)())
     QApplication::setWindowIcon(QIcon(programPicture(QStringLiteral("LOGin"))));
 
     QLockFile instance(QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath(QStringLiteral("velmorpro.lock")));
-    if (!instance.tryLock(0))
-        return 0; // already running on this PC
-
-    QString why;
-    const auto security = loadSecuritySettings(QString::fromLatin1(kSettingsFileName), &why);
-    if (!security) {
-        msgInfo(QStringLiteral("Por Favor verifique su instalacion \n") + why, QStringLiteral("Archivos de Inicio Incompletos "));
+    if (!takeSingleInstance(instance))
+        return 0;
+    if (!loadInstallationSecurity(QString::fromLatin1(kSettingsFileName)))
         return 1;
-    }
-    setCurrentSecurity(*security);
     if (readableByOthers(QString::fromLatin1(kConnectionFileName)))
         msgInfo(QString::fromLatin1(kExposedConnectionMessage), QStringLiteral("Aviso Importante"));
 

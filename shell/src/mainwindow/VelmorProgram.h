@@ -5,6 +5,7 @@
 
 #include "MENUVELMOR.h"
 
+#include <QLockFile>
 #include <QObject>
 #include <QPointer>
 
@@ -29,6 +30,18 @@ private:
     QPointer<MENUVELMOR> m_window;
     int m_exitCode = 0;
 };
+
+// What a second start on the same PC is told before it ends.
+inline constexpr const char *kAlreadyRunningMessage =
+    "Velmor ya se esta ejecutando en este equipo. Use la ventana que esta abierta";
+
+// The single instance per PC: takes `lock`, or tells the operator that the program runs
+// already.
+bool takeSingleInstance(QLockFile &lock);
+
+// Puts the installation's secrets in force; says once that velmor.ini was made private,
+// and what is wrong with it when it cannot be used (false then).
+bool loadInstallationSecurity(const QString &iniPath);
 
 // The entry routine: settings of the installation, a single instance per user, the
 // program-wide variables, the error handler and the first main window; returns the exit

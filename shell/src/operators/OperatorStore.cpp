@@ -124,6 +124,7 @@ bool OperatorStore::replaceGrants(const QString &code, const QList<Grant> &grant
 
 bool OperatorStore::save(const OperatorRecord &record, const QString &password, bool adding, const QList<Grant> &grants)
 {
+    m_grantsFailed = false;
     if (!levelAllows(adding ? Maintenance::Add : Maintenance::Edit))
         return false;
     const QString code = record.code.trimmed();
@@ -136,6 +137,7 @@ bool OperatorStore::save(const OperatorRecord &record, const QString &password, 
     if (!ensurePasswordColumn() || !m_db.begin())
         return false;
     bool ok = replaceGrants(code, grants);
+    m_grantsFailed = !ok;
     QVariantList values{storedCodeKey(code), ENCRY(record.name.trimmed()), record.nivel.left(1)};
     QStringList rightAssignments;
     for (int i = 0; i < kRightCount; ++i) {

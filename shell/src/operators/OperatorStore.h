@@ -57,6 +57,8 @@ public:
     // transaction. An empty `password` while editing keeps the stored one. A code with a
     // character the system's code page cannot hold is refused, with the operator's message.
     bool save(const OperatorRecord &record, const QString &password, bool adding, const QList<Grant> &grants);
+    // After a save that failed: whether it was the grants that could not be written.
+    bool grantsFailed() const { return m_grantsFailed; }
     // Deletes the operator's grants and his row, in one transaction.
     bool remove(const OperatorRecord &record);
 
@@ -69,6 +71,7 @@ public:
 private:
     bool replaceGrants(const QString &code, const QList<Grant> &grants);
     TModulo &m_db;
+    bool m_grantsFailed = false;
 };
 
 // Decodes one row of "operator, coperator, nivel, claveop, op1..op21".

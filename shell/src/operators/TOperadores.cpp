@@ -400,8 +400,9 @@ void TOperadores::mGrabar()
                                         choiceOf(todosGrupos, grupos, GrantKind::Group),
                                         choiceOf(todosOpciones, opciones, GrantKind::Option));
     if (!m_store->save(record, clave->text(), adding, rows)) {
-        fail(QStringLiteral("Error al ") + (adding ? QStringLiteral("guardar") : QStringLiteral("editar"))
-             + QStringLiteral(" operador"));
+        fail(m_store->grantsFailed() ? QStringLiteral("Error al guardar opciones del sistema")
+                                     : QStringLiteral("Error al ") + (adding ? QStringLiteral("guardar") : QStringLiteral("editar"))
+                                           + QStringLiteral(" operador"));
         return;
     }
     msgInfo(QStringLiteral("Operador fue ") + (adding ? QStringLiteral("agregado") : QStringLiteral("modificado"))

@@ -51,6 +51,15 @@ bool prepareOwnerOnly(const QString &iniPath)
     return true;
 }
 
+// True when the file was readable or writable by others and is not any longer.
+bool madeOwnerOnly(const QString &iniPath)
+{
+    const QByteArray path = QFile::encodeName(iniPath);
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && (info.st_mode & 0077) != 0
+        && ::chmod(path.constData(), info.st_mode & 0700) == 0;
+}
+
 SecuritySettings &current()
 {
     static SecuritySettings settings;
@@ -89,13 +98,16 @@ QString SecuritySettings::problem() const
     return {};
 }
 
-std::optional<SecuritySettings> loadSecuritySettings(const QString &iniPath, QString *why)
+std::optional<SecuritySettings> loadSecuritySettings(const QString &iniPath, QString *why, bool *madePrivate)
 {
     if (!QFile::exists(iniPath)) {
         if (why)
             *why = QStringLiteral("%1 is missing").arg(iniPath);
         return std::nullopt;
     }
+    const bool changed = madeOwnerOnly(iniPath);
+    if (madePrivate)
+        *madePrivate = changed;
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.beginGroup(kSection);
     SecuritySettings s;
@@ -127,12 +139,14 @@ SecuritySettings generateSecuritySettings()
     return s;
 }
 
-std::optional<SecuritySettings> ensureSecuritySettings(const QString &iniPath, QString *why)
+std::optional<SecuritySettings> ensureSecuritySettings(const QString &iniPath, QString *why, bool *madePrivate)
 {
+    if (madePrivate)
+        *madePrivate = false;
     if (QFile::exists(iniPath)) {
         QSettings probe(iniPath, QSettings::IniFormat);
         if (probe.childGroups().contains(kSection))
-            return loadSecuritySettings(iniPath, why);
+            return loadSecuritySettings(iniPath, why, madePrivate);
     }
     const SecuritySettings s = generateSecuritySettings();
     if (!prepareOwnerOnly(iniPath)) {

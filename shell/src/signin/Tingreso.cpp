@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSysInfo>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -166,6 +167,19 @@ void Tingreso::mayudin()
 
 bool Tingreso::eventFilter(QObject *watched, QEvent *event)
 {
+    // Return in the password field is the operator done: the password is checked and, when
+    // it holds, the operator signs in as with "Ingresar"; a wrong one leaves him in the field.
+    if (watched == clave && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_checking = true;
+            const PasswordCheck result = fvalclave();
+            m_checking = false;
+            if (result == PasswordCheck::Accepted)
+                fingresar();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut && !m_checking && isVisible()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         // A box or another window taking the focus is not the operator leaving the field.

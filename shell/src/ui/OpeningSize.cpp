@@ -1,5 +1,7 @@
 #include "OpeningSize.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -35,6 +37,24 @@ void openAt(QWidget &form, QSize onReference)
     const QScreen *screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
     const QSize available = screen ? screen->availableGeometry().size() : kReferenceScreen;
     form.resize(openingSize(onReference, available, form.minimumSizeHint()));
+}
+
+int captionWidth(const QString &caption)
+{
+    // Window frames draw their captions bold at the application's size or near it.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    constexpr int kFrameRoom = 160; // icon, minimise, maximise and close buttons, borders
+    return QFontMetrics(font).horizontalAdvance(caption) + kFrameRoom;
+}
+
+void fitCaption(QWidget &form)
+{
+    const QScreen *screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() : kReferenceScreen.width();
+    const int wanted = std::min(captionWidth(form.windowTitle()), most);
+    if (form.width() < wanted)
+        form.resize(wanted, form.height());
 }
 
 void fitColumns(QTableView &grid, bool stretchLast)

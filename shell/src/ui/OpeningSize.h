@@ -21,6 +21,13 @@ QSize openingSize(QSize onReference, QSize available, QSize least);
 // Resizes `form` to its opening size on the screen it opens on.
 void openAt(QWidget &form, QSize onReference);
 
+// Widens `form`, when it is narrower, so that the window frame shows its caption whole
+// (beside the text the frame takes room for its icon and buttons); never beyond the screen.
+void fitCaption(QWidget &form);
+
+// The width the frame needs to show `caption` whole.
+int captionWidth(const QString &caption);
+
 // Widens the columns of `grid` to their captions and the widest of its first rows; with
 // `stretchLast`, the last column takes up the room the others leave.
 void fitColumns(QTableView &grid, bool stretchLast = false);
