@@ -25,6 +25,9 @@ inline const QString HUEL = QStringLiteral("HUEL"); // fingerprint administratio
 // The exit status of a controller that ends at once because another one (or the remote
 // agent) holds the single-instance lock.
 inline constexpr int kControllerBusyExitCode = 3;
+// The exit status of a controller asked to end (SIGTERM) during a terminal operation: the
+// operation is dropped and no result file is written.
+inline constexpr int kControllerEndedExitCode = 128 + 15;
 
 // The lines of the block, in order.
 struct ControllerBlock {
