@@ -39,7 +39,9 @@ QString logFileText(const QByteArray &bytes)
                                  {"\xFE\xFF", QStringConverter::Utf16BE}};
     for (const Mark &m : marks)
         if (bytes.startsWith(m.bytes)) {
-            QStringDecoder decode(m.encoding, QStringConverter::Flag::Stateless);
+            // The mark is cut here; a U+FEFF after it is text, which the decoder would
+            // otherwise take for a mark of its own and drop.
+            QStringDecoder decode(m.encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
             return decode(QByteArrayView(bytes).sliced(m.bytes.size()));
         }
     return fromLegacyBytes(bytes);

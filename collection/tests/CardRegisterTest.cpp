@@ -42,10 +42,12 @@ namespace {
 TEST(CardRegisterRules, CardsOfAResultAndTheCardValuesTheTransferWrites)
 {
     const QString result = QStringLiteral("\r\n00000001   ANA TORRES             123456789012345\r\n"
-                                          "00000002   SIN TARJETA            0");
+                                          "00000002   SIN TARJETA            0\r\n"
+                                          "00000007   SIETECERO              100070          - 007");
     const QList<TerminalCard> cards = terminalCards(result);
-    ASSERT_EQ(cards.size(), 2);
+    ASSERT_EQ(cards.size(), 3);
     EXPECT_EQ(cards.at(0).card, QStringLiteral("123456789012345")); // the whole number
+    EXPECT_EQ(cards.at(2).card, QStringLiteral("100070")); // not the terminal's id behind it
     EXPECT_FALSE(holdsCard(cards.at(1).card));
     EXPECT_TRUE(holdsCard(cards.at(0).card));
     EXPECT_FALSE(cardAbove100000(QStringLiteral("100000")));

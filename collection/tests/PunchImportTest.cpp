@@ -152,6 +152,16 @@ TEST_F(PunchImportTest, AByteOrderMarkNamesTheEncoding)
     // Without a mark the file is read in the terminals' code page, as before.
     EXPECT_EQ(logFileText("\xD1USTA"), QStringLiteral("ÑUSTA"));
     EXPECT_EQ(logFileText("\xEF\xBB\xBF\xC3\x91USTA"), QStringLiteral("ÑUSTA"));
+    // Only the mark goes: a U+FEFF behind it is the text's own.
+    const QString feff = QString(QChar(0xFEFF));
+    const struct {
+        const char *mark;
+        QByteArray bytes;
+    } kept[] = {{"UTF-8", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "1")},
+                {"UTF-16LE", QByteArray("\xFF\xFE\xFF\xFE" "1\0", 6)},
+                {"UTF-16BE", QByteArray("\xFE\xFF\xFE\xFF\0" "1", 6)}};
+    for (const auto &k : kept)
+        EXPECT_EQ(logFileText(k.bytes), feff + QStringLiteral("1")) << k.mark;
 }
 
 // A server that takes no more rows, or that goes away, in the middle of an import: the

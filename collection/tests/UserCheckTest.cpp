@@ -389,6 +389,64 @@ TEST_F(UserCheck, UsersOfWideNumbersAreShownWholeAndRemovedExactly)
     EXPECT_EQ(column(form.terminalGrid(), 0), (QStringList{"00000001", "00000002", "00000003", "00000000"}));
 }
 
+// A terminal's users are its own ids: "007" and "7" are two users of one 8-digit code, and
+// "000000123" is not "123". Each is listed once, and "Anular" removes exactly that one.
+TEST_F(UserCheck, UsersOfOneCodeAreListedEachAndRemovedExactly)
+{
+    server.withStore([](ZkTerminalStore &s) {
+        s.addUser("007", "SIETECERO", 100070);
+        s.addUser("7", "SIETE", 100007);
+        s.addUser("000000123", "CIENTO", 100123);
+        s.addUser("123", "CIENTO SOLO", 100124);
+    });
+    const auto onTerminal = [this] {
+        return server.withStore([](ZkTerminalStore &s) {
+            QStringList ids;
+            for (const auto &u : s.users)
+                ids << QString::fromStdString(u.id);
+            return ids;
+        });
+    };
+    TChequeousuarios form;
+    form.setControllerOptions(options);
+    form.terminals()->setCurrentIndex(1);
+    form.mConectar();
+    ASSERT_TRUE(form.lConectado);
+    form.mVerificar();
+    ASSERT_EQ(column(form.terminalGrid(), 1),
+              (QStringList{"ANA TORRES", "SIN FICHA", "PEDRO DIAZ", "SIETECERO", "SIETE", "CIENTO", "CIENTO SOLO"}));
+    EXPECT_EQ(column(form.terminalGrid(), 0).mid(3), (QStringList{"00000007", "00000007", "00000123", "00000123"}));
+    EXPECT_EQ(form.footer()->text(), QStringLiteral("7 Usrs "));
+
+    const struct {
+        const char *name, *id;
+    } removals[] = {{"SIETECERO", "007"}, {"CIENTO", "000000123"}, {"SIETE", "7"}, {"CIENTO SOLO", "123"}};
+    QStringList left = onTerminal();
+    for (const auto &r : removals) {
+        SCOPED_TRACE(r.name);
+        form.mConectar();
+        ASSERT_TRUE(form.lConectado);
+        const QAbstractItemModel *view = form.terminalView()->model();
+        int row = 0;
+        while (row < view->rowCount() && view->index(row, 1).data().toString() != QLatin1String(r.name))
+            ++row;
+        ASSERT_LT(row, view->rowCount());
+        const QString code = view->index(row, 0).data().toString();
+        form.terminalView()->setCurrentIndex(view->index(row, 0));
+        boxes.clear();
+        boxes.answer(true);
+        form.mAnular();
+        ASSERT_EQ(boxes.boxes().size(), 2);
+        EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("¿Desea Eliminar al Usuario %1 del Reloj 001?").arg(code));
+        EXPECT_EQ(boxes.boxes().last().text, QStringLiteral("Se Elimino al Usuario %1 del reloj 001").arg(code));
+        left.removeOne(QLatin1String(r.id));
+        EXPECT_EQ(onTerminal(), left) << "only user " << r.id << " is gone";
+        EXPECT_FALSE(column(form.terminalGrid(), 1).contains(QLatin1String(r.name)));
+        form.mConectar(); // disconnect
+    }
+    EXPECT_EQ(onTerminal(), (QStringList{"1", "2", "3"}));
+}
+
 } // namespace
 
 namespace {

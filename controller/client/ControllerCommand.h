@@ -28,6 +28,9 @@ inline constexpr int kControllerBusyExitCode = 3;
 // The exit status of a controller whose operation failed: the result file holds the
 // failure text (for "SINC" the empty text), or could not be written at all.
 inline constexpr int kControllerFailedExitCode = 4;
+// The exit status of a controller asked to end (SIGTERM) during a terminal operation: the
+// operation is dropped and no result file is written.
+inline constexpr int kControllerEndedExitCode = 128 + 15;
 
 // The lines of the block, in order.
 struct ControllerBlock {

@@ -2,6 +2,8 @@
 
 #include "ResultFile.h"
 
+#include <algorithm>
+
 namespace velmor {
 
 namespace {
@@ -157,10 +159,31 @@ QString punchLine(const QString &user, const Stamp &w, int terminal)
     return QString::fromLatin1(line, kPunchLineWidth) + whole;
 }
 
+namespace {
+// A user number the 8 columns give back as it is: digits, at most 8, without leading zeros.
+bool plainUserNumber(const QString &user)
+{
+    if (user.isEmpty() || user.size() > 8 || (user.size() > 1 && user.front() == u'0'))
+        return false;
+    return std::all_of(user.begin(), user.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The terminal's own id of a user after " - ", where the 8 columns do not give it back:
+// "007" and "7" are two users of the terminal, and only "007" removes the first. An id
+// that a line cannot hold (a line break in it) is left out, so the reader knows it has no
+// id rather than a wrong one.
+QString ownUserId(const QString &user)
+{
+    if (plainUserNumber(user) || cleanTerminalText(user) != user)
+        return {};
+    return QStringLiteral(" - ") + user;
+}
+} // namespace
+
 QString userLine(const QString &user, const QString &name, const QString &card)
 {
     return userNumber8(user) + QString(3, ' ') + fitted(name, 20) + QString(3, ' ') + fitted(card, 15)
-           + wholeUserNumber(user);
+           + ownUserId(user);
 }
 
 QString width10(qint64 value)

@@ -30,8 +30,9 @@ QString dateText(const Stamp &when, QChar separator, bool dayFirst);
 QString timeText(const Stamp &when);
 
 // User number, 3 blanks, name cut or padded to 20, 3 blanks, card cut or padded to 15:
-// columns 1-8, 12-31, and the card from column 35. A user number that does not fit
-// follows whole: "********   ...   0               - 123456789".
+// columns 1-8, 12-31, and the card in columns 35-49. Where the 8 columns do not give back
+// the terminal's own id of the user, the id follows as the terminal sent it:
+// "********   ...   0               - 123456789", "00000007   ...   0               - 007".
 QString userLine(const QString &user, const QString &name, const QString &card);
 
 // A number right-aligned in 10 characters.

@@ -15,8 +15,9 @@
 #include <QTimer>
 
 #include <csignal>
-
 #include <cstdio>
+
+#include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -26,13 +27,26 @@ using namespace velmor;
 
 namespace {
 volatile std::sig_atomic_t g_terminate = 0;
+// Set while a terminal operation runs. Its calls wait on the terminal (a large read for
+// many seconds) without looking at the event loop, so a request to end is acted on in the
+// handler itself: nothing of the run is kept, since its result file appears only whole
+// (the part of it written goes with the next run) and the terminal's session ends when
+// its socket closes with the process.
+volatile std::sig_atomic_t g_endAtOnce = 0;
+
+void onTerminate(int)
+{
+    if (g_endAtOnce)
+        _exit(kControllerEndedExitCode);
+    g_terminate = 1;
 }
+} // namespace
 
 int main(int argc, char **argv)
 {
     // First of all: a request to end that comes while the program is still starting (the
     // main program gave up waiting, the session closes) is taken, not the default death.
-    std::signal(SIGTERM, [](int) { g_terminate = 1; });
+    std::signal(SIGTERM, onTerminate);
 #ifdef __GLIBC__
     // One short run: memory it frees is kept for its next allocations instead of being
     // handed back and faulted in again (a download passes several megabytes through).
@@ -74,6 +88,13 @@ int main(int argc, char **argv)
             QApplication::closeAllWindows();
     });
     terminateWatch.start(100);
+    if (!ControllerProgram::needsOperator(argument)) {
+        // A terminal operation has no window to close: asked to end before it begins, it
+        // does not begin; asked while it runs, it ends at once.
+        g_endAtOnce = 1;
+        if (g_terminate)
+            return kControllerEndedExitCode;
+    }
     program.start();
     return app.run();
 }

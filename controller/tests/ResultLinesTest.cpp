@@ -60,13 +60,28 @@ TEST(ResultLines, UserLineColumnsCutAndPad)
     EXPECT_EQ(userLine("1", "A\r\nB\x1A", ""), "00000001   A  B " + QString(15, ' ') + "   " + QString(15, ' '));
 }
 
+// Where the 8 columns do not give back the terminal's own id of a user, the id follows the
+// line as the terminal sent it; an id a line cannot hold is left out.
 TEST(ResultLines, UserLineOfAUserNumberThatDoesNotFitCarriesItWhole)
 {
-    for (const char *user : {"123456789", "12A", " 4294967295 "}) {
-        SCOPED_TRACE(user);
-        const QString line = userLine(QString::fromLatin1(user), QStringLiteral("ANA"), QStringLiteral("77"));
-        EXPECT_EQ(line, QStringLiteral("********   ANA                    77              - ")
-                            + QString::fromLatin1(user).trimmed());
+    struct Case {
+        const char *user;
+        const char *columns;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"123456789", "********", " - 123456789"}, {"12A", "********", " - 12A"},
+        {" 4294967295 ", "********", " -  4294967295 "},
+        // "007" and "7" are two users; "000000123" is not "123".
+        {"007", "00000007", " - 007"}, {"7", "00000007", ""}, {"000000123", "00000123", " - 000000123"},
+        {"0", "00000000", ""}, {"00000000", "00000000", " - 00000000"}, {" 7", "00000007", " -  7"},
+        {"12\r3", "********", ""}, {"", "********", " - "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user);
+        const QString line = userLine(QString::fromLatin1(c.user), QStringLiteral("ANA"), QStringLiteral("77"));
+        EXPECT_EQ(line, QString::fromLatin1(c.columns) + QStringLiteral("   ANA                    77             ")
+                            + QString::fromLatin1(c.after));
         EXPECT_EQ(line.mid(11, 20).trimmed(), "ANA");
         EXPECT_EQ(line.mid(34, 15).trimmed(), "77");
     }

@@ -162,6 +162,23 @@ TEST_F(RunControllerTest, AUserNumberThatDoesNotFitItsColumnsFollowsTheUsersLine
                                         "\r\n********   LUIS                   0               - 12A\x1A"));
 }
 
+// The terminal's own id follows a user's line where the 8 columns do not give it back:
+// "007" and "7" are two users, "000000123" is not "123".
+TEST_F(RunControllerTest, AUsersOwnIdThatTheColumnsDoNotGiveBackFollowsTheLine)
+{
+    server.withStore([](ZkTerminalStore &s) {
+        s.addUser("007", "SIETECERO");
+        s.addUser("7", "SIETE");
+        s.addUser("000000123", "CIENTO", 55);
+        s.addUser("0", "CERO");
+    });
+    ASSERT_TRUE(runController(verb::TARJ, block(address), options).ok);
+    EXPECT_EQ(resultBytes(), QByteArray("\r\n00000007   SIETECERO              0               - 007"
+                                        "\r\n00000007   SIETE                  0              "
+                                        "\r\n00000123   CIENTO                 55              - 000000123"
+                                        "\r\n00000000   CERO                   0              \x1A"));
+}
+
 TEST_F(RunControllerTest, TerminalTest)
 {
     server.withStore([](ZkTerminalStore &s) { addDemoData(s, 2, 3); });
@@ -417,6 +434,81 @@ TEST_F(RunControllerTest, BytesThatAreNoFrameHoldADownloadOnlyForItsTimeOut)
     ASSERT_TRUE(result.ok);
     EXPECT_FALSE(result.text.contains(QStringLiteral("00000015")));
     EXPECT_LT(took, 20000) << "the 5 s time-out and the goodbye, not the 30 s of junk";
+}
+
+// A terminal that dribbles its log a byte a frame holds a download no longer than the
+// controller's time-out and what the bytes need, over TCP and over UDP (a terminal that
+// refuses TCP): the 4 kB of log would take ten minutes.
+TEST_F(RunControllerTest, ALogDribbledAByteAFrameHoldsADownloadOnlyForItsTimeOut)
+{
+    ZkTerminalConfig udpOnly;
+    udpOnly.tcp = false;
+    ZkTerminalServer udpServer(udpOnly);
+    const QString udpAddress = test::startOnLoopback(udpServer);
+    ASSERT_FALSE(udpAddress.isEmpty());
+    const struct {
+        const char *transport;
+        ZkTerminalServer *terminal;
+        QString address;
+    } cases[] = {{"TCP", &server, address}, {"UDP", &udpServer, udpAddress}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.transport);
+        c.terminal->withStore([](ZkTerminalStore &s) { addDemoData(s, 10, 100); });
+        Fault dribble{FaultKind::Dribble, cmd::DATA_RDY, 150};
+        dribble.pieceBytes = 1;
+        c.terminal->addFault(dribble);
+        QElapsedTimer clock;
+        clock.start();
+        const ControllerResult result = runController(verb::DESC, block(c.address), options);
+        const qint64 took = clock.elapsed();
+        ASSERT_TRUE(result.ok);
+        EXPECT_EQ(result.text, QStringLiteral("NO SE PUDO DESCARGAR"));
+        EXPECT_GT(c.terminal->requestCount(cmd::DATA_RDY), 0);
+        EXPECT_LT(took, 12000) << "the 5 s time-out, the goodbye and the start, not the bytes times 150 ms";
+    }
+}
+
+// Asked to end while it waits on a terminal that dribbles its log, the controller ends at
+// once and leaves no result file, over TCP and over UDP.
+TEST_F(RunControllerTest, AnEndRequestDuringAReadEndsTheControllerAtOnce)
+{
+    ZkTerminalConfig udpOnly;
+    udpOnly.tcp = false;
+    ZkTerminalServer udpServer(udpOnly);
+    const QString udpAddress = test::startOnLoopback(udpServer);
+    ASSERT_FALSE(udpAddress.isEmpty());
+    const struct {
+        const char *transport;
+        ZkTerminalServer *terminal;
+        QString address;
+    } cases[] = {{"TCP", &server, address}, {"UDP", &udpServer, udpAddress}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.transport);
+        c.terminal->withStore([](ZkTerminalStore &s) { addDemoData(s, 10, 100); });
+        Fault dribble{FaultKind::Dribble, cmd::DATA_RDY, 150};
+        dribble.pieceBytes = 1;
+        c.terminal->addFault(dribble);
+        QFile::remove(resultFilePath());
+        QProcess controller;
+        controller.start(QStringLiteral(VELCONTROLER_PATH), {*buildControllerArgument(verb::DESC, block(c.address))});
+        ASSERT_TRUE(controller.waitForStarted(10000));
+        const bool reading = c.terminal->waitForFrame(
+            [](const RecordedFrame &f) { return !f.fromClient && f.packet.command == cmd::DATA; }, 20000);
+        if (!reading) {
+            controller.kill();
+            controller.waitForFinished(10000);
+        }
+        ASSERT_TRUE(reading) << "the controller never read the log";
+        QThread::msleep(500); // well into the read
+        QElapsedTimer clock;
+        clock.start();
+        controller.terminate();
+        ASSERT_TRUE(controller.waitForFinished(10000));
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(controller.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(controller.exitCode(), kControllerEndedExitCode);
+        EXPECT_FALSE(QFile::exists(resultFilePath()));
+    }
 }
 
 TEST_F(RunControllerTest, TheWindowGoesOnWhileASlowTerminalIsRead)

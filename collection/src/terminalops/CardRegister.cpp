@@ -11,7 +11,7 @@ QList<TerminalCard> terminalCards(const QString &resultText)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString code = lines.at(i).left(8).trimmed();
         if (!code.isEmpty())
-            out.append(TerminalCard{code, lines.at(i).mid(34).trimmed()});
+            out.append(TerminalCard{code, lines.at(i).mid(34, 15).trimmed()});
     }
     return out;
 }

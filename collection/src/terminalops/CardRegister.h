@@ -13,7 +13,8 @@ struct TerminalCard {
     QString card; // the whole card number as the terminal gave it
 };
 
-// The users of the lines from the second: code = columns 1-8, card = from column 35 on.
+// The users of the lines from the second: code = columns 1-8, card = columns 35-49 (the
+// terminal's own id of a user may follow them).
 QList<TerminalCard> terminalCards(const QString &resultText);
 // A card the terminal has: not empty and not "0" (a user without a card).
 bool holdsCard(const QString &card);

@@ -2,6 +2,7 @@
 #include "worktables/CodeKey.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -22,26 +23,28 @@ std::optional<QString> userListFailure(const QString &resultText)
 }
 
 namespace {
-// A user line: number (8), 3 blanks, name (20), 3 blanks, card (15); a number that does
-// not fit follows after " - ".
+// A user line: number (8), 3 blanks, name (20), 3 blanks, card (15); where the 8 columns
+// do not give back the terminal's own id of the user, the id follows after " - " as the
+// terminal sent it.
 constexpr qsizetype kUserLineWidth = 49;
 const QString kUnfitNumber(8, u'*');
-const QString kWholeNumberMark = QStringLiteral(" - ");
+const QString kOwnIdMark = QStringLiteral(" - ");
 
 bool allDigits(QStringView text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-QString userCode(const QString &line)
+TerminalUser userOfLine(const QString &line)
 {
-    const QString code = line.left(8).trimmed();
-    if (code == kUnfitNumber && QStringView(line).mid(kUserLineWidth, kWholeNumberMark.size()) == kWholeNumberMark) {
-        const QString whole = line.mid(kUserLineWidth + kWholeNumberMark.size()).trimmed();
-        if (!whole.isEmpty())
-            return whole;
-    }
-    return code;
+    const QString columns = line.left(8).trimmed();
+    const QString name = line.mid(11, 20).trimmed();
+    if (QStringView(line).mid(kUserLineWidth, kOwnIdMark.size()) != kOwnIdMark)
+        return TerminalUser{columns, name, false, terminalUserId(columns)};
+    const QString id = line.mid(kUserLineWidth + kOwnIdMark.size());
+    // A number the columns cannot show is shown whole.
+    const QString shown = columns == kUnfitNumber && !id.trimmed().isEmpty() ? id.trimmed() : columns;
+    return TerminalUser{shown, name, false, id};
 }
 } // namespace
 
@@ -50,10 +53,9 @@ QList<TerminalUser> terminalUsers(const QString &resultText)
     const QStringList lines = resultText.split(QRegularExpression(QStringLiteral("\r?\n")));
     QList<TerminalUser> out;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString code = userCode(lines.at(i));
-        if (code.isEmpty())
-            continue;
-        out.append(TerminalUser{code, lines.at(i).mid(11, 20).trimmed(), false, terminalUserId(code)});
+        TerminalUser user = userOfLine(lines.at(i));
+        if (!user.code.isEmpty())
+            out.append(std::move(user));
     }
     return out;
 }
@@ -71,31 +73,34 @@ QString terminalUserId(const QString &code)
 
 QList<TerminalUser> checkUsers(QList<StaffUser> &staff, const QList<TerminalUser> &users)
 {
-    // One look-up per user: the staff row of a code, or -1 for a code listed before that
-    // the staff table lacks.
+    // The staff row of a code, one look-up per user; the terminal grid lists each user of
+    // the terminal once, by its own id ("007" and "7" are two users of one code). A user
+    // whose id is not known is listed on its own.
     QHash<QString, qsizetype> byCode;
-    byCode.reserve(staff.size() + users.size());
+    byCode.reserve(staff.size());
     staff.reserve(staff.size() + users.size());
     for (qsizetype i = 0; i < staff.size(); ++i)
         byCode.insert(codeKey(staff[i].code), i);
+    QSet<QString> listed;
+    listed.reserve(users.size());
     QList<TerminalUser> terminal;
     terminal.reserve(users.size());
     for (const TerminalUser &u : users) {
-        auto hit = byCode.find(codeKey(u.code));
-        if (hit == byCode.end() || *hit < 0) {
+        const auto hit = byCode.constFind(codeKey(u.code));
+        const bool found = hit != byCode.constEnd();
+        if (found) {
+            StaffUser &s = staff[*hit];
+            s.found = true;
+            s.terminalCode = u.code;
+        } else {
             staff.append(StaffUser{QString(), u.code, QStringLiteral("No registrado en la Data"), {}, {}, {}, false, {}, {}});
-            if (hit == byCode.end()) {
-                byCode.insert(codeKey(u.code), -1);
-                terminal.append(TerminalUser{u.code, u.name, false, u.id});
-            }
-            continue;
         }
-        StaffUser &s = staff[*hit];
-        const bool listed = s.found;
-        s.found = true;
-        s.terminalCode = u.code;
-        if (!listed)
-            terminal.append(TerminalUser{u.code, u.name, true, u.id});
+        if (!u.id.isEmpty()) {
+            if (listed.contains(u.id))
+                continue;
+            listed.insert(u.id);
+        }
+        terminal.append(TerminalUser{u.code, u.name, found, u.id});
     }
     return terminal;
 }

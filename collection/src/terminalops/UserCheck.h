@@ -16,7 +16,8 @@ struct TerminalUser {
     QString code; // 8 digits, or the whole number of a user it does not fit
     QString name; // the name the terminal holds
     bool found = false;
-    QString id;   // the user as the terminal's calls take it; empty when not known
+    QString id;   // the terminal's own id of the user, as the terminal sent it ("007" is
+                  // not "7"); what its calls take. Empty when not known
 };
 
 struct StaffUser {
@@ -29,16 +30,17 @@ struct StaffUser {
 // The failure a "TARJ" result reports instead of users ("NO SE PUDO CONECTAR",
 // "NO SE PUDO LEER", "NO COMPATIBLE"); nothing for a user list.
 std::optional<QString> userListFailure(const QString &resultText);
-// The users of the lines from the second: code = columns 1-8, name = columns 12-31. A
-// user number that does not fit the 8 columns (they hold asterisks) is taken whole from
-// the end of the line, after " - ".
+// The users of the lines from the second: code = columns 1-8, name = columns 12-31. The
+// terminal's own id follows after " - " at the end of a line where the 8 columns do not
+// give it back; a user number that does not fit them (they hold asterisks) is shown whole.
 QList<TerminalUser> terminalUsers(const QString &resultText);
 // The user number the terminal's calls take for a code: an 8-digit code without its
 // leading zeros, a whole number as it is; empty for asterisks.
 QString terminalUserId(const QString &code);
 
 // Flags the staff rows found on the terminal (and adds a row "No registrado en la Data"
-// for each user the staff table lacks); the terminal grid: each code once, with its flag.
+// for each user the staff table lacks); the terminal grid: each user of the terminal once
+// (by its own id), with its flag.
 QList<TerminalUser> checkUsers(QList<StaffUser> &staff, const QList<TerminalUser> &users);
 
 enum class UserListing { All, Missing, Found }; // "MVURL001", "MVURL002", "MVURL003"

@@ -1,6 +1,7 @@
 #include "ClientConnection.h"
 
 #include <QSqlDriver>
+#include <QVariant>
 
 #include <mysql.h>
 

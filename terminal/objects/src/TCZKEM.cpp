@@ -459,10 +459,12 @@ const UserEntry *TCZKEM::keptUser(const QString &user)
 {
     if (!m_usersRead && !fetchUsers())
         return nullptr;
-    const std::string id = toTerminalText(user.trimmed());
-    for (const UserEntry &u : m_users)
-        if (u.id == id)
-            return &u;
+    // The id exactly as given first: the terminal's own ids, blanks and all, are what the
+    // user check hands back. Callers that pad a number are served by the trimmed id.
+    for (const std::string &id : {toTerminalText(user), toTerminalText(user.trimmed())})
+        for (const UserEntry &u : m_users)
+            if (u.id == id)
+                return &u;
     fail(localerror::NOT_FOUND);
     return nullptr;
 }

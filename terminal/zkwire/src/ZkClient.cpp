@@ -98,6 +98,18 @@ ZkClient::Deadline ZkClient::replyDeadline() const
     return std::chrono::steady_clock::now() + std::chrono::milliseconds(m_settings.replyTimeoutMs);
 }
 
+ZkClient::Deadline ZkClient::WholeReply::nextFrameDeadline(int replyTimeoutMs) const
+{
+    // Each frame that brings the reply on restarts the wait for the next one, but the
+    // reply as a whole gets no more than the time-out and what its bytes need at the
+    // slowest rate, so a terminal that dribbles its data a byte a frame cannot hold the
+    // call for the bytes times the time-out.
+    const auto timeout = std::chrono::milliseconds(replyTimeoutMs);
+    const auto bytesNeed = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(bytes) / static_cast<double>(kSlowestRate)));
+    return std::min(lastProgress + timeout, start + timeout + bytesNeed);
+}
+
 bool ZkClient::awaitReply(std::uint16_t replyNumber, Packet &out, Deadline deadline)
 {
     for (;;) {
@@ -180,6 +192,9 @@ bool ZkClient::readDataSet(DataSet set, const SetPieces &pieces)
 
 std::optional<Bytes> ZkClient::readSet(DataSet set, const SetPieces &pieces)
 {
+    // The request and the whole answer are one reply.
+    WholeReply whole{std::chrono::steady_clock::now()};
+    whole.lastProgress = whole.start;
     Packet reply;
     const bool ok = call(cmd::DATA_WRRQ, dataSetRequest(set), &reply);
     if (!connected())
@@ -199,7 +214,7 @@ std::optional<Bytes> ZkClient::readSet(DataSet set, const SetPieces &pieces)
         fail(localerror::BAD_REPLY);
         return std::nullopt;
     }
-    auto data = readLarge(*size, pieces);
+    auto data = readLarge(*size, whole, pieces);
     const int code = m_lastError;
     if (connected())
         call(cmd::FREE_DATA);
@@ -207,7 +222,7 @@ std::optional<Bytes> ZkClient::readSet(DataSet set, const SetPieces &pieces)
     return data;
 }
 
-std::optional<Bytes> ZkClient::readLarge(std::uint32_t size, const SetPieces &pieces)
+std::optional<Bytes> ZkClient::readLarge(std::uint32_t size, WholeReply &whole, const SetPieces &pieces)
 {
     std::uint32_t chunk = m_settings.transport == Transport::Udp ? m_settings.udpChunkSize : m_settings.chunkSize;
     // Handed on in pieces, the set is asked for a piece at a time: only one is held.
@@ -234,24 +249,26 @@ std::optional<Bytes> ZkClient::readLarge(std::uint32_t size, const SetPieces &pi
             return std::nullopt;
         }
         // PREPARE_DATA, the data in one or more DATA frames, then ACK_OK. Each frame that
-        // brings the reply on restarts the wait; a PREPARE_DATA again, or an empty DATA,
-        // does not.
+        // brings the reply on restarts the wait, within the bound of the whole read; a
+        // PREPARE_DATA again, or an empty DATA, does not.
         std::size_t got = 0;
         bool prepared = false;
-        Deadline deadline = replyDeadline();
+        whole.lastProgress = std::chrono::steady_clock::now();
         for (;;) {
             Packet p;
-            if (!awaitReply(number, p, deadline))
+            if (!awaitReply(number, p, whole.nextFrameDeadline(m_settings.replyTimeoutMs)))
                 return std::nullopt;
             if (p.command == cmd::PREPARE_DATA) {
                 if (!prepared)
-                    deadline = replyDeadline();
+                    whole.lastProgress = std::chrono::steady_clock::now();
                 prepared = true;
                 continue;
             }
             if (p.command == cmd::DATA) {
-                if (!p.data.empty())
-                    deadline = replyDeadline();
+                if (!p.data.empty()) {
+                    whole.lastProgress = std::chrono::steady_clock::now();
+                    whole.bytes += p.data.size();
+                }
                 got += p.data.size();
                 if (got > want) {
                     fail(localerror::BAD_REPLY);
@@ -364,24 +381,28 @@ std::optional<Bytes> ZkClient::readTemplate(std::uint16_t sn, std::uint8_t finge
         fail(localerror::NOT_CONNECTED);
         return std::nullopt;
     }
-    // As in a large read, only frames that bring the reply on restart the wait.
+    // As in a large read, only frames that bring the reply on restart the wait, within the
+    // bound of the whole reply.
     Bytes data;
     bool gotData = false;
     bool prepared = false;
-    Deadline deadline = replyDeadline();
+    WholeReply whole{std::chrono::steady_clock::now()};
+    whole.lastProgress = whole.start;
     for (;;) {
         Packet p;
-        if (!awaitReply(number, p, deadline))
+        if (!awaitReply(number, p, whole.nextFrameDeadline(m_settings.replyTimeoutMs)))
             return std::nullopt;
         if (p.command == cmd::PREPARE_DATA) {
             if (!prepared)
-                deadline = replyDeadline();
+                whole.lastProgress = std::chrono::steady_clock::now();
             prepared = true;
             continue;
         }
         if (p.command == cmd::DATA) {
-            if (!p.data.empty())
-                deadline = replyDeadline();
+            if (!p.data.empty()) {
+                whole.lastProgress = std::chrono::steady_clock::now();
+                whole.bytes += p.data.size();
+            }
             if (p.data.size() > kTemplateCeiling - data.size()) {
                 fail(localerror::BAD_REPLY);
                 return std::nullopt;

@@ -526,12 +526,15 @@ void ZkTerminalServer::handleFrame(Session &s, const std::uint8_t *bytes, std::s
     }
     if (faulted && fault.kind == FaultKind::Oversized)
         oversize(answers, fault.code);
+    if (faulted && fault.kind == FaultKind::Dribble)
+        cutData(answers, fault.pieceBytes);
     for (std::size_t i = 0; i < answers.size(); ++i) {
         Packet &a = answers[i];
         if (faulted && fault.kind == FaultKind::WrongReply)
             a.reply = static_cast<std::uint16_t>(request.reply + 1);
         const int delay = faulted && fault.kind == FaultKind::Late    ? fault.delayMs
-                          : faulted && fault.kind == FaultKind::Paced ? static_cast<int>(i) * fault.delayMs
+                          : faulted && (fault.kind == FaultKind::Paced || fault.kind == FaultKind::Dribble)
+                              ? static_cast<int>(i) * fault.delayMs
                                                                       : 0;
         const bool split = faulted && fault.kind == FaultKind::Split;
         queue(s, a, delay, split, fault.delayMs, closeAfter && i + 1 == answers.size());
@@ -584,6 +587,24 @@ void ZkTerminalServer::repeatRaw(Session &s, const Bytes &bytes, const Fault &fa
 Packet ZkTerminalServer::floodEvent()
 {
     return Packet{cmd::REG_EVENT, event::ATTLOG, 0, buildAttLogEvent(AttLogEvent{"1", {2024, 1, 1, 8, 0, 0}, 1, 0})};
+}
+
+void ZkTerminalServer::cutData(std::vector<Packet> &answers, std::size_t pieceBytes)
+{
+    const std::size_t piece = std::max<std::size_t>(1, pieceBytes);
+    std::vector<Packet> cut;
+    for (Packet &a : answers) {
+        if (a.command != cmd::DATA || a.data.size() <= piece) {
+            cut.push_back(std::move(a));
+            continue;
+        }
+        for (std::size_t at = 0; at < a.data.size(); at += piece) {
+            const auto from = a.data.begin() + static_cast<std::ptrdiff_t>(at);
+            const auto to = a.data.begin() + static_cast<std::ptrdiff_t>(std::min(a.data.size(), at + piece));
+            cut.push_back(Packet{a.command, a.session, a.reply, Bytes(from, to)});
+        }
+    }
+    answers = std::move(cut);
 }
 
 void ZkTerminalServer::oversize(std::vector<Packet> &answers, int repeats)

@@ -311,22 +311,52 @@ TEST_P(ZkSession, ACallEndsInBoundedTimeWhileTheTerminalKeepsTalking)
     EXPECT_GT(events, 0);
 }
 
-// Frames of the call's own reply that keep coming each restart its time-out, so a reply
-// that arrives piece by piece takes as long as it needs.
+// Frames of the call's own reply that keep coming each restart its time-out, within what
+// the whole reply may take (the time-out and what its bytes need at the slowest rate), so
+// a reply whose frames come spread over its time-out is taken.
 TEST_P(ZkSession, AReplyThatKeepsArrivingTakesAsLongAsItNeeds)
 {
     server.withStore([](ZkTerminalStore &s) {
-        addDemoData(s, 10, 1000); // 40 kB of log: PREPARE_DATA, DATA (three over UDP), ACK_OK
+        addDemoData(s, 10, 1000); // 40 kB of log: PREPARE_DATA, DATA (three chunks over UDP), ACK_OK
         s.putTemplate(TemplateEntry{1, 3, 1, Bytes(600, 0x3C)});
     });
     client.settings().replyTimeoutMs = 300;
     connect();
-    server.addFault({FaultKind::Paced, cmd::DATA_RDY, 200});
+    server.addFault({FaultKind::Paced, cmd::DATA_RDY, 150});
     const auto log = client.readDataSet(DataSet::Attendance);
     ASSERT_TRUE(log) << client.lastError();
     EXPECT_EQ(parseAttSet(*log)->size(), 1000u);
-    server.addFault({FaultKind::Paced, cmd::USERTEMP_RRQ, 200});
+    server.addFault({FaultKind::Paced, cmd::USERTEMP_RRQ, 100});
     EXPECT_EQ(client.readTemplate(1, 3), Bytes(600, 0x3C)) << client.lastError();
+}
+
+// A terminal that dribbles the data of a read a byte a frame, each frame well within the
+// time-out, holds the read no longer than the time-out and what the bytes that came need
+// at the slowest rate: the frames do not each lend the read a new time-out.
+TEST_P(ZkSession, AReadDribbledAByteAFrameEndsWithinItsWholeBound)
+{
+    server.withStore([](ZkTerminalStore &s) {
+        addDemoData(s, 40, 0); // 2,884 bytes of users: the large answer
+        s.putTemplate(TemplateEntry{1, 3, 1, Bytes(600, 0x3C)});
+    });
+    client.settings().replyTimeoutMs = 200;
+    for (const std::uint16_t command : {cmd::DATA_RDY, cmd::USERTEMP_RRQ}) {
+        SCOPED_TRACE(command);
+        connect();
+        Fault dribble{FaultKind::Dribble, command, 150};
+        dribble.pieceBytes = 1;
+        server.addFault(dribble);
+        const auto start = std::chrono::steady_clock::now();
+        const bool answered = command == cmd::DATA_RDY ? client.readDataSet(DataSet::Users).has_value()
+                                                       : client.readTemplate(1, 3).has_value();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(answered);
+        EXPECT_EQ(client.lastError(), localerror::TIMEOUT);
+        // 200 ms and the few bytes' 0.02 s, and the scheduling of a loaded machine.
+        EXPECT_LT(took, std::chrono::milliseconds(700));
+        server.clearFaults();
+        client.disconnect();
+    }
 }
 
 // Over a slow but steady link a large reply takes longer than the time-out and still

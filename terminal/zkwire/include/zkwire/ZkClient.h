@@ -23,7 +23,9 @@ struct ClientSettings {
     int connectTimeoutMs = 3000;
     // How long the client waits for a reply, and for each next frame of a reply that comes
     // in several. Only the reply's own frames restart the wait: events and frames answering
-    // other requests do not, so a terminal that keeps talking cannot hold a call.
+    // other requests do not, so a terminal that keeps talking cannot hold a call. A reply
+    // in several frames (a large read, a template) takes at most this time-out plus what
+    // its bytes need at kSlowestRate, however its frames come.
     int replyTimeoutMs = 5000;
     // Bytes asked for by one DATA_RDY of a large read; 0 asks for the whole set at once.
     // Datagrams cannot carry a large set in one piece, so UDP sessions read in chunks.
@@ -107,6 +109,14 @@ public:
 
 private:
     using Deadline = std::chrono::steady_clock::time_point;
+    // The wait of a reply in several frames: when it began, when a frame last brought it
+    // on, and the data bytes it has brought.
+    struct WholeReply {
+        Deadline start;
+        Deadline lastProgress{};
+        std::size_t bytes = 0;
+        Deadline nextFrameDeadline(int replyTimeoutMs) const;
+    };
     bool send(std::uint16_t command, const Bytes &data, std::uint16_t replyNumber);
     // The end of a wait that starts now.
     Deadline replyDeadline() const;
@@ -119,7 +129,7 @@ private:
     void handleEvent(const Packet &event);
     std::optional<Bytes> readSet(DataSet set, const SetPieces &pieces);
     // With `pieces`, each chunk is handed on as it is read and what is returned is empty.
-    std::optional<Bytes> readLarge(std::uint32_t size, const SetPieces &pieces = {});
+    std::optional<Bytes> readLarge(std::uint32_t size, WholeReply &whole, const SetPieces &pieces = {});
 
     ClientSettings m_settings;
     std::unique_ptr<ZkChannel> m_channel;

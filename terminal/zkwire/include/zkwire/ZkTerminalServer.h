@@ -32,6 +32,8 @@ enum class FaultKind {
     Oversized,   // a large read's stat block claims 4 GiB; a template read's data frame
                  // is repeated `code` times
     Paced,       // the answer's frames go out delayMs apart
+    Dribble,     // as Paced, with the data of a large or a template read cut into DATA
+                 // frames of pieceBytes each
     // A terminal that keeps talking instead of answering, for talkMs:
     Chatter,     // every delayMs a reply to the number before the request's
     EventFlood,  // an ATTLOG event at once, and another one for every acknowledgement
@@ -53,7 +55,7 @@ struct Fault {
     std::uint16_t code = 2001; // ACK_ERROR
     int times = 1;             // how many requests it hits; -1 = all of them
     int talkMs = 2000;         // Chatter, EventFlood, Stutter, Junk, Trickle: how long the talk goes on
-    std::size_t pieceBytes = 1024; // Junk, Trickle, SlowLink: the bytes sent every delayMs
+    std::size_t pieceBytes = 1024; // Junk, Trickle, SlowLink, Dribble: the bytes sent every delayMs
 };
 
 struct RecordedFrame {
@@ -119,6 +121,8 @@ private:
     std::vector<Packet> answer(Session &s, const Packet &request, bool &closeAfter);
     void scheduleEnrolment(Session &s);
     static void oversize(std::vector<Packet> &answers, int repeats);
+    // The DATA frames of `answers` cut into frames of at most pieceBytes.
+    static void cutData(std::vector<Packet> &answers, std::size_t pieceBytes);
     // Sends `packet` every fault.delayMs for fault.talkMs; `garbled`: with a wrong checksum.
     void talk(Session &s, const Packet &packet, const Fault &fault, bool garbled = false);
     static Packet floodEvent();
