@@ -504,6 +504,7 @@ TEST_F(RoadTest, AfterTheFirstSignInMadeTheTablesReturnInThePasswordFieldChecksI
     QApplication::processEvents();
     EXPECT_TRUE(globals().LINGRESO);
     EXPECT_EQ(globals().COPERADOR, master.trimmed().toUpper());
-    EXPECT_EQ(QApplication::focusWidget(), form.ingresar);
+    // Return in the password field signs in, as "Ingresar" does: the sign-in is over.
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 } // namespace
