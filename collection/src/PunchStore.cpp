@@ -435,32 +435,38 @@ std::optional<TerminalRow> PunchStore::terminal(const QString &number)
     return terminalFrom(rows.first());
 }
 
+namespace {
+// A change to the terminal list, sent only when the operator's level allows the action;
+// true when it was allowed and the server took it.
+bool writeIfAllowed(TModulo &db, Maintenance action, const QString &sql, const QVariantList &params)
+{
+    if (!levelAllows(action))
+        return false;
+    db.QueryDATA(sql, params);
+    return !db.lastFailed();
+}
+} // namespace
+
 bool PunchStore::insertTerminal(const TerminalRow &t)
 {
-    if (!levelAllows(Maintenance::Add))
-        return false;
-    m_db.QueryDATA(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zftipo,zfip,zfcom,zkpuerto,modo)"
-                                  " VALUES (?,?,?,?,?,?,?)"),
-                   {t.zfnumero, t.zfnombre, t.zftipo, t.zfip, t.zfcom, t.zkpuerto, t.modo});
-    return !m_db.lastFailed();
+    return writeIfAllowed(m_db, Maintenance::Add,
+                          QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zftipo,zfip,zfcom,zkpuerto,modo)"
+                                         " VALUES (?,?,?,?,?,?,?)"),
+                          {t.zfnumero, t.zfnombre, t.zftipo, t.zfip, t.zfcom, t.zkpuerto, t.modo});
 }
 
 bool PunchStore::updateTerminal(const TerminalRow &t)
 {
-    if (!levelAllows(Maintenance::Edit))
-        return false;
-    m_db.QueryDATA(QStringLiteral("UPDATE zfreloj SET zfnombre=?,zftipo=?,zfip=?,zfcom=?,zkpuerto=?,modo=?"
-                                  " WHERE zfnumero=?"),
-                   {t.zfnombre, t.zftipo, t.zfip, t.zfcom, t.zkpuerto, t.modo, t.zfnumero});
-    return !m_db.lastFailed();
+    return writeIfAllowed(m_db, Maintenance::Edit,
+                          QStringLiteral("UPDATE zfreloj SET zfnombre=?,zftipo=?,zfip=?,zfcom=?,zkpuerto=?,modo=?"
+                                         " WHERE zfnumero=?"),
+                          {t.zfnombre, t.zftipo, t.zfip, t.zfcom, t.zkpuerto, t.modo, t.zfnumero});
 }
 
 bool PunchStore::deleteTerminal(const QString &number)
 {
-    if (!levelAllows(Maintenance::Delete))
-        return false;
-    m_db.QueryDATA(QStringLiteral("DELETE FROM zfreloj WHERE zfnumero=?"), {number});
-    return !m_db.lastFailed();
+    return writeIfAllowed(m_db, Maintenance::Delete, QStringLiteral("DELETE FROM zfreloj WHERE zfnumero=?"),
+                          {number});
 }
 
 bool PunchStore::updateTestResult(const QString &number, const QString &family, const QString &model,

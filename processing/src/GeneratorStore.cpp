@@ -1,4 +1,5 @@
 #include "GeneratorStore.h"
+#include "StoreStatements.h"
 
 #include "time/Calendar.h"
 #include "worktables/RowFields.h"
@@ -8,15 +9,6 @@ namespace velmor {
 
 namespace {
 constexpr int kRowsPerStatement = 500;
-
-QString placeholders(const QString &one, qsizetype count)
-{
-    QStringList all;
-    all.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        all << one;
-    return all.join(QLatin1Char(','));
-}
 } // namespace
 
 std::optional<QList<GeneratorListRow>> GeneratorStore::employees(const std::optional<QSet<QString>> &only)
@@ -47,14 +39,12 @@ std::optional<QList<WorkPunch>> GeneratorStore::storedPunches(const QStringList 
     QList<WorkPunch> out;
     if (employees.isEmpty())
         return out;
-    QVariantList params{sqlDate(first), sqlDate(last.addDays(1))};
-    for (const QString &e : employees)
-        params << e;
+    const QVariantList params = employeeDaysParams(first, last, employees);
     const Rows rows = m_db.QuerySELECT(
         QStringLiteral("SELECT codsoc,fecha,nombre,apellidos,hora,acceso,tipo,estado,archivo,codpersona,aempresa,"
                        "agrupo,control,cmodif,incidencia FROM asiste WHERE fecha BETWEEN ? AND ?"
                        " AND COALESCE(control,'')<>'XX' AND COALESCE(tipomarca,'')='' AND codpersona IN (")
-            + placeholders(QStringLiteral("?"), employees.size())
+            + joinedRepeats(QStringLiteral("?"), employees.size())
             + QStringLiteral(") ORDER BY codpersona,fecha,hora"),
         params);
     if (m_db.lastFailed())
@@ -110,7 +100,7 @@ bool GeneratorStore::consolidate(const QList<WorkPunch> &rows, bool deleteAnnull
                    << r.apellidos.left(8);
         }
         m_db.QueryDATA(QStringLiteral("INSERT INTO asiste (") + columns + QStringLiteral(") VALUES ")
-                           + placeholders(one, count) + update,
+                           + joinedRepeats(one, count) + update,
                        params);
         if (m_db.lastFailed())
             return failed();

@@ -1,4 +1,5 @@
 #include "OlderPeriodStore.h"
+#include "StoreStatements.h"
 
 #include "time/Calendar.h"
 #include "time/TimeText.h"
@@ -9,15 +10,6 @@ namespace velmor {
 
 namespace {
 constexpr int kRowsPerStatement = 500;
-
-QString repeated(const QString &one, qsizetype count)
-{
-    QStringList all;
-    all.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        all << one;
-    return all.join(QLatin1Char(','));
-}
 
 // "LUN" Monday .. "SAB" Saturday; anything else Sunday, as weekdayIndex counts them.
 int lessonWeekday(const QString &cdia)
@@ -70,19 +62,18 @@ std::optional<QHash<QString, QList<ReviewPunch>>> OlderPeriodStore::punches(cons
     QHash<QString, QList<ReviewPunch>> out;
     if (employees.isEmpty())
         return out;
-    QVariantList params{sqlDate(first), sqlDate(last.addDays(1))};
     QString where;
+    QVariantList between;
     if (!terminal.isEmpty()) {
         // Leave rows belong to no terminal and are always read.
         where = QStringLiteral(" AND (equipo=? OR SUBSTRING(hora,3,1)<>':')");
-        params << terminal;
+        between << terminal;
     }
-    for (const QString &e : employees)
-        params << e;
+    const QVariantList params = employeeDaysParams(first, last, employees, between);
     const Rows rows = m_db.QuerySELECT(
         QStringLiteral("SELECT codpersona,fecha,hora,tipo,estado,control,tipomarca,aempresa,agrupo FROM asiste"
                        " WHERE fecha BETWEEN ? AND ?")
-            + where + QStringLiteral(" AND codpersona IN (") + repeated(QStringLiteral("?"), employees.size())
+            + where + QStringLiteral(" AND codpersona IN (") + joinedRepeats(QStringLiteral("?"), employees.size())
             + QStringLiteral(") ORDER BY codpersona,fecha,hora"),
         params);
     if (m_db.lastFailed())
@@ -100,13 +91,11 @@ std::optional<QList<RosterDay>> OlderPeriodStore::lessons(const QStringList &emp
     QList<RosterDay> out;
     if (employees.isEmpty())
         return out;
-    QVariantList params{sqlDate(first), sqlDate(last.addDays(1))};
-    for (const QString &e : employees)
-        params << e;
+    const QVariantList params = employeeDaysParams(first, last, employees);
     const Rows rows = m_db.QuerySELECT(
         QStringLiteral("SELECT codperson,cdia,ing1,sal1,ing2,sal2,ing3,sal3 FROM hspperson"
                        " WHERE finicio<=? AND ffinal>=? AND codperson IN (")
-            + repeated(QStringLiteral("?"), employees.size()) + QStringLiteral(") ORDER BY codperson"),
+            + joinedRepeats(QStringLiteral("?"), employees.size()) + QStringLiteral(") ORDER BY codperson"),
         params);
     if (m_db.lastFailed())
         return std::nullopt;
@@ -148,7 +137,7 @@ bool OlderPeriodStore::upsertDays(const QList<DayRow> &rows)
         if (c != bp::codigo && c != bp::fecha)
             updates << name + QStringLiteral("=VALUES(") + name + QLatin1Char(')');
     }
-    const QString one = QLatin1Char('(') + repeated(QStringLiteral("?"), columns.size()) + QLatin1Char(')');
+    const QString one = QLatin1Char('(') + joinedRepeats(QStringLiteral("?"), columns.size()) + QLatin1Char(')');
     if (!m_db.begin())
         return false;
     for (qsizetype at = 0; at < rows.size(); at += kRowsPerStatement) {
@@ -162,7 +151,7 @@ bool OlderPeriodStore::upsertDays(const QList<DayRow> &rows)
                                           : QVariant(v.isNull() ? QStringLiteral(" ") : v));
             }
         m_db.QueryDATA(QStringLiteral("INSERT INTO bpdata (") + names.join(QLatin1Char(','))
-                           + QStringLiteral(") VALUES ") + repeated(one, count)
+                           + QStringLiteral(") VALUES ") + joinedRepeats(one, count)
                            + QStringLiteral(" ON DUPLICATE KEY UPDATE ") + updates.join(QLatin1Char(',')),
                        params);
         if (m_db.lastFailed()) {
@@ -207,13 +196,11 @@ std::optional<QHash<QString, QList<RecordPunch>>> OlderPeriodStore::recordPunche
     QHash<QString, QList<RecordPunch>> out;
     if (employees.isEmpty())
         return out;
-    QVariantList params{sqlDate(first), sqlDate(last.addDays(1))};
-    for (const QString &e : employees)
-        params << e;
+    const QVariantList params = employeeDaysParams(first, last, employees);
     const Rows rows = m_db.QuerySELECT(
         QStringLiteral("SELECT codpersona,fecha,hora,equipo FROM asiste WHERE fecha BETWEEN ? AND ?"
                        " AND COALESCE(control,'')<>'XX' AND SUBSTRING(hora,3,1)=':' AND codpersona IN (")
-            + repeated(QStringLiteral("?"), employees.size()) + QStringLiteral(") ORDER BY codpersona,fecha,hora"),
+            + joinedRepeats(QStringLiteral("?"), employees.size()) + QStringLiteral(") ORDER BY codpersona,fecha,hora"),
         params);
     if (m_db.lastFailed())
         return std::nullopt;
