@@ -248,6 +248,42 @@ TEST_F(RunControllerTest, TheExitOfTheControllerSaysWhetherItsOperationFailed)
     }
 }
 
+// A terminal that is reached but does not give its clock fails a "SINC" as one that is not
+// reached: the controller exits as failed and the clock lines of the run before it are
+// gone, "data.vel" holds the empty text the main program reads as no connection.
+TEST_F(RunControllerTest, AClockTheTerminalDoesNotGiveFailsTheClockCheck)
+{
+    const auto runSinc = [this](const char *what) {
+        QProcess controller;
+        controller.start(QStringLiteral(VELCONTROLER_PATH), {*buildControllerArgument(verb::SINC, block(address))});
+        EXPECT_TRUE(controller.waitForFinished(30000)) << what;
+        EXPECT_EQ(controller.exitStatus(), QProcess::NormalExit) << what;
+        return controller.exitCode();
+    };
+    const struct {
+        const char *what;
+        FaultKind kind;
+    } refusals[] = {{"an error answered", FaultKind::Error},
+                    {"the connection closed", FaultKind::Drop},
+                    {"no answer", FaultKind::Silence}};
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.what);
+        // A clock read that worked leaves its lines, as the failed one must not.
+        ASSERT_EQ(runSinc("the clock read"), 0);
+        ASSERT_GT(resultBytes().size(), 10) << resultBytes().toStdString();
+        const int asked = server.requestCount(cmd::GET_TIME);
+        server.addFault({r.kind, cmd::GET_TIME});
+        EXPECT_EQ(runSinc(r.what), kControllerFailedExitCode);
+        EXPECT_GT(server.requestCount(cmd::GET_TIME), asked);
+        EXPECT_EQ(resultBytes(), QByteArray("\x1A"));
+        server.clearFaults();
+    }
+    server.addFault({FaultKind::Error, cmd::GET_TIME});
+    const ControllerResult read = runController(verb::SINC, block(address), options);
+    ASSERT_TRUE(read.ok);
+    EXPECT_TRUE(read.text.isEmpty()) << read.text.toStdString();
+}
+
 TEST_F(RunControllerTest, LongTitlesNoLongerCostTheTerminalLines)
 {
     server.withStore([](ZkTerminalStore &s) { s.addPunch("9", {2024, 5, 5, 5, 5, 5}); });
