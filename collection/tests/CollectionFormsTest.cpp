@@ -682,6 +682,36 @@ TEST_F(CollectionFormsTest, ATerminalMarkedUsbIsNotTested)
     formOpeners().clear();
 }
 
+// The download form carries the earlier form's controls, hidden: the minute list and its
+// options, the schedule group, and "Descargar de todos los Relojes", which while ticked
+// takes the chosen terminal away.
+TEST_F(CollectionFormsTest, TheDownloadFormCarriesTheHiddenControlsOfTheEarlierForm)
+{
+    globals().ARELOJES = {{"001", "PUERTA", "F", "10.0.0.5", "ZK", "", "4370", "S"}};
+    registerCollectionForms();
+    EXPECT_TRUE(test::openRegistered<Timportarreloji>("Timportarreloji", [](Timportarreloji &form) {
+        EXPECT_EQ(form.allTerminals()->text(), QStringLiteral("Descargar de todos los Relojes"));
+        EXPECT_FALSE(form.allTerminals()->isVisible());
+        EXPECT_EQ(form.minutes()->placeholderText(), QStringLiteral("[MINUTOS]"));
+        EXPECT_EQ(form.minutes()->currentText(), QString());
+        EXPECT_EQ(form.minutes()->count(), 15);
+        EXPECT_EQ(form.minutes()->itemText(14), QStringLiteral("15 MIN"));
+        EXPECT_FALSE(form.minutes()->isVisible());
+        QStringList options;
+        for (const QRadioButton *b : form.findChildren<QRadioButton *>())
+            options << b->text();
+        EXPECT_EQ(options, (QStringList{"1 Min", "2 Min", "3 Min", "4 Min", "5 Min", "Horario Habitual "}));
+        form.terminals()->setCurrentIndex(1);
+        form.allTerminals()->setChecked(true);
+        EXPECT_FALSE(form.terminals()->isEnabled());
+        EXPECT_EQ(form.terminals()->currentText(), QStringLiteral("[SELECCIONE UN RELOJ]"));
+        form.allTerminals()->setChecked(false);
+        EXPECT_TRUE(form.terminals()->isEnabled());
+    }));
+    globals().ARELOJES.clear();
+    formOpeners().clear();
+}
+
 // A push of users whose terminal the register cannot give ends the run with the form's
 // words and the server's reason; nothing is sent.
 TEST_F(CollectionFormsTest, APushWhoseRegisterCannotBeReadEndsTheRun)
