@@ -712,6 +712,43 @@ TEST_F(CollectionFormsTest, TheDownloadFormCarriesTheHiddenControlsOfTheEarlierF
     formOpeners().clear();
 }
 
+// A run of the zero-minute form that fails says so in the form's words, in one box, and the
+// form closes: raw punches the server cannot read, or a table that takes no more rows.
+TEST_F(CollectionFormsTest, AFailedZeroMinuteRunSaysSoAndClosesTheForm)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    db->exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario) VALUES ('00000001','ANA','1','S','01')");
+    db->exec(QStringLiteral("INSERT INTO fmarcas (codperson,fecha,hora,device) VALUES ('00000001','%1','08:00:00','001')")
+                 .arg(today));
+    struct Case {
+        const char *name;
+        const char *before, *after;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"raw punches unreadable", "RENAME TABLE fmarcas TO fmarcas_aparte", "RENAME TABLE fmarcas_aparte TO fmarcas",
+         "Error al procesar datos de reloj. "},
+        {"table full",
+         "CREATE TRIGGER asiste_full BEFORE INSERT ON asiste FOR EACH ROW SIGNAL SQLSTATE 'HY000'"
+         " SET MYSQL_ERRNO = 1114, MESSAGE_TEXT = 'The table ''asiste'' is full'",
+         "DROP TRIGGER asiste_full", "Error al procesar datos de reloj. El servidor no acepta mas datos"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        TprocesarReloj form;
+        form.show();
+        form.minutes()->setCurrentIndex(1);
+        db->exec(QString::fromLatin1(c.before));
+        form.procesar();
+        db->exec(QString::fromLatin1(c.after));
+        const QString shown = onlyBox(boxes);
+        EXPECT_TRUE(shown.startsWith(QLatin1String(c.text))) << shown.toStdString();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 0);
+    }
+}
+
 // A push of users whose terminal the register cannot give ends the run with the form's
 // words and the server's reason; nothing is sent.
 TEST_F(CollectionFormsTest, APushWhoseRegisterCannotBeReadEndsTheRun)
