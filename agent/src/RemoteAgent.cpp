@@ -7,12 +7,14 @@
 #include "PunchLines.h"
 #include "ResultFile.h"
 #include "app/ProgramVariables.h"
+#include "dialogs/WaitWindow.h"
 #include "db/TModulo.h"
 #include "log/ErrorLog.h"
 #include "ui/MessageService.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace velmor {
@@ -231,6 +233,10 @@ RemoteAgent::Outcome RemoteAgent::runGroup(const QString &verb, const TerminalGr
 
 RemoteAgent::Outcome RemoteAgent::ManImportareloj(const TerminalGroup &group)
 {
+    // The whole download, the punches' storing included, runs under the wait window.
+    WAITON(QStringLiteral("Descargando Marcaciones de Equipo Nº : ") + group.number.rightJustified(10, QLatin1Char(' '))
+           + QLatin1Char(' ') + group.family + QLatin1Char(' ') + group.ip);
+    const auto closeWait = qScopeGuard([] { WAITOFF(); });
     const TerminalTarget target{group.number.toInt(), group.ip, group.family, group.name};
     const ResultText result = m_operations.ManImportareloj(target);
     const QString text = result.text();

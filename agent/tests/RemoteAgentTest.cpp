@@ -22,6 +22,7 @@
 #include "TManFuncion2.h"
 #include "TONDRASIL.h"
 #include "app/ProgramVariables.h"
+#include "dialogs/WaitWindow.h"
 #include "db/ConnectionFile.h"
 #include "db/TModulo.h"
 #include "operators/OperatorStore.h"
@@ -454,6 +455,29 @@ TEST_F(RemoteAgentTest, EachPunchsEmployeeCodeIsCheckedAsTheMainDownloadChecksIt
     while (stored.next())
         rows << stored.value(0).toString();
     EXPECT_EQ(rows, taken);
+}
+
+// A terminal's download runs under the wait window that names the terminal: number in
+// width 10, family and address. What the download says comes up under it.
+TEST_F(RemoteAgentTest, TheDownloadRunsUnderTheWaitWindowThatNamesTheTerminal)
+{
+    qwterm::Emulator qw;
+    const QString ip = startQwTerminal(qw, QStringLiteral("012"), 1);
+    // A user number too wide for its line: the download says so while it runs.
+    qw.withModel([](qwterm::TerminalModel &m) { m.addAttendance(123456789, 1, 0, 2024, 3, 20, 9, 0, 0); });
+    QStringList waits;
+    boxes.setOnBox([&waits](const test::RecordedMessage &) {
+        waits << (waitWindow() ? waitWindow()->text() : QStringLiteral("no wait window"));
+    });
+    auto a = agent(QStringLiteral("8002"));
+    a->factivar();
+    order("8002", buildStationOrder(QStringLiteral("DESC"), {{"QN", "012", ip, "T012", ""}}));
+    a->fCheckop();
+    boxes.setOnBox({});
+    ASSERT_FALSE(waits.isEmpty());
+    EXPECT_EQ(waits.first(), QStringLiteral("Descargando Marcaciones de Equipo Nº : ") + QStringLiteral("       012")
+                                 + QStringLiteral(" QN ") + ip);
+    EXPECT_EQ(waitWindow(), nullptr) << "closed once the download is over";
 }
 
 TEST_F(RemoteAgentTest, AnOrderHeldWhileTheServerRestartsCompletesOnceItIsBack)

@@ -1,4 +1,6 @@
 #include "Consolidation.h"
+
+#include "StepFailure.h"
 #include "OpenPunchReader.h"
 #include "PunchLines.h"
 
@@ -180,10 +182,23 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     ConsolidationOutcome outcome;
     // A refused row is written again alone on the same connection.
     const KeepConnectionOnRefusal keep(m_db);
-    const bool together =
-        m_store.transactional(QStringLiteral("asiste")) && m_store.transactional(QStringLiteral("fmarcas"));
-    if (!together && m_store.lastFailed())
-        return outcome; // no server to read from: its box has been shown
+    // A first read that fails ends the run with one box: the form's words for it, with the
+    // server's reason, or the database object's own box.
+    const auto firstReadFailed = [&](ErrorBoxBatch &quiet) {
+        outcome.readFailed = true;
+        if (m_failureLead.isEmpty())
+            quiet.showLast();
+        else
+            msgStop(stepFailure(m_failureLead, serverReason(m_db)));
+        return outcome;
+    };
+    bool together = false;
+    {
+        ErrorBoxBatch quiet;
+        together = m_store.transactional(QStringLiteral("asiste")) && m_store.transactional(QStringLiteral("fmarcas"));
+        if (!together && m_store.lastFailed())
+            return firstReadFailed(quiet); // no server to read from
+    }
     const bool overlapped = m_overlapped && together;
     // The open raw punches: read on a second connection while the run writes, or at once.
     // (It outlives the work that decides the punches it reads.)
@@ -194,8 +209,12 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     QList<RawPunch> open;
     if (overlapped)
         reader = std::make_unique<OpenPunchReader>(m_db, from, to, asisteFrom, asisteTo, int(kPieceRows));
-    else
+    else {
+        ErrorBoxBatch quiet;
         open = m_store.openRawPunches(from, to);
+        if (open.isEmpty() && m_store.lastFailed())
+            return firstReadFailed(quiet);
+    }
     if (!reader && open.isEmpty())
         return outcome;
 
@@ -211,7 +230,11 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     if (reader) {
         const auto total = reader->total();
         if (!total) {
-            reader->failure().showFailure();
+            outcome.readFailed = true;
+            if (m_failureLead.isEmpty())
+                reader->failure().showFailure();
+            else
+                msgStop(m_failureLead);
             return outcome;
         }
         outcome.read = *total;
@@ -329,14 +352,17 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
         outcome.readFailed = true;
         if (reader->failure().connectionLost)
             outcome.connectionLost = true;
+        else if (!m_failureLead.isEmpty())
+            msgStop(m_failureLead);
         else
             reader->failure().showFailure();
     }
+    const QString lead = m_failureLead.isEmpty() ? QString() : m_failureLead + QStringLiteral(". ");
     if (outcome.connectionLost)
-        msgStop(QStringLiteral("Se perdio la conexion con el servidor: ") + takenText(outcome)
+        msgStop(lead + QStringLiteral("Se perdio la conexion con el servidor: ") + takenText(outcome)
                 + QStringLiteral(" Procese de nuevo cuando la conexion vuelva."));
     else if (outcome.writesRefused)
-        msgStop(QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): ")
+        msgStop(lead + QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): ")
                 + takenText(outcome) + QStringLiteral(" Procese de nuevo cuando el servidor los acepte."));
     return outcome;
 }

@@ -81,6 +81,9 @@ public:
     // The older consolidation form writes the punch's terminal into asiste as 3 digits
     // ("7" becomes "007").
     void setThreeDigitDevice(bool on) { m_threeDigitDevice = on; }
+    // The form's own words for a run that failed (stopped, or its punches could not be
+    // read); they lead the one box that says so.
+    void setFailureLead(const QString &lead) { m_failureLead = lead; }
     // Taken punches written in one transaction where both tables keep them: every commit
     // is a disk flush.
     void setTransactionRows(int rows) { m_transactionRows = rows > 0 ? rows : 1; }
@@ -131,6 +134,7 @@ private:
     int m_batchRows = 500;
     int m_transactionRows = 20000;
     bool m_threeDigitDevice = false;
+    QString m_failureLead;
     bool m_overlapped = true;
     std::unique_ptr<DatabaseThread> m_marker; // the marks' connection, for one run
     std::unique_ptr<DatabaseThread> m_later;  // the later half's connection, for one run

@@ -74,13 +74,25 @@ ImportOutcome PunchImport::importFile(const QString &path, ImportSource source, 
     }
     outcome.layout = kind->layout;
     outcome.device = kind->layout == FileLayout::WebDat ? chosenTerminal : kind->device;
-    if (kind->layout != FileLayout::WebDat && (outcome.device.isEmpty() || !m_store.terminal(outcome.device))) {
-        msgStop(QStringLiteral("ERROR: No encuentra Dispositivo(s) "), QStringLiteral("Verifique Dispositivos "));
-        return outcome;
+    if (kind->layout != FileLayout::WebDat) {
+        bool registered = false;
+        if (!outcome.device.isEmpty()) {
+            // A register that cannot be read is no missing terminal: the import fails there.
+            ErrorBoxBatch quiet;
+            registered = m_store.terminal(outcome.device).has_value();
+            if (!registered && m_db.lastFailed()) {
+                outcome.failure = m_db.lastErrorText().trimmed();
+                return outcome;
+            }
+        }
+        if (!registered) {
+            msgStop(QStringLiteral("ERROR: No encuentra Dispositivo(s) "), QStringLiteral("Verifique Dispositivos "));
+            return outcome;
+        }
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        msgInfo(QStringLiteral("Error al importar el archivo"));
+        outcome.failure = QStringLiteral("No se pudo leer el archivo ") + path + QStringLiteral(": ") + file.errorString();
         return outcome;
     }
     const QStringList lines = fileLines(logFileText(file.readAll()));

@@ -27,6 +27,9 @@ struct ImportOutcome {
     int skipped = 0;  // header, blank and malformed lines
     int blank = 0;    // of the skipped lines, the blank ones
     BatchOutcome batches; // batches.inserted: the new punches; stopped(): the import ended there
+    // Not empty when the import could not run: why (the server's text, or the file and why
+    // it could not be read). Nothing has been said; the form says it.
+    QString failure;
     bool stopped() const { return batches.stopped(); }
 };
 

@@ -1,5 +1,7 @@
 #include "TManhuella.h"
 
+#include "StepFailure.h"
+
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
 #include "app/ProgramVariables.h"
@@ -136,9 +138,20 @@ QLineEdit *TManhuella::field(const QString &caption) const
 
 bool TManhuella::mCargar()
 {
-    const auto rows = m_store->terminals();
+    // One box names what failed: the entry to the form (no server to reach) or the list of
+    // terminals (the server refused it), with the server's reason.
+    std::optional<QList<FingerTerminal>> rows;
+    QString failure;
+    {
+        const QuietStep quiet;
+        rows = m_store->terminals();
+        if (!rows)
+            failure = stepFailure(m_modulo->connectionLost() ? QStringLiteral("Error al ingresar a Registro de Huellas")
+                                                             : QStringLiteral("Error al Cargar los Relojes"),
+                                  serverReason(*m_modulo));
+    }
     if (!rows) {
-        msgStop(QStringLiteral("Error al Cargar los Relojes"));
+        msgStop(failure);
         return false;
     }
     m_rows = *rows;
@@ -260,7 +273,23 @@ void TManhuella::mRegistrar()
     m_progress->setRange(0, static_cast<int>(terminals.size()));
     m_progress->setValue(0);
     for (int number : terminals) {
-        const auto terminal = m_store->terminal(number);
+        std::optional<FingerTerminal> terminal;
+        {
+            const QuietStep quiet;
+            bool ok = true;
+            terminal = m_store->terminal(number, &ok);
+            if (!ok) {
+                // The register cannot be read: the run ends here.
+                msgStop(stepFailure(QStringLiteral("Error al Registrar Usuario, porfavor intente nuevamente"),
+                                    serverReason(*m_modulo)),
+                        QStringLiteral("Aviso"));
+                m_process->setText(QStringLiteral("Ningun Proceso Iniciado"));
+                m_progress->setValue(0);
+                nCount = 0;
+                nCountError = 0;
+                return;
+            }
+        }
         if (!terminal) {
             QString item;
             for (int i = 0; i < m_terminals->count(); ++i)

@@ -9,9 +9,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -36,6 +38,35 @@ Timportarreloji::Timportarreloji(QWidget *owner)
     body()->addWidget(group);
     m_clear = new QCheckBox(QStringLiteral("Eliminar las Marcaciones del reloj al Finalizar"), this);
     body()->addWidget(m_clear);
+    // Kept from the earlier form, hidden and doing nothing: the minute window of a
+    // consolidation, the schedule group, and the download of every terminal at once, which
+    // takes the chosen terminal away while it is ticked.
+    auto *interval = new QGroupBox(QStringLiteral("Intervalo Minimo Minutos"), this);
+    interval->setObjectName(QStringLiteral("intervaloMinimo"));
+    auto *intervalLayout = new QHBoxLayout(interval);
+    m_minutes = new QComboBox(interval);
+    for (int m = 1; m <= 15; ++m)
+        m_minutes->addItem(QString::number(m) + QStringLiteral(" MIN"));
+    m_minutes->setPlaceholderText(QStringLiteral("[MINUTOS]"));
+    m_minutes->setCurrentIndex(-1);
+    intervalLayout->addWidget(m_minutes);
+    for (int m = 1; m <= 5; ++m)
+        intervalLayout->addWidget(new QRadioButton(QString::number(m) + QStringLiteral(" Min"), interval));
+    interval->hide();
+    body()->addWidget(interval);
+    auto *bySchedule = new QGroupBox(QStringLiteral("Ajustar segun Horario "), this);
+    bySchedule->setObjectName(QStringLiteral("ajustarSegunHorario"));
+    (new QVBoxLayout(bySchedule))->addWidget(new QRadioButton(QStringLiteral("Horario Habitual "), bySchedule));
+    bySchedule->hide();
+    body()->addWidget(bySchedule);
+    m_all = new QCheckBox(QStringLiteral("Descargar de todos los Relojes"), this);
+    m_all->hide();
+    connect(m_all, &QCheckBox::toggled, this, [this](bool on) {
+        m_terminals->setEnabled(!on);
+        if (on)
+            m_terminals->setCurrentIndex(0);
+    });
+    body()->addWidget(m_all);
     auto *menuBar = new QMenuBar(this);
     layout()->setMenuBar(menuBar);
     QMenu *menu = menuBar->addMenu(QStringLiteral("Mantenimiento"));

@@ -20,6 +20,9 @@ public:
     QComboBox *terminals() const { return m_terminals; }
     QCheckBox *clearLog() const { return m_clear; }
     QLabel *deviceState() const { return m_device; }
+    // The hidden controls of the earlier form.
+    QCheckBox *allTerminals() const { return m_all; }
+    QComboBox *minutes() const { return m_minutes; }
     void setControllerOptions(const ControllerRunOptions &options) { m_options = options; }
     // "Descargar desde reloj".
     void descargar();
@@ -29,6 +32,8 @@ private:
     QComboBox *m_terminals = nullptr;
     QCheckBox *m_clear = nullptr;
     QLabel *m_device = nullptr;
+    QCheckBox *m_all = nullptr;
+    QComboBox *m_minutes = nullptr;
     TCZKEM m_zkem;
     ZkLogClearer m_zkClearer{m_zkem};
     TONDRASIL m_qw;

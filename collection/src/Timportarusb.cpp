@@ -1,5 +1,6 @@
 #include "Timportarusb.h"
 
+#include "StepFailure.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/MessageService.h"
@@ -81,6 +82,13 @@ ImportOutcome Timportarusb::importFrom(const QString &path, const QString &chose
     importer.setRowShown([this](const RawPunch &p) { addRow(p); });
     const ImportOutcome outcome = importer.importFile(path, m_source, chosenTerminal);
     WAITOFF();
+    if (!outcome.failure.isEmpty()) {
+        // The import could not run: one box says so, with why, and the form closes.
+        setText(QStringLiteral("En Espera"));
+        msgStop(stepFailure(QStringLiteral("Error al importar desde usb"), outcome.failure));
+        reject();
+        return outcome;
+    }
     if (outcome.imported) {
         m_collected->setText(QStringLiteral("Total de Marcas Recogidas ") + QString::number(outcome.lines).rightJustified(5, QLatin1Char(' ')));
         m_added->setText(QStringLiteral("Total de Marcas Nuevas ") + QString::number(outcome.batches.inserted).rightJustified(5, QLatin1Char(' ')));

@@ -96,13 +96,18 @@ void Tprocesarmarcas::procesar()
     clearGrid();
     Consolidation consolidation(m_modulo, *this);
     consolidation.setThreeDigitDevice(m_zeroList);
+    if (m_zeroList)
+        consolidation.setFailureLead(QStringLiteral("Error al procesar datos de reloj"));
     consolidation.setTaken([this](const RawPunch &p) { addRow(p); });
     m_outcome = consolidation.run(m_start->date(), m_end->date(), window, globals().COPERADOR.trimmed());
     WAITOFF();
     // A run that stopped, or punches that could not be stored, have had their boxes: the
     // form says what was stored, and counts as omitted only the punches it left out.
-    if (m_outcome.stopped()) {
+    if (m_outcome.stopped() || (m_zeroList && m_outcome.readFailed)) {
         setText(QStringLiteral("Marcas Procesadas %1").arg(m_outcome.taken));
+        // The zero-minute form has said that its run failed: it closes.
+        if (m_zeroList)
+            reject();
         return;
     }
     const QString notStored =

@@ -2,6 +2,7 @@
 
 #include "ControllerCommand.h"
 #include "ProgramReportContext.h"
+#include "StepFailure.h"
 #include "TerminalListing.h"
 #include "TerminalModelName.h"
 #include "app/AccessLevel.h"
@@ -196,8 +197,32 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     m_results->hide();
     work->addWidget(m_results);
 
-    if (!reload()) {
-        msgStop(QStringLiteral("Error al Cargar Listado de Relojes"));
+    // The connection-type choice of the register's earlier form: hidden, and always on
+    // "Ethernet".
+    auto *link = new QGroupBox(this);
+    auto *linkRow = new QHBoxLayout(link);
+    m_ethernet = new QRadioButton(QStringLiteral("Ethernet"), link);
+    m_usb = new QRadioButton(QStringLiteral("USB"), link);
+    linkRow->addWidget(m_ethernet);
+    linkRow->addWidget(m_usb);
+    m_ethernet->setChecked(true);
+    link->hide();
+    left->addWidget(link);
+
+    // One box names what failed: the start of the maintenance (no server to reach) or the
+    // list of terminals (the server refused it), with the server's reason.
+    bool loaded = false;
+    QString failure;
+    {
+        const QuietStep quiet;
+        loaded = reload();
+        if (!loaded)
+            failure = stepFailure(m_modulo.connectionLost() ? QStringLiteral("Error al Iniciar Mantenimiento de Relojes")
+                                                            : QStringLiteral("Error al Cargar Listado de Relojes"),
+                                  serverReason(m_modulo));
+    }
+    if (!loaded) {
+        msgStop(failure);
         endWhileBuilt(*this);
         return;
     }
@@ -395,6 +420,10 @@ void Trelojes::test()
     const auto row = chosen();
     if (!row || row->zfnombre.trimmed().isEmpty()) {
         msgInfo(QStringLiteral("Selecciona un Reloj para hacer un Test"));
+        return;
+    }
+    if (m_usb->isChecked()) {
+        msgInfo(QStringLiteral("El reloj seleccionado es por USB"));
         return;
     }
     const QString name = row->zfnombre.trimmed();

@@ -57,6 +57,8 @@ public:
     QLabel *modelo() const { return m_modelo; }
     QLabel *counter(int i) const { return m_counters[i]; }
     QGroupBox *results() const { return m_results; }
+    // The hidden connection type: "USB" refuses the test.
+    QRadioButton *usbLink() const { return m_usb; }
     bool testDue() const { return m_testDue; }
 
 private:
@@ -88,6 +90,8 @@ private:
     QCheckBox *m_web = nullptr;
     QRadioButton *m_dni = nullptr;
     QRadioButton *m_name = nullptr;
+    QRadioButton *m_ethernet = nullptr;
+    QRadioButton *m_usb = nullptr;
     QLabel *m_message = nullptr;
     QLabel *m_serial = nullptr;
     QLabel *m_modelo = nullptr;

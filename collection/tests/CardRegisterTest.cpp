@@ -33,6 +33,8 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 using namespace velmor;
 using namespace velmor::zk;
@@ -412,6 +414,66 @@ TEST_F(QnCardRegister, GrabarEnablesAndDisablesTheCardItWrites)
         EXPECT_EQ(card(4001), std::make_optional(std::make_pair(600001u, active)));
         EXPECT_EQ(db->scalar("SELECT activo FROM personal WHERE codperson='00004001'").toString(),
                   QLatin1String(active ? "S" : "N"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The first matching stop box of `boxes` whose text begins with `text`, or nothing.
+std::optional<QString> stopStartingWith(const test::RecordingMessages &boxes, const QString &text)
+{
+    for (const test::RecordedMessage &b : boxes.boxes())
+        if (b.kind == QLatin1String("stop") && b.text.startsWith(text))
+            return b.text;
+    return std::nullopt;
+}
+
+// A step of the card register that the terminal fails names the step and the terminal, in
+// one box, and the form closes: the terminal that drops the link while it is connected, or
+// that is gone when its users and cards are read.
+TEST_F(CardRegister, ATerminalThatFailsAStepIsToldInThatStepsWords)
+{
+    struct Case {
+        const char *step;
+        std::function<void(tRegistrousuarios &)> fail;
+        const char *text;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"Conectarse",
+         [this](tRegistrousuarios &form) {
+             // The link drops when the terminal is asked for its model.
+             server.addFault(Fault{.kind = FaultKind::Drop, .command = cmd::OPTIONS_RRQ, .times = -1});
+             form.mConectar();
+             server.clearFaults();
+         },
+         "Error al conectar al reloj 001", ""},
+        {"Leer Reloj",
+         [this](tRegistrousuarios &form) {
+             form.mConectar();
+             ASSERT_TRUE(form.lconectado);
+             server.stop();
+             boxes.clear();
+             form.mLeerReloj();
+         },
+         "Error al Leer de Reloj 001", "NO SE PUDO CONECTAR"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        boxes.clear();
+        tRegistrousuarios form;
+        form.setControllerOptions(options);
+        form.show();
+        form.terminals()->setCurrentIndex(1);
+        c.fail(form);
+        const auto shown = stopStartingWith(boxes, QString::fromLatin1(c.text));
+        ASSERT_TRUE(shown) << (boxes.boxes().isEmpty() ? "no box" : boxes.boxes().last().text.toStdString());
+        EXPECT_TRUE(shown->contains(QLatin1String(c.reason))) << shown->toStdString();
+        EXPECT_EQ(boxes.count("stop") + boxes.count("info"), 1);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(form.lconectado);
     }
 }
 

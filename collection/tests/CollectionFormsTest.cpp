@@ -5,6 +5,7 @@
 #include "FormScreenshot.h"
 #include "OpenRegistered.h"
 #include "ShownForms.h"
+#include "TManhuella.h"
 #include "Timportarreloji.h"
 #include "Trelojes.h"
 #include "Timportarusb.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -614,6 +616,167 @@ TEST_F(CollectionFormsTest, AFormThatCannotLoadIsNeverShown)
     boxes.clear();
     EXPECT_EQ(test::timesShownByOpener(QStringLiteral("TChequeousuarios")), 0);
     EXPECT_TRUE(boxes.has(QStringLiteral("No hay Data Disponible")));
+    formOpeners().clear();
+}
+
+// The only box of a step that failed, when it begins with `text` (the reason after it).
+QString onlyBox(const test::RecordingMessages &boxes)
+{
+    return boxes.boxes().size() == 1 ? boxes.boxes().first().text : QStringLiteral("%1 boxes").arg(boxes.boxes().size());
+}
+
+// A form that cannot load names the step that failed in one box, with the server's reason:
+// its start, when there is no server to reach, or its list, when the server refuses it; its
+// opener never shows it.
+TEST_F(CollectionFormsTest, ALoadThatFailsNamesItsStepInOneBox)
+{
+    struct Case {
+        const char *form;
+        bool noDatabase; // else the table is renamed
+        const char *table;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"Trelojes", true, nullptr, "Error al Iniciar Mantenimiento de Relojes. "},
+        {"Trelojes", false, "zfreloj", "Error al Cargar Listado de Relojes. "},
+        {"TManhuella", true, nullptr, "Error al ingresar a Registro de Huellas. "},
+        {"TManhuella", false, "zfreloj", "Error al Cargar los Relojes. "},
+    };
+    registerCollectionForms();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.form) + (c.noDatabase ? " without a database" : " without its table"));
+        boxes.clear();
+        if (c.noDatabase)
+            db->writeConnectionFileToNoDatabase();
+        else
+            db->exec(QStringLiteral("RENAME TABLE %1 TO %1_aparte").arg(QLatin1String(c.table)));
+        EXPECT_EQ(test::timesShownByOpener(QString::fromLatin1(c.form)), 0);
+        if (c.noDatabase)
+            db->writeConnectionFile();
+        else
+            db->exec(QStringLiteral("RENAME TABLE %1_aparte TO %1").arg(QLatin1String(c.table)));
+        const QString shown = onlyBox(boxes);
+        EXPECT_TRUE(shown.startsWith(QLatin1String(c.text))) << shown.toStdString();
+        if (c.table) {
+            EXPECT_TRUE(shown.contains(QLatin1String(c.table))) << "the server's reason";
+        }
+    }
+    formOpeners().clear();
+}
+
+// The register's hidden connection type: a terminal marked "USB" is not tested.
+TEST_F(CollectionFormsTest, ATerminalMarkedUsbIsNotTested)
+{
+    db->exec("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom) VALUES ('001','PUERTA','10.0.0.5','ZK')");
+    registerCollectionForms();
+    EXPECT_TRUE(test::openRegistered<Trelojes>("Trelojes", [&](Trelojes &form) {
+        EXPECT_FALSE(form.usbLink()->isVisible());
+        EXPECT_FALSE(form.usbLink()->isChecked());
+        form.selectRow(0);
+        form.usbLink()->setChecked(true);
+        boxes.clear();
+        form.test();
+        EXPECT_EQ(onlyBox(boxes), QStringLiteral("El reloj seleccionado es por USB"));
+        EXPECT_NE(form.message()->text(), QStringLiteral("Intentando Conectar con Reloj PUERTA"));
+    }));
+    formOpeners().clear();
+}
+
+// The download form carries the earlier form's controls, hidden: the minute list and its
+// options, the schedule group, and "Descargar de todos los Relojes", which while ticked
+// takes the chosen terminal away.
+TEST_F(CollectionFormsTest, TheDownloadFormCarriesTheHiddenControlsOfTheEarlierForm)
+{
+    globals().ARELOJES = {{"001", "PUERTA", "F", "10.0.0.5", "ZK", "", "4370", "S"}};
+    registerCollectionForms();
+    EXPECT_TRUE(test::openRegistered<Timportarreloji>("Timportarreloji", [](Timportarreloji &form) {
+        EXPECT_EQ(form.allTerminals()->text(), QStringLiteral("Descargar de todos los Relojes"));
+        EXPECT_FALSE(form.allTerminals()->isVisible());
+        EXPECT_EQ(form.minutes()->placeholderText(), QStringLiteral("[MINUTOS]"));
+        EXPECT_EQ(form.minutes()->currentText(), QString());
+        EXPECT_EQ(form.minutes()->count(), 15);
+        EXPECT_EQ(form.minutes()->itemText(14), QStringLiteral("15 MIN"));
+        EXPECT_FALSE(form.minutes()->isVisible());
+        QStringList options;
+        for (const QRadioButton *b : form.findChildren<QRadioButton *>())
+            options << b->text();
+        EXPECT_EQ(options, (QStringList{"1 Min", "2 Min", "3 Min", "4 Min", "5 Min", "Horario Habitual "}));
+        form.terminals()->setCurrentIndex(1);
+        form.allTerminals()->setChecked(true);
+        EXPECT_FALSE(form.terminals()->isEnabled());
+        EXPECT_EQ(form.terminals()->currentText(), QStringLiteral("[SELECCIONE UN RELOJ]"));
+        form.allTerminals()->setChecked(false);
+        EXPECT_TRUE(form.terminals()->isEnabled());
+    }));
+    globals().ARELOJES.clear();
+    formOpeners().clear();
+}
+
+// A run of the zero-minute form that fails says so in the form's words, in one box, and the
+// form closes: raw punches the server cannot read, or a table that takes no more rows.
+TEST_F(CollectionFormsTest, AFailedZeroMinuteRunSaysSoAndClosesTheForm)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    db->exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario) VALUES ('00000001','ANA','1','S','01')");
+    db->exec(QStringLiteral("INSERT INTO fmarcas (codperson,fecha,hora,device) VALUES ('00000001','%1','08:00:00','001')")
+                 .arg(today));
+    struct Case {
+        const char *name;
+        const char *before, *after;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"raw punches unreadable", "RENAME TABLE fmarcas TO fmarcas_aparte", "RENAME TABLE fmarcas_aparte TO fmarcas",
+         "Error al procesar datos de reloj. "},
+        {"table full",
+         "CREATE TRIGGER asiste_full BEFORE INSERT ON asiste FOR EACH ROW SIGNAL SQLSTATE 'HY000'"
+         " SET MYSQL_ERRNO = 1114, MESSAGE_TEXT = 'The table ''asiste'' is full'",
+         "DROP TRIGGER asiste_full", "Error al procesar datos de reloj. El servidor no acepta mas datos"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        TprocesarReloj form;
+        form.show();
+        form.minutes()->setCurrentIndex(1);
+        db->exec(QString::fromLatin1(c.before));
+        form.procesar();
+        db->exec(QString::fromLatin1(c.after));
+        const QString shown = onlyBox(boxes);
+        EXPECT_TRUE(shown.startsWith(QLatin1String(c.text))) << shown.toStdString();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 0);
+    }
+}
+
+// A push of users whose terminal the register cannot give ends the run with the form's
+// words and the server's reason; nothing is sent.
+TEST_F(CollectionFormsTest, APushWhoseRegisterCannotBeReadEndsTheRun)
+{
+    db->exec("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom) VALUES ('001','PUERTA','10.0.0.5','ZK')");
+    db->exec("INSERT INTO personal (codperson,nomperson,dniperson,activo) VALUES ('00000001','ANA','11111111','S')");
+    const ProgramVariables saved = globals();
+    globals().NNIVELACCESO = 5;
+    registerCollectionForms();
+    EXPECT_TRUE(test::openRegistered<TManhuella>("TManhuella", [&](TManhuella &form) {
+        form.chooseEmployees({QStringLiteral("00000001")});
+        form.chooseTerminals({1});
+        db->exec("RENAME TABLE zfreloj TO zfreloj_aparte");
+        boxes.clear();
+        boxes.answer(true);
+        boxes.answer(false);
+        form.mRegistrar();
+        db->exec("RENAME TABLE zfreloj_aparte TO zfreloj");
+        QStringList stops;
+        for (const auto &b : boxes.boxes())
+            if (b.kind != QLatin1String("ask"))
+                stops << b.title + QLatin1Char('|') + b.text;
+        ASSERT_EQ(stops.size(), 1) << stops.join(QLatin1String(" / ")).toStdString();
+        EXPECT_TRUE(stops[0].startsWith(QLatin1String("Aviso|Error al Registrar Usuario, porfavor intente nuevamente. ")))
+            << stops[0].toStdString();
+        EXPECT_TRUE(stops[0].contains(QLatin1String("zfreloj")));
+    }));
+    globals() = saved;
     formOpeners().clear();
 }
 

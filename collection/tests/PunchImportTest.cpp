@@ -1,14 +1,18 @@
 // Imports of terminal log files of each layout into fmarcas on the test server.
 
 #include "CollectionFixture.h"
+#include "CollectionForms.h"
+#include "OpenRegistered.h"
 #include "PrivateServer.h"
 #include "PunchImport.h"
 #include "Timportarusb.h"
 
 #include "app/ProgramVariables.h"
+#include "mainwindow/FormOpeners.h"
 
 #include <QLabel>
 
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 
@@ -239,6 +243,49 @@ TEST_F(PunchImportTest, RefusedFiles)
     EXPECT_FALSE(import(write("9_attlog.dat", {usbLine(1)})).imported);
     EXPECT_TRUE(boxes.has("ERROR: No encuentra Dispositivo(s) "));
     EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 0);
+}
+
+// An import that cannot run names it in one box, with why, and the form closes: a register
+// the server cannot read (it is no missing terminal), or a file that cannot be read.
+TEST_F(PunchImportTest, AnImportThatCannotRunSaysSoInTheFormsWordsAndTheFormCloses)
+{
+    registerCollectionForms();
+    const QString stickFile = write(QStringLiteral("1_attlog.dat"), {usbLine(1)});
+    QDir().mkpath(dir.file(QStringLiteral("sub/1_attlog.dat")));
+    struct Case {
+        const char *name;
+        QString path;
+        const char *before, *after;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"register unreadable", stickFile, "RENAME TABLE zfreloj TO zfreloj_aparte", "RENAME TABLE zfreloj_aparte TO zfreloj",
+         QStringLiteral("zfreloj")},
+        {"file unreadable", dir.file(QStringLiteral("sub/1_attlog.dat")), nullptr, nullptr,
+         QStringLiteral("No se pudo leer el archivo ") + dir.file(QStringLiteral("sub/1_attlog.dat"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        if (c.before)
+            db->exec(QString::fromLatin1(c.before));
+        bool closed = false;
+        EXPECT_TRUE(test::openRegistered<Timportarusb>("Timportarusb", [&](Timportarusb &form) {
+            form.importPath(c.path);
+            closed = !form.isVisible();
+        }));
+        if (c.after)
+            db->exec(QString::fromLatin1(c.after));
+        QStringList shown;
+        for (const auto &b : boxes.boxes())
+            shown << b.text;
+        ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+        EXPECT_TRUE(shown[0].startsWith(QLatin1String("Error al importar desde usb. ")) && shown[0].contains(c.reason))
+            << shown[0].toStdString();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 0);
+    }
+    formOpeners().clear();
 }
 
 } // namespace

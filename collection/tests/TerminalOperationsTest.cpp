@@ -178,6 +178,51 @@ TEST_F(TerminalOperations, TheMonitorShowsLivePunchesWithTheEmployeesName)
     EXPECT_EQ(count("SELECT COUNT(*) FROM asiste") + count("SELECT COUNT(*) FROM fmarcas"), 0);
 }
 
+// A step of the live monitor that the database fails names the step in one box, with the
+// server's reason, and the form closes: the terminal's row read as the monitor starts, and
+// the employee of a punch that arrives.
+TEST_F(TerminalOperations, AMonitorStepTheDatabaseFailsIsToldInThatStepsWords)
+{
+    struct Case {
+        const char *step;
+        const char *table;
+        bool whileMonitoring;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"Inicio Monitor", "zfreloj", false, "Error al conectar con reloj"},
+        {"a punch", "personal", true, "Error al monitorear reloj"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        boxes.clear();
+        TMonitoreo form;
+        form.show();
+        const QString table = QString::fromLatin1(c.table);
+        if (c.whileMonitoring) {
+            form.mInicio();
+            ASSERT_TRUE(form.lconectado);
+            ASSERT_TRUE(server.waitForFrame([](const RecordedFrame &f) { return f.fromClient && f.packet.command == 500; }, 3000));
+        }
+        db->exec(QStringLiteral("RENAME TABLE %1 TO %1_aparte").arg(table));
+        if (c.whileMonitoring) {
+            server.injectPunch("7", {2024, 3, 4, 8, 17, 5}, 1);
+            waitUntil([&] { return !form.isVisible(); });
+        } else {
+            form.mInicio();
+        }
+        db->exec(QStringLiteral("RENAME TABLE %1_aparte TO %1").arg(table));
+        QStringList shown;
+        for (const auto &b : boxes.boxes())
+            shown << b.text;
+        ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+        EXPECT_TRUE(shown[0].startsWith(QLatin1String(c.text))) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(table)) << "the server's reason";
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.rows()->rowCount(), 0);
+    }
+}
+
 TEST(MonitorRows, VerificationMethodsOfBothEvents)
 {
     struct Case {

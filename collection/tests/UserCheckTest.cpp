@@ -16,6 +16,7 @@
 #include "QwTestTerminal.h"
 #include "qwterm/Emulator.h"
 #include "security/SecuritySettings.h"
+#include "zkwire/ZkCodes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -497,6 +498,63 @@ TEST_F(QnUserCheck, AUserWhoseSlotsAreMostlyEmptyIsRemovedAndReportedRemoved)
     EXPECT_EQ(column(form.terminalGrid(), 0), QStringList{"00000009"});
     EXPECT_TRUE(emulator.withModel([](qwterm::TerminalModel &m) { return m.enrolments.count({1, 11}) == 0; }));
     EXPECT_TRUE(emulator.withModel([](qwterm::TerminalModel &m) { return m.enabled; })); // unlocked again
+}
+
+} // namespace
+
+namespace {
+
+// A step of the user check that the terminal fails names the step in one box and the form
+// closes: the terminal that drops the link while it is connected, or while a removal begins
+// (nothing is removed then).
+TEST_F(UserCheck, ATerminalThatFailsAStepIsToldInThatStepsWords)
+{
+    struct Case {
+        const char *step;
+        bool removal;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"Conectar", false, "Error al Conectarse con Reloj"},
+        {"Anular", true, "Error al eliminar usuario de reloj"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        TChequeousuarios form;
+        form.setControllerOptions(options);
+        form.show();
+        form.terminals()->setCurrentIndex(1);
+        if (c.removal) {
+            form.mConectar();
+            form.mVerificar(); // which closes the connection
+            ASSERT_EQ(form.terminalGrid()->rowCount(), 3);
+            form.mConectar();
+            ASSERT_TRUE(form.lConectado);
+            form.terminalView()->setCurrentIndex(form.terminalView()->model()->index(0, 0));
+        }
+        boxes.clear();
+        // The link drops when the terminal is asked for its model, or at the removal's
+        // first request.
+        server.addFault(c.removal ? Fault{.kind = FaultKind::Drop, .times = -1}
+                                  : Fault{.kind = FaultKind::Drop, .command = cmd::OPTIONS_RRQ, .times = -1});
+        if (c.removal)
+            form.mAnular();
+        else
+            form.mConectar();
+        server.clearFaults();
+        QStringList stops;
+        for (const auto &b : boxes.boxes())
+            if (b.kind == QLatin1String("stop") || b.kind == QLatin1String("info"))
+                stops << b.text;
+        ASSERT_EQ(stops.size(), 1) << stops.join('|').toStdString();
+        EXPECT_TRUE(stops[0].startsWith(QLatin1String(c.text))) << stops[0].toStdString();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(form.lConectado);
+        if (c.removal) {
+            EXPECT_EQ(form.terminalGrid()->rowCount(), 3);
+            EXPECT_EQ(server.withStore([](ZkTerminalStore &s) { return s.users.size(); }), 3u);
+        }
+    }
 }
 
 } // namespace

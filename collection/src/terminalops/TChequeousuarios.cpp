@@ -1,5 +1,7 @@
 #include "TChequeousuarios.h"
 
+#include "StepFailure.h"
+
 #include "FileWrite.h"
 
 #include "ProgramReportContext.h"
@@ -271,6 +273,12 @@ void TChequeousuarios::mConectar()
         closeConnection();
         msgInfo(QStringLiteral("Equipo no Compatible con el Sistema"));
         return;
+    case LinkOpening::Lost:
+        // The terminal went away while it was being connected: the step failed.
+        closeConnection();
+        msgStop(QStringLiteral("Error al Conectarse con Reloj"));
+        mSalir();
+        return;
     case LinkOpening::Open:
         break;
     }
@@ -415,10 +423,17 @@ void TChequeousuarios::mAnular()
     lproceso = true;
     m_process->setText(several ? QStringLiteral("Proceso de Eliminación de Usuarios") : QStringLiteral("Proceso de Eliminación de Usuario"));
     const bool zk = m_zk != nullptr;
-    if (zk)
-        m_zk->ENABLEDEVICE(m_current->zfnumero.toInt(), false);
-    else
-        m_qn->ENABLEDEVICE(0);
+    const bool locked = zk ? m_zk->ENABLEDEVICE(m_current->zfnumero.toInt(), false) : m_qn->ENABLEDEVICE(0) == 1;
+    if (!locked && !(zk ? m_zk->isConnected() : m_qn->isConnected())) {
+        // The terminal went away: nothing was removed, and the form closes.
+        closeConnection();
+        lproceso = false;
+        m_process->setText(kNotFinished);
+        msgStop(stepFailure(QStringLiteral("Error al eliminar usuario de reloj"),
+                            QStringLiteral("Se perdio la conexion con el Reloj ") + number));
+        mSalir();
+        return;
+    }
     const QHash<int, QList<int>> held = zk ? QHash<int, QList<int>>{} : heldQnSlots();
     QStringList log, notRemoved;
     QList<int> removedRows;

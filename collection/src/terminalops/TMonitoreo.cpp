@@ -1,5 +1,7 @@
 #include "TMonitoreo.h"
 
+#include "StepFailure.h"
+
 #include "TCZKEM.h"
 #include "TerminalOpsForm.h"
 #include "dialogs/FormLife.h"
@@ -140,7 +142,18 @@ void TMonitoreo::mInicio()
 {
     if (lconectado || m_terminals->currentIndex() < 0)
         return;
-    const TerminalRow &t = m_register.at(m_terminals->currentIndex());
+    // The terminal as the register holds it now.
+    std::optional<TerminalRow> registered;
+    {
+        const QuietStep quiet;
+        registered = PunchStore(m_modulo).terminal(m_register.at(m_terminals->currentIndex()).zfnumero);
+        if (quiet.failed()) {
+            msgStop(stepFailure(QStringLiteral("Error al conectar con reloj"), serverReason(m_modulo)));
+            mSalir();
+            return;
+        }
+    }
+    const TerminalRow t = registered ? *registered : m_register.at(m_terminals->currentIndex());
     // Only the ZK family sends its punches as they happen.
     if (t.zfip.trimmed().isEmpty() || isQnFamily(t)) {
         msgInfo(QStringLiteral("Opcion no es posible con este Modelo  "));
@@ -171,20 +184,37 @@ void TMonitoreo::mInicio()
     m_active->setVisible(true);
 }
 
+std::optional<std::optional<MonitoredEmployee>> TMonitoreo::employeeOf(const QString &code)
+{
+    if (m_failed)
+        return std::nullopt;
+    const QuietStep quiet;
+    const std::optional<MonitoredEmployee> employee =
+        TerminalOpsStore(m_modulo).employee(code.rightJustified(8, QLatin1Char('0')));
+    if (!quiet.failed())
+        return employee;
+    // The employee of a punch cannot be looked up: the monitoring failed. The form closes
+    // once the terminal's event is over, and takes no more punches meanwhile.
+    m_failed = true;
+    msgStop(stepFailure(QStringLiteral("Error al monitorear reloj"), serverReason(m_modulo)));
+    QMetaObject::invokeMethod(this, &TMonitoreo::mSalir, Qt::QueuedConnection);
+    return std::nullopt;
+}
+
 void TMonitoreo::basicPunch(int enrollNumber, int verifyMethod, int year, int month, int day, int hour, int minute,
                             int second)
 {
     const QString code = QString::number(enrollNumber);
-    addRow(monitorRow(code, 5, TerminalOpsStore(m_modulo).employee(code.rightJustified(8, QLatin1Char('0'))),
-                      basicMethod(verifyMethod), year, month, day, hour, minute, second));
+    if (const auto employee = employeeOf(code))
+        addRow(monitorRow(code, 5, *employee, basicMethod(verifyMethod), year, month, day, hour, minute, second));
 }
 
 void TMonitoreo::extendedPunch(const QString &enrollNumber, int verifyMethod, int year, int month, int day, int hour,
                                int minute, int second)
 {
     const QString code = enrollNumber.trimmed();
-    addRow(monitorRow(code, 8, TerminalOpsStore(m_modulo).employee(code.rightJustified(8, QLatin1Char('0'))),
-                      extendedMethod(verifyMethod), year, month, day, hour, minute, second));
+    if (const auto employee = employeeOf(code))
+        addRow(monitorRow(code, 8, *employee, extendedMethod(verifyMethod), year, month, day, hour, minute, second));
 }
 
 void TMonitoreo::addRow(const QStringList &row)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -56,6 +57,9 @@ private:
     void extendedPunch(const QString &enrollNumber, int verifyMethod, int year, int month, int day, int hour,
                        int minute, int second);
     void addRow(const QStringList &row);
+    // The employee of a punch's code (none when unknown); nothing when the lookup failed,
+    // which the form has said.
+    std::optional<std::optional<MonitoredEmployee>> employeeOf(const QString &code);
     void disconnectTerminal();
 
     TModulo m_modulo;
@@ -68,6 +72,7 @@ private:
     QStandardItemModel *m_rows = nullptr;
     QSortFilterProxyModel *m_proxy = nullptr;
     QTableView *m_view = nullptr;
+    bool m_failed = false; // the monitoring failed: the form is closing
 };
 
 } // namespace velmor

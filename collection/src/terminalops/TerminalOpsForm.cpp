@@ -55,8 +55,12 @@ LinkOpening openTerminalLink(const TerminalRow &t, std::unique_ptr<TCZKEM> &zk, 
         zk.reset();
         return LinkOpening::Failed;
     }
-    if (requireTft && !zk->ISTFTMACHINE(t.zfnumero.toInt()))
-        return LinkOpening::NotTft;
+    if (requireTft && !zk->ISTFTMACHINE(t.zfnumero.toInt())) {
+        if (zk->isConnected())
+            return LinkOpening::NotTft;
+        zk.reset();
+        return LinkOpening::Lost;
+    }
     return LinkOpening::Open;
 }
 

@@ -36,10 +36,11 @@ std::optional<TerminalRow> terminalOfEntry(const QList<TerminalRow> &terminals, 
 // The controller block of terminal `t` under the program's titles; `name` is line 10.
 ControllerBlock controllerBlockFor(const TerminalRow &t, const QString &name);
 
-enum class LinkOpening { Open, Failed, NotTft };
+enum class LinkOpening { Open, Failed, NotTft, Lost };
 // Opens the direct link to `t`: a QN terminal (zfcom "QN") through `qn`, any other through
 // `zk`. A link that failed is dropped; with `requireTft` a ZK terminal that is not a TFT
-// model answers NotTft and stays connected for the caller to close.
+// model answers NotTft and stays connected for the caller to close, and one that went away
+// while it was asked answers Lost (the link dropped): the connection failed on its way.
 LinkOpening openTerminalLink(const TerminalRow &t, std::unique_ptr<TCZKEM> &zk, std::unique_ptr<TONDRASIL> &qn,
                              bool requireTft);
 // True when a terminal is connected and no operation runs; else tells the operator which

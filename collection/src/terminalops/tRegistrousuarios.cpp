@@ -2,6 +2,7 @@
 
 #include "ProgramReportContext.h"
 #include "ReportCatalogue.h"
+#include "StepFailure.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
 #include "TerminalListing.h"
@@ -287,6 +288,12 @@ bool tRegistrousuarios::connectTerminal()
         m_zk.reset();
         msgInfo(QStringLiteral("Equipo no Compatible con el Sistema"));
         return false;
+    case LinkOpening::Lost:
+        // The terminal went away while it was being connected: the step failed.
+        closeConnection();
+        msgStop(QStringLiteral("Error al conectar al reloj ") + t.zfnumero, QStringLiteral("Aviso"));
+        mSalir();
+        return false;
     case LinkOpening::Open:
         break;
     }
@@ -373,13 +380,19 @@ void tRegistrousuarios::mLeerReloj()
     const ControllerResult result = runController(QStringLiteral("TARJ"), block, m_options);
     WAITOFF();
     QFile::remove(QStringLiteral("data.vel"));
-    if (m_qn)
-        m_qn->CONNECTNET(m_current->zfnumero.toInt(), m_current->zfip.trimmed(), 5005, 500, 0, 0);
+    const bool reconnected =
+        !m_qn || m_qn->CONNECTNET(m_current->zfnumero.toInt(), m_current->zfip.trimmed(), 5005, 500, 0, 0) == 1;
     lProceso = false;
     if (!result.ok)
         return;
-    if (const std::optional<QString> failure = userListFailure(result.text)) {
-        msgStop(*failure, QStringLiteral("Aviso"));
+    // A terminal that could not be read, or not connected again after the read: the read
+    // failed, with what the terminal's side said, and the form closes.
+    const std::optional<QString> failure = userListFailure(result.text);
+    if (failure || !reconnected) {
+        msgStop(stepFailure(QStringLiteral("Error al Leer de Reloj ") + nreloj,
+                            failure ? *failure : QStringLiteral("No se pudo conectar de nuevo con el reloj")),
+                QStringLiteral("Aviso"));
+        mSalir();
         return;
     }
     QHash<QString, int> byCode;
