@@ -40,6 +40,19 @@ TerminalRow terminalFrom(const QVariantList &r)
             text(r.value(5)), text(r.value(6)), text(r.value(7)), text(r.value(8))};
 }
 
+// The four values of fmarcas (codperson, fecha, hora, device) of `count` punches from
+// `first`, in the order both insert statements bind them.
+QVariantList rawPunchValues(const QList<RawPunch> &punches, qsizetype first, qsizetype count)
+{
+    QVariantList params;
+    params.reserve(count * 4);
+    for (qsizetype i = first; i < first + count; ++i) {
+        const RawPunch &p = punches.at(i);
+        params << p.code << p.date << p.time << p.device;
+    }
+    return params;
+}
+
 const QString kTerminalColumns =
     QStringLiteral("zfnumero,zfnombre,zftipo,zfip,zfcom,zfmodelo,zfserie,zkpuerto,modo");
 } // namespace
@@ -55,13 +68,7 @@ BatchOutcome PunchStore::insertRaw(const QList<RawPunch> &punches, qsizetype fir
     BatchOutcome outcome;
     if (count <= 0)
         return outcome;
-    QVariantList params;
-    params.reserve(count * 4);
-    for (qsizetype i = first; i < first + count; ++i) {
-        const RawPunch &p = punches.at(i);
-        params << p.code << p.date << p.time << p.device;
-    }
-    m_db.QueryDATA(insertRawStatement(count), params);
+    m_db.QueryDATA(insertRawStatement(count), rawPunchValues(punches, first, count));
     outcome.statements = 1;
     noteResult(outcome, int(count));
     return outcome;
@@ -112,13 +119,7 @@ BatchOutcome PunchStore::insertRawTogether(const QList<RawPunch> &punches, qsize
     BatchOutcome outcome;
     if (count <= 0)
         return outcome;
-    QVariantList params;
-    params.reserve(count * 4);
-    for (qsizetype i = first; i < first + count; ++i) {
-        const RawPunch &p = punches.at(i);
-        params << p.code << p.date << p.time << p.device;
-    }
-    m_db.QueryBULK(insertRawStatement(1), 4, params);
+    m_db.QueryBULK(insertRawStatement(1), 4, rawPunchValues(punches, first, count));
     outcome.statements = 1;
     noteResult(outcome, int(count));
     return outcome;

@@ -26,6 +26,17 @@ QTableView *codeGrid(QWidget *parent, QStandardItemModel *model)
     return view;
 }
 
+void fillCodeGrid(QStandardItemModel *model, const QList<QStringList> &rows)
+{
+    model->removeRows(0, model->rowCount());
+    for (const QStringList &r : rows) {
+        QList<QStandardItem *> items;
+        for (int c = 0; c < model->columnCount(); ++c)
+            items << new QStandardItem(r.value(c));
+        model->appendRow(items);
+    }
+}
+
 namespace {
 constexpr int kRowRole = Qt::UserRole + 1;
 } // namespace

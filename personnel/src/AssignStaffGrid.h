@@ -22,6 +22,9 @@ namespace velmor {
 
 // A read-only grid of single whole rows over `model`: the code lists beside the staff.
 QTableView *codeGrid(QWidget *parent, QStandardItemModel *model);
+// Puts `rows` in the model of a code list, each row's first values up to the model's
+// columns, in place of what it held.
+void fillCodeGrid(QStandardItemModel *model, const QList<QStringList> &rows);
 
 class AssignStaffGrid : public QWidget {
     Q_OBJECT

@@ -608,4 +608,31 @@ void Foredicionpersonal::done(int result)
     QDialog::done(result);
 }
 
+void addEmployee(QWidget *owner, const QString &title, const std::function<void(QDialog &)> &run)
+{
+    ProgramVariables &g = globals();
+    g.CACCION = QStringLiteral("Agregar");
+    g.LOPPENDIENTE = false;
+    Foredicionpersonal form(owner);
+    form.lagregar = true;
+    form.setWindowTitle(title);
+    if (form.mCargar())
+        run(form);
+}
+
+void editEmployee(QWidget *owner, const QVariantList &row, const std::function<void(QDialog &)> &run)
+{
+    ProgramVariables &g = globals();
+    g.CACCION = QStringLiteral("Editar");
+    g.LOPPENDIENTE = false;
+    g.ADATA = row;
+    Foredicionpersonal form(owner);
+    form.lagregar = false;
+    form.cCodperson = row.value(staff::Codigo).toString();
+    form.setWindowTitle(QStringLiteral("Edicion de Datos Codigo : ") + form.cCodperson + QStringLiteral(" Nombre :")
+                        + row.value(staff::Nombre).toString());
+    if (form.mCargar())
+        run(form);
+}
+
 } // namespace velmor

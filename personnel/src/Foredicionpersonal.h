@@ -10,6 +10,9 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QVariantList>
+
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -106,5 +109,12 @@ private:
     QToolBar *m_toolBar = nullptr;
     QButtonGroup *m_civil = nullptr, *m_sex = nullptr, *m_workerType = nullptr, *m_vacation = nullptr;
 };
+
+// How the staff forms open the edit form, shown through `run` when it loads: for a new
+// employee under `title`, or on the employee of `row`, a row of the staff list, with his
+// code and name in the title. LOPPENDIENTE tells the opener afterwards whether anything
+// was saved.
+void addEmployee(QWidget *owner, const QString &title, const std::function<void(QDialog &)> &run);
+void editEmployee(QWidget *owner, const QVariantList &row, const std::function<void(QDialog &)> &run);
 
 } // namespace velmor

@@ -473,14 +473,7 @@ void TPERSONAL::mNuevo()
 {
     if (globals().NNIVELACCESO <= 2)
         return;
-    ProgramVariables &g = globals();
-    g.CACCION = QStringLiteral("Agregar");
-    g.LOPPENDIENTE = false;
-    Foredicionpersonal form(this);
-    form.lagregar = true;
-    form.setWindowTitle(QStringLiteral("Nuevo Personal"));
-    if (form.mCargar())
-        m_runDialog(form);
+    addEmployee(this, QStringLiteral("Nuevo Personal"), m_runDialog);
     if (globals().LOPPENDIENTE)
         mCargar();
 }
@@ -490,17 +483,7 @@ void TPERSONAL::mEditar()
     const QVariantList row = currentRow();
     if (row.isEmpty() || globals().NNIVELACCESO <= 2)
         return;
-    ProgramVariables &g = globals();
-    g.LOPPENDIENTE = false;
-    g.CACCION = QStringLiteral("Editar");
-    g.ADATA = row;
-    Foredicionpersonal form(this);
-    form.lagregar = false;
-    form.cCodperson = row.value(staff::Codigo).toString();
-    form.setWindowTitle(QStringLiteral("Edicion de Datos Codigo : ") + form.cCodperson + QStringLiteral(" Nombre :")
-                        + row.value(staff::Nombre).toString());
-    if (form.mCargar())
-        m_runDialog(form);
+    editEmployee(this, row, m_runDialog);
     if (globals().LOPPENDIENTE)
         mCargar();
 }

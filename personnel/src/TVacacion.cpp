@@ -372,13 +372,7 @@ void TVacacion::mAgregar()
     if (!FAPRO(QStringLiteral("op3")) || globals().NNIVELACCESO <= 2)
         return;
     const int at = currentSourceRow();
-    globals().CACCION = QStringLiteral("Agregar");
-    globals().LOPPENDIENTE = false;
-    Foredicionpersonal form(this);
-    form.lagregar = true;
-    form.setWindowTitle(QStringLiteral("Adicionar Personal"));
-    if (form.mCargar())
-        m_runDialog(form);
+    addEmployee(this, QStringLiteral("Adicionar Personal"), m_runDialog);
     mCargar();
     selectRow(qMin(qMax(at, 0), static_cast<int>(m_model->rows().size()) - 1));
 }
@@ -389,16 +383,7 @@ void TVacacion::mEditar()
     if (row.isEmpty() || globals().NNIVELACCESO <= 2)
         return;
     const QString code = row.value(staff::Codigo).toString();
-    globals().CACCION = QStringLiteral("Editar");
-    globals().LOPPENDIENTE = false;
-    globals().ADATA = row;
-    Foredicionpersonal form(this);
-    form.lagregar = false;
-    form.cCodperson = code;
-    form.setWindowTitle(QStringLiteral("Edicion de Datos Codigo : ") + code + QStringLiteral(" Nombre :")
-                        + row.value(staff::Nombre).toString());
-    if (form.mCargar())
-        m_runDialog(form);
+    editEmployee(this, row, m_runDialog);
     mCargar();
     for (int i = 0; i < m_model->rows().size(); ++i)
         if (sameCode(m_model->rows().at(i).value(staff::Codigo).toString(), code))

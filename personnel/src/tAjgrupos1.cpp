@@ -24,17 +24,6 @@ namespace velmor {
 namespace {
 const QString kHelpTopic = QStringLiteral("Asignacion Grupos y Opciones");
 const QString kConfirm = QStringLiteral(" Confirme para Asignarlos");
-
-void fill(QStandardItemModel *model, const QList<QStringList> &rows)
-{
-    model->removeRows(0, model->rowCount());
-    for (const QStringList &r : rows) {
-        QList<QStandardItem *> items;
-        for (const QString &v : r)
-            items << new QStandardItem(v);
-        model->appendRow(items);
-    }
-}
 } // namespace
 
 tAjgrupos1::tAjgrupos1(QWidget *owner) : QDialog(owner)
@@ -136,10 +125,10 @@ bool tAjgrupos1::load(bool *closing)
     const auto groups = m_store.groups();
     if (!options || !groups)
         return false;
-    fill(opcionesModel, *options);
+    fillCodeGrid(opcionesModel, *options);
     if (options->isEmpty())
         msgInfo(QStringLiteral("Tiene que Ingresar Datos en Local"), QStringLiteral("Aviso"));
-    fill(gruposModel, *groups);
+    fillCodeGrid(gruposModel, *groups);
     fitColumns(*opciones);
     fitColumns(*grupos);
     if (groups->isEmpty())

@@ -129,13 +129,7 @@ bool tAjhorario::load()
     if (!people || !schedules)
         return false;
     staff->setRows(*people);
-    horariosModel->removeRows(0, horariosModel->rowCount());
-    for (const QStringList &s : *schedules) {
-        QList<QStandardItem *> items;
-        for (int c = 0; c < 5; ++c)
-            items << new QStandardItem(s.value(c));
-        horariosModel->appendRow(items);
-    }
+    fillCodeGrid(horariosModel, *schedules);
     fitColumns(*horarios);
     return true;
 }

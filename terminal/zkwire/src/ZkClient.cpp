@@ -110,6 +110,18 @@ ZkClient::Deadline ZkClient::WholeReply::nextFrameDeadline(int replyTimeoutMs) c
     return std::min(lastProgress + timeout, start + timeout + bytesNeed);
 }
 
+void ZkClient::WholeReply::note(const Packet &frame, bool &prepared)
+{
+    if (frame.command == cmd::PREPARE_DATA) {
+        if (!prepared)
+            lastProgress = std::chrono::steady_clock::now();
+        prepared = true;
+    } else if (frame.command == cmd::DATA && !frame.data.empty()) {
+        lastProgress = std::chrono::steady_clock::now();
+        bytes += frame.data.size();
+    }
+}
+
 bool ZkClient::awaitReply(std::uint16_t replyNumber, Packet &out, Deadline deadline)
 {
     for (;;) {
@@ -258,17 +270,10 @@ std::optional<Bytes> ZkClient::readLarge(std::uint32_t size, WholeReply &whole, 
             Packet p;
             if (!awaitReply(number, p, whole.nextFrameDeadline(m_settings.replyTimeoutMs)))
                 return std::nullopt;
-            if (p.command == cmd::PREPARE_DATA) {
-                if (!prepared)
-                    whole.lastProgress = std::chrono::steady_clock::now();
-                prepared = true;
+            whole.note(p, prepared);
+            if (p.command == cmd::PREPARE_DATA)
                 continue;
-            }
             if (p.command == cmd::DATA) {
-                if (!p.data.empty()) {
-                    whole.lastProgress = std::chrono::steady_clock::now();
-                    whole.bytes += p.data.size();
-                }
                 got += p.data.size();
                 if (got > want) {
                     fail(localerror::BAD_REPLY);
@@ -392,17 +397,10 @@ std::optional<Bytes> ZkClient::readTemplate(std::uint16_t sn, std::uint8_t finge
         Packet p;
         if (!awaitReply(number, p, whole.nextFrameDeadline(m_settings.replyTimeoutMs)))
             return std::nullopt;
-        if (p.command == cmd::PREPARE_DATA) {
-            if (!prepared)
-                whole.lastProgress = std::chrono::steady_clock::now();
-            prepared = true;
+        whole.note(p, prepared);
+        if (p.command == cmd::PREPARE_DATA)
             continue;
-        }
         if (p.command == cmd::DATA) {
-            if (!p.data.empty()) {
-                whole.lastProgress = std::chrono::steady_clock::now();
-                whole.bytes += p.data.size();
-            }
             if (p.data.size() > kTemplateCeiling - data.size()) {
                 fail(localerror::BAD_REPLY);
                 return std::nullopt;

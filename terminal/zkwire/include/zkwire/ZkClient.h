@@ -116,6 +116,10 @@ private:
         Deadline lastProgress{};
         std::size_t bytes = 0;
         Deadline nextFrameDeadline(int replyTimeoutMs) const;
+        // A frame that answers the request: the first PREPARE_DATA of the request
+        // (`prepared` tells whether one came) and a DATA frame that brings data restart
+        // the wait; a DATA frame's bytes count towards the whole.
+        void note(const Packet &frame, bool &prepared);
     };
     bool send(std::uint16_t command, const Bytes &data, std::uint16_t replyNumber);
     // The end of a wait that starts now.
