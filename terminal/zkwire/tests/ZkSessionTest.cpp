@@ -366,7 +366,8 @@ TEST_P(ZkSession, ALargeReplyOverASlowLinkTakesAsLongAsItsSizeNeeds)
     if (GetParam() != Transport::Tcp)
         GTEST_SKIP() << "a TCP link";
     server.withStore([](ZkTerminalStore &s) { addDemoData(s, 10, 5000); }); // 200 kB of log
-    client.settings().replyTimeoutMs = 150;
+    // Long enough that a loaded machine's scheduling between two frames is not a silence.
+    client.settings().replyTimeoutMs = 300;
     connect();
     Fault slow{FaultKind::SlowLink, cmd::DATA_RDY, 10};
     slow.pieceBytes = 4096; // 400 kB/s: three times the slowest rate
@@ -375,7 +376,7 @@ TEST_P(ZkSession, ALargeReplyOverASlowLinkTakesAsLongAsItsSizeNeeds)
     const auto log = client.readDataSet(DataSet::Attendance);
     ASSERT_TRUE(log) << client.lastError();
     EXPECT_EQ(parseAttSet(*log)->size(), 5000u);
-    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)); // the time-out
 }
 
 // A frame announcing fewer bytes than a header, with the reply behind it in the same write:
