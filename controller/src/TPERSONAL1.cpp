@@ -5,6 +5,7 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
 #include "dialogs/FormLife.h"
+#include "log/StepFailure.h"
 #include "operators/StaffVisibility.h"
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
@@ -98,11 +99,19 @@ void TPERSONAL1::build()
 
 bool TPERSONAL1::mCargar()
 {
+    // Each step that fails says which in one box, with the server's reason: entering (whom
+    // the operator may see) or loading the staff.
+    StepFailure step;
     FingerprintStore store(*m_modulo);
-    const StaffVisibility visibility = StaffVisibility::forSignedInOperator(*m_modulo);
+    bool entered = true;
+    const StaffVisibility visibility = StaffVisibility::forSignedInOperator(*m_modulo, &entered);
+    if (!entered) {
+        step.report(QStringLiteral("Error al ingresar a personal"), m_modulo->lastErrorText());
+        return false;
+    }
     const auto rows = store.staffRows(visibility);
     if (!rows) {
-        msgStop(QStringLiteral("Error al cargar personal"));
+        step.report(QStringLiteral("Error al cargar personal"), m_modulo->lastErrorText());
         return false;
     }
     m_rows = *rows;

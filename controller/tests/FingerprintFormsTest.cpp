@@ -120,6 +120,38 @@ TEST_F(FingerprintFormsTest, StaffListShowsEveryoneOnceAndOpensTheEmployeeForm)
     });
 }
 
+// The staff list the controller opens for "HUEL" names the loading step that failed, in
+// one box with the server's reason, and is not shown (its opener runs it only after a load
+// that succeeded): entering (whom the operator may see, from his grants) or loading the staff.
+TEST_F(FingerprintFormsTest, AStaffListThatCannotLoadSaysWhichStepFailed)
+{
+    const struct {
+        const char *table; // renamed away
+        const char *text;
+    } cases[] = {
+        {"csystem", "Error al ingresar a personal"},
+        {"personal", "Error al cargar personal"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        boxes.clear();
+        db->exec(QStringLiteral("RENAME TABLE %1 TO %1_aparte").arg(QLatin1String(c.table)));
+        {
+            TPERSONAL1 list(zkem, tqw);
+            EXPECT_FALSE(list.mCargar());
+            EXPECT_EQ(list.rowCount(), 0);
+        }
+        db->exec(QStringLiteral("RENAME TABLE %1_aparte TO %1").arg(QLatin1String(c.table)));
+        ASSERT_EQ(boxes.count("stop"), 1) << "one box, not the error table's as well";
+        EXPECT_EQ(boxes.count("info"), 0) << "no empty list is offered";
+        EXPECT_TRUE(boxes.boxes().first().text.startsWith(QLatin1String(c.text)))
+            << boxes.boxes().first().text.toStdString();
+        EXPECT_TRUE(boxes.boxes().first().text.section(QLatin1Char('\n'), 1).contains(QLatin1String(c.table)))
+            << "the server's reason";
+        EXPECT_EQ(boxes.boxes().first().title, "Importante");
+    }
+}
+
 TEST_F(FingerprintFormsTest, ExtractionAndSendingThroughTheEmployeeForm)
 {
     const TransferEmployee e = employee(1);

@@ -229,6 +229,7 @@ bool ReviewStore::writeDayRows(const QStringList &columns, const QList<DayRow> &
 
 bool ReviewStore::consolidate(const ReviewSession &session, const QString &operatorCode)
 {
+    m_reportFailed = false;
     if (!m_db.begin())
         return false;
     bool ok = true;
@@ -238,7 +239,10 @@ bool ReviewStore::consolidate(const ReviewSession &session, const QString &opera
     for (const ReviewNote &n : session.notes())
         if (ok && n.changed)
             ok = writeNote(session.preset(), n, operatorCode);
-    ok = ok && writeDays(session.days(), session.punches());
+    if (ok) {
+        ok = writeDays(session.days(), session.punches());
+        m_reportFailed = !ok;
+    }
     if (!ok || !m_db.commit()) {
         m_db.rollback();
         return false;

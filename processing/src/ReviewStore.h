@@ -29,6 +29,9 @@ public:
     std::optional<QList<Schedule>> schedules();
 
     bool consolidate(const ReviewSession &session, const QString &operatorCode);
+    // After a consolidation that failed: whether it was the days (the report) that could
+    // not be written, rather than the punches, the notes or the commit.
+    bool reportFailed() const { return m_reportFailed; }
 
 private:
     bool writePunch(const AsisteRow &row);
@@ -37,6 +40,7 @@ private:
     bool writeDayRows(const QStringList &columns, const QList<DayRow> &days, const QList<AsisteRow> &punches);
 
     TModulo &m_db;
+    bool m_reportFailed = false;
 };
 
 // The lesson rows of a teaching schedule for each day of the period: the lessons of the

@@ -3,6 +3,7 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
+#include "log/StepFailure.h"
 #include "time/Calendar.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
@@ -645,12 +646,17 @@ void TIngresysali::fconsolida()
         msgInfo(QStringLiteral("No existen datos para consolidar"));
         return;
     }
+    // One box names the step that failed: the days of the report, or the period's punches
+    // and notes (or their commit), with the server's reason.
+    StepFailure step;
     WAITON(QStringLiteral("Consolidando"));
     const bool ok = m_store.consolidate(*m_session, globals().COPERADOR);
     WAITOFF();
     if (!ok) {
         // Nothing was written: the review stays open with its edits.
-        msgStop(QStringLiteral("Error al consolidar periodo"));
+        step.report(m_store.reportFailed() ? QStringLiteral("Error al consolidar reporte")
+                                           : QStringLiteral("Error al consolidar periodo"),
+                    oSqlopciones.lastErrorText());
         return;
     }
     msgInfo(QStringLiteral("El proceso ha finalizado "));

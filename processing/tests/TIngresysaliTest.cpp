@@ -392,23 +392,60 @@ TEST_F(ReviewForm, EditsAreConsolidatedIntoThePunchesNotesAndDays)
     EXPECT_EQ(value("00000001", "2014-09-13", "observaci"), "VAC");
 }
 
-TEST_F(ReviewForm, AFailedConsolidationLeavesTheTablesAsTheyWere)
+// A consolidation the server refuses names its step in one box, with the server's reason:
+// the days of the report, or the period's punches. Nothing is written either way, and the
+// review opened from the staff browse stays open with its edits to try again.
+TEST_F(ReviewForm, AFailedConsolidationNamesItsStepAndLeavesTheTablesAsTheyWere)
 {
     processPeriod();
     const QStringList punches = table("SELECT * FROM asiste ORDER BY codpersona, fecha, hora");
     const QStringList days = storedDays();
-    db->exec("CREATE TRIGGER bpdata_fails BEFORE INSERT ON bpdata FOR EACH ROW BEGIN IF NEW.fecha = '2014-09-13'"
-             " THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected failure'; END IF; END");
-    TIngresysali form(ana());
-    form.show();
-    edit(form);
-    boxes.clear();
-    form.fconsolida();
-    EXPECT_TRUE(boxes.has("Error al consolidar periodo"));
-    EXPECT_TRUE(form.isVisible()); // the edits are still there to retry
-    EXPECT_EQ(table("SELECT * FROM asiste ORDER BY codpersona, fecha, hora"), punches);
-    EXPECT_EQ(table("SELECT COUNT(*) FROM incidencia"), QStringList{"0"});
-    EXPECT_EQ(storedDays(), days);
+    registerProcessingForms();
+    PunchReviewRequest &request = punchReviewRequest();
+    const PunchReviewRequest saved = request;
+    const ReviewPreset a = ana();
+    request = {a.cCodperson, a.cDniperson, a.cNombreper, a.cEmpresa, a.cGrupo, a.cRazonSoc, a.cNomgrupo, a.cHorario,
+               a.dfechai, a.dfechaf};
+    struct Case {
+        const char *step;
+        const char *refusal;
+        const char *undo;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"the days", "CREATE TRIGGER bpdata_fails BEFORE INSERT ON bpdata FOR EACH ROW BEGIN IF NEW.fecha = '2014-09-13'"
+                     " THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected failure'; END IF; END",
+         "DROP TRIGGER bpdata_fails", "Error al consolidar reporte"},
+        {"the punches", "CREATE TRIGGER asiste_fails BEFORE INSERT ON asiste FOR EACH ROW"
+                        " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected failure'",
+         "DROP TRIGGER asiste_fails", "Error al consolidar periodo"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        db->exec(c.refusal);
+        bool consolidated = false;
+        const bool opened = test::openRegistered<TIngresysali>(QStringLiteral("TIngresysali"), [&](TIngresysali &form) {
+            edit(form);
+            boxes.clear();
+            form.fconsolida();
+            consolidated = true;
+            ASSERT_EQ(boxes.count("stop"), 1) << "one box, not the error table's as well";
+            const test::RecordedMessage &box = boxes.boxes().last();
+            EXPECT_EQ(box.kind, "stop");
+            EXPECT_EQ(box.title, "Importante");
+            EXPECT_TRUE(box.text.startsWith(QLatin1String(c.text))) << box.text.toStdString();
+            EXPECT_TRUE(box.text.contains(QLatin1String("injected failure"))) << box.text.toStdString();
+            EXPECT_TRUE(form.isVisible()); // the edits are still there to retry
+        });
+        db->exec(c.undo);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(consolidated);
+        EXPECT_EQ(table("SELECT * FROM asiste ORDER BY codpersona, fecha, hora"), punches);
+        EXPECT_EQ(table("SELECT COUNT(*) FROM incidencia"), QStringList{"0"});
+        EXPECT_EQ(storedDays(), days);
+    }
+    request = saved;
+    formOpeners().clear();
 }
 
 TEST_F(ReviewForm, TwoReviewsKeepTheirEditsApartAndEditsFollowTheLevel)

@@ -8,6 +8,8 @@
 #include "DatabaseSuite.h"
 #include "SchemaTables.h"
 #include "ExportFiles.h"
+#include "OpenRegistered.h"
+#include "ReportForms.h"
 #include "app/ProgramVariables.h"
 #include "absences/AbsenceRules.h"
 #include "absences/Tfaltas.h"
@@ -219,6 +221,45 @@ TEST_F(AbsenceListing, TheAbsenceExportRunsThroughTheForm)
         EXPECT_EQ(t.row(0).value(headers[i]), first.value(i).toString()) << headers[i].toStdString();
     EXPECT_TRUE(boxes.has("Proceso Realizado "));
     velmor::globals().CEXPORT.clear();
+}
+
+// An absence load that cannot read its period lists nothing: the listing opened from the
+// toolbar says so in one box with the server's reason, and closes.
+TEST_F(AbsenceListing, AnAbsenceLoadThatCannotReadItsPeriodSaysSoAndCloses)
+{
+    velmor::registerReportForms();
+    const struct {
+        const char *table; // renamed away
+        void (Tfaltas::*load)();
+    } cases[] = {
+        {"feriado", &Tfaltas::fprocesa},
+        {"tareos", &Tfaltas::fprocesadetalle},
+        {"personal", &Tfaltas::fprocesa},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        bool closed = false;
+        const bool opened = velmor::test::openRegistered<Tfaltas>(QStringLiteral("Tfaltas"), [&](Tfaltas &form) {
+            form.setProgress(&progress);
+            form.fechaIni()->setDate(QDate(2024, 3, 9));
+            form.fechaFin()->setDate(QDate(2024, 3, 13));
+            db->exec(QStringLiteral("RENAME TABLE %1 TO %1_aparte").arg(QLatin1String(c.table)));
+            boxes.clear();
+            (form.*c.load)();
+            db->exec(QStringLiteral("RENAME TABLE %1_aparte TO %1").arg(QLatin1String(c.table)));
+            EXPECT_TRUE(form.core().rows().isEmpty());
+            closed = !form.isVisible();
+        });
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(closed);
+        ASSERT_EQ(boxes.count("stop"), 1) << "one box, not the error table's as well";
+        const velmor::test::RecordedMessage &box = boxes.boxes().first();
+        EXPECT_TRUE(box.text.startsWith(QLatin1String("Un inesperado error ha ocurrido, por favor intente nuevamente")))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.section(QLatin1Char('\n'), 1).contains(QLatin1String(c.table))) << "the server's reason";
+        EXPECT_EQ(box.title, "Aviso ");
+    }
+    velmor::formOpeners().clear();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // one employee and the shift-programme summaries.
 
 #include "FormScreenshot.h"
+#include "OpenRegistered.h"
+#include "ReportForms.h"
 #include "DatabaseSuite.h"
 #include "PdfText.h"
 #include "QtPrinting.h"
@@ -186,6 +188,35 @@ TEST_F(WeeklyFormTest, TheWeeklyKardexUsesTheEmployeeAndPeriodGiven)
     form.cCodperson = "00000009";
     form.mPProcesar();
     EXPECT_TRUE(boxes.has("No hay data Procesada en este Rango de fechas"));
+}
+
+// A weekly kardex whose processed days cannot be read makes no weeks of nothing: the form
+// opened by name says so in one box with the server's reason, and closes.
+TEST_F(WeeklyFormTest, AWeeklyKardexThatCannotReadItsDaysSaysSoAndCloses)
+{
+    registerReportForms();
+    globals().ADATA = {QStringLiteral("00000002")};
+    bool closed = false;
+    const bool opened = velmor::test::openRegistered<TKardexPersonal>(QStringLiteral("TKardexPersonal"),
+                                                                      [&](TKardexPersonal &form) {
+        EXPECT_EQ(form.cCodperson, "00000002");
+        db->exec("RENAME TABLE bpdata TO bpdata_aparte");
+        boxes.clear();
+        form.mPProcesar();
+        db->exec("RENAME TABLE bpdata_aparte TO bpdata");
+        EXPECT_TRUE(form.rows().isEmpty());
+        closed = !form.isVisible();
+    });
+    globals().ADATA.clear();
+    formOpeners().clear();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(boxes.count("stop"), 1) << "one box, not the error table's as well";
+    EXPECT_FALSE(boxes.has("No hay data Procesada en este Rango de fechas"));
+    const velmor::test::RecordedMessage &box = boxes.boxes().first();
+    EXPECT_TRUE(box.text.startsWith(QLatin1String("Error al procesar rango de fechas \n"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.section(QLatin1Char('\n'), 1).contains(QLatin1String("bpdata"))) << "the server's reason";
+    EXPECT_EQ(box.title, "Importante");
 }
 
 TEST_F(WeeklyFormTest, TheEmptyStaffListForm)

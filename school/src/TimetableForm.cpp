@@ -4,6 +4,7 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
 #include "dialogs/WaitWindow.h"
+#include "log/StepFailure.h"
 #include "ui/MessageService.h"
 #include "worktables/CodeKey.h"
 
@@ -23,6 +24,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace velmor::school {
 
@@ -277,8 +280,21 @@ void TimetableForm::mSelectPeriodo(int index)
 {
     if (index < 0 || index >= m_periods.size())
         return;
-    const PeriodRow &p = m_periods.at(index);
-    if (!p.finicio.isValid() || !p.ffinal.isValid()) {
+    // The chosen period's dates as stored now; a read that fails says so and the form stays
+    // open with the dates it showed.
+    StepFailure step;
+    bool read = false;
+    const std::optional<PeriodRow> stored = m_store.period(m_periods.at(index).cdperio, &read);
+    if (!read) {
+        step.report(QStringLiteral("Error al Cargar las fechas del Periodo"), oSqlopciones.lastErrorText());
+        return;
+    }
+    PeriodRow &p = m_periods[index];
+    if (stored) {
+        p.finicio = stored->finicio;
+        p.ffinal = stored->ffinal;
+    }
+    if (!stored || !p.finicio.isValid() || !p.ffinal.isValid()) {
         msgInfo(QStringLiteral("No se Encontraron fechas para este Periodo"));
         return;
     }

@@ -4,12 +4,16 @@
 
 #include "SchoolFixture.h"
 
+#include "OpenRegistered.h"
+#include "SchoolForms.h"
 #include "TFrmBusquedasP.h"
+#include "ThsPerson.h"
 #include "frmManLectivo.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -227,6 +231,34 @@ TEST_F(TeachingScheduleForm, ATeacherWithoutRowsShowsAnEmptyWeekAndTheToolsFollo
     EXPECT_FALSE(viewer.toolAction(" Editar ")->isVisible());
     startEdit(viewer, 0, 0);
     EXPECT_FALSE(viewer.editing());
+}
+
+// Choosing a period reads its dates as stored, in both timetable forms as the program opens
+// them: dates another station changed are shown, and a read that fails says so in one box
+// with the server's reason while the form stays open with the dates it showed.
+TEST_F(TeachingScheduleForm, ChoosingAPeriodReadsItsDatesAndAFailedReadKeepsTheFormOpen)
+{
+    registerSchoolForms();
+    const auto choosePeriod = [&](TimetableForm &form) {
+        db->exec("UPDATE cdperiodo SET ffinal = '2026-08-15' WHERE cdperio = '2026A'");
+        emit form.periodos()->activated(0);
+        EXPECT_EQ(form.fechaFinal()->date(), QDate(2026, 8, 15));
+        db->exec("UPDATE cdperiodo SET ffinal = '2026-07-31' WHERE cdperio = '2026A'");
+        db->exec("RENAME TABLE cdperiodo TO cdperiodo_aparte");
+        boxes.clear();
+        emit form.periodos()->activated(0);
+        db->exec("RENAME TABLE cdperiodo_aparte TO cdperiodo");
+        ASSERT_EQ(boxes.count("stop"), 1) << "one box, not the error table's as well";
+        const velmor::test::RecordedMessage &box = boxes.boxes().first();
+        EXPECT_TRUE(box.text.startsWith(QLatin1String("Error al Cargar las fechas del Periodo"))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.section(QLatin1Char('\n'), 1).contains(QLatin1String("cdperiodo"))) << "the server's reason";
+        EXPECT_EQ(box.title, "Importante");
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.fechaFinal()->date(), QDate(2026, 8, 15));
+    };
+    EXPECT_TRUE(velmor::test::openRegistered<frmManLectivo>(QStringLiteral("frmManLectivo"), choosePeriod));
+    EXPECT_TRUE(velmor::test::openRegistered<ThsPerson>(QStringLiteral("ThsPerson"), choosePeriod));
+    formOpeners().clear();
 }
 
 } // namespace

@@ -23,21 +23,31 @@ QVariantList dayRow(const QDate &day, const QString &code, const QString &name, 
 
 } // namespace
 
+QList<QVariantList> AbsenceStore::read(const QString &sql, const QVariantList &params)
+{
+    QList<QVariantList> rows = m_db.QuerySELECT(sql, params);
+    if (m_db.lastFailed() && !m_failed) {
+        m_failed = true;
+        m_failure = m_db.lastErrorText();
+    }
+    return rows;
+}
+
 AbsenceInputs AbsenceStore::inputs(const QDate &start, const QDate &end)
 {
     AbsenceInputs in;
     const QVariantList period{start, end};
-    for (const QVariantList &r : m_db.QuerySELECT(QStringLiteral("SELECT fecha FROM feriado WHERE fecha BETWEEN ? AND ?"), period))
+    for (const QVariantList &r : read(QStringLiteral("SELECT fecha FROM feriado WHERE fecha BETWEEN ? AND ?"), period))
         in.holidays.insert(r.value(0).toDate());
-    for (const QVariantList &r : m_db.QuerySELECT(
+    for (const QVariantList &r : read(
              QStringLiteral("SELECT fecha, codpersona, estado, control FROM asiste WHERE fecha BETWEEN ? AND ?"), period))
         in.addDayRow(codeText(r.value(1).toString()), r.value(0).toDate(), DayRow{text(r.value(2)), text(r.value(3))});
-    for (const QVariantList &r : m_db.QuerySELECT(
+    for (const QVariantList &r : read(
              QStringLiteral("SELECT codperson, fecha FROM tareos WHERE fecha BETWEEN ? AND ?"), period))
         in.roster.insert(AbsenceInputs::rosterKey(codeText(r.value(0).toString()), r.value(1).toDate()));
-    for (const QVariantList &r : m_db.QuerySELECT(QStringLiteral("SELECT codhorario, descanso FROM horario")))
+    for (const QVariantList &r : read(QStringLiteral("SELECT codhorario, descanso FROM horario")))
         in.restDays.insert(codeKey(r.value(0).toString()), r.value(1).toString());
-    for (const QVariantList &r : m_db.QuerySELECT(QStringLiteral("SELECT codconcepto, desconcepto FROM gconceptos")))
+    for (const QVariantList &r : read(QStringLiteral("SELECT codconcepto, desconcepto FROM gconceptos")))
         in.concepts.insert(codeKey(r.value(0).toString()), text(r.value(1)));
     return in;
 }
@@ -50,7 +60,7 @@ QList<AbsenceEmployee> AbsenceStore::employees(const ListingQuery &q)
     addOrganisationFilters(q, sql, params);
     sql += QStringLiteral(" ORDER BY p.codperson");
     QList<AbsenceEmployee> out;
-    for (const QVariantList &r : m_db.QuerySELECT(sql, params))
+    for (const QVariantList &r : read(sql, params))
         out.append({codeText(r.value(0).toString()), text(r.value(1)), text(r.value(2)), codeText(r.value(3).toString()),
                     codeText(r.value(4).toString()), codeText(r.value(5).toString()), codeText(r.value(6).toString())});
     return out;
@@ -68,7 +78,7 @@ QList<QVariantList> AbsenceStore::presenceRows(const ListingQuery &q)
     QList<QVariantList> out;
     QString lastCode;
     QDate lastDay;
-    for (const QVariantList &r : m_db.QuerySELECT(sql, params)) {
+    for (const QVariantList &r : read(sql, params)) {
         const QString code = codeText(r.value(0).toString());
         const QDate day = r.value(1).toDate();
         const QVariantList row = dayRow(day, code, text(r.value(3)), text(r.value(4)), text(r.value(2)), text(r.value(5)),

@@ -30,8 +30,18 @@ public:
     // a day with only a leave row), for active employees with a company.
     QList<QVariantList> presenceRows(const ListingQuery &query);
 
+    // Whether a read of this store failed (its rows are then not the period's), and the
+    // server's text of the first that did.
+    bool failed() const { return m_failed; }
+    QString failure() const { return m_failure; }
+
 private:
+    // The rows of one read; a failure is kept for failed().
+    QList<QVariantList> read(const QString &sql, const QVariantList &params = {});
+
     velmor::TModulo &m_db;
+    bool m_failed = false;
+    QString m_failure;
 };
 
 // Rows A to J of an absence load: weekday, date, code, name, DNI, label, schedule,

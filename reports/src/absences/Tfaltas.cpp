@@ -1,6 +1,7 @@
 #include "Tfaltas.h"
 
 #include "AbsenceStore.h"
+#include "log/StepFailure.h"
 #include "ui/MessageService.h"
 #include "exports/HtmlExport.h"
 #include "worktables/CodeKey.h"
@@ -14,6 +15,8 @@
 #include <QSet>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace velmor::reports {
 
@@ -114,7 +117,18 @@ void Tfaltas::showEvent(QShowEvent *event)
 void Tfaltas::load(Load kind)
 {
     m_load = kind;
+    m_loadFailure.reset();
+    // An absence load that could not read its period lists nothing: it says so in one box
+    // and the form closes. The presence load has no words of its own for it.
+    std::optional<StepFailure> step;
+    if (kind != Load::Presence)
+        step.emplace();
     mProcesar();
+    if (m_loadFailure && step) {
+        step->report(QStringLiteral("Un inesperado error ha ocurrido, por favor intente nuevamente"), *m_loadFailure,
+                    QStringLiteral("Aviso "));
+        reject();
+    }
 }
 
 void Tfaltas::fprocesa()
@@ -163,6 +177,10 @@ QList<QVariantList> Tfaltas::runStatement(const ListingQuery &query, Progress &p
     cTipo = detail ? QStringLiteral(" Faltas Registradas en Detalle ") : QStringLiteral(" Faltas Registradas ");
     const AbsenceInputs inputs = store.inputs(query.start, query.end);
     const QList<AbsenceEmployee> staff = store.employees(query);
+    if (store.failed()) {
+        m_loadFailure = store.failure();
+        return {};
+    }
     m_personal->setText(QString::number(staff.size()).rightJustified(6));
     m_secondLabel->setText(QStringLiteral("Faltas "));
     QList<QVariantList> rows = absenceRows(staff, inputs, query.start, query.end, detail, progress);

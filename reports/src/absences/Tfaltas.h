@@ -5,6 +5,8 @@
 
 #include "listing/TListadoBase.h"
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 
@@ -39,6 +41,8 @@ private:
     enum class Load { Absences, Detail, Presence };
     void load(Load kind);
     Load m_load = Load::Absences;
+    // Set by an absence load whose reads failed: the server's text of the first.
+    std::optional<QString> m_loadFailure;
     QLineEdit *m_personal = nullptr;
     QLabel *m_secondLabel = nullptr;
     QLineEdit *m_second = nullptr;

@@ -3,6 +3,7 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
 #include "exports/HtmlExport.h"
+#include "log/StepFailure.h"
 #include "ui/MessageService.h"
 
 #include <QGroupBox>
@@ -60,12 +61,19 @@ void TKardexPersonal::mPProcesar()
         dFechain = dfechai;
         dFechafin = dfechaf;
     }
+    StepFailure step;
     const Rows days = m_modulo.QuerySELECT(
         QStringLiteral("SELECT CAST(fecha AS CHAR), entrada, salida, marca1, marcae, observaci FROM bpdata"
                        " WHERE codigo = ? AND fecha BETWEEN ? AND ? ORDER BY fecha"),
         {cCodperson, dFechain.toString(Qt::ISODate), dFechafin.addDays(1).toString(Qt::ISODate)});
     m_model->removeRows(0, m_model->rowCount());
     m_rows.clear();
+    if (m_modulo.lastFailed()) {
+        // The processed days could not be read: no weeks are made of nothing.
+        step.report(QStringLiteral("Error al procesar rango de fechas "), m_modulo.lastErrorText());
+        reject();
+        return;
+    }
     if (days.isEmpty()) {
         msgInfo(QStringLiteral("No hay data Procesada en este Rango de fechas"), QStringLiteral("Aviso"));
         return;

@@ -108,6 +108,8 @@ void ErrorLog::append(const QStringList &descriptions, const QString &message)
     if (ErrorBoxBatch *batch = ErrorBoxBatch::active()) {
         ++batch->m_failures;
         batch->m_lastMessage = shown;
+        if (!logFault.isEmpty())
+            batch->m_logFault = logFault;
         return;
     }
     msgStop(shown, QStringLiteral("Importante"));
@@ -124,6 +126,8 @@ ErrorBoxBatch::~ErrorBoxBatch()
     if (m_outer && m_failures > 0) {
         m_outer->m_failures += m_failures;
         m_outer->m_lastMessage = m_lastMessage;
+        if (!m_logFault.isEmpty())
+            m_outer->m_logFault = m_logFault;
     }
 }
 

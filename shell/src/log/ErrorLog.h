@@ -47,6 +47,9 @@ public:
     int failures() const { return m_failures; }
     // The message of the box the last failure would have shown.
     QString lastMessage() const { return m_lastMessage; }
+    // Why the error table could not take the last failure that it could not take (the file
+    // and the reason); empty when it took them all.
+    QString logFault() const { return m_logFault; }
     // Shows the box the last failure would have shown, as without this batch (an outer
     // batch only counts it); returns whether it did.
     bool showLast();
@@ -58,6 +61,7 @@ public:
     {
         m_failures = 0;
         m_lastMessage.clear();
+        m_logFault.clear();
     }
 
 private:
@@ -66,6 +70,7 @@ private:
     ErrorBoxBatch *m_outer;
     int m_failures = 0;
     QString m_lastMessage;
+    QString m_logFault;
 };
 
 } // namespace velmor

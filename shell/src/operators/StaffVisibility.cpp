@@ -12,21 +12,26 @@ StaffVisibility::StaffVisibility(bool everyone, QList<Grant> grants) : m_everyon
         m_grants.append({codeKey(g.empresa), codeKey(g.grupo), codeKey(g.opcion)});
 }
 
-StaffVisibility StaffVisibility::forOperator(TModulo &db, const QString &operatorCode)
+StaffVisibility StaffVisibility::forOperator(TModulo &db, const QString &operatorCode, bool *ok)
 {
+    if (ok)
+        *ok = true;
     const QString code = operatorCode.trimmed();
     if (!code.isEmpty() && code == currentSecurity().masterCode.trimmed())
         return StaffVisibility(true, {});
-    bool ok = true;
-    QList<Grant> grants = OperatorStore(db).grants(code, &ok);
-    if (!ok)
+    bool read = true;
+    QList<Grant> grants = OperatorStore(db).grants(code, &read);
+    if (!read) {
+        if (ok)
+            *ok = false;
         return StaffVisibility(false, {}); // unknown grants show nobody rather than everybody
+    }
     return StaffVisibility(grants.isEmpty(), grants);
 }
 
-StaffVisibility StaffVisibility::forSignedInOperator(TModulo &db)
+StaffVisibility StaffVisibility::forSignedInOperator(TModulo &db, bool *ok)
 {
-    return forOperator(db, globals().COPERADOR);
+    return forOperator(db, globals().COPERADOR, ok);
 }
 
 bool StaffVisibility::isVisible(const QString &empresa, const QString &grupo, const QString &opcion) const

@@ -16,10 +16,11 @@ class StaffVisibility {
 public:
     StaffVisibility(bool everyone, QList<Grant> grants);
 
-    // The rule for an operator code, with his grant rows read from the database.
-    static StaffVisibility forOperator(TModulo &db, const QString &operatorCode);
+    // The rule for an operator code, with his grant rows read from the database. Grants
+    // that cannot be read show nobody; `ok` then says false.
+    static StaffVisibility forOperator(TModulo &db, const QString &operatorCode, bool *ok = nullptr);
     // The rule for the signed-in operator (COPERADOR).
-    static StaffVisibility forSignedInOperator(TModulo &db);
+    static StaffVisibility forSignedInOperator(TModulo &db, bool *ok = nullptr);
 
     bool seesEveryone() const { return m_everyone; }
     // The employee's `gpempresa`, `gpgrupo` and `gpopcional`.
