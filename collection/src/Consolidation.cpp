@@ -1,6 +1,6 @@
 #include "Consolidation.h"
 
-#include "StepFailure.h"
+#include "log/StepFailure.h"
 #include "OpenPunchReader.h"
 #include "PunchLines.h"
 
@@ -189,7 +189,7 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
         if (m_failureLead.isEmpty())
             quiet.showLast();
         else
-            msgStop(stepFailure(m_failureLead, serverReason(m_db)));
+            msgStop(withReason(m_failureLead, m_db.lastErrorText()));
         return outcome;
     };
     bool together = false;

@@ -1,6 +1,6 @@
 #include "TManhuella.h"
 
-#include "StepFailure.h"
+#include "log/StepFailure.h"
 
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
@@ -143,12 +143,12 @@ bool TManhuella::mCargar()
     std::optional<QList<FingerTerminal>> rows;
     QString failure;
     {
-        const QuietStep quiet;
+        const StepFailure quiet;
         rows = m_store->terminals();
         if (!rows)
-            failure = stepFailure(m_modulo->connectionLost() ? QStringLiteral("Error al ingresar a Registro de Huellas")
+            failure = withReason(m_modulo->connectionLost() ? QStringLiteral("Error al ingresar a Registro de Huellas")
                                                              : QStringLiteral("Error al Cargar los Relojes"),
-                                  serverReason(*m_modulo));
+                                  m_modulo->lastErrorText());
     }
     if (!rows) {
         msgStop(failure);
@@ -275,13 +275,13 @@ void TManhuella::mRegistrar()
     for (int number : terminals) {
         std::optional<FingerTerminal> terminal;
         {
-            const QuietStep quiet;
+            const StepFailure quiet;
             bool ok = true;
             terminal = m_store->terminal(number, &ok);
             if (!ok) {
                 // The register cannot be read: the run ends here.
-                msgStop(stepFailure(QStringLiteral("Error al Registrar Usuario, porfavor intente nuevamente"),
-                                    serverReason(*m_modulo)),
+                msgStop(withReason(QStringLiteral("Error al Registrar Usuario, porfavor intente nuevamente"),
+                                    m_modulo->lastErrorText()),
                         QStringLiteral("Aviso"));
                 m_process->setText(QStringLiteral("Ningun Proceso Iniciado"));
                 m_progress->setValue(0);

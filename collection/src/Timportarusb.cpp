@@ -1,6 +1,6 @@
 #include "Timportarusb.h"
 
-#include "StepFailure.h"
+#include "log/StepFailure.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/MessageService.h"
@@ -85,7 +85,7 @@ ImportOutcome Timportarusb::importFrom(const QString &path, const QString &chose
     if (!outcome.failure.isEmpty()) {
         // The import could not run: one box says so, with why, and the form closes.
         setText(QStringLiteral("En Espera"));
-        msgStop(stepFailure(QStringLiteral("Error al importar desde usb"), outcome.failure));
+        msgStop(withReason(QStringLiteral("Error al importar desde usb"), outcome.failure));
         reject();
         return outcome;
     }

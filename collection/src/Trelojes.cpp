@@ -2,7 +2,7 @@
 
 #include "ControllerCommand.h"
 #include "ProgramReportContext.h"
-#include "StepFailure.h"
+#include "log/StepFailure.h"
 #include "TerminalListing.h"
 #include "TerminalModelName.h"
 #include "app/AccessLevel.h"
@@ -214,12 +214,12 @@ Trelojes::Trelojes(QWidget *owner) : QDialog(owner)
     bool loaded = false;
     QString failure;
     {
-        const QuietStep quiet;
+        const StepFailure quiet;
         loaded = reload();
         if (!loaded)
-            failure = stepFailure(m_modulo.connectionLost() ? QStringLiteral("Error al Iniciar Mantenimiento de Relojes")
+            failure = withReason(m_modulo.connectionLost() ? QStringLiteral("Error al Iniciar Mantenimiento de Relojes")
                                                             : QStringLiteral("Error al Cargar Listado de Relojes"),
-                                  serverReason(m_modulo));
+                                  m_modulo.lastErrorText());
     }
     if (!loaded) {
         msgStop(failure);

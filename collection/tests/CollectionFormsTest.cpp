@@ -637,10 +637,10 @@ TEST_F(CollectionFormsTest, ALoadThatFailsNamesItsStepInOneBox)
         const char *text;
     };
     const Case cases[] = {
-        {"Trelojes", true, nullptr, "Error al Iniciar Mantenimiento de Relojes. "},
-        {"Trelojes", false, "zfreloj", "Error al Cargar Listado de Relojes. "},
-        {"TManhuella", true, nullptr, "Error al ingresar a Registro de Huellas. "},
-        {"TManhuella", false, "zfreloj", "Error al Cargar los Relojes. "},
+        {"Trelojes", true, nullptr, "Error al Iniciar Mantenimiento de Relojes\n"},
+        {"Trelojes", false, "zfreloj", "Error al Cargar Listado de Relojes\n"},
+        {"TManhuella", true, nullptr, "Error al ingresar a Registro de Huellas\n"},
+        {"TManhuella", false, "zfreloj", "Error al Cargar los Relojes\n"},
     };
     registerCollectionForms();
     for (const Case &c : cases) {
@@ -727,7 +727,7 @@ TEST_F(CollectionFormsTest, AFailedZeroMinuteRunSaysSoAndClosesTheForm)
     };
     const Case cases[] = {
         {"raw punches unreadable", "RENAME TABLE fmarcas TO fmarcas_aparte", "RENAME TABLE fmarcas_aparte TO fmarcas",
-         "Error al procesar datos de reloj. "},
+         "Error al procesar datos de reloj\n"},
         {"table full",
          "CREATE TRIGGER asiste_full BEFORE INSERT ON asiste FOR EACH ROW SIGNAL SQLSTATE 'HY000'"
          " SET MYSQL_ERRNO = 1114, MESSAGE_TEXT = 'The table ''asiste'' is full'",
@@ -772,7 +772,7 @@ TEST_F(CollectionFormsTest, APushWhoseRegisterCannotBeReadEndsTheRun)
             if (b.kind != QLatin1String("ask"))
                 stops << b.title + QLatin1Char('|') + b.text;
         ASSERT_EQ(stops.size(), 1) << stops.join(QLatin1String(" / ")).toStdString();
-        EXPECT_TRUE(stops[0].startsWith(QLatin1String("Aviso|Error al Registrar Usuario, porfavor intente nuevamente. ")))
+        EXPECT_TRUE(stops[0].startsWith(QLatin1String("Aviso|Error al Registrar Usuario, porfavor intente nuevamente\n")))
             << stops[0].toStdString();
         EXPECT_TRUE(stops[0].contains(QLatin1String("zfreloj")));
     }));

@@ -280,7 +280,7 @@ TEST_F(PunchImportTest, AnImportThatCannotRunSaysSoInTheFormsWordsAndTheFormClos
         for (const auto &b : boxes.boxes())
             shown << b.text;
         ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
-        EXPECT_TRUE(shown[0].startsWith(QLatin1String("Error al importar desde usb. ")) && shown[0].contains(c.reason))
+        EXPECT_TRUE(shown[0].startsWith(QLatin1String("Error al importar desde usb\n")) && shown[0].contains(c.reason))
             << shown[0].toStdString();
         EXPECT_TRUE(closed);
         EXPECT_EQ(count("SELECT COUNT(*) FROM fmarcas"), 0);

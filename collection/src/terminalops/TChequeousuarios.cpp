@@ -1,6 +1,6 @@
 #include "TChequeousuarios.h"
 
-#include "StepFailure.h"
+#include "log/StepFailure.h"
 
 #include "FileWrite.h"
 
@@ -429,7 +429,7 @@ void TChequeousuarios::mAnular()
         closeConnection();
         lproceso = false;
         m_process->setText(kNotFinished);
-        msgStop(stepFailure(QStringLiteral("Error al eliminar usuario de reloj"),
+        msgStop(withReason(QStringLiteral("Error al eliminar usuario de reloj"),
                             QStringLiteral("Se perdio la conexion con el Reloj ") + number));
         mSalir();
         return;

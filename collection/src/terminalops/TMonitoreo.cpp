@@ -1,6 +1,6 @@
 #include "TMonitoreo.h"
 
-#include "StepFailure.h"
+#include "log/StepFailure.h"
 
 #include "TCZKEM.h"
 #include "TerminalOpsForm.h"
@@ -145,10 +145,10 @@ void TMonitoreo::mInicio()
     // The terminal as the register holds it now.
     std::optional<TerminalRow> registered;
     {
-        const QuietStep quiet;
+        const StepFailure quiet;
         registered = PunchStore(m_modulo).terminal(m_register.at(m_terminals->currentIndex()).zfnumero);
         if (quiet.failed()) {
-            msgStop(stepFailure(QStringLiteral("Error al conectar con reloj"), serverReason(m_modulo)));
+            msgStop(withReason(QStringLiteral("Error al conectar con reloj"), m_modulo.lastErrorText()));
             mSalir();
             return;
         }
@@ -188,7 +188,7 @@ std::optional<std::optional<MonitoredEmployee>> TMonitoreo::employeeOf(const QSt
 {
     if (m_failed)
         return std::nullopt;
-    const QuietStep quiet;
+    const StepFailure quiet;
     const std::optional<MonitoredEmployee> employee =
         TerminalOpsStore(m_modulo).employee(code.rightJustified(8, QLatin1Char('0')));
     if (!quiet.failed())
@@ -196,7 +196,7 @@ std::optional<std::optional<MonitoredEmployee>> TMonitoreo::employeeOf(const QSt
     // The employee of a punch cannot be looked up: the monitoring failed. The form closes
     // once the terminal's event is over, and takes no more punches meanwhile.
     m_failed = true;
-    msgStop(stepFailure(QStringLiteral("Error al monitorear reloj"), serverReason(m_modulo)));
+    msgStop(withReason(QStringLiteral("Error al monitorear reloj"), m_modulo.lastErrorText()));
     QMetaObject::invokeMethod(this, &TMonitoreo::mSalir, Qt::QueuedConnection);
     return std::nullopt;
 }

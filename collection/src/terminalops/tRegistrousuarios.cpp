@@ -2,7 +2,7 @@
 
 #include "ProgramReportContext.h"
 #include "ReportCatalogue.h"
-#include "StepFailure.h"
+#include "log/StepFailure.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
 #include "TerminalListing.h"
@@ -389,7 +389,7 @@ void tRegistrousuarios::mLeerReloj()
     // failed, with what the terminal's side said, and the form closes.
     const std::optional<QString> failure = userListFailure(result.text);
     if (failure || !reconnected) {
-        msgStop(stepFailure(QStringLiteral("Error al Leer de Reloj ") + nreloj,
+        msgStop(withReason(QStringLiteral("Error al Leer de Reloj ") + nreloj,
                             failure ? *failure : QStringLiteral("No se pudo conectar de nuevo con el reloj")),
                 QStringLiteral("Aviso"));
         mSalir();
