@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -98,6 +99,76 @@ private:
     ReadResult m_failure;                         // of the read on the calling thread
 };
 
+// The work table of a run of many ranges, made by date slices of the period at once, one
+// on each of a few connections: the one statement over the whole period's punches goes
+// through them one after the other on one server thread, while nothing can be written
+// before it ends (every employee has punches on its last date). Each slice goes through
+// its own dates of the punch table once, in the table's key order, into a work table of
+// its connection; a range reads its part of every slice, slice after slice, and so gets
+// its punches by date and time as from one work table. A slice whose read fails leaves
+// the range to be read straight from the punch table.
+class StagedSlices {
+public:
+    // The first slice is on the calling connection; the others on connections of their own
+    // made like `like`, with `readTimeout`. `slices` 1: the calling connection alone.
+    StagedSlices(const TModulo &like, int readTimeout, int slices)
+    {
+        for (int i = 1; i < slices; ++i) {
+            TModulo helper;
+            helper.setFolder(like.folder());
+            helper.setReadTimeout(readTimeout);
+            helper.setKeepConnectionOnRefusal(like.keepsConnectionOnRefusal());
+            m_helpers.push_back(std::make_unique<DatabaseThread>(helper));
+        }
+    }
+
+    // Makes every slice's work table of the employees of `parts` (the first on `db`), for
+    // the dates from `first` to `until`; false when one could not be made, and then none
+    // is used.
+    bool stage(TModulo &db, const QList<QStringList> &parts, const QDate &first, const QDate &until)
+    {
+        const qint64 days = first.daysTo(until) + 1;
+        const qint64 slices = std::min<qint64>(qint64(m_helpers.size()) + 1, days);
+        // The first day of slice i.
+        const auto from = [&](qint64 i) { return first.addDays(i * days / slices); };
+        std::vector<std::future<DatabaseJobResult<bool>>> others;
+        for (qint64 i = 1; i < slices; ++i)
+            others.push_back(m_helpers.at(std::size_t(i - 1))->run(
+                [parts, sliceFirst = from(i), sliceUntil = from(i + 1).addDays(-1)](TModulo &helper) {
+                    return PeriodStore(helper).stagePunches(parts, sliceFirst, sliceUntil);
+                }));
+        bool made = PeriodStore(db).stagePunches(parts, first, from(1).addDays(-1));
+        for (auto &other : others)
+            made = other.get().value && made;
+        m_used = made ? std::size_t(slices - 1) : 0;
+        if (!made)
+            for (auto &helper : m_helpers)
+                helper->run([](TModulo &h) {
+                    PeriodStore(h).dropStagedPunches();
+                    return true;
+                });
+        return made;
+    }
+
+    // The staged punches of one part, slice after slice (the first from `db`); nullopt
+    // when a slice could not be read.
+    std::optional<QList<PeriodPunch>> read(TModulo &db, int part)
+    {
+        auto punches = PeriodStore(db).stagedPunches(part);
+        for (std::size_t i = 0; punches && i < m_used; ++i) {
+            auto slice = m_helpers.at(i)->run([part](TModulo &h) { return PeriodStore(h).stagedPunches(part); }).get();
+            if (!slice.value)
+                return std::nullopt;
+            punches->append(std::move(*slice.value));
+        }
+        return punches;
+    }
+
+private:
+    std::vector<std::unique_ptr<DatabaseThread>> m_helpers;
+    std::size_t m_used = 0; // helpers whose slices are staged
+};
+
 } // namespace
 
 PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &filter)
@@ -160,13 +231,16 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
     // ordinary answer.
     const int readTimeout =
         staging.wanted ? std::max(m_db.readTimeout(), TModulo::kLongReadTimeoutSeconds) : m_db.readTimeout();
-    PunchReader reader(m_db, punches, m_threads > 0, readTimeout, [&punches, &staging, filter, dayBefore, dayAfter,
-                                                                   last = range.last](TModulo &db, qsizetype r) {
+    // Read ahead, the work table is made by date slices on a few connections at once; on
+    // the run's own connection, in one piece.
+    StagedSlices slices(m_db, readTimeout, staging.wanted && m_threads > 0 ? kStagingSlices : 1);
+    PunchReader reader(m_db, punches, m_threads > 0, readTimeout, [&punches, &staging, &slices, filter, dayBefore,
+                                                                   dayAfter, last = range.last](TModulo &db, qsizetype r) {
         if (punches.stopped())
             return false;
         PeriodStore store(db);
         if (r == 0 && staging.wanted) {
-            staging.made = store.stagePunches(punches.codes(), dayBefore, dayAfter);
+            staging.made = slices.stage(db, punches.codes(), dayBefore, dayAfter);
             if (!staging.made && db.connectionLost()) {
                 punches.store(r, std::nullopt);
                 return false;
@@ -174,8 +248,10 @@ PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &f
         }
         const QString firstCode = punches.firstCode(r);
         const QString lastCode = punches.lastCode(r);
-        auto read = staging.made ? store.stagedPunches(int(r))
-                                 : store.punches(filter, dayBefore, dayAfter, firstCode, lastCode);
+        auto read = staging.made ? slices.read(db, int(r)) : std::nullopt;
+        // A slice that could not be read leaves the range to the punch table itself.
+        if (!read && !(staging.made && db.connectionLost()))
+            read = store.punches(filter, dayBefore, dayAfter, firstCode, lastCode);
         // Night groups of the first day look at the roster of the day before.
         auto roster = read ? CalendarStore(db).roster(dayBefore, last, firstCode, lastCode) : std::nullopt;
         if (!roster) {

@@ -84,6 +84,9 @@ private:
     // Runs of more ranges than this read through a copy of their punch keys (more than
     // 750 employees with the ranges of kFirstRead to kMostRead).
     static constexpr qsizetype kStraightRanges = 4;
+    // Date slices of the period whose punches are copied at once, each on a connection of
+    // its own, when the ranges are read ahead of the writer.
+    static constexpr int kStagingSlices = 4;
     struct EmployeeDays {
         bool punchesRead = true; // false: his punches are not known, he is not rebuilt
         QList<DayRow> rows;

@@ -704,22 +704,30 @@ TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployees
 
     const auto renameAsiste = [&](int) { db->exec("RENAME TABLE asiste TO asiste_away"); };
     const auto renameTareos = [&](int) { db->exec("RENAME TABLE tareos TO tareos_away"); };
-    // Without worker threads the run reads on its own connection; with them, on the only
-    // other connection to this database.
-    const auto killReader = [&](int threads) {
+    // The other connections to this database, the first made first: with worker threads,
+    // the one that reads the punches and those it made its work table on with it.
+    const auto readingConnections = [&] {
         QSqlQuery q(db->connection());
-        QList<qlonglong> ids{writer};
-        if (threads > 0) {
-            ids.clear();
-            q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1'"
-                                  " AND ID NOT IN (CONNECTION_ID(), %2)")
-                       .arg(db->name())
-                       .arg(writer));
-            while (q.next())
-                ids << q.value(0).toLongLong();
-        }
-        ASSERT_EQ(ids.size(), 1);
-        q.exec(QStringLiteral("KILL CONNECTION %1").arg(ids.front()));
+        q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1'"
+                              " AND ID NOT IN (CONNECTION_ID(), %2) ORDER BY ID")
+                   .arg(db->name())
+                   .arg(writer));
+        QList<qlonglong> ids;
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        return ids;
+    };
+    const auto kill = [&](const QList<qlonglong> &ids) {
+        QSqlQuery q(db->connection());
+        for (const qlonglong id : ids)
+            q.exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+    };
+    // Without worker threads the run reads on its own connection; with them, on the other
+    // connections to this database, which all end.
+    const auto killReader = [&](int threads) {
+        const QList<qlonglong> ids = threads > 0 ? readingConnections() : QList<qlonglong>{writer};
+        ASSERT_GE(ids.size(), 1);
+        kill(ids);
     };
     struct Case {
         const char *fault;
@@ -790,6 +798,34 @@ TEST_F(PeriodStoreTest, APunchReadThatFailsInTheMiddleKeepsTheRowsOfTheEmployees
         EXPECT_EQ(result.outcome, PeriodRun::Outcome::Done);
         EXPECT_EQ(result.employees, kEmployees);
         EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE observaci = 'ANTES'").toInt(), 0);
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo >= '00001001' AND fecha = '2014-09-02'"
+                             " AND marca1 = '08:10'").toInt(), 600);
+        EXPECT_EQ(boxes.count("stop"), 0);
+    }
+    {
+        // The last connection that holds a slice of the copied punches ends: the ranges
+        // from there on read their punches from the punch table, and the run ends whole.
+        SCOPED_TRACE("a slice's connection ended, 4 threads");
+        db->exec("UPDATE bpdata SET observaci = 'ANTES'");
+        boxes.clear();
+        writer = modulo.QueryVALUE("SELECT CONNECTION_ID()").toLongLong();
+        int others = 0;
+        FaultAtStep fault(kFaultAt, [&] {
+            const QList<qlonglong> ids = readingConnections();
+            others = int(ids.size());
+            if (others > 1)
+                kill({ids.back()});
+        });
+        PeriodRun r(modulo, fault);
+        r.setWorkerThreads(4);
+        r.setEmployeesPerRead(kPerRead, kPerRead);
+        const PeriodRun::Result result = r.run(month, {});
+        ASSERT_TRUE(fault.faulted);
+        EXPECT_GT(others, 1) << "the punches were copied on more than the reading connection";
+        EXPECT_EQ(result.outcome, PeriodRun::Outcome::Done);
+        EXPECT_EQ(result.employees, kEmployees);
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE observaci = 'ANTES'").toInt(), 0);
+        EXPECT_EQ(storedDays("codigo IN ('00000001','00001001')"), first);
         EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata WHERE codigo >= '00001001' AND fecha = '2014-09-02'"
                              " AND marca1 = '08:10'").toInt(), 600);
         EXPECT_EQ(boxes.count("stop"), 0);
