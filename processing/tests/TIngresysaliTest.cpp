@@ -48,6 +48,13 @@ ReviewPreset ana()
             kMonday, kSunday};
 }
 
+// The review request the staff browse makes for the employee and period of `p`.
+PunchReviewRequest reviewRequestOf(const ReviewPreset &p)
+{
+    return {p.cCodperson, p.cDniperson, p.cNombreper, p.cEmpresa, p.cGrupo, p.cRazonSoc, p.cNomgrupo, p.cHorario,
+            p.dfechai, p.dfechaf};
+}
+
 AsisteRow row(const QDate &day, const QString &time, const QString &conceptCode = {})
 {
     AsisteRow r;
@@ -403,9 +410,7 @@ TEST_F(ReviewForm, AFailedConsolidationNamesItsStepAndLeavesTheTablesAsTheyWere)
     registerProcessingForms();
     PunchReviewRequest &request = punchReviewRequest();
     const PunchReviewRequest saved = request;
-    const ReviewPreset a = ana();
-    request = {a.cCodperson, a.cDniperson, a.cNombreper, a.cEmpresa, a.cGrupo, a.cRazonSoc, a.cNomgrupo, a.cHorario,
-               a.dfechai, a.dfechaf};
+    request = reviewRequestOf(ana());
     struct Case {
         const char *step;
         const char *refusal;
@@ -498,9 +503,7 @@ TEST_F(ReviewForm, ThePunchListKeepsItsShapeInEveryCommand)
     registerProcessingForms();
     PunchReviewRequest &request = punchReviewRequest();
     const PunchReviewRequest saved = request;
-    const ReviewPreset a = ana();
-    request = {a.cCodperson, a.cDniperson, a.cNombreper, a.cEmpresa, a.cGrupo, a.cRazonSoc, a.cNomgrupo, a.cHorario,
-               a.dfechai, a.dfechaf};
+    request = reviewRequestOf(ana());
     const auto click = [](QWidget *w) {
         const QPoint at = w->rect().center();
         for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -537,9 +540,7 @@ TEST_F(ReviewForm, TheScheduleChoiceShowsItsColumnsWhole)
     registerProcessingForms();
     PunchReviewRequest &request = punchReviewRequest();
     const PunchReviewRequest saved = request;
-    const ReviewPreset a = ana();
-    request = {a.cCodperson, a.cDniperson, a.cNombreper, a.cEmpresa, a.cGrupo, a.cRazonSoc, a.cNomgrupo, a.cHorario,
-               a.dfechai, a.dfechaf};
+    request = reviewRequestOf(ana());
     const bool opened = test::openRegistered<TIngresysali>(QStringLiteral("TIngresysali"), [&](TIngresysali &form) {
         form.toolAction(QStringLiteral("Ajustar Horario"))->trigger();
         QApplication::processEvents();
