@@ -127,6 +127,10 @@ public:
     // is used.
     bool stage(TModulo &db, const QList<QStringList> &parts, const QDate &first, const QDate &until)
     {
+        // The reading connection is made before the slices' own, so that it stays the
+        // first connection of the run's reads whatever the threads' order.
+        if (!db.lConnected && !db.fConectar())
+            return false;
         const qint64 days = first.daysTo(until) + 1;
         const qint64 slices = std::min<qint64>(qint64(m_helpers.size()) + 1, days);
         // The first day of slice i.
