@@ -46,10 +46,17 @@ function(_velmor_links_widgets target out)
   set(${out} ${answer} PARENT_SCOPE)
 endfunction()
 
+# Sources that must include GLib or kernel headers before any of Qt's, so they cannot start
+# with the precompiled header. Paths from the project's root. The other sources that stay out
+# of a batch (VELMOR_UNITY_ALONE) take the precompiled header like the batches.
+set(VELMOR_PCH_ALONE
+  collection/tests/SensorEnrolmentTest.cpp
+  fingerprints/sensor/src/FprintSensor.cpp
+  terminal/transport/src/SerialSpeed.cpp
+)
+
 # Called once every target is declared, after velmor_unity_exceptions(): every C++ target
-# that links Qt's widgets reuses one of the two precompiled headers. A source that must stay
-# out of a batch (VELMOR_UNITY_ALONE) stays out of the precompiled header too: some of them
-# must include GLib or kernel headers before Qt's.
+# that links Qt's widgets reuses one of the two precompiled headers, except VELMOR_PCH_ALONE.
 function(velmor_precompiled_headers)
   if(NOT VELMOR_PCH OR NOT CMAKE_UNITY_BUILD)
     return()
@@ -73,7 +80,7 @@ function(velmor_precompiled_headers)
   endif()
 
   set(alone "")
-  foreach(f IN LISTS VELMOR_UNITY_ALONE)
+  foreach(f IN LISTS VELMOR_PCH_ALONE)
     list(APPEND alone ${CMAKE_SOURCE_DIR}/${f})
   endforeach()
   foreach(t IN LISTS targets)

@@ -16,13 +16,15 @@ if(VELMOR_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-# velmor_add_test(name SOURCES ... LIBS ... [PLAIN]): one GoogleTest executable registered
-# with CTest. Suites run under a QApplication on the offscreen platform, except PLAIN ones
-# (the terminal libraries), which use GoogleTest's own main. A suite is one CTest test that
-# runs all its cases in one process, so its fixtures and its database are made once;
-# VELMOR_TEST_CASES=ON lists every case in CTest instead.
+# velmor_add_test(name SOURCES ... LIBS ... [PLAIN] [SECONDS n]): one GoogleTest executable
+# registered with CTest. Suites run under a QApplication on the offscreen platform, except
+# PLAIN ones (the terminal libraries), which use GoogleTest's own main. A suite is one CTest
+# test that runs all its cases in one process, so its fixtures and its database are made
+# once; VELMOR_TEST_CASES=ON lists every case in CTest instead. SECONDS, about how long a
+# suite of a minute or so runs on two cores, makes a parallel run start it first, before
+# CTest has measured it, so it is not the one left running alone at the end.
 function(velmor_add_test name)
-  cmake_parse_arguments(T "PLAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "PLAIN" "SECONDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_PLAIN)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -37,6 +39,9 @@ function(velmor_add_test name)
   else()
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(T_SECONDS)
+      set_tests_properties(${name} PROPERTIES COST ${T_SECONDS})
+    endif()
   endif()
 endfunction()
 
@@ -44,9 +49,10 @@ endfunction()
 # through an ODBC data source (the MariaDB ODBC driver) instead of the MySQL client, as
 # "<name>_odbc" with the label "odbc" (the test support reads VELMOR_DB_SOURCE). SKIP names
 # cases left to the MySQL run: those that write or read tens of thousands of rows, which
-# the ODBC source sends row by row, and those that wait out lost servers.
+# the ODBC source sends row by row, and those that wait out lost servers. SECONDS as for
+# velmor_add_test.
 function(velmor_add_odbc_run name)
-  cmake_parse_arguments(O "" "" "SKIP" ${ARGN})
+  cmake_parse_arguments(O "" "SECONDS" "SKIP" ${ARGN})
   set(environment "QT_QPA_PLATFORM=offscreen;VELMOR_DB_SOURCE=odbc")
   if(O_SKIP)
     list(JOIN O_SKIP ":" skipped)
@@ -61,5 +67,8 @@ function(velmor_add_odbc_run name)
   else()
     add_test(NAME ${name}_odbc COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name}_odbc PROPERTIES ENVIRONMENT "${environment}" LABELS odbc)
+    if(O_SECONDS)
+      set_tests_properties(${name}_odbc PROPERTIES COST ${O_SECONDS})
+    endif()
   endif()
 endfunction()
