@@ -55,8 +55,9 @@ set(VELMOR_PCH_ALONE
   terminal/transport/src/SerialSpeed.cpp
 )
 
-# Called once every target is declared, after velmor_unity_exceptions(): every C++ target
-# that links Qt's widgets reuses one of the two precompiled headers, except VELMOR_PCH_ALONE.
+# Called once every target is declared, after velmor_unity_exceptions() and
+# velmor_compile_alone(): every C++ target that links Qt's widgets reuses one of the two
+# precompiled headers, except the targets compiled source by source and VELMOR_PCH_ALONE.
 function(velmor_precompiled_headers)
   if(NOT VELMOR_PCH OR NOT CMAKE_UNITY_BUILD)
     return()
@@ -89,7 +90,8 @@ function(velmor_precompiled_headers)
       continue()
     endif()
     _velmor_links_widgets(${t} widgets)
-    if(NOT widgets)
+    get_property(compiled_alone TARGET ${t} PROPERTY VELMOR_COMPILED_ALONE)
+    if(NOT widgets OR compiled_alone)
       continue()
     endif()
     get_target_property(links ${t} LINK_LIBRARIES)

@@ -113,3 +113,41 @@ function(velmor_unity_exceptions)
     endforeach()
   endforeach()
 endfunction()
+
+# The test build compiles the shell and the terminal libraries, with every library of the
+# project they link, source by source and without the precompiled header, as scripts/fuzz
+# builds them: a source there that does not include what it uses fails in the test build
+# itself. The other targets keep their batches.
+option(VELMOR_COMPILE_ALONE "Compile the shell and the terminal libraries source by source" OFF)
+set(VELMOR_ALONE_TARGETS velmor_shell vemlink ondrasil selvaro velmor_zkwire)
+
+function(_velmor_compile_target_alone target)
+  get_property(seen TARGET ${target} PROPERTY VELMOR_COMPILED_ALONE SET)
+  if(seen)
+    return()
+  endif()
+  set_property(TARGET ${target} PROPERTY VELMOR_COMPILED_ALONE ON)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
+    get_target_property(links ${target} LINK_LIBRARIES)
+  endif()
+  foreach(l IN LISTS links)
+    if(TARGET ${l} AND NOT l MATCHES "::")
+      _velmor_compile_target_alone(${l})
+    endif()
+  endforeach()
+endfunction()
+
+# Called once every target is declared, before velmor_precompiled_headers(), which leaves
+# the targets marked here out of the precompiled header.
+function(velmor_compile_alone)
+  if(NOT VELMOR_COMPILE_ALONE OR NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  foreach(t IN LISTS VELMOR_ALONE_TARGETS)
+    _velmor_compile_target_alone(${t})
+  endforeach()
+endfunction()
