@@ -159,6 +159,13 @@ void TestDatabase::exec(const QString &sql) const
         ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
 }
 
+bool TestDatabase::clusterWithOtherNodes() const
+{
+    QSqlQuery q(connection());
+    return q.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE 'wsrep_cluster_size'")) && q.next()
+        && q.value(1).toInt() > 1;
+}
+
 QVariant TestDatabase::scalar(const QString &sql) const
 {
     QSqlQuery q(connection());

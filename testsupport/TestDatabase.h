@@ -42,6 +42,10 @@ public:
     QVariant scalar(const QString &sql) const;
     // The administrative connection again, after its server was restarted.
     void reopen() const;
+    // Whether the server is a node of a cluster with other nodes (scripts/test --on-cluster).
+    // There the structure check leaves an older database's MyISAM tables as they are, for
+    // only the node that holds them has their rows; the cluster suite covers that.
+    bool clusterWithOtherNodes() const;
 
     // The settings that reach this database, and a connection file holding them in the
     // current folder. Database names are kept short enough for the file's 16 characters.

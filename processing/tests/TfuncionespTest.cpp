@@ -229,6 +229,8 @@ TEST_F(TfuncionespTest, AFailedStatementRollsTheWholeCorrectionBack)
 // structure check: a correction that fails half way still changes nothing.
 TEST_F(TfuncionespTest, AFailedCorrectionOnAnUpgradedOlderDatabaseChangesNothing)
 {
+    if (db->clusterWithOtherNodes())
+        GTEST_SKIP() << "on a node of a cluster the older MyISAM tables are left to their server";
     for (const schema::TableSpec &t : schema::schemaTables()) {
         db->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(t.tableName()));
         db->exec(schema::createTableStatement(t, schema::Shape::Original));
