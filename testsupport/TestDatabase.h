@@ -24,6 +24,10 @@ ServerAddress serverAddress();
 // Whether the connection files of the tests name an ODBC data source (VELMOR_DB_SOURCE).
 bool odbcSource();
 
+// Why a case that brings older MyISAM tables up to date skips where clusterWithOtherNodes().
+inline constexpr const char *kOlderTablesStayOnANode =
+    "on a node of a cluster the older MyISAM tables are left to their server";
+
 class TestDatabase {
 public:
     // Creates a database with a unique name built from `prefix`, on the server of the test

@@ -230,7 +230,7 @@ TEST_F(TfuncionespTest, AFailedStatementRollsTheWholeCorrectionBack)
 TEST_F(TfuncionespTest, AFailedCorrectionOnAnUpgradedOlderDatabaseChangesNothing)
 {
     if (db->clusterWithOtherNodes())
-        GTEST_SKIP() << "on a node of a cluster the older MyISAM tables are left to their server";
+        GTEST_SKIP() << test::kOlderTablesStayOnANode;
     for (const schema::TableSpec &t : schema::schemaTables()) {
         db->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(t.tableName()));
         db->exec(schema::createTableStatement(t, schema::Shape::Original));

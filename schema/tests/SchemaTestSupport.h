@@ -64,9 +64,6 @@ protected:
         db.reset();
     }
 
-    static constexpr const char *kOlderTablesStayOnANode =
-        "on a node of a cluster the older MyISAM tables are left to their server";
-
     // Every table of the registry in its original shape (as older installations have
     // them), except those named.
     void createOriginalSchema(const QStringList &except = {})

@@ -118,7 +118,7 @@ TEST_F(SchemaUpgradeTest, SecondRunAfterACreationChangesNothing)
 TEST_F(SchemaUpgradeTest, OlderDatabaseIsUpgradedAndKeepsItsRows)
 {
     if (db->clusterWithOtherNodes())
-        GTEST_SKIP() << kOlderTablesStayOnANode;
+        GTEST_SKIP() << test::kOlderTablesStayOnANode;
     createOriginalSchema({"zonas", "gpgrupo", "zkdown"});
     db->exec("CREATE TABLE zkdown (codigo varchar(3) NOT NULL default '  ', fkr varchar(2) NOT NULL, "
              "hora varchar(8) NOT NULL default ' ', d1 varchar(1), d2 varchar(1), d3 varchar(1), d4 varchar(1), "
@@ -253,7 +253,7 @@ TEST_F(SchemaUpgradeTest, AServerLostDuringTheCheckStopsItWithOneBoxAndTheNextRu
 TEST_F(SchemaUpgradeTest, OlderTablesGoToInnoDBWheneverTheServerTakesThem)
 {
     if (db->clusterWithOtherNodes())
-        GTEST_SKIP() << kOlderTablesStayOnANode;
+        GTEST_SKIP() << test::kOlderTablesStayOnANode;
     createOriginalSchema({"personal", "zkdown"});
     db->exec("CREATE TABLE personal (codperson char(8) NOT NULL default '', nomperson char(50) NOT NULL default '')"
              " ENGINE=MyISAM");
@@ -290,7 +290,7 @@ TEST_F(SchemaUpgradeTest, OlderTablesGoToInnoDBWheneverTheServerTakesThem)
 TEST_F(SchemaUpgradeTest, ChangedColumnsKeepTheirDefaultAndNullRule)
 {
     if (db->clusterWithOtherNodes())
-        GTEST_SKIP() << kOlderTablesStayOnANode;
+        GTEST_SKIP() << test::kOlderTablesStayOnANode;
     createOriginalSchema();
     db->exec("ALTER TABLE personal MODIFY dirrefer char(50) NOT NULL default 'SIN REFERENCIA'");
     procesar();
@@ -331,7 +331,7 @@ TEST_F(SchemaUpgradeTest, ADefaultReportedAsBareTextStaysOneLiteral)
 TEST_F(SchemaUpgradeTest, KeyThatCannotBeBuiltLeavesTheTableWithItsOldKey)
 {
     if (db->clusterWithOtherNodes())
-        GTEST_SKIP() << kOlderTablesStayOnANode;
+        GTEST_SKIP() << test::kOlderTablesStayOnANode;
     createOriginalSchema();
     // Two families under one finger: the narrower key would repeat.
     db->exec("INSERT INTO hphuella (codperson, ndedo, zfcom) VALUES ('00000001', '5', 'ZK'), ('00000001', '5', 'QN')");
@@ -353,7 +353,7 @@ TEST_F(SchemaUpgradeTest, KeyThatCannotBeBuiltLeavesTheTableWithItsOldKey)
 TEST_F(SchemaUpgradeTest, NarrowerTypeIsNotForcedOnLongerValues)
 {
     if (db->clusterWithOtherNodes())
-        GTEST_SKIP() << kOlderTablesStayOnANode;
+        GTEST_SKIP() << test::kOlderTablesStayOnANode;
     createOriginalSchema();
     db->exec("INSERT INTO hphuella (codperson, ndedo, zfcom) VALUES ('00000001', '5', 'ZKNEW')");
     const UpgradeReport report = procesar();
