@@ -135,10 +135,15 @@ bool PrivateServer::launch()
     }
     const QString data = m_dir.filePath(QStringLiteral("data"));
     QDir().mkpath(data);
+    // A server that starts removes the temporary tables in its folder for them: the default
+    // one, /tmp, is also that of the test server and of every other private server.
+    const QString temporary = m_dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
     m_process.start(program, {
         QStringLiteral("--no-defaults"),
         QStringLiteral("--user=") + userName(),
         QStringLiteral("--datadir=") + data,
+        QStringLiteral("--tmpdir=") + temporary,
         QStringLiteral("--socket=") + m_dir.filePath(QStringLiteral("s.sock")),
         QStringLiteral("--pid-file=") + m_dir.filePath(QStringLiteral("server.pid")),
         QStringLiteral("--log-error=") + m_dir.filePath(QStringLiteral("error.log")),

@@ -54,7 +54,12 @@ velmor_cluster_launch() {
   local n=$1
   shift
   local dir="$VELMOR_CLUSTER_DIR/node$n"
+  # Temporary tables in a folder of the node's own (a server that starts removes those in
+  # its folder), not in /tmp with the other servers'.
+  mkdir -p "$dir/tmp"
+  [ "$VELMOR_CLUSTER_USER" = "$(id -un)" ] || chown "$VELMOR_CLUSTER_USER" "$dir/tmp"
   mariadbd --no-defaults --user="$VELMOR_CLUSTER_USER" --datadir="$(velmor_cluster_data "$n")" \
+    --tmpdir="$dir/tmp" \
     --socket="$(velmor_cluster_socket "$n")" --bind-address=127.0.0.1 --port="$(velmor_cluster_port "$n")" \
     --pid-file="$(velmor_cluster_pidfile "$n")" --log-error="$dir/error.log" \
     --lower-case-table-names=1 --innodb-buffer-pool-size=128M --max-connections=300 \

@@ -25,7 +25,10 @@ velmor_start_mariadb() {
         --auth-root-authentication-method=socket --user="$(id -un)" >"$VELMOR_DB_DIR/install.log" 2>&1 \
         || { cat "$VELMOR_DB_DIR/install.log"; return 1; }
     fi
-    mariadbd --no-defaults --user="$(id -un)" --datadir="$VELMOR_DB_DIR/data" \
+    # Temporary tables in a folder of its own: a server that starts removes those in its
+    # folder, and the default, /tmp, is also that of the servers the tests start.
+    mkdir -p "$VELMOR_DB_DIR/tmp"
+    mariadbd --no-defaults --user="$(id -un)" --datadir="$VELMOR_DB_DIR/data" --tmpdir="$VELMOR_DB_DIR/tmp" \
       --socket="$VELMOR_DB_SOCKET" --bind-address=127.0.0.1 --port="$VELMOR_DB_PORT" \
       --pid-file="$VELMOR_DB_DIR/mariadb.pid" --log-error="$VELMOR_DB_DIR/error.log" \
       --lower-case-table-names=1 --innodb-buffer-pool-size=256M --max-connections=500 \

@@ -314,6 +314,22 @@ TEST_F(TModuloTest, AServerThatStopsAnsweringOrIsGoneFailsTheStatementAsALostCon
     EXPECT_FALSE(m.connectionLost());
 }
 
+// A server that starts removes the temporary tables it finds in its folder for them, so
+// each server of a run keeps them in a folder of its own: a private server that one suite
+// starts must not take those of the test server from under the statements of the others.
+TEST_F(TModuloTest, AServerStartedDuringTheRunLeavesTheTestServersTemporaryTablesAlone)
+{
+    QFile probe(QDir(db->scalar("SELECT @@tmpdir").toString()).filePath("#sql-velmor-probe.MAI"));
+    ASSERT_TRUE(probe.open(QIODevice::WriteOnly)) << probe.fileName().toStdString();
+    probe.close();
+    {
+        test::PrivateServer server;
+        ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    }
+    EXPECT_TRUE(probe.exists()) << probe.fileName().toStdString();
+    probe.remove();
+}
+
 TEST_F(TModuloTest, ErrorTableWidthFollowsTheProgram)
 {
     const QString longText = QString(400, 'x');
