@@ -58,7 +58,7 @@ struct Fault {
     int times = 1;             // how many requests it hits; -1 = all of them
     int talkMs = 2000;         // Chatter, EventFlood, Stutter, Junk, Trickle: how long the talk goes on
     std::size_t pieceBytes = 1024; // Junk, Trickle, SlowLink, Dribble: the bytes sent every delayMs
-    Bytes crossData;               // Crossed: the data of the request whose answer is sent
+    Bytes crossData{};             // Crossed: the data of the request whose answer is sent
 };
 
 struct RecordedFrame {
