@@ -186,31 +186,34 @@ double timeTheConsolidationFloor()
 bench::Rounds g_consolidationRounds;
 bench::Rounds g_downloadRounds;
 
+enum class Failed { Neither, Path, Floor };
+
 // Runs a round of `path` and `floor` (the floor first when `floorFirst`) into `rounds`;
-// false when one of them failed.
+// which of them failed, so the benchmark says whose fault a round that stops is.
 template <typename Path, typename Floor>
-bool runRound(const char *what, bench::Rounds &rounds, bool floorFirst, Path &&path, Floor &&floor)
+Failed runRound(const char *what, bench::Rounds &rounds, bool floorFirst, Path &&path, Floor &&floor)
 {
     const QSqlDatabase db = setup().db->connection();
     bench::Side p, f;
-    bool ok = true;
-    if (floorFirst)
-        ok = bench::measure(db, f, floor);
-    ok = ok && bench::measure(db, p, path);
-    if (!floorFirst)
-        ok = ok && bench::measure(db, f, floor);
-    if (ok)
-        rounds.add(what, p, f, floorFirst);
-    return ok;
+    if (floorFirst && !bench::measure(db, f, floor))
+        return Failed::Floor;
+    if (!bench::measure(db, p, path))
+        return Failed::Path;
+    if (!floorFirst && !bench::measure(db, f, floor))
+        return Failed::Floor;
+    rounds.add(what, p, f, floorFirst);
+    return Failed::Neither;
 }
 
 void consolidationRounds(benchmark::State &state)
 {
     int round = 0;
     for (auto _ : state) {
-        if (!runRound("consolidation", g_consolidationRounds, bench::floorFirst(round++), timeTheConsolidation,
-                      timeTheConsolidationFloor)) {
-            state.SkipWithError("not every punch was taken, or the floor failed");
+        const Failed failed = runRound("consolidation", g_consolidationRounds, bench::floorFirst(round++),
+                                       timeTheConsolidation, timeTheConsolidationFloor);
+        if (failed != Failed::Neither) {
+            state.SkipWithError(failed == Failed::Path ? "the consolidation did not take every punch"
+                                                       : "the floor of the consolidation failed");
             break;
         }
         state.SetIterationTime(g_consolidationRounds.lastPathSeconds());
@@ -350,11 +353,18 @@ double timeTheDownloadFloor()
     t.start();
     const QVariantList values = libraryRead(dt.terminal);
     const double readSeconds = t.nsecsElapsed() / 1e9;
+    if (values.size() / 4 != g_downloadPunches) {
+        std::fprintf(stderr, "floor: the in-process read of the log gave %lld of %lld punches\n",
+                     static_cast<long long>(values.size() / 4), static_cast<long long>(g_downloadPunches));
+        return -1;
+    }
     bench::FloorTransaction floor(setup().db->connection());
     bool ok = true;
     for (qsizetype at = 0; ok && at < values.size(); at += kRowsPerPiece * 4)
         ok = floor.send(QStringLiteral("fmarcas"), columns, values.mid(at, kRowsPerPiece * 4));
     ok = ok && floor.commit();
+    if (!ok)
+        std::fprintf(stderr, "floor: the insert of the punches failed\n");
     // The main program's pause after the controller (ControllerRunOptions::pauseMs), which
     // the path makes whatever its speed.
     const double prescribedPause = ControllerRunOptions().pauseMs / 1000.0;
@@ -373,9 +383,11 @@ void downloadRounds(benchmark::State &state)
     libraryRead(downloadTerminal().terminal);
     int round = 0;
     for (auto _ : state) {
-        if (!runRound("download and insert", g_downloadRounds, bench::floorFirst(round++), timeTheDownload,
-                      timeTheDownloadFloor)) {
-            state.SkipWithError("not every punch was stored, or the floor failed");
+        const Failed failed = runRound("download and insert", g_downloadRounds, bench::floorFirst(round++),
+                                       timeTheDownload, timeTheDownloadFloor);
+        if (failed != Failed::Neither) {
+            state.SkipWithError(failed == Failed::Path ? "the download did not store every punch"
+                                                       : "the floor of the download failed (see its line above)");
             break;
         }
         const double floorPeak = controllerPeakAtTheFloor();

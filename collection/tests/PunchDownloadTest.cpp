@@ -1029,6 +1029,23 @@ TEST_F(PunchDownloadTest, TheRegisterKeepsItsShapeWhileItIsUsed)
     formOpeners().clear();
 }
 
+// A terminal that is reached but refuses or leaves unanswered its status read is not a
+// tested terminal: the register says the test failed and keeps the test due.
+TEST_F(PunchDownloadTest, TestOfATerminalThatRefusesItsStatus)
+{
+    db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom) VALUES ('001','PUERTA','%1','ZK')")
+                 .arg(terminal.ip));
+    const QString model = db->scalar("SELECT COALESCE(zfmodelo,'') FROM zfreloj").toString();
+    Trelojes form;
+    form.setControllerOptions(options);
+    server.addFault({FaultKind::Error, cmd::GET_FREE_SIZES, 0, zk::reply::ACK_ERROR, -1});
+    form.test();
+    EXPECT_EQ(form.message()->text(), "Conexion Fallida con PUERTA");
+    EXPECT_TRUE(boxes.has("El Equipo no se pudo conectar con el Sistema"));
+    EXPECT_TRUE(form.serial()->text().isEmpty());
+    EXPECT_EQ(db->scalar("SELECT COALESCE(zfmodelo,'') FROM zfreloj").toString(), model) << "no model of a failed test";
+}
+
 TEST_F(PunchDownloadTest, TestOfASilentTerminal)
 {
     db->exec(QStringLiteral("INSERT INTO zfreloj (zfnumero,zfnombre,zfip,zfcom) VALUES ('001','PATIO','%1','ZK')")

@@ -421,7 +421,7 @@ TEST_F(UserCheck, UsersOfOneCodeAreListedEachAndRemovedExactly)
 
     const struct {
         const char *name, *id;
-    } removals[] = {{"SIETECERO", "007"}, {"CIENTO", "000000123"}, {"SIETE", "7"}, {"CIENTO SOLO", "123"}};
+    } removals[] = {{"SIETE", "7"}, {"SIETECERO", "007"}, {"CIENTO SOLO", "123"}, {"CIENTO", "000000123"}};
     QStringList left = onTerminal();
     for (const auto &r : removals) {
         SCOPED_TRACE(r.name);
@@ -438,7 +438,10 @@ TEST_F(UserCheck, UsersOfOneCodeAreListedEachAndRemovedExactly)
         boxes.answer(true);
         form.mAnular();
         ASSERT_EQ(boxes.boxes().size(), 2);
-        EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("¿Desea Eliminar al Usuario %1 del Reloj 001?").arg(code));
+        // The question names the terminal's own id too: the operator tells "7" from "007"
+        // while both are listed, and "007" from the user its code stands for alone.
+        EXPECT_EQ(boxes.boxes().first().text,
+                  QStringLiteral("¿Desea Eliminar al Usuario %1 (Id %2) del Reloj 001?").arg(code, QLatin1String(r.id)));
         EXPECT_EQ(boxes.boxes().last().text, QStringLiteral("Se Elimino al Usuario %1 del reloj 001").arg(code));
         left.removeOne(QLatin1String(r.id));
         EXPECT_EQ(onTerminal(), left) << "only user " << r.id << " is gone";

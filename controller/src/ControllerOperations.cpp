@@ -227,10 +227,13 @@ ResultText ControllerOperations::zkTest(const TerminalTarget &t)
     QString serial;
     m_zkem.GETSERIALNUMBER(t.number, serial);
     ResultText text(cleanTerminalText(serial));
+    // A serial the terminal does not give stays empty, but a status read it refuses or
+    // leaves unanswered fails the test at once: counters of 0 would read as a terminal
+    // tested well, and asking again for each counter would wait once a counter.
     for (int kind : {3, 6, 7, 2, 10, 12, 21, 22}) {
         int value = 0;
         if (!m_zkem.GETDEVICESTATUS(t.number, kind, value))
-            value = 0;
+            return resulttext::TestNoConnection;
         text.addLine(width10(value));
     }
     return text;

@@ -10,6 +10,7 @@
 #include "zkwire/ZkCodes.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -205,4 +206,95 @@ TEST_F(ControllerOperationsTest, TestGivesSerialAndEightCounters)
     EXPECT_EQ(ops.TManRelojes(target).text(), "EMU4370A000001\r\n         1\r\n         9\r\n      3000\r\n         4"
                                        "\r\n      2999\r\n     99991\r\n         0\r\n         0");
     EXPECT_EQ(progress.texts.last(), "Preparando test de Equipo 007 SerieZK PUERTA " + address);
+}
+
+// A status read the terminal refuses (at the lock before it or at the read itself) or
+// leaves unanswered fails the test as no connection, after at most one time-out for the
+// whole test: never a serial with eight counters of 0.
+TEST_F(ControllerOperationsTest, ATestWhoseStatusReadFailsFailsOnce)
+{
+    const Bytes optionText = textData("~SerialNumber");
+    const struct {
+        const char *what;
+        Fault fault;
+    } cases[] = {
+        {"the read refused as unauthorised", {FaultKind::Error, cmd::GET_FREE_SIZES, 0, reply::ACK_UNAUTH, -1}},
+        {"the read refused as an error", {FaultKind::Error, cmd::GET_FREE_SIZES, 0, reply::ACK_ERROR, -1}},
+        {"the read refused as unknown", {FaultKind::Error, cmd::GET_FREE_SIZES, 0, reply::ACK_UNKNOWN, -1}},
+        {"the lock refused as unauthorised", {FaultKind::Error, cmd::DISABLEDEVICE, 0, reply::ACK_UNAUTH, -1}},
+        {"the lock refused as an error", {FaultKind::Error, cmd::DISABLEDEVICE, 0, reply::ACK_ERROR, -1}},
+        {"the lock refused as unknown", {FaultKind::Error, cmd::DISABLEDEVICE, 0, reply::ACK_UNKNOWN, -1}},
+        {"the read never answered", {FaultKind::Silence, cmd::GET_FREE_SIZES, 0, 0, -1}},
+        {"the read answered with an option text", {FaultKind::Crossed, cmd::GET_FREE_SIZES, 0, cmd::OPTIONS_RRQ, -1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fault fault = c.fault;
+        if (fault.kind == FaultKind::Crossed)
+            fault.crossData = optionText;
+        server.addFault(fault);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(ops.TManRelojes(target).text(), resulttext::TestNoConnection);
+        EXPECT_LT(clock.elapsed(), 1900) << "one time-out of 1 s for the whole test, not one a counter";
+        EXPECT_LE(server.requestCount(cmd::GET_FREE_SIZES), 1);
+        server.clearFaults();
+        server.clearFrames();
+    }
+    EXPECT_TRUE(ops.TManRelojes(target).text().startsWith(QStringLiteral("EMU4370A000001\r\n")));
+}
+
+// A reply under the request's number that answers another request is no answer: the serial
+// is not the platform's name, nor the clock a date read out of an option text or a status
+// block.
+TEST_F(ControllerOperationsTest, AnotherRequestsAnswerIsNeverTakenForTheValue)
+{
+    server.withStore([](ZkTerminalStore &s) { addDemoData(s, 4, 9); });
+    // Every option read answered with the platform: the platform check holds, the serial
+    // read gets no answer and stays empty, as a value the terminal does not give.
+    server.addFault({FaultKind::Crossed, cmd::OPTIONS_RRQ, 0, cmd::OPTIONS_RRQ, -1, 2000, 1024, textData("~Platform")});
+    const QString test = ops.TManRelojes(target).text();
+    EXPECT_FALSE(test.contains(QStringLiteral("ZEM560"))) << test.toStdString();
+    EXPECT_TRUE(test.startsWith(QStringLiteral("\r\n         0\r\n         9\r\n"))) << test.toStdString();
+    server.clearFaults();
+
+    const struct {
+        const char *what;
+        std::uint16_t crossedWith;
+        Bytes data;
+    } clocks[] = {{"an option text", cmd::OPTIONS_RRQ, textData("~SerialNumber")},
+                  {"a status block", cmd::GET_FREE_SIZES, {}}};
+    for (const auto &c : clocks) {
+        SCOPED_TRACE(c.what);
+        server.addFault({FaultKind::Crossed, cmd::GET_TIME, 0, c.crossedWith, 1, 2000, 1024, c.data});
+        EXPECT_EQ(ops.TSincHora(target).text(), QString()) << "the clock not read, as from a terminal not reached";
+        server.clearFaults();
+    }
+}
+
+// Over a slow but steady line a log takes as long as its size needs: 10 kB at 4,000 B/s
+// (32 kbit/s) take 2.5 s, well past the 1 s time-out, and every punch arrives. A terminal
+// that sends a byte every 150 ms is cut at its bound, after one time-out: the read is over
+// and nothing else waits on that stream.
+TEST_F(ControllerOperationsTest, ASlowSteadyLineFinishesTheLogAndACrawlEndsAtItsBound)
+{
+    server.withStore([](ZkTerminalStore &s) { addDemoData(s, 10, 250); });
+    Fault line{FaultKind::SlowLink, cmd::DATA_RDY, 100};
+    line.pieceBytes = 400;
+    server.addFault(line);
+    QElapsedTimer clock;
+    clock.start();
+    const QString log = ops.ManImportareloj(target).text();
+    EXPECT_EQ(log.count(QStringLiteral("\r\n")), 250) << log.left(60).toStdString();
+    EXPECT_GT(clock.elapsed(), 2000);
+    server.clearFaults();
+
+    Fault crawl{FaultKind::SlowLink, cmd::DATA_RDY, 150};
+    crawl.pieceBytes = 1;
+    server.addFault(crawl);
+    clock.restart();
+    EXPECT_EQ(ops.ManImportareloj(target).text(), resulttext::DownloadFailed);
+    EXPECT_GE(clock.elapsed(), 950);
+    EXPECT_LT(clock.elapsed(), 1900) << "one time-out of 1 s, not one for the read and more after it";
+    EXPECT_EQ(server.requestCount(cmd::FREE_DATA), 1) << "only the read of the steady line freed its set";
 }

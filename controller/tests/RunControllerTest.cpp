@@ -284,6 +284,19 @@ TEST_F(RunControllerTest, AClockTheTerminalDoesNotGiveFailsTheClockCheck)
     EXPECT_TRUE(read.text.isEmpty()) << read.text.toStdString();
 }
 
+// A terminal that refuses its status read fails the test: the controller exits as failed
+// with the text the register reads as no connection, not with a serial and zero counters.
+TEST_F(RunControllerTest, ATerminalThatRefusesItsStatusFailsTheTest)
+{
+    server.addFault({FaultKind::Error, cmd::GET_FREE_SIZES, 0, reply::ACK_UNAUTH, -1});
+    QProcess controller;
+    controller.start(QStringLiteral(VELCONTROLER_PATH), {*buildControllerArgument(verb::RELO, block(address))});
+    ASSERT_TRUE(controller.waitForFinished(30000));
+    EXPECT_EQ(controller.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(controller.exitCode(), kControllerFailedExitCode);
+    EXPECT_EQ(resultBytes(), QByteArray("NOCONEX \x1A"));
+}
+
 TEST_F(RunControllerTest, LongTitlesNoLongerCostTheTerminalLines)
 {
     server.withStore([](ZkTerminalStore &s) { s.addPunch("9", {2024, 5, 5, 5, 5, 5}); });

@@ -143,11 +143,26 @@ int CSelvaroApp::processEvents(int timeoutMs)
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0)
         return 0;
+    // One datagram a socket in turn, as each notification takes one, and no more than a
+    // bounded number or a short while in all: a sender faster than the host's handler
+    // must not keep the host's thread inside one call. What is left waits for the next.
+    const auto until = std::chrono::steady_clock::now() + kHandlingBudget;
     int handled = 0;
-    for (const auto &fd : fds)
-        if (fd.revents & POLLIN)
-            while (handleSocketReady(fd.fd))
-                ++handled;
+    bool more = true;
+    while (more && handled < kDatagramsPerCall) {
+        more = false;
+        for (auto &fd : fds) {
+            if (!(fd.revents & POLLIN))
+                continue;
+            if (!handleSocketReady(fd.fd)) {
+                fd.revents = 0;
+                continue;
+            }
+            more = true;
+            if (++handled >= kDatagramsPerCall || std::chrono::steady_clock::now() >= until)
+                return handled;
+        }
+    }
     return handled;
 }
 

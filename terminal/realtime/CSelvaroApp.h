@@ -9,6 +9,7 @@
 #include "CLogListener.h"
 #include "GLogDatagram.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -49,9 +50,13 @@ public:
     // Runs the receiving procedure once for the socket: one datagram is taken and handled.
     // False when no datagram was waiting.
     bool handleSocketReady(int socket);
-    // Waits at most timeoutMs for data on any listening socket, then handles every waiting
-    // datagram. Returns the number of datagrams taken.
+    // Waits at most timeoutMs for data on any listening socket, then handles the waiting
+    // datagrams, one a socket in turn, up to kDatagramsPerCall or until kHandlingBudget has
+    // passed (and the handler of the datagram under way has returned); the rest are left
+    // for the next call. Returns the number of datagrams taken.
     int processEvents(int timeoutMs);
+    static constexpr int kDatagramsPerCall = 64;
+    static constexpr std::chrono::milliseconds kHandlingBudget{10};
 
     // The watch is told about every socket already open and every later one; nullptr removes it.
     void setSocketWatch(SocketWatch *watch);

@@ -417,7 +417,7 @@ void TChequeousuarios::mAnular()
     const bool several = rows.size() > 1;
     const bool multipleMode = m_multiple->isChecked();
     const QString question = several ? QStringLiteral("¿Desea Eliminar %1 Usuarios seleccionados del Reloj %2?").arg(rows.size()).arg(number)
-                                     : QStringLiteral("¿Desea Eliminar al Usuario %1 del Reloj %2?").arg(m_users.at(rows.first()).code, number);
+                                     : QStringLiteral("¿Desea Eliminar al Usuario %1 del Reloj %2?").arg(userInQuestion(m_users, rows.first()), number);
     if (!msgYesNo(question, QStringLiteral("Confirme para Eliminar")))
         return;
     lproceso = true;

@@ -71,6 +71,16 @@ QString terminalUserId(const QString &code)
     return code;
 }
 
+QString userInQuestion(const QList<TerminalUser> &users, qsizetype row)
+{
+    const TerminalUser &user = users.at(row);
+    const bool shared = std::count_if(users.begin(), users.end(),
+                                      [&user](const TerminalUser &u) { return u.code == user.code; }) > 1;
+    if (user.id.isEmpty() || (user.id == terminalUserId(user.code) && !shared))
+        return user.code;
+    return user.code + QStringLiteral(" (Id ") + user.id + u')';
+}
+
 QList<TerminalUser> checkUsers(QList<StaffUser> &staff, const QList<TerminalUser> &users)
 {
     // The staff row of a code, one look-up per user; the terminal grid lists each user of

@@ -37,6 +37,9 @@ QList<TerminalUser> terminalUsers(const QString &resultText);
 // The user number the terminal's calls take for a code: an 8-digit code without its
 // leading zeros, a whole number as it is; empty for asterisks.
 QString terminalUserId(const QString &code);
+// How a removal question names users[row]: its code, and the terminal's own id beside it
+// where the code alone does not tell the user apart ("007" and "7" share "00000007").
+QString userInQuestion(const QList<TerminalUser> &users, qsizetype row);
 
 // Flags the staff rows found on the terminal (and adds a row "No registrado en la Data"
 // for each user the staff table lacks); the terminal grid: each user of the terminal once

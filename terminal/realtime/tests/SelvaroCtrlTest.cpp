@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace velmor::selvaro;
@@ -340,4 +343,44 @@ TEST_F(SelvaroCtrlTest, AHandlerMayCloseItsPortOrDestroyItsControlMidDatagram)
     EXPECT_EQ(doomedEvents, 1);
     EXPECT_EQ(recorder.enrollNumbers(), (std::vector<std::int32_t>{101, 102, 103}));
     EXPECT_TRUE(nextReply(*sender));
+}
+
+// A sender faster than the host's handler does not keep the host inside one call: each
+// call takes a bounded number of datagrams and returns, so the host's own loop goes on
+// while the flood lasts, and what a call leaves waits for the next one.
+TEST_F(SelvaroCtrlTest, AFloodNeverHoldsTheHostInOneCall)
+{
+    using Clock = std::chrono::steady_clock;
+    control.setOnReceiveGLogData([](const GLogData &) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a handler slower than the sender
+    });
+    const std::vector<GLogPunch> one{punch(51)};
+    const auto datagram = buildGLogDatagram(one, 0);
+    // The flood ends by itself, so a call that never returns while it lasts still ends.
+    const auto end = Clock::now() + std::chrono::milliseconds(800);
+    std::thread flood([&] {
+        GLogSender socket(senderAddressFor(control.localAddress()));
+        while (Clock::now() < end) {
+            for (int i = 0; i < 20; ++i)
+                socket.send(datagram, "127.0.0.1", port);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::vector<Clock::duration> calls;
+    int most = 0;
+    while (Clock::now() < end) {
+        const auto start = Clock::now();
+        most = std::max(most, CSelvaroApp::instance().processEvents(10));
+        calls.push_back(Clock::now() - start);
+    }
+    flood.join();
+    while (CSelvaroApp::instance().processEvents(0) > 0) {
+    }
+    ASSERT_GE(calls.size(), 8u) << "the host's loop went round while the flood lasted";
+    EXPECT_LE(most, CSelvaroApp::kDatagramsPerCall);
+    std::sort(calls.begin(), calls.end());
+    // Each call ends within about its handling budget and one handler; the machine is
+    // shared, so the time is checked on the calls at large and bounded loosely on the worst.
+    EXPECT_LT(calls[calls.size() / 2], std::chrono::milliseconds(50));
+    EXPECT_LT(calls.back(), std::chrono::milliseconds(400));
 }

@@ -1,5 +1,7 @@
 #include "zkwire/ZkClient.h"
 
+#include "zkwire/ZkTime.h"
+
 #include <algorithm>
 
 namespace velmor::zk {
@@ -122,7 +124,7 @@ void ZkClient::WholeReply::note(const Packet &frame, bool &prepared)
     }
 }
 
-bool ZkClient::awaitReply(std::uint16_t replyNumber, Packet &out, Deadline deadline)
+bool ZkClient::awaitReply(std::uint16_t replyNumber, Packet &out, Deadline deadline, const ReplyFits &fits)
 {
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
@@ -143,12 +145,15 @@ bool ZkClient::awaitReply(std::uint16_t replyNumber, Packet &out, Deadline deadl
         // A late reply to an earlier request, or a frame of another session: not ours.
         if (p.reply != replyNumber || (m_session != 0 && p.session != m_session))
             continue;
+        // Another request's content under this number: not the answer either.
+        if (fits && p.command == reply::ACK_OK && !fits(p))
+            continue;
         out = std::move(p);
         return true;
     }
 }
 
-bool ZkClient::call(std::uint16_t command, const Bytes &data, Packet *reply)
+bool ZkClient::call(std::uint16_t command, const Bytes &data, Packet *reply, const ReplyFits &fits)
 {
     if (!connected())
         return fail(localerror::NOT_CONNECTED);
@@ -158,7 +163,7 @@ bool ZkClient::call(std::uint16_t command, const Bytes &data, Packet *reply)
         return fail(localerror::NOT_CONNECTED);
     }
     Packet answer;
-    if (!awaitReply(number, answer))
+    if (!awaitReply(number, answer, fits))
         return false;
     const bool ok = answer.command == reply::ACK_OK;
     m_lastError = ok ? 0 : answer.command;
@@ -179,12 +184,12 @@ bool ZkClient::refreshData()
 
 std::optional<std::string> ZkClient::readOption(const std::string &name)
 {
+    const std::string named = name + '=';
+    const auto namesIt = [&named](const Packet &p) { return dataText(p.data).starts_with(named); };
     Packet reply;
-    if (!call(cmd::OPTIONS_RRQ, textData(name), &reply))
+    if (!call(cmd::OPTIONS_RRQ, textData(name), &reply, namesIt))
         return std::nullopt;
-    const std::string text = dataText(reply.data);
-    const std::size_t eq = text.find('=');
-    return eq == std::string::npos ? std::string() : text.substr(eq + 1);
+    return dataText(reply.data).substr(named.size());
 }
 
 bool ZkClient::writeOption(const std::string &nameAndValue)
@@ -228,6 +233,11 @@ std::optional<Bytes> ZkClient::readSet(DataSet set, const SetPieces &pieces)
     }
     auto data = readLarge(*size, whole, pieces);
     const int code = m_lastError;
+    // A TCP read cut by its time-out leaves the stream inside a frame that may never end:
+    // nothing more can be read on it, so the session ends here rather than wait again for
+    // the FREE_DATA and whatever follows.
+    if (!data && code == localerror::TIMEOUT && m_settings.transport == Transport::Tcp)
+        dropSession();
     if (connected())
         call(cmd::FREE_DATA);
     m_lastError = data ? 0 : code;
@@ -240,7 +250,13 @@ std::optional<Bytes> ZkClient::readLarge(std::uint32_t size, WholeReply &whole, 
     // Handed on in pieces, the set is asked for a piece at a time: only one is held.
     if (pieces && m_settings.transport != Transport::Udp && (chunk == 0 || chunk > m_settings.pieceSize))
         chunk = m_settings.pieceSize;
-    if (chunk == 0 || chunk > size)
+    // A frame carries at most kMaxPacketSize, and the log of a large terminal is more
+    // than that: the whole set is asked for in chunks no frame can outgrow.
+    constexpr std::uint32_t kLargestChunk = 16u * 1024 * 1024;
+    static_assert(kLargestChunk + kHeaderSize <= kMaxPacketSize);
+    if (chunk == 0 || chunk > kLargestChunk)
+        chunk = kLargestChunk;
+    if (chunk > size)
         chunk = size;
     // The buffer grows with the frames that come; only a first piece is reserved.
     constexpr std::uint32_t kFirstReserve = 1024 * 1024;
@@ -305,24 +321,17 @@ std::optional<Bytes> ZkClient::readLarge(std::uint32_t size, WholeReply &whole, 
 std::optional<Bytes> ZkClient::readStatusBlock()
 {
     Packet reply;
-    if (!call(cmd::GET_FREE_SIZES, {}, &reply))
+    if (!call(cmd::GET_FREE_SIZES, {}, &reply, [](const Packet &p) { return isStatusBlock(p.data); }))
         return std::nullopt;
-    if (reply.data.size() < kStatusBlockSize) {
-        fail(localerror::BAD_REPLY);
-        return std::nullopt;
-    }
     return std::move(reply.data);
 }
 
 std::optional<std::uint32_t> ZkClient::getTime()
 {
+    const auto isTime = [](const Packet &p) { return p.data.size() == 4 && isValidTime(getU32(p.data.data())); };
     Packet reply;
-    if (!call(cmd::GET_TIME, {}, &reply))
+    if (!call(cmd::GET_TIME, {}, &reply, isTime))
         return std::nullopt;
-    if (reply.data.size() < 4) {
-        fail(localerror::BAD_REPLY);
-        return std::nullopt;
-    }
     return getU32(reply.data.data());
 }
 

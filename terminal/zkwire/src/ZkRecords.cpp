@@ -299,6 +299,16 @@ std::optional<std::size_t> statusOffset(int kind)
     }
 }
 
+bool isStatusBlock(const Bytes &data)
+{
+    if (data.size() < kStatusBlockSize)
+        return false;
+    for (std::size_t reserved : {0, 4, 8, 12, 20, 28, 36, 44, 84})
+        if (getU32(data.data() + reserved) != 0)
+            return false;
+    return true;
+}
+
 Bytes buildStatusBlock(const StatusCounters &c)
 {
     Bytes out(kStatusBlockSize, 0);

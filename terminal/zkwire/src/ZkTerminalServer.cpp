@@ -496,7 +496,11 @@ void ZkTerminalServer::handleFrame(Session &s, const std::uint8_t *bytes, std::s
         return;
     }
     bool closeAfter = false;
-    std::vector<Packet> answers = answer(s, request, closeAfter);
+    // Crossed: the terminal answers as if another request had come under this number.
+    const Packet asked = faulted && fault.kind == FaultKind::Crossed
+                             ? Packet{fault.code, request.session, request.reply, fault.crossData}
+                             : request;
+    std::vector<Packet> answers = answer(s, asked, closeAfter);
     if (faulted && fault.kind == FaultKind::ShortFrame && tcp && !answers.empty()) {
         const std::uint32_t announced = std::min<std::uint32_t>(fault.code, kHeaderSize - 1);
         Bytes wire(kTcpMagic, kTcpMagic + 4);

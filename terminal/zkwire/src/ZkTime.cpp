@@ -1,5 +1,6 @@
 #include "zkwire/ZkTime.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace velmor::zk {
@@ -23,6 +24,15 @@ DateTime decodeTime(std::uint32_t v)
     t.month = static_cast<int>(v / 2678400 % 12) + 1;
     t.year = 2000 + static_cast<int>(v / 32140800);
     return t;
+}
+
+bool isValidTime(std::uint32_t value)
+{
+    const DateTime t = decodeTime(value);
+    if (t.year > 2099)
+        return false;
+    using namespace std::chrono;
+    return year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)}, day{static_cast<unsigned>(t.day)}}.ok();
 }
 
 DateTime decodeEventTime(const std::uint8_t *p)

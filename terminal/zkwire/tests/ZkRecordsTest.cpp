@@ -36,6 +36,21 @@ TEST(ZkTime, RefusesWhatTheTerminalCannotHold)
         EXPECT_FALSE(encodeTime(bad));
 }
 
+// The 31-day months of the terminal's calendar decode to days no clock shows; a reply that
+// holds one is no time.
+TEST(ZkTime, OnlyRealMomentsAreValidTimes)
+{
+    const struct {
+        DateTime when;
+        bool valid;
+    } cases[] = {{{2024, 2, 29, 23, 59, 59}, true}, {{2023, 2, 29, 0, 0, 0}, false}, {{2024, 2, 30, 0, 0, 0}, false},
+                 {{2024, 4, 31, 0, 0, 0}, false},  {{2000, 1, 1, 0, 0, 0}, true},  {{2099, 12, 31, 23, 59, 59}, true}};
+    for (const auto &c : cases)
+        EXPECT_EQ(isValidTime(*encodeTime(c.when)), c.valid) << c.when.year << '-' << c.when.month << '-' << c.when.day;
+    EXPECT_FALSE(isValidTime(*encodeTime({2099, 12, 31, 23, 59, 59}) + 1)) << "2100";
+    EXPECT_FALSE(isValidTime(0xFFFFFFFFu));
+}
+
 TEST(ZkRecords, UserEntryLayout)
 {
     UserEntry u;
@@ -209,6 +224,19 @@ TEST(ZkRecords, StatusBlockOffsets)
         EXPECT_EQ(getU32(block.data() + reserved), 0u);
     for (int kind : {0, 13, 20, 23})
         EXPECT_FALSE(statusOffset(kind));
+
+    // A block has the shape of one: its size at least, and its reserved slots zero.
+    EXPECT_TRUE(isStatusBlock(block));
+    Bytes longer = block;
+    longer.resize(kStatusBlockSize + 8, 0);
+    EXPECT_TRUE(isStatusBlock(longer));
+    EXPECT_FALSE(isStatusBlock(Bytes(block.begin(), block.end() - 1)));
+    for (std::size_t reserved : {0, 4, 8, 12, 20, 28, 36, 44, 84}) {
+        Bytes touched = block;
+        touched[reserved + 3] = 1;
+        EXPECT_FALSE(isStatusBlock(touched)) << reserved;
+    }
+    EXPECT_FALSE(isStatusBlock(textData("~SerialNumber=" + std::string(110, 'S')))) << "125 bytes of option text";
 }
 
 TEST(ZkRecords, EventData)

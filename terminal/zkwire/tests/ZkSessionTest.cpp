@@ -294,8 +294,10 @@ TEST_P(ZkSession, ACallEndsInBoundedTimeWhileTheTerminalKeepsTalking)
             continue;
         SCOPED_TRACE(c.what);
         connect();
-        Fault talk{c.kind, c.command, 30}; // Trickle: 1 KiB every 30 ms, a quarter of the slowest rate
+        Fault talk{c.kind, c.command, 30};
         talk.talkMs = 3000;
+        if (c.kind == FaultKind::Trickle)
+            talk.pieceBytes = 24; // every 30 ms: 800 B/s, a quarter of the slowest rate
         server.addFault(talk);
         const auto start = std::chrono::steady_clock::now();
         const bool answered = c.command == cmd::GET_TIME       ? client.getTime().has_value()
@@ -370,13 +372,60 @@ TEST_P(ZkSession, ALargeReplyOverASlowLinkTakesAsLongAsItsSizeNeeds)
     client.settings().replyTimeoutMs = 300;
     connect();
     Fault slow{FaultKind::SlowLink, cmd::DATA_RDY, 10};
-    slow.pieceBytes = 4096; // 400 kB/s: three times the slowest rate
+    slow.pieceBytes = 4096; // 400 kB/s
     server.addFault(slow);
     const auto start = std::chrono::steady_clock::now();
     const auto log = client.readDataSet(DataSet::Attendance);
     ASSERT_TRUE(log) << client.lastError();
     EXPECT_EQ(parseAttSet(*log)->size(), 5000u);
     EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)); // the time-out
+}
+
+// A reply with the request's number and session that carries another request's content
+// is no answer: the call fails as unanswered at its time-out, never with a value read out
+// of the wrong content, and the session goes on.
+TEST_P(ZkSession, AnotherRequestsAnswerUnderTheNumberIsNoAnswer)
+{
+    const std::string longSerial(110, 'S'); // "~SerialNumber=" and it: 125 bytes of option text
+    server.withConfig([&](ZkTerminalConfig &c) { c.options["~SerialNumber"] = longSerial; });
+    client.settings().replyTimeoutMs = 300;
+    connect();
+    const struct {
+        const char *what;
+        std::uint16_t command, crossedWith;
+        std::string crossedData;
+    } cases[] = {
+        {"the time answered with an option text", cmd::GET_TIME, cmd::OPTIONS_RRQ, "~SerialNumber"},
+        {"the time answered with a status block", cmd::GET_TIME, cmd::GET_FREE_SIZES, ""},
+        {"the serial answered with the platform", cmd::OPTIONS_RRQ, cmd::OPTIONS_RRQ, "~Platform"},
+        {"the status block answered with a 125-byte option text", cmd::GET_FREE_SIZES, cmd::OPTIONS_RRQ, "~SerialNumber"},
+        {"the status block answered with the time", cmd::GET_FREE_SIZES, cmd::GET_TIME, ""},
+    };
+    const auto ask = [this](std::uint16_t command) {
+        return command == cmd::GET_TIME         ? client.getTime().has_value()
+               : command == cmd::GET_FREE_SIZES ? client.readStatusBlock().has_value()
+                                                : client.readOption("~SerialNumber").has_value();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fault crossed{FaultKind::Crossed, c.command, 0, c.crossedWith};
+        crossed.crossData = c.crossedData.empty() ? Bytes() : textData(c.crossedData);
+        server.addFault(crossed);
+        const int answers = static_cast<int>(server.frames().size());
+        EXPECT_FALSE(ask(c.command));
+        EXPECT_EQ(client.lastError(), localerror::TIMEOUT);
+        const auto frames = server.frames();
+        ASSERT_GT(frames.size(), static_cast<std::size_t>(answers + 1));
+        EXPECT_EQ(frames.back().packet.command, reply::ACK_OK) << "the crossed reply went out";
+        EXPECT_TRUE(ask(c.command)) << client.lastError();
+    }
+    EXPECT_EQ(client.readOption("~SerialNumber"), longSerial);
+    // A refusal is still the answer, not a time-out.
+    for (const std::uint16_t code : {reply::ACK_UNAUTH, reply::ACK_ERROR, reply::ACK_UNKNOWN}) {
+        server.addFault({FaultKind::Error, cmd::GET_TIME, 0, code});
+        EXPECT_FALSE(client.getTime());
+        EXPECT_EQ(client.lastError(), code);
+    }
 }
 
 // A frame announcing fewer bytes than a header, with the reply behind it in the same write:

@@ -14,8 +14,10 @@ enum class Transport { Tcp, Udp };
 enum class ReceiveStatus { Ok, Timeout, Closed };
 
 // The slowest rate at which a terminal is taken to still be sending (bytes per second):
-// 1 Mbit/s, ten times below the slowest Ethernet a terminal has.
-inline constexpr std::size_t kSlowestRate = 128 * 1024;
+// 24 kbit/s, a quarter below the 32 kbit/s of the slowest line an office reaches a
+// terminal over, so such a line finishes a read of any size whatever its own framing
+// costs, while a terminal that crawls far below it is cut within about its time-out.
+inline constexpr std::size_t kSlowestRate = 3000;
 
 class ZkChannel {
 public:

@@ -27,7 +27,8 @@ struct ClientSettings {
     // in several frames (a large read, a template) takes at most this time-out plus what
     // its bytes need at kSlowestRate, however its frames come.
     int replyTimeoutMs = 5000;
-    // Bytes asked for by one DATA_RDY of a large read; 0 asks for the whole set at once.
+    // Bytes asked for by one DATA_RDY of a large read; 0 asks for the whole set at once
+    // (in chunks of 16 MiB when it is larger, as no frame carries more than 64 MiB).
     // Datagrams cannot carry a large set in one piece, so UDP sessions read in chunks.
     std::uint32_t chunkSize = 0;
     std::uint32_t udpChunkSize = 16 * 1024;
@@ -64,12 +65,18 @@ public:
     int lastError() const { return m_lastError; }
     Transport transport() const { return m_settings.transport; }
 
-    // One request; true when the reply is ACK_OK. The reply is kept in `reply`.
-    bool call(std::uint16_t command, const Bytes &data = {}, Packet *reply = nullptr);
+    // Whether an ACK_OK with the right reply number answers what was asked: a terminal
+    // can send another request's content under the number, and that is no answer.
+    using ReplyFits = std::function<bool(const Packet &reply)>;
+    // One request; true when the reply is ACK_OK. The reply is kept in `reply`. With
+    // `fits`, an ACK_OK that does not fit is passed over as a frame not ours, so the call
+    // fails as unanswered unless the answer follows; any other code is the answer.
+    bool call(std::uint16_t command, const Bytes &data = {}, Packet *reply = nullptr, const ReplyFits &fits = {});
 
     bool enableDevice(bool enable);
     bool refreshData();
-    // The value of an option ("~SerialNumber" gives the text after its first '=').
+    // The value of an option ("~SerialNumber" gives the text after its first '='); only
+    // a reply that names the option asked for is its answer.
     std::optional<std::string> readOption(const std::string &name);
     bool writeOption(const std::string &nameAndValue);
     // A whole data set (4-byte size and entries), by the small or the large answer.
@@ -79,7 +86,9 @@ public:
     // false from `pieces` ends the read as a bad reply.
     using SetPieces = std::function<bool(const Bytes &piece, std::uint32_t setSize)>;
     bool readDataSet(DataSet set, const SetPieces &pieces);
+    // Only a reply of the block's shape (isStatusBlock) is its answer.
     std::optional<Bytes> readStatusBlock();
+    // Only a reply of exactly 4 bytes holding a valid time is its answer.
     std::optional<std::uint32_t> getTime();
     bool setTime(std::uint32_t terminalTime);
     bool writeUser(const UserEntry &user);
@@ -126,8 +135,11 @@ private:
     Deadline replyDeadline() const;
     // Waits until `deadline` for the next frame answering `replyNumber`, acknowledging
     // events on the way.
-    bool awaitReply(std::uint16_t replyNumber, Packet &out, Deadline deadline);
-    bool awaitReply(std::uint16_t replyNumber, Packet &out) { return awaitReply(replyNumber, out, replyDeadline()); }
+    bool awaitReply(std::uint16_t replyNumber, Packet &out, Deadline deadline, const ReplyFits &fits = {});
+    bool awaitReply(std::uint16_t replyNumber, Packet &out, const ReplyFits &fits = {})
+    {
+        return awaitReply(replyNumber, out, replyDeadline(), fits);
+    }
     bool fail(int code);
     void dropSession();
     void handleEvent(const Packet &event);

@@ -127,6 +127,9 @@ std::optional<std::uint32_t> parseStatBlock(const Bytes &data);
 inline constexpr std::size_t kStatusBlockSize = 92;
 // Offset of counter kind k in the block, or nothing for a kind the block does not hold.
 std::optional<std::size_t> statusOffset(int kind);
+// True when `data` has the shape of a status block: its 92 bytes at least, and zero in
+// every reserved slot (an option text or a log is not a block of counters).
+bool isStatusBlock(const Bytes &data);
 
 struct StatusCounters {
     std::uint32_t admins = 0, users = 0, templates = 0, passwords = 0, operationRecords = 0,

@@ -46,6 +46,8 @@ enum class FaultKind {
     ShortFrame,  // in the same write behind a frame that announces `code` bytes (at most
                  // 7, fewer than a header)
     SlowLink,    // pieceBytes of its frames every delayMs, as a slow but steady link
+    Crossed,     // the answer to another request, `code` with crossData, under the
+                 // request's own reply number
 };
 
 struct Fault {
@@ -56,6 +58,7 @@ struct Fault {
     int times = 1;             // how many requests it hits; -1 = all of them
     int talkMs = 2000;         // Chatter, EventFlood, Stutter, Junk, Trickle: how long the talk goes on
     std::size_t pieceBytes = 1024; // Junk, Trickle, SlowLink, Dribble: the bytes sent every delayMs
+    Bytes crossData{};             // Crossed: the data of the request whose answer is sent
 };
 
 struct RecordedFrame {

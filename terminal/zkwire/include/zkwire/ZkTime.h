@@ -24,6 +24,9 @@ struct DateTime {
 std::optional<std::uint32_t> encodeTime(const DateTime &t);
 // The exact inverse of encodeTime.
 DateTime decodeTime(std::uint32_t value);
+// True when the value names a real moment of 2000-2099: the calendar of 31-day months
+// also decodes days such as 30 February, which no clock shows.
+bool isValidTime(std::uint32_t value);
 
 // Six bytes YY MM DD hh mm ss, the year counted from 2000.
 DateTime decodeEventTime(const std::uint8_t *p);
