@@ -11,6 +11,8 @@
 #include "CodeCatalogue.h"
 #include "Consolidation.h"
 #include "EnrolmentHandOver.h"
+#include "FingerprintStore.h"
+#include "GeneratorStore.h"
 #include "LeaveRows.h"
 #include "LeaveStore.h"
 #include "PeriodRun.h"
@@ -19,6 +21,7 @@
 #include "ProgrammeStore.h"
 #include "PunchImport.h"
 #include "PunchStore.h"
+#include "ScheduleRules.h"
 #include "SchemaUpgrade.h"
 #include "SchoolCatalogues.h"
 #include "SchoolStore.h"
@@ -34,6 +37,7 @@
 
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
+#include "dialogs/TFrmBusquedas.h"
 #include "mainwindow/FormOpeners.h"
 #include "operators/OperatorStore.h"
 #include "operators/StaffVisibility.h"
@@ -45,6 +49,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTimer>
 
 using namespace velmor;
@@ -273,6 +278,29 @@ TEST_F(SameCodeTest, AGroupWithALeadingBlankIsEditedAndDeletedAlone)
               "[G1]CON EMPLEADOS,[ G1]EDITADO");
     ASSERT_TRUE(store.deleteRow(groupCatalogue(), listed));
     EXPECT_EQ(db->scalar("SELECT GROUP_CONCAT(CONCAT('[', gpgrupo, ']')) FROM gpgrupo").toString(), "[G1]");
+}
+
+// A schedule listed with a leading blank is saved over its own row: the schedule of the
+// same code without the blank keeps its times.
+TEST_F(SameCodeTest, AScheduleWithALeadingBlankIsSavedOverItsOwnRow)
+{
+    db->exec("INSERT INTO horario (codhorario, ingreso1, salida1, thorario, descanso) VALUES"
+             " (' N', '09:00', '18:00', 'N', ' DO_'), ('N', '07:00', '16:00', 'N', ' DO_')");
+    CatalogueStore store(modulo);
+    const auto rows = store.schedules();
+    ASSERT_TRUE(rows);
+    int saved = 0;
+    for (QStringList row : *rows)
+        if (row.value(schedule::Code) == " N") {
+            row[schedule::Ingreso1] = QStringLiteral("10:00");
+            EXPECT_TRUE(store.updateSchedule(row, {}));
+            ++saved;
+        }
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(db->scalar("SELECT GROUP_CONCAT(CONCAT('[', codhorario, ']', ingreso1) ORDER BY ingreso1) FROM horario"
+                         " WHERE codhorario IN (' N', 'N')")
+                  .toString(),
+              "[N]07:00,[ N]10:00");
 }
 
 TEST_F(SameCodeTest, EmployeesApartByALeadingBlankKeepTheirOwnPunches)
@@ -569,6 +597,84 @@ TEST_F(SameCodeTest, HeadersAndTheEnrolmentHandOverTakeTheCodeAsStored)
         EXPECT_EQ(h.target.cusuario, e.value(0));
         EXPECT_EQ(rowsFor("SELECT CONCAT(nomperson, '|', dniperson) FROM personal WHERE codperson = ?", h.code),
                   QStringList{e.value(1) + "|" + h.dni});
+    }
+    globals() = saved;
+}
+
+// The generators' store, the fingerprint lists and the lookup dialog hand each employee's
+// codes on as stored: punches written back land on the rows they were read from, and the
+// row chosen in the lookup is the employee chosen.
+TEST_F(SameCodeTest, TheGeneratorsTheFingerprintListsAndTheLookupKeepTheCodesAsStored)
+{
+    const QStringList codes = addSpelledEmployees(QStringLiteral(" G1"));
+    for (const QString &code : codes)
+        addRawPunches(code, workday(kMonday));
+    consolidateAndProcess();
+    const char *everyone = "SELECT CONCAT('[', codperson, ']', gpgrupo, '|', horario) FROM personal WHERE activo = ?"
+                           " ORDER BY nomperson, codperson";
+    const QStringList stored = rowsFor(everyone, "S");
+
+    GeneratorStore generators(modulo);
+    const auto employees = generators.employees();
+    ASSERT_TRUE(employees);
+    QStringList listed;
+    for (const GeneratorListRow &r : *employees)
+        listed << "[" + r.employee.code + "]" + r.employee.group + "|" + r.employee.schedule;
+    listed.sort();
+    QStringList sorted = stored;
+    sorted.sort();
+    EXPECT_EQ(listed, sorted);
+    const char *punches = "SELECT CONCAT('[', codpersona, ']', fecha, hora, nombre, codsoc, agrupo) FROM asiste"
+                          " WHERE fecha >= ? ORDER BY BINARY codpersona, fecha, hora";
+    const QStringList before = rowsFor(punches, kMonday.toString(Qt::ISODate));
+    auto read = generators.storedPunches(codes, kMonday, kSunday);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 4 * codes.size());
+    for (WorkPunch &p : *read)
+        p.cmodif = QStringLiteral("S");
+    ASSERT_TRUE(generators.consolidate(*read, false));
+    EXPECT_EQ(rowsFor(punches, kMonday.toString(Qt::ISODate)), before);
+
+    FingerprintStore fingerprints(modulo);
+    const auto staff = fingerprints.staffRows(StaffVisibility(true, {}));
+    ASSERT_TRUE(staff);
+    QStringList fingerStaff;
+    for (const QVariantList &r : *staff)
+        fingerStaff << "[" + r.value(fingerstaff::Codigo).toString() + "]" + r.value(fingerstaff::Grupo).toString() + "|"
+                           + r.value(fingerstaff::Horario).toString();
+    EXPECT_EQ(fingerStaff, stored);
+    const auto active = fingerprints.activeEmployees();
+    ASSERT_TRUE(active);
+    QStringList pushed;
+    for (const PushEmployee &e : *active)
+        pushed << "[" + e.code + "]" + e.grupo + "|01";
+    EXPECT_EQ(pushed, stored);
+
+    const ProgramVariables saved = globals();
+    for (int row = 0; row < codes.size(); ++row) {
+        globals().CTTABLA = QStringLiteral("PERSONAL");
+        globals().CFILTRO.clear();
+        globals().CBUSQUEDAS.clear();
+        QString name;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *lookup = dynamic_cast<TFrmBusquedas *>(QApplication::activeModalWidget());
+            if (!lookup)
+                return;
+            poll.stop();
+            const QModelIndex at = lookup->grid()->model()->index(row, 1);
+            name = at.data().toString();
+            lookup->grid()->setCurrentIndex(at);
+            lookup->mAgregar();
+            if (lookup->isVisible())
+                lookup->reject();
+        });
+        poll.start();
+        TFrmBusquedas lookup;
+        lookup.exec();
+        SCOPED_TRACE(("row of " + name + ": [" + globals().CBUSQUEDAS + "]").toStdString());
+        EXPECT_EQ(rowsFor("SELECT nomperson FROM personal WHERE codperson = ?", globals().CBUSQUEDAS), QStringList{name});
     }
     globals() = saved;
 }
