@@ -26,6 +26,7 @@
 #include "SchoolCatalogues.h"
 #include "SchoolStore.h"
 #include "TIngresysali.h"
+#include "TProcPeriodo.h"
 #include "StaffListModel.h"
 #include "TPERSONAL.h"
 #include "TimetableForm.h"
@@ -37,6 +38,7 @@
 
 #include "app/ProgramVariables.h"
 #include "db/TModulo.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/TFrmBusquedas.h"
 #include "mainwindow/FormOpeners.h"
 #include "operators/OperatorStore.h"
@@ -503,22 +505,23 @@ TEST_F(SameCodeTest, TheListingsOfAGroupListTheEmployeesTheServerFindsInIt)
     db->exec("DELETE FROM gconceptos WHERE codconcepto = 'V'");
     db->exec("INSERT INTO gconceptos (codconcepto, desconcepto, abrconcepto, tconcepto, moticoncepto)"
              " VALUES ('V', 'Vacaciones', 'Vac.', 'D', 'V')");
-    QStringList spelt;
-    int n = 0;
+    QStringList groups;
     for (const test::CodeSpelling &s : test::codeSpellings(5))
-        for (const QString &grupo : {s.kept, s.read}) {
-            spelt << grupo;
-            if (!rowsFor("SELECT gpgrupo FROM gpgrupo WHERE gpgrupo = ?", grupo).isEmpty())
-                continue;
-            QSqlQuery q(db->connection());
-            q.prepare(QStringLiteral("INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES (?, ?)"));
-            q.addBindValue(grupo);
-            q.addBindValue(QStringLiteral("GRUPO %1").arg(++n));
-            ASSERT_TRUE(q.exec());
-        }
-    for (int i = 0; i < spelt.size(); ++i) {
+        groups << s.kept << s.read;
+    groups << QStringLiteral("G1"); // a short code, padded in its list entries
+    int n = 0;
+    for (const QString &grupo : std::as_const(groups)) {
+        if (!rowsFor("SELECT gpgrupo FROM gpgrupo WHERE gpgrupo = ?", grupo).isEmpty())
+            continue;
+        QSqlQuery q(db->connection());
+        q.prepare(QStringLiteral("INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES (?, ?)"));
+        q.addBindValue(grupo);
+        q.addBindValue(QStringLiteral("GRUPO %1").arg(++n));
+        ASSERT_TRUE(q.exec());
+    }
+    for (int i = 0; i < groups.size(); ++i) {
         const QString code = QStringLiteral("000000%1").arg(71 + i);
-        addEmployee(code, QStringLiteral("EN ") + spelt[i], "01", spelt[i]);
+        addEmployee(code, QStringLiteral("EN ") + groups[i], "01", groups[i]);
         const QStringList e = rowsFor("SELECT codperson, nomperson, dniperson, gpempresa, gpgrupo, horario FROM personal"
                                       " WHERE codperson = ?", code).value(0).split('|');
         ASSERT_TRUE(LeaveStore(modulo).insertRows(
@@ -527,7 +530,7 @@ TEST_F(SameCodeTest, TheListingsOfAGroupListTheEmployeesTheServerFindsInIt)
 
     const QStringList entries = loadGrantLists(modulo, QStringLiteral("ADMIN")).groups;
     EXPECT_EQ(entries.size(), n);
-    QStringList codes = spelt;
+    QStringList codes = groups;
     for (const QString &entry : entries) {
         const QString code = reports::ListingCore::filterCode(entry, QStringLiteral("Seleccione Grupo"));
         SCOPED_TRACE(("entry " + entry + " gives [" + code + "]").toStdString());
@@ -548,6 +551,24 @@ TEST_F(SameCodeTest, TheListingsOfAGroupListTheEmployeesTheServerFindsInIt)
             concepts << r.value(0).toString();
         EXPECT_EQ(absences, server);
         EXPECT_EQ(concepts, server);
+    }
+
+    // The period processing of a group chosen in its own list processes that group alone.
+    TProcPeriodo period(QStringLiteral("Velmor"));
+    ASSERT_FALSE(endedWhileBuilt(period));
+    period.oFechai->setDate(kMonday);
+    period.oFechaf->setDate(kMonday);
+    ASSERT_EQ(period.oGrupo->count(), n + 1);
+    for (int i = 1; i < period.oGrupo->count(); ++i) {
+        const QString item = period.oGrupo->itemText(i);
+        SCOPED_TRACE(("item " + item).toStdString());
+        db->exec("DELETE FROM bpdata");
+        period.oGrupo->setCurrentIndex(i);
+        period.mProcesar();
+        EXPECT_EQ(rowsFor("SELECT codigo FROM bpdata WHERE fecha = ? ORDER BY codigo", kMonday.toString(Qt::ISODate)),
+                  rowsFor("SELECT p.codperson FROM personal p JOIN gpgrupo g ON g.gpgrupo = p.gpgrupo"
+                          " WHERE g.gpdesgrup = ? ORDER BY p.codperson",
+                          item.chopped(8))); // the description, three blanks, the code in five characters
     }
 }
 
