@@ -93,7 +93,8 @@ bool CatalogueStore::updateRow(const CodeCatalogue &catalogue, const QStringList
         sets << catalogue.fields.at(i).column + QStringLiteral(" = ?");
         params << values.value(i);
     }
-    params << values.value(0).trimmed();
+    // The row's code as listed: " G1" is another row than "G1".
+    params << codeText(values.value(0));
     m_db.QueryDATA(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                        .arg(catalogue.table, sets.join(QStringLiteral(", ")), catalogue.key),
                    params);
@@ -133,7 +134,7 @@ bool CatalogueStore::updateConcept(const QStringList &row)
 {
     m_db.QueryDATA(QStringLiteral("UPDATE gconceptos SET desconcepto = ?, abrconcepto = ?, tconcepto = ?,"
                                   " moticoncepto = ? WHERE codconcepto = ?"),
-                   {row.value(1), row.value(2), row.value(3), row.value(4), row.value(0).trimmed()});
+                   {row.value(1), row.value(2), row.value(3), row.value(4), codeText(row.value(0))});
     return !m_db.lastFailed();
 }
 

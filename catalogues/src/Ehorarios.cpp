@@ -262,7 +262,9 @@ QStringList Ehorarios::rowOfControls() const
     for (int i = 0; i < RowSize; ++i)
         r << QString();
     auto time = [](const QTimeEdit *e) { return e->time().toString(kTimeFormat); };
-    r[Code] = codigo->text().trimmed().toUpper();
+    // A new code as typed, in capitals; an edited schedule keeps its code as stored (" N" is
+    // another schedule than "N").
+    r[Code] = m_new ? codigo->text().trimmed().toUpper() : codigo->text();
     r[Type] = variado->isChecked() ? QStringLiteral("Variado") : QStringLiteral("Normal");
     const int generalValues[6] = {Ingreso1, Salida1, Ingreso3, Salida3, Ingreso2, Salida2};
     for (int i = 0; i < 6; ++i)

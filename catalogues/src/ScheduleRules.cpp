@@ -185,7 +185,7 @@ QStringList writtenColumns()
 QVariantList writtenValues(const QStringList &row, const std::array<QString, kDays> &dayHours)
 {
     auto v = [&](int i) { return QVariant(row.value(i)); };
-    QVariantList out = {v(Code).toString().trimmed().toUpper(),
+    QVariantList out = {codeText(v(Code).toString()),
                         isVaried(row) ? QStringLiteral("V") : QStringLiteral("N"),
                         v(Ingreso1), v(Salida1), v(Ingreso3), v(Salida3), v(Ingreso2), v(Salida2),
                         v(Toleranci1), v(Toleranci2), v(Descanso), v(Corteds)};

@@ -188,7 +188,7 @@ TEST(Week, ANormalScheduleGivesEveryWorkingDayTheGeneralHours)
 TEST(ScheduleColumns, EveryWrittenColumnHasItsValue)
 {
     QStringList row = emptyRow();
-    row[Code] = "a1";
+    row[Code] = "a1"; // written as the editor hands it: a new code in capitals, an edited one as stored
     row[Type] = "Variado";
     row[Descanso] = " DO_";
     row[Tipojornad] = "1";
@@ -200,7 +200,7 @@ TEST(ScheduleColumns, EveryWrittenColumnHasItsValue)
     ASSERT_EQ(columns.size(), 12 + 42 + 7 + 7);
     ASSERT_EQ(values.size(), columns.size());
     auto valueOf = [&](const char *c) { return values.at(columns.indexOf(QString::fromLatin1(c))).toString(); };
-    EXPECT_EQ(valueOf("codhorario"), "A1");
+    EXPECT_EQ(valueOf("codhorario"), "a1");
     EXPECT_EQ(valueOf("thorario"), "V");
     EXPECT_EQ(valueOf("descanso"), " DO_");
     EXPECT_EQ(valueOf("hordom"), "08:00");

@@ -2,6 +2,7 @@
 
 #include "db/TModulo.h"
 #include "operators/StaffVisibility.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor {
 
@@ -16,6 +17,13 @@ FingerTerminal terminalOf(const QVariantList &r)
 {
     return {text(r.value(0)).trimmed(), text(r.value(1)).trimmed(), text(r.value(2)).trimmed(),
             text(r.value(3)).trimmed(), text(r.value(4)).trimmed()};
+}
+
+bool isStaffCode(int column)
+{
+    using namespace fingerstaff;
+    return column == Codigo || column == Dni || column == Empresa || column == Grupo || column == Opcion
+           || column == Horario;
 }
 
 QString dateText(const QVariant &v)
@@ -78,7 +86,7 @@ QList<FingerRow> FingerprintStore::rows(const QString &code, const QString &fami
     statement += QStringLiteral(" ORDER BY CAST(ndedo AS UNSIGNED)");
     QList<FingerRow> out;
     for (const QVariantList &r : m_db.QuerySELECT(statement, params))
-        out.append({text(r.value(0)).trimmed(), text(r.value(1)).trimmed(), text(r.value(2)).trimmed(),
+        out.append({codeText(text(r.value(0))), codeText(text(r.value(1))), text(r.value(2)).trimmed(),
                     QString::fromLatin1(r.value(3).toByteArray()), text(r.value(4)).trimmed()});
     return out;
 }
@@ -139,8 +147,12 @@ std::optional<QList<QVariantList>> FingerprintStore::staffRows(const StaffVisibi
         if (!visibility.isVisible(text(r.value(fingerstaff::Empresa)), text(r.value(fingerstaff::Grupo)),
                                   text(r.value(fingerstaff::Opcion))))
             continue;
+        // The codes as stored (the enrolment forms file templates under the code handed
+        // over); the texts shown without their blanks.
         for (int i = 0; i < r.size(); ++i)
-            if (i < fingerstaff::Ingreso1 || i > fingerstaff::Salida3)
+            if (isStaffCode(i))
+                r[i] = codeText(text(r.at(i)));
+            else if (i < fingerstaff::Ingreso1 || i > fingerstaff::Salida3)
                 r[i] = text(r.at(i)).trimmed();
         r[fingerstaff::FechaNac] = dateText(r.value(fingerstaff::FechaNac));
         r[fingerstaff::FechaIng] = dateText(r.value(fingerstaff::FechaIng));
@@ -158,9 +170,9 @@ std::optional<QList<PushEmployee>> FingerprintStore::activeEmployees()
         return std::nullopt;
     QList<PushEmployee> out;
     for (const QVariantList &r : rows)
-        out.append({text(r.value(0)).trimmed(), text(r.value(1)).trimmed(), text(r.value(2)).trimmed(),
-                    text(r.value(3)).trimmed(), text(r.value(4)).trimmed(), text(r.value(5)).trimmed(),
-                    text(r.value(6)).trimmed()});
+        out.append({codeText(text(r.value(0))), text(r.value(1)).trimmed(), codeText(text(r.value(2))),
+                    codeText(text(r.value(3))), codeText(text(r.value(4))), text(r.value(5)).trimmed(),
+                    codeText(text(r.value(6)))});
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 #include "worktables/RowFields.h"
+#include "worktables/CodeKey.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,7 +76,7 @@ QString lookupEmployee(QWidget *owner)
     TFrmBusquedas dialog(owner);
     dialog.setWindowTitle(QStringLiteral("Busqueda de personal"));
     dialog.exec();
-    return globals().CBUSQUEDAS.trimmed();
+    return codeText(globals().CBUSQUEDAS);
 }
 } // namespace
 

@@ -28,7 +28,7 @@ std::optional<QList<VacationDay>> vacationDays(TModulo &db, const reports::Listi
         return std::nullopt;
     QList<VacationDay> out;
     for (const QVariantList &r : rows)
-        out.append({valueText(r.value(0)).trimmed(), valueText(r.value(1)).trimmed(), valueText(r.value(2)).trimmed(),
+        out.append({codeText(valueText(r.value(0))), valueText(r.value(1)).trimmed(), valueText(r.value(2)).trimmed(),
                     valueDate(r.value(3))});
     return out;
 }

@@ -14,6 +14,7 @@
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
+#include "worktables/CodeKey.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -333,6 +334,7 @@ void Foredicionpersonal::clearFields()
 bool Foredicionpersonal::mCargar()
 {
     m_loaded = true;
+    m_storedScheduleIndex = -1;
     if (!fillCombos()) {
         msgStop(QStringLiteral("Error al cargar horarios"));
         endWhileBuilt(*this);
@@ -432,13 +434,15 @@ void Foredicionpersonal::fillFields(const EmployeeRecord &r)
         m_grupo->setCurrentIndex(i);
     if (const int i = catalogueIndex(g.AOPCIONG, r.gpopcional); i >= 0)
         m_opcion->setCurrentIndex(i);
-    // A one-letter schedule code comes back from the server without its blank.
-    const QString schedule = r.horario.trimmed();
+    // The schedule item of the same code as the employee's, as the server holds them equal
+    // ("e1" is "E1", " N" is not "N"); an untouched choice saves the code as it is stored.
+    m_storedSchedule = r.horario;
     for (int i = 1; i < m_horario->count(); ++i)
-        if (!schedule.isEmpty() && m_horario->itemText(i).left(2).trimmed() == schedule) {
+        if (!codeKey(r.horario).isEmpty() && sameCode(scheduleComboCode(m_horario->itemText(i)), r.horario)) {
             m_horario->setCurrentIndex(i);
             break;
         }
+    m_storedScheduleIndex = m_horario->currentIndex();
     m_summary->setText(r.nomperson.trimmed() + QLatin1Char('\n') + r.dirperson.trimmed() + QLatin1Char('\n')
                        + r.cargperson.trimmed());
 }
@@ -550,7 +554,8 @@ EmployeeRecord Foredicionpersonal::recordFromFields() const
     r.gpempresa = catalogueComboCode(m_empresa->currentText());
     r.gpgrupo = catalogueComboCode(m_grupo->currentText());
     r.gpopcional = catalogueComboCode(m_opcion->currentText());
-    r.horario = scheduleComboCode(m_horario->currentText());
+    r.horario = m_horario->currentIndex() == m_storedScheduleIndex ? m_storedSchedule
+                                                                   : scheduleComboCode(m_horario->currentText());
     r.cargperson = get("cargperson");
     r.supervisor = get("supervisor");
     r.fechaing = m_fechaing->date();

@@ -98,6 +98,10 @@ private:
     QHash<QString, QLineEdit *> m_edits;
     QPlainTextEdit *m_memo = nullptr;
     QComboBox *m_empresa = nullptr, *m_grupo = nullptr, *m_opcion = nullptr, *m_horario = nullptr;
+    // The employee's schedule as stored and the item it showed on, kept by a save that
+    // leaves the choice alone (none for a new employee).
+    QString m_storedSchedule;
+    int m_storedScheduleIndex = -1;
     QDateEdit *m_fechanac = nullptr, *m_fechaing = nullptr, *m_fecharet = nullptr;
     QCheckBox *m_grabarRetiro = nullptr, *m_activo = nullptr;
     QLineEdit *m_modalidad = nullptr;

@@ -183,7 +183,7 @@ bool PersonnelStore::deletePhoto(const QString &code)
 QString PersonnelStore::companyName(const QString &empresa, bool *found)
 {
     const Rows rows =
-        m_db.QuerySELECT(QStringLiteral("SELECT gprazonsoc FROM gpempres WHERE gpempresa = ?"), {empresa.trimmed()});
+        m_db.QuerySELECT(QStringLiteral("SELECT gprazonsoc FROM gpempres WHERE gpempresa = ?"), {empresa});
     if (found)
         *found = !rows.isEmpty();
     return rows.isEmpty() ? QString() : text(rows.first().value(0));
@@ -192,7 +192,7 @@ QString PersonnelStore::companyName(const QString &empresa, bool *found)
 QString PersonnelStore::groupName(const QString &grupo, bool *found)
 {
     const Rows rows =
-        m_db.QuerySELECT(QStringLiteral("SELECT gpdesgrup FROM gpgrupo WHERE gpgrupo = ?"), {grupo.trimmed()});
+        m_db.QuerySELECT(QStringLiteral("SELECT gpdesgrup FROM gpgrupo WHERE gpgrupo = ?"), {grupo});
     if (found)
         *found = !rows.isEmpty();
     return rows.isEmpty() ? QString() : text(rows.first().value(0));
@@ -201,7 +201,7 @@ QString PersonnelStore::groupName(const QString &grupo, bool *found)
 AnalysisCompany PersonnelStore::company(const QString &empresa)
 {
     const Rows rows = m_db.QuerySELECT(
-        QStringLiteral("SELECT gprazonsoc, gperuc, gpdireccio FROM gpempres WHERE gpempresa = ?"), {empresa.trimmed()});
+        QStringLiteral("SELECT gprazonsoc, gperuc, gpdireccio FROM gpempres WHERE gpempresa = ?"), {empresa});
     if (rows.isEmpty())
         return {};
     return {text(rows.first().value(0)), text(rows.first().value(1)), text(rows.first().value(2))};

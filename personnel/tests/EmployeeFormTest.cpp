@@ -2,6 +2,7 @@
 // with the membership and the photo in one transaction, the retirement date and the right
 // to save.
 
+#include "CodeSpellings.h"
 #include "Foredicionpersonal.h"
 #include "FullDisk.h"
 #include "PersonnelFixture.h"
@@ -13,6 +14,7 @@
 
 #include "db/TModulo.h"
 #include "signin/WorkingData.h"
+#include "worktables/CodeKey.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -339,6 +341,63 @@ TEST_F(EmployeeFormTest, AnUntouchedSaveChangesNothingWhateverTheCodesLength)
         EXPECT_TRUE(boxes.has("[El registro fue editado correctamente]"));
         EXPECT_EQ(stored(), before);
         EXPECT_EQ(membership().split(' ').filter(code), QStringList{code + "/" + empresa + "/" + grupo + "/" + opcion});
+    }
+}
+
+// The schedule shown is the one the server finds under the employee's code ("k0" is "K0",
+// " L" is not "L"), and an untouched save keeps his code as stored, also where no schedule
+// of the list is his.
+TEST_F(EmployeeFormTest, TheScheduleShownIsTheServersAndAnUntouchedSaveKeepsItsSpelling)
+{
+    addEmployee("00000001", "ANA");
+    const auto rowsFor = [&](const char *sql, const QString &code) {
+        QSqlQuery q(db->connection());
+        q.prepare(QString::fromLatin1(sql));
+        q.addBindValue(code);
+        EXPECT_TRUE(q.exec());
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    for (const test::CodeSpelling &s : test::codeSpellings(2)) {
+        SCOPED_TRACE(s.kind);
+        // The list with one spelling and the employee on the other, and the list with both.
+        const struct {
+            QStringList listed, employees;
+        } lists[] = {{{s.kept}, {s.read}}, {{s.read}, {s.kept}}, {{s.kept, s.read}, {s.kept, s.read}}};
+        for (const auto &[listed, employees] : lists) {
+            db->exec("DELETE FROM horario");
+            for (const QString &code : listed) {
+                if (!rowsFor("SELECT codhorario FROM horario WHERE codhorario = ?", code).isEmpty())
+                    continue;
+                QSqlQuery q(db->connection());
+                q.prepare("INSERT INTO horario (codhorario, ingreso1, thorario, descanso) VALUES (?, '08:00', 'N', 'DO')");
+                q.addBindValue(code);
+                ASSERT_TRUE(q.exec());
+            }
+            for (const QString &schedule : employees) {
+                SCOPED_TRACE(("listed [" + listed.join("] [") + "], employee on [" + schedule + "]").toStdString());
+                QSqlQuery q(db->connection());
+                q.prepare("UPDATE personal SET horario = ? WHERE codperson = '00000001'");
+                q.addBindValue(schedule);
+                ASSERT_TRUE(q.exec());
+                const char *stored = "SELECT CONCAT('[', horario, ']') FROM personal WHERE codperson = ?";
+                const QStringList before = rowsFor(stored, "00000001");
+                const QStringList his = rowsFor("SELECT codhorario FROM horario WHERE codhorario = ?", schedule);
+                Foredicionpersonal form;
+                openEdit(form, "00000001");
+                const QString shown = form.horario()->currentText();
+                if (his.isEmpty())
+                    EXPECT_EQ(shown, "No Definido");
+                else
+                    EXPECT_EQ(codeText(shown.left(2)), his.first()) << shown.toStdString();
+                boxes.clear();
+                form.mGrabar();
+                EXPECT_TRUE(boxes.has("[El registro fue editado correctamente]"));
+                EXPECT_EQ(rowsFor(stored, "00000001"), before);
+            }
+        }
     }
 }
 

@@ -21,10 +21,11 @@ std::optional<QList<GeneratorListRow>> GeneratorStore::employees(const std::opti
     QList<GeneratorListRow> out;
     for (const QVariantList &r : rows) {
         GeneratorListRow row;
+        // Company, group, option and schedule as stored: the generated punches carry them.
         row.employee = {codeText(valueText(r.value(0))), valueText(r.value(1)).trimmed(),
-                        valueText(r.value(2)).trimmed(), valueText(r.value(3)).trimmed(),
-                        valueText(r.value(4)).trimmed(), valueText(r.value(6)).trimmed()};
-        row.option = valueText(r.value(5)).trimmed();
+                        valueText(r.value(2)).trimmed(), codeText(valueText(r.value(3))),
+                        codeText(valueText(r.value(4))), codeText(valueText(r.value(6)))};
+        row.option = codeText(valueText(r.value(5)));
         row.active = valueText(r.value(7)).trimmed() == QLatin1String("S");
         if (only && (!row.active || !only->contains(codeKey(row.employee.code))))
             continue;
@@ -51,7 +52,9 @@ std::optional<QList<WorkPunch>> GeneratorStore::storedPunches(const QStringList 
         return std::nullopt;
     for (const QVariantList &r : rows) {
         auto t = [&r](int i) { return valueText(r.value(i)).trimmed(); };
-        WorkPunch p{t(0), valueDate(r.value(1)), t(2), t(3), t(4), t(5), t(6), t(7), t(8), t(9), t(10), t(11), t(12),
+        // The codes as stored: a punch written back lands on the row it was read from.
+        auto c = [&r](int i) { return codeText(valueText(r.value(i))); };
+        WorkPunch p{t(0), valueDate(r.value(1)), t(2), t(3), t(4), t(5), c(6), c(7), t(8), c(9), c(10), c(11), t(12),
                     QString(), t(14)};
         out.append(p);
     }

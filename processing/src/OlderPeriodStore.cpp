@@ -170,9 +170,9 @@ std::optional<QList<RecordEmployee>> OlderPeriodStore::recordEmployees(const QSt
     const std::pair<const char *, QString> filters[] = {
         {"gpempresa", company}, {"gpgrupo", group}, {"dniperson", dni}, {"gpopcional", option}};
     for (const auto &[column, value] : filters)
-        if (!value.trimmed().isEmpty()) {
+        if (!codeKey(value).isEmpty()) {
             where += QStringLiteral(" AND %1=?").arg(QLatin1String(column));
-            params << value.trimmed();
+            params << codeText(value);
         }
     const Rows rows = m_db.QuerySELECT(
         QStringLiteral("SELECT codperson,dniperson,gpempresa,gpgrupo,gpopcional,horario,sueldo FROM personal")

@@ -10,6 +10,7 @@
 #include "app/ProgramVariables.h"
 #include "mainwindow/FormOpeners.h"
 #include "mainwindow/PunchReviewRequest.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor {
 
@@ -25,14 +26,15 @@ void registerProcessingForms()
     formOpeners().add(QStringLiteral("TIngresysali"), [](QWidget *owner, const QString &caption) {
         const PunchReviewRequest &r = punchReviewRequest();
         ReviewPreset preset;
-        preset.cCodperson = r.cCodperson.trimmed();
-        preset.cDniperson = r.cDniperson.trimmed();
+        // The codes as the staff row holds them: " 0000009" is another employee than "0000009".
+        preset.cCodperson = codeText(r.cCodperson);
+        preset.cDniperson = codeText(r.cDniperson);
         preset.cNombreper = r.cNombreper.trimmed();
-        preset.cEmpresa = r.cEmpresa.trimmed();
-        preset.cGrupo = r.cGrupo.trimmed();
+        preset.cEmpresa = codeText(r.cEmpresa);
+        preset.cGrupo = codeText(r.cGrupo);
         preset.cRazonSoc = r.cRazonSoc;
         preset.cNomgrupo = r.cNomgrupo;
-        preset.cHorario = r.cHorario.trimmed();
+        preset.cHorario = codeText(r.cHorario);
         preset.dfechai = r.dfechai;
         preset.dfechaf = r.dfechaf;
         TIngresysali form(preset, owner);

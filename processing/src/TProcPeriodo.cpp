@@ -7,6 +7,7 @@
 #include "dialogs/FormLife.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "worktables/CodeKey.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,6 +28,14 @@ namespace {
 const QString kAll = QStringLiteral("Todos");
 const QString kHelpTopic = QStringLiteral("Preparar Periodo de Control");
 const QString kBusy = QStringLiteral("Data en Proceso Por favor espere un momento");
+
+// The code of a company, group or option item, which ends with it padded to five
+// characters: a leading blank is part of the code (" G1" is another group than "G1").
+QString catalogueCodeOf(const QComboBox *box)
+{
+    const QString text = box->currentText();
+    return text.startsWith(kAll) ? QString() : codeText(text.right(5));
+}
 
 QComboBox *selectionBox(QWidget *parent)
 {
@@ -128,9 +137,8 @@ void TProcPeriodo::mProcesar()
         msgInfo(QStringLiteral("La Fecha Final es anterior a la Fecha de Inicio "));
         return;
     }
-    OlderPeriodSelection selection{oFechai->date(), oFechaf->date(),
-                                   PeriodFilter{codeOf(oEmpresa), codeOf(oGrupo), codeOf(oOpcion)},
-                                   codeOf(oReloj), false};
+    const PeriodFilter filter{catalogueCodeOf(oEmpresa), catalogueCodeOf(oGrupo), catalogueCodeOf(oOpcion)};
+    OlderPeriodSelection selection{oFechai->date(), oFechaf->date(), filter, codeOf(oReloj), false};
     if (oGeneral->isChecked() && PunchWorkFile::exists())
         selection.withWorkFile = messages().ask(QStringLiteral("El Archivo de Registros especiales existe "),
                                                 QStringLiteral("Desea Revisarlo?"));

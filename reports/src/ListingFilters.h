@@ -8,8 +8,8 @@
 
 namespace velmor::reports {
 
-// Appends " AND TRIM(column) = ?" for the company, group and option the query names, with
-// their trimmed codes as parameters; an empty code filters nothing.
+// Appends " AND column = ?" for the company, group and option the query names, with their
+// codes as the lists hold them (a leading blank counts); an empty code filters nothing.
 void addOrganisationFilters(const ListingQuery &q, QString &sql, QVariantList &params);
 
 } // namespace velmor::reports

@@ -593,7 +593,8 @@ QStringList legacyFiles()
 
 QString legacyPhotoFile(const QString &imageFolder, const QString &code, const QString &dni)
 {
-    const QString c = code.trimmed();
+    // The code as the older table holds it: " 0000009" is not the employee of "IMF0000009".
+    const QString c = codeText(code);
     const QString d = dni.trimmed();
     QStringList names;
     if (isPlainCode(c))
@@ -680,7 +681,7 @@ void LegacyMigration::migrateTables(const QString &folder, Progress &files, Prog
                 if (!noteUnreadable(table, unreadable, numeric, record, counts))
                     continue;
                 if (table.mode == Mode::Employees) {
-                    const QString code = row.at(0).toString().trimmed();
+                    const QString code = codeText(row.at(0).toString());
                     const QString dni = row.at(4).toString().trimmed();
                     dniOfCode.insert(codeKey(row.at(0).toString()), dni);
                     if (writer.writeOne(row, unreadable) > 0) {

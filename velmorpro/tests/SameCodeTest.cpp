@@ -3,34 +3,56 @@
 // consolidation under spellings that differ in letter case or blanks, then processed,
 // listed and moved.
 
+#include "CodeSpellings.h"
 #include "DatabaseSuite.h"
 
 #include "BulkAssignStore.h"
 #include "CatalogueStore.h"
 #include "CodeCatalogue.h"
 #include "Consolidation.h"
+#include "EnrolmentHandOver.h"
+#include "FingerprintStore.h"
+#include "GeneratorStore.h"
+#include "LeaveRows.h"
 #include "LeaveStore.h"
 #include "PeriodRun.h"
 #include "PersonnelStore.h"
+#include "ProcessingForms.h"
 #include "ProgrammeStore.h"
 #include "PunchImport.h"
 #include "PunchStore.h"
+#include "ScheduleRules.h"
 #include "SchemaUpgrade.h"
 #include "SchoolCatalogues.h"
 #include "SchoolStore.h"
+#include "TIngresysali.h"
+#include "TProcPeriodo.h"
+#include "StaffListModel.h"
+#include "TPERSONAL.h"
 #include "TimetableForm.h"
+#include "absences/AbsenceStore.h"
 #include "kardex/KardexStore.h"
+#include "leavelists/LeaveListingStore.h"
+#include "listing/ListingCore.h"
 #include "punchreview/PunchReview.h"
 
+#include "app/ProgramVariables.h"
 #include "db/TModulo.h"
+#include "dialogs/FormLife.h"
+#include "dialogs/TFrmBusquedas.h"
+#include "mainwindow/FormOpeners.h"
 #include "operators/OperatorStore.h"
 #include "operators/StaffVisibility.h"
 #include "security/SecuritySettings.h"
+#include "signin/WorkingData.h"
 #include "ui/Progress.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
+#include <QTimer>
 
 using namespace velmor;
 
@@ -118,6 +140,43 @@ protected:
         return values.join('|');
     }
 
+    // The rows of a statement with one bound code, each row's columns joined by '|'.
+    QStringList rowsFor(const char *sql, const QString &code) const
+    {
+        QSqlQuery q(db->connection());
+        q.prepare(QString::fromLatin1(sql));
+        q.addBindValue(code);
+        EXPECT_TRUE(q.exec()) << sql;
+        QStringList out;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i).toString();
+            out << values.join('|');
+        }
+        return out;
+    }
+    // Whether the server holds the employee `code` apart from every employee stored so far.
+    bool newEmployee(const QString &code) const
+    {
+        return rowsFor("SELECT codperson FROM personal WHERE codperson = ?", code).isEmpty();
+    }
+    // Each spelling of the code table as an employee of his own where the server holds the
+    // two apart, the other spelling filed under the kept one otherwise; the codes stored.
+    QStringList addSpelledEmployees(const QString &grupo = "GRU01")
+    {
+        QStringList codes;
+        int n = 0;
+        for (const test::CodeSpelling &s : test::codeSpellings(8))
+            for (const QString &code : {s.kept, s.read})
+                if (newEmployee(code)) {
+                    // Names of their own lengths, and so DNIs of their own.
+                    addEmployee(code, QStringLiteral("EMPLEADO ") + QString(++n, QLatin1Char('X')), "01", grupo);
+                    codes << code;
+                }
+        return codes;
+    }
+
     TModulo modulo;
     inline static bool created = false;
 };
@@ -198,9 +257,9 @@ TEST_F(SameCodeTest, EveryReaderAnswersAsTheServer)
     }
 }
 
-// A group listed with a leading blank is checked and deleted as listed: the group of the
-// same code without the blank keeps its row and its employee.
-TEST_F(SameCodeTest, AGroupWithALeadingBlankIsDeletedAlone)
+// A group listed with a leading blank is checked, edited and deleted as listed: the group
+// of the same code without the blank keeps its row and its employee.
+TEST_F(SameCodeTest, AGroupWithALeadingBlankIsEditedAndDeletedAlone)
 {
     db->exec("DELETE FROM gpgrupo");
     db->exec("INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES ('G1', 'CON EMPLEADOS'), (' G1', 'SIN EMPLEADOS')");
@@ -214,8 +273,36 @@ TEST_F(SameCodeTest, AGroupWithALeadingBlankIsDeletedAlone)
             listed = r.value(0);
     ASSERT_EQ(listed, " G1");
     EXPECT_EQ(store.staffUsing(groupCatalogue(), listed), std::optional<int>(0));
+    ASSERT_TRUE(store.updateRow(groupCatalogue(),
+                                {listed, QStringLiteral("EDITADO"), QStringLiteral(""), QStringLiteral("")}));
+    EXPECT_EQ(db->scalar("SELECT GROUP_CONCAT(CONCAT('[', gpgrupo, ']', gpdesgrup) ORDER BY gpdesgrup) FROM gpgrupo")
+                  .toString(),
+              "[G1]CON EMPLEADOS,[ G1]EDITADO");
     ASSERT_TRUE(store.deleteRow(groupCatalogue(), listed));
     EXPECT_EQ(db->scalar("SELECT GROUP_CONCAT(CONCAT('[', gpgrupo, ']')) FROM gpgrupo").toString(), "[G1]");
+}
+
+// A schedule listed with a leading blank is saved over its own row: the schedule of the
+// same code without the blank keeps its times.
+TEST_F(SameCodeTest, AScheduleWithALeadingBlankIsSavedOverItsOwnRow)
+{
+    db->exec("INSERT INTO horario (codhorario, ingreso1, salida1, thorario, descanso) VALUES"
+             " (' N', '09:00', '18:00', 'N', ' DO_'), ('N', '07:00', '16:00', 'N', ' DO_')");
+    CatalogueStore store(modulo);
+    const auto rows = store.schedules();
+    ASSERT_TRUE(rows);
+    int saved = 0;
+    for (QStringList row : *rows)
+        if (row.value(schedule::Code) == " N") {
+            row[schedule::Ingreso1] = QStringLiteral("10:00");
+            EXPECT_TRUE(store.updateSchedule(row, {}));
+            ++saved;
+        }
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(db->scalar("SELECT GROUP_CONCAT(CONCAT('[', codhorario, ']', ingreso1) ORDER BY ingreso1) FROM horario"
+                         " WHERE codhorario IN (' N', 'N')")
+                  .toString(),
+              "[N]07:00,[ N]10:00");
 }
 
 TEST_F(SameCodeTest, EmployeesApartByALeadingBlankKeepTheirOwnPunches)
@@ -352,6 +439,265 @@ TEST_F(SameCodeTest, TheTerminalReviewCountsOneRowPerEmployeeAndTerminal)
     ASSERT_EQ(terminals.size(), 1);
     EXPECT_EQ(terminals[0].value(1).toString().trimmed(), "8");
     EXPECT_EQ(terminals[0].value(2).toString().trimmed(), "3");
+}
+
+// The punch review opened from the staff browse is the chosen employee's: it shows the
+// punches the server files under his code and consolidates his days alone, with his DNI and
+// name, whatever spelling of a code his neighbour has.
+TEST_F(SameCodeTest, TheReviewOpenedFromTheStaffBrowseIsTheChosenEmployeesAlone)
+{
+    addSpelledEmployees();
+    for (const test::CodeSpelling &s : test::codeSpellings(8)) {
+        addRawPunches(s.kept, workday(kMonday));
+        addRawPunches(s.read, {{kMonday, "10:00:00"}, {kMonday, "15:00:00"}});
+    }
+    consolidateAndProcess();
+    const ProgramVariables saved = globals();
+    globals().NNIVELACCESO = 5;
+    globals().COPERADOR = QStringLiteral("ADMIN");
+    registerProcessingForms();
+    TPERSONAL browse;
+    browse.fechaInicio()->setDate(kMonday);
+    browse.fechaFinal()->setDate(kSunday);
+    const QList<QVariantList> staff = browse.staffModel()->rows();
+    ASSERT_EQ(staff.size(), 7);
+    for (int i = 0; i < staff.size(); ++i) {
+        const QString code = staff[i].value(staff::Codigo).toString();
+        SCOPED_TRACE(("[" + code + "]").toStdString());
+        const char *others = "SELECT codigo, fecha, dni, nombre, marca1, marca2, horas FROM bpdata WHERE codigo <> ?"
+                             " ORDER BY BINARY codigo, fecha";
+        const QStringList othersBefore = rowsFor(others, code);
+        QStringList shown;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *form = dynamic_cast<TIngresysali *>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            poll.stop();
+            if (form->session())
+                for (const AsisteRow &p : form->session()->punches())
+                    shown << p.fecha.toString(Qt::ISODate) + "|" + p.hora;
+            form->fconsolida();
+            form->reject();
+        });
+        poll.start();
+        browse.selectRow(i);
+        browse.mAjustar();
+        EXPECT_EQ(shown, rowsFor("SELECT CAST(fecha AS CHAR), hora FROM asiste WHERE codpersona = ? ORDER BY fecha, hora",
+                                 code));
+        EXPECT_EQ(rowsFor(others, code), othersBefore);
+        EXPECT_EQ(rowsFor("SELECT DISTINCT CONCAT('[', codigo, ']/', dni, '/', nombre) FROM bpdata WHERE codigo = ?", code),
+                  rowsFor("SELECT CONCAT('[', codperson, ']/', dniperson, '/', nomperson) FROM personal WHERE codperson = ?",
+                          code));
+    }
+    EXPECT_TRUE(boxes.has("El proceso ha finalizado "));
+    formOpeners().clear();
+    globals() = saved;
+}
+
+// The group filter offers each group the server holds apart (" GRU1" beside "GRU1"), and
+// the absence and concept listings of a group, as the filter gives its code or as another
+// row spells it, list the employees the server's `=` finds in it.
+TEST_F(SameCodeTest, TheListingsOfAGroupListTheEmployeesTheServerFindsInIt)
+{
+    db->exec("DELETE FROM gpgrupo");
+    db->exec("DELETE FROM gconceptos WHERE codconcepto = 'V'");
+    db->exec("INSERT INTO gconceptos (codconcepto, desconcepto, abrconcepto, tconcepto, moticoncepto)"
+             " VALUES ('V', 'Vacaciones', 'Vac.', 'D', 'V')");
+    QStringList groups;
+    for (const test::CodeSpelling &s : test::codeSpellings(5))
+        groups << s.kept << s.read;
+    groups << QStringLiteral("G1"); // a short code, padded in its list entries
+    int n = 0;
+    for (const QString &grupo : std::as_const(groups)) {
+        if (!rowsFor("SELECT gpgrupo FROM gpgrupo WHERE gpgrupo = ?", grupo).isEmpty())
+            continue;
+        QSqlQuery q(db->connection());
+        q.prepare(QStringLiteral("INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES (?, ?)"));
+        q.addBindValue(grupo);
+        q.addBindValue(QStringLiteral("GRUPO %1").arg(++n));
+        ASSERT_TRUE(q.exec());
+    }
+    for (int i = 0; i < groups.size(); ++i) {
+        const QString code = QStringLiteral("000000%1").arg(71 + i);
+        addEmployee(code, QStringLiteral("EN ") + groups[i], "01", groups[i]);
+        const QStringList e = rowsFor("SELECT codperson, nomperson, dniperson, gpempresa, gpgrupo, horario FROM personal"
+                                      " WHERE codperson = ?", code).value(0).split('|');
+        ASSERT_TRUE(LeaveStore(modulo).insertRows(
+            vacationRows({e.value(0), e.value(1), e.value(2), e.value(3), e.value(4), e.value(5)}, kMonday, kMonday)));
+    }
+
+    const QStringList entries = loadGrantLists(modulo, QStringLiteral("ADMIN")).groups;
+    EXPECT_EQ(entries.size(), n);
+    QStringList codes = groups;
+    for (const QString &entry : entries) {
+        const QString code = reports::ListingCore::filterCode(entry, QStringLiteral("Seleccione Grupo"));
+        SCOPED_TRACE(("entry " + entry + " gives [" + code + "]").toStdString());
+        // The entry is the description, three blanks and the code in five characters.
+        EXPECT_EQ(rowsFor("SELECT gpdesgrup FROM gpgrupo WHERE gpgrupo = ?", code), QStringList{entry.chopped(8)});
+        codes << code;
+    }
+    for (const QString &code : codes) {
+        SCOPED_TRACE(("group [" + code + "]").toStdString());
+        const QStringList server =
+            rowsFor("SELECT codperson FROM personal WHERE activo = 'S' AND gpgrupo = ? ORDER BY codperson", code);
+        ASSERT_FALSE(server.isEmpty());
+        const reports::ListingQuery query{kMonday, kSunday, QString(), code, QString()};
+        QStringList absences, concepts;
+        for (const reports::AbsenceEmployee &e : reports::AbsenceStore(modulo).employees(query))
+            absences << e.code;
+        for (const QVariantList &r : reports::LeaveListingStore(modulo).conceptRows(query, QStringLiteral("V")))
+            concepts << r.value(0).toString();
+        EXPECT_EQ(absences, server);
+        EXPECT_EQ(concepts, server);
+    }
+
+    // The period processing of a group chosen in its own list processes that group alone.
+    TProcPeriodo period(QStringLiteral("Velmor"));
+    ASSERT_FALSE(endedWhileBuilt(period));
+    period.oFechai->setDate(kMonday);
+    period.oFechaf->setDate(kMonday);
+    ASSERT_EQ(period.oGrupo->count(), n + 1);
+    for (int i = 1; i < period.oGrupo->count(); ++i) {
+        const QString item = period.oGrupo->itemText(i);
+        SCOPED_TRACE(("item " + item).toStdString());
+        db->exec("DELETE FROM bpdata");
+        period.oGrupo->setCurrentIndex(i);
+        period.mProcesar();
+        EXPECT_EQ(rowsFor("SELECT codigo FROM bpdata WHERE fecha = ? ORDER BY codigo", kMonday.toString(Qt::ISODate)),
+                  rowsFor("SELECT p.codperson FROM personal p JOIN gpgrupo g ON g.gpgrupo = p.gpgrupo"
+                          " WHERE g.gpdesgrup = ? ORDER BY p.codperson",
+                          item.chopped(8))); // the description, three blanks, the code in five characters
+    }
+}
+
+// The report headers name the company and group the server finds under the code, and the
+// enrolment forms are handed the employee's code as stored.
+TEST_F(SameCodeTest, HeadersAndTheEnrolmentHandOverTakeTheCodeAsStored)
+{
+    db->exec("DELETE FROM gpempres");
+    db->exec("DELETE FROM gpgrupo");
+    int n = 0;
+    for (const test::CodeSpelling &s : test::codeSpellings(5))
+        for (const QString &code : {s.kept, s.read}) {
+            if (!rowsFor("SELECT gpempresa FROM gpempres WHERE gpempresa = ?", code).isEmpty())
+                continue;
+            ++n;
+            for (const char *insert : {"INSERT INTO gpempres (gpempresa, gprazonsoc) VALUES (?, ?)",
+                                       "INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES (?, ?)"}) {
+                QSqlQuery q(db->connection());
+                q.prepare(QString::fromLatin1(insert));
+                q.addBindValue(code);
+                q.addBindValue(QStringLiteral("NOMBRE %1").arg(n));
+                ASSERT_TRUE(q.exec());
+            }
+        }
+    PersonnelStore store(modulo);
+    for (const test::CodeSpelling &s : test::codeSpellings(5))
+        for (const QString &code : {s.kept, s.read}) {
+            SCOPED_TRACE(("[" + code + "]").toStdString());
+            const QStringList server = rowsFor("SELECT gprazonsoc FROM gpempres WHERE gpempresa = ?", code);
+            ASSERT_EQ(server.size(), 1);
+            EXPECT_EQ(store.company(code).gprazonsoc, server.first());
+            EXPECT_EQ(store.companyName(code), server.first());
+            EXPECT_EQ(store.groupName(code), rowsFor("SELECT gpdesgrup FROM gpgrupo WHERE gpgrupo = ?", code).value(0));
+        }
+
+    const QStringList codes = addSpelledEmployees();
+    const ProgramVariables saved = globals();
+    for (const QString &code : codes) {
+        SCOPED_TRACE(("[" + code + "]").toStdString());
+        // The staff row as the server gives it back.
+        const QStringList row = rowsFor("SELECT codperson, nomperson, dniperson FROM personal WHERE codperson = ?", code);
+        ASSERT_EQ(row.size(), 1);
+        const QStringList e = row.first().split('|');
+        globals().ADATA = {e.value(0), e.value(1), e.value(2)};
+        const EnrolmentHandOver h = enrolmentHandOver();
+        EXPECT_EQ(h.code, e.value(0));
+        EXPECT_EQ(h.target.cusuario, e.value(0));
+        EXPECT_EQ(rowsFor("SELECT CONCAT(nomperson, '|', dniperson) FROM personal WHERE codperson = ?", h.code),
+                  QStringList{e.value(1) + "|" + h.dni});
+    }
+    globals() = saved;
+}
+
+// The generators' store, the fingerprint lists and the lookup dialog hand each employee's
+// codes on as stored: punches written back land on the rows they were read from, and the
+// row chosen in the lookup is the employee chosen.
+TEST_F(SameCodeTest, TheGeneratorsTheFingerprintListsAndTheLookupKeepTheCodesAsStored)
+{
+    const QStringList codes = addSpelledEmployees(QStringLiteral(" G1"));
+    for (const QString &code : codes)
+        addRawPunches(code, workday(kMonday));
+    consolidateAndProcess();
+    const char *everyone = "SELECT CONCAT('[', codperson, ']', gpgrupo, '|', horario) FROM personal WHERE activo = ?"
+                           " ORDER BY nomperson, codperson";
+    const QStringList stored = rowsFor(everyone, "S");
+
+    GeneratorStore generators(modulo);
+    const auto employees = generators.employees();
+    ASSERT_TRUE(employees);
+    QStringList listed;
+    for (const GeneratorListRow &r : *employees)
+        listed << "[" + r.employee.code + "]" + r.employee.group + "|" + r.employee.schedule;
+    listed.sort();
+    QStringList sorted = stored;
+    sorted.sort();
+    EXPECT_EQ(listed, sorted);
+    const char *punches = "SELECT CONCAT('[', codpersona, ']', fecha, hora, nombre, codsoc, agrupo) FROM asiste"
+                          " WHERE fecha >= ? ORDER BY BINARY codpersona, fecha, hora";
+    const QStringList before = rowsFor(punches, kMonday.toString(Qt::ISODate));
+    auto read = generators.storedPunches(codes, kMonday, kSunday);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 4 * codes.size());
+    for (WorkPunch &p : *read)
+        p.cmodif = QStringLiteral("S");
+    ASSERT_TRUE(generators.consolidate(*read, false));
+    EXPECT_EQ(rowsFor(punches, kMonday.toString(Qt::ISODate)), before);
+
+    FingerprintStore fingerprints(modulo);
+    const auto staff = fingerprints.staffRows(StaffVisibility(true, {}));
+    ASSERT_TRUE(staff);
+    QStringList fingerStaff;
+    for (const QVariantList &r : *staff)
+        fingerStaff << "[" + r.value(fingerstaff::Codigo).toString() + "]" + r.value(fingerstaff::Grupo).toString() + "|"
+                           + r.value(fingerstaff::Horario).toString();
+    EXPECT_EQ(fingerStaff, stored);
+    const auto active = fingerprints.activeEmployees();
+    ASSERT_TRUE(active);
+    QStringList pushed;
+    for (const PushEmployee &e : *active)
+        pushed << "[" + e.code + "]" + e.grupo + "|01";
+    EXPECT_EQ(pushed, stored);
+
+    const ProgramVariables saved = globals();
+    for (int row = 0; row < codes.size(); ++row) {
+        globals().CTTABLA = QStringLiteral("PERSONAL");
+        globals().CFILTRO.clear();
+        globals().CBUSQUEDAS.clear();
+        QString name;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *lookup = dynamic_cast<TFrmBusquedas *>(QApplication::activeModalWidget());
+            if (!lookup)
+                return;
+            poll.stop();
+            const QModelIndex at = lookup->grid()->model()->index(row, 1);
+            name = at.data().toString();
+            lookup->grid()->setCurrentIndex(at);
+            lookup->mAgregar();
+            if (lookup->isVisible())
+                lookup->reject();
+        });
+        poll.start();
+        TFrmBusquedas lookup;
+        lookup.exec();
+        SCOPED_TRACE(("row of " + name + ": [" + globals().CBUSQUEDAS + "]").toStdString());
+        EXPECT_EQ(rowsFor("SELECT nomperson FROM personal WHERE codperson = ?", globals().CBUSQUEDAS), QStringList{name});
+    }
+    globals() = saved;
 }
 
 } // namespace

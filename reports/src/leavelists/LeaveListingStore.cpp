@@ -3,6 +3,7 @@
 #include "ListingFilters.h"
 #include "db/TModulo.h"
 #include "time/Calendar.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor::reports {
 
@@ -20,22 +21,22 @@ QList<QVariantList> LeaveListingStore::conceptRows(const ListingQuery &q, const 
     QString sql = QStringLiteral(
         "SELECT a.codpersona, a.nombre, a.codsoc, a.fecha, g.desconcepto, a.aempresa, a.agrupo, p.gpopcional"
         " FROM asiste a JOIN personal p ON p.codperson = a.codpersona"
-        " JOIN gconceptos g ON TRIM(g.codconcepto) = TRIM(a.estado)"
+        " JOIN gconceptos g ON g.codconcepto = a.estado"
         " WHERE a.fecha BETWEEN ? AND ? AND COALESCE(a.control, '') <> 'XX' AND TRIM(COALESCE(a.aempresa, '')) <> ''");
     QVariantList params{q.start, q.end};
-    if (conceptCode.trimmed().isEmpty()) {
+    if (codeKey(conceptCode).isEmpty()) {
         sql += QStringLiteral(" AND a.hora = 'xx' AND TRIM(COALESCE(a.agrupo, '')) <> ''");
     } else {
-        sql += QStringLiteral(" AND TRIM(a.estado) = ?");
-        params.append(conceptCode.trimmed());
+        sql += QStringLiteral(" AND a.estado = ?");
+        params.append(codeText(conceptCode));
     }
     addOrganisationFilters(q, sql, params);
     sql += QStringLiteral(" ORDER BY a.codpersona, a.fecha");
     QList<QVariantList> rows;
     for (const QVariantList &r : m_db.QuerySELECT(sql, params))
-        rows.append({r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), r.value(2).toString().trimmed(),
-                     dayText(r.value(3)), r.value(4).toString().trimmed(), r.value(5).toString().trimmed(),
-                     r.value(6).toString().trimmed(), r.value(7).toString().trimmed(), QString()});
+        rows.append({codeText(r.value(0).toString()), r.value(1).toString().trimmed(), codeText(r.value(2).toString()),
+                     dayText(r.value(3)), r.value(4).toString().trimmed(), codeText(r.value(5).toString()),
+                     codeText(r.value(6).toString()), codeText(r.value(7).toString()), QString()});
     return rows;
 }
 
@@ -52,8 +53,8 @@ QList<QVariantList> LeaveListingStore::incidenceRows(const ListingQuery &q)
     for (const QVariantList &r : m_db.QuerySELECT(sql, params)) {
         const QDate day = r.value(0).toDate();
         rows.append({FDIASEM(day).left(3).toUpper(), dayText(day), r.value(1).toString().trimmed(),
-                     r.value(2).toString().trimmed(), r.value(3).toString().trimmed(), r.value(4).toString().trimmed(),
-                     r.value(5).toString().trimmed(), r.value(6).toString().trimmed()});
+                     codeText(r.value(2).toString()), codeText(r.value(3).toString()), r.value(4).toString().trimmed(),
+                     r.value(5).toString().trimmed(), codeText(r.value(6).toString())});
     }
     return rows;
 }

@@ -38,7 +38,7 @@ bool readProgramme(QList<ProgrammeDay> *days, QHash<QString, QString> *names)
     const int c[] = {column(n, "codperson"), column(n, "fecha"), column(n, "horario"), column(n, "horas"),
                      column(n, "ing1"),      column(n, "sal1"),  column(n, "ing2"),    column(n, "sal2")};
     for (const QVariantList &r : programme->rows) {
-        ProgrammeDay d{r.value(c[0]).toString().trimmed(), workTableDate(r.value(c[1])), r.value(c[2]).toString(),
+        ProgrammeDay d{codeText(r.value(c[0]).toString()), workTableDate(r.value(c[1])), r.value(c[2]).toString(),
                        r.value(c[3]).toString(), r.value(c[4]).toString(), r.value(c[5]).toString(),
                        r.value(c[6]).toString(), r.value(c[7]).toString()};
         if (d.fecha.isValid())

@@ -1,6 +1,7 @@
 #include "LookupSource.h"
 
 #include "db/TModulo.h"
+#include "worktables/CodeKey.h"
 
 namespace velmor {
 
@@ -46,7 +47,7 @@ QString lookupChoice(const QVariantList &row, const QString &variant)
     if (variant.trimmed() == QLatin1String("fhorarios"))
         return QStringLiteral("Hor: %1-%2 (%3)")
             .arg(row.value(2).toString().trimmed(), row.value(5).toString().trimmed(), row.value(0).toString().trimmed());
-    return row.value(0).toString().trimmed();
+    return codeText(row.value(0).toString());
 }
 
 } // namespace velmor

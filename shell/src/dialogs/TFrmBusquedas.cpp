@@ -5,6 +5,7 @@
 #include "db/TModulo.h"
 #include "log/ErrorLog.h"
 #include "ui/MessageService.h"
+#include "worktables/CodeKey.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -100,7 +101,9 @@ bool TFrmBusquedas::load()
     for (const QVariantList &row : rows) {
         QList<QStandardItem *> items;
         for (int c = 0; c < m_definition->columns.size(); ++c) {
-            auto *item = new QStandardItem(row.value(c).toString().trimmed());
+            // The first column is the row's code, kept as stored (" 0000009" is not "0000009").
+            const QString text = row.value(c).toString();
+            auto *item = new QStandardItem(c == 0 ? codeText(text) : text.trimmed());
             item->setData(c % 2 == 0 ? QColor(192, 192, 192) : QColor(128, 128, 128), Qt::BackgroundRole);
             items << item;
         }

@@ -12,6 +12,7 @@
 #include "dialogs/WaitWindow.h"
 #include "security/Scramble.h"
 #include "ui/MessageService.h"
+#include "worktables/CodeKey.h"
 
 #include <QDate>
 #include <QDir>
@@ -30,10 +31,12 @@ IntroReportHook &introHook()
     return hook;
 }
 
+// The code ends the entry as stored, its leading blanks kept: " GRU1" and "GRU1" are two
+// groups for the server, and a list entry gives its code back as its last five characters.
 QString entry(const QVariant &description, const QVariant &code, int blanks)
 {
     return description.toString().trimmed().left(25) + QString(blanks, ' ')
-           + code.toString().trimmed().leftJustified(5, ' ', true);
+           + codeText(code.toString()).leftJustified(5, ' ', true);
 }
 
 QStringList entries(const Rows &rows, int blanks)
