@@ -4,6 +4,7 @@
 #include "ControllerCommand.h"
 #include "ControllerProgram.h"
 #include "InstanceLock.h"
+#include "ResultFile.h"
 #include "app/ProgramProfile.h"
 #include "app/QtTranslations.h"
 #include "log/ErrorHandler.h"
@@ -30,14 +31,16 @@ volatile std::sig_atomic_t g_terminate = 0;
 // Set while a terminal operation runs. Its calls wait on the terminal (a large read for
 // many seconds) without looking at the event loop, so a request to end is acted on in the
 // handler itself: nothing of the run is kept, since its result file appears only whole
-// (the part of it written goes with the next run) and the terminal's session ends when
-// its socket closes with the process.
+// (the part of it written is removed here) and the terminal's session ends when its
+// socket closes with the process.
 volatile std::sig_atomic_t g_endAtOnce = 0;
 
 void onTerminate(int)
 {
-    if (g_endAtOnce)
+    if (g_endAtOnce) {
+        removeResultPartNow();
         _exit(kControllerEndedExitCode);
+    }
     g_terminate = 1;
 }
 } // namespace
@@ -47,6 +50,8 @@ int main(int argc, char **argv)
     // First of all: a request to end that comes while the program is still starting (the
     // main program gave up waiting, the session closes) is taken, not the default death.
     std::signal(SIGTERM, onTerminate);
+    std::signal(SIGINT, onTerminate);
+    std::signal(SIGHUP, onTerminate);
 #ifdef __GLIBC__
     // One short run: memory it frees is kept for its next allocations instead of being
     // handed back and faulted in again (a download passes several megabytes through).
