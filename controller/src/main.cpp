@@ -5,7 +5,9 @@
 #include "ControllerProgram.h"
 #include "InstanceLock.h"
 #include "ResultFile.h"
+#include "app/InstallationFiles.h"
 #include "app/ProgramProfile.h"
+#include "db/ConnectionFile.h"
 #include "app/QtTranslations.h"
 #include "log/ErrorHandler.h"
 #include "security/SecuritySettings.h"
@@ -75,13 +77,22 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "velcontroler: another instance is running (%s)\n", qPrintable(lock.path()));
         return kControllerBusyExitCode;
     }
+    // The installation as the main program leaves it: the folder writable by its owner
+    // only, both settings files private; what was changed is said once, in the log.
+    if (!secureInstallationFolder(QDir::currentPath()))
+        return 1;
     QString why;
-    const auto security = loadSecuritySettings(QDir::current().filePath(QString::fromLatin1(kSettingsFileName)), &why);
+    bool madePrivate = false;
+    const auto security =
+        loadSecuritySettings(QDir::current().filePath(QString::fromLatin1(kSettingsFileName)), &why, &madePrivate);
+    if (madePrivate)
+        msgInfo(QString::fromLatin1(kSettingsMadePrivateMessage), QStringLiteral("Aviso Importante"));
     if (!security) {
         std::fprintf(stderr, "velcontroler: %s\n", qPrintable(why));
         return 1;
     }
     setCurrentSecurity(*security);
+    secureConnectionFile(QDir::current().filePath(QString::fromLatin1(kConnectionFileName)));
 
     ControllerProgram program(argument);
     program.setFinished([](int code) { QCoreApplication::exit(code); });

@@ -88,27 +88,9 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *why, 
 
 bool appendToFile(const QString &path, const QByteArray &bytes, QString *why, FileAccess access)
 {
-    const mode_t mode = access == FileAccess::ReadableByAll ? 0644 : access == FileAccess::OwnerOnly ? 0600 : 0666;
-    const QByteArray name = QFile::encodeName(path);
-    // Made here, its mode is the one asked for; found, a regular file of this user loses
-    // what others could do with it, and anything else (a link, a FIFO) is refused.
-    int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    const bool made = fd >= 0;
-    if (!made && errno == EEXIST)
-        fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openForAppending(path, access, why);
     if (fd < 0)
-        return failed(why, errno == ELOOP ? notRegularFileReason(S_IFLNK) : fileErrorReason(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
-        ::close(fd);
-        return failed(why, notRegularFileReason(info.st_mode));
-    }
-    if (S_ISREG(info.st_mode) && access != FileAccess::Usual) {
-        const mode_t wanted = made ? mode : info.st_mode & mode & 07777;
-        if ((info.st_mode & 07777) != wanted && info.st_uid == ::geteuid())
-            ::fchmod(fd, wanted);
-    }
-    ::fcntl(fd, F_SETFL, O_APPEND);
+        return false;
     const char *at = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {

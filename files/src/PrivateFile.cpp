@@ -246,6 +246,39 @@ std::optional<QByteArray> readRegularFile(const QString &path, QString *why)
     return bytes;
 }
 
+int openForAppending(const QString &path, FileAccess access, QString *why)
+{
+    const mode_t mode = modeOf(access);
+    const QByteArray name = QFile::encodeName(path);
+    // Made here, its mode is the one asked for; found, a regular file of this user loses
+    // what `access` does not give, and anything else (a link, a FIFO) is refused.
+    int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const bool made = fd >= 0;
+    if (!made && errno == EEXIST)
+        fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        failed(why, errno == ELOOP ? notRegularFileReason(S_IFLNK) : fileErrorReason(errno));
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+        ::close(fd);
+        failed(why, notRegularFileReason(info.st_mode));
+        return -1;
+    }
+    if (S_ISREG(info.st_mode) && access != FileAccess::Usual) {
+        const mode_t wanted = made ? mode : info.st_mode & mode & 07777;
+        if ((info.st_mode & 07777) != wanted && info.st_uid == ::geteuid() && ::fchmod(fd, wanted) != 0) {
+            const int error = errno;
+            ::close(fd);
+            failed(why, fileErrorReason(error));
+            return -1;
+        }
+    }
+    ::fcntl(fd, F_SETFL, O_APPEND);
+    return fd;
+}
+
 bool makeFilePrivate(const QString &path, bool *changed, QString *why)
 {
     if (changed)
@@ -299,7 +332,9 @@ bool makePrivateFolder(const QString &path, FileAccess access, QString *note, QS
     bool ok = ::fstat(fd, &info) == 0;
     if (ok && made) {
         ok = ::fchmod(fd, mode) == 0; // exactly the mode, whatever the umask left
-    } else if (ok && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    } else if (ok && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0) {
+        // A sticky folder (as /tmp) is left as it is: there the kernel keeps others' links
+        // and FIFOs from being followed.
         if (info.st_uid != ::geteuid()) {
             ::close(fd);
             return failed(why, QStringLiteral("la carpeta %1 es de otro usuario y otros pueden escribir en ella; "

@@ -77,6 +77,11 @@ bool openRegularFile(QFile &file, int flags, QString *why);
 // The whole content of a regular file; nothing, with the reason, otherwise.
 std::optional<QByteArray> readRegularFile(const QString &path, QString *why = nullptr);
 
+// Opens `path` for appending: made when missing with the mode of `access`; an existing
+// regular file of this user loses the rights `access` does not give; a link, a FIFO or a
+// socket is refused (a character device is taken as it is). -1 with the reason in `why`.
+int openForAppending(const QString &path, FileAccess access, QString *why);
+
 // Takes the rights of group and others off an existing regular file, on the open file;
 // `changed` tells whether it had any. A missing file is fine; a link or a FIFO is refused.
 bool makeFilePrivate(const QString &path, bool *changed = nullptr, QString *why = nullptr);
@@ -84,7 +89,8 @@ bool makeFilePrivate(const QString &path, bool *changed = nullptr, QString *why 
 // Makes `path` (and missing folders above it) a folder only its owner can write: 0700 for
 // OwnerOnly, 0755 otherwise, whatever the umask. An existing folder of this user that
 // others can write loses that right and `note` says so; one of another user that others
-// can write, a link or a non-folder is refused with the reason.
+// can write, a link or a non-folder is refused with the reason. A sticky folder (as /tmp)
+// is left as it is.
 bool makePrivateFolder(const QString &path, FileAccess access = FileAccess::OwnerOnly, QString *note = nullptr,
                        QString *why = nullptr);
 

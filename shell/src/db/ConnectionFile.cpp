@@ -132,7 +132,7 @@ bool createConnectionFile(const QString &path, QString *error)
 bool readableByOthers(const QString &path)
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
 namespace {
@@ -148,6 +148,11 @@ bool hasConnectionLayout(const DbfTable &table)
     return true;
 }
 } // namespace
+
+bool makeConnectionFilePrivate(const QString &path, bool *changed, QString *why)
+{
+    return makeFilePrivate(path, changed, why);
+}
 
 namespace {
 // The values anyone may read in the file are the database's keys: an existing file is made

@@ -35,6 +35,9 @@ private:
 inline constexpr const char *kAlreadyRunningMessage =
     "Velmor ya se esta ejecutando en este equipo. Use la ventana que esta abierta";
 
+// The lock file of the single instance, in the installation folder.
+inline constexpr const char *kInstanceLockName = "velmorpro.lock";
+
 // The single instance per PC: takes `lock`, or tells the operator that the program runs
 // already.
 bool takeSingleInstance(QLockFile &lock);
