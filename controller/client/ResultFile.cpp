@@ -67,7 +67,8 @@ bool writeResultFile(const QString &text, const QString &path)
 bool writeResultBytes(const QByteArray &bytes, const QString &path)
 {
     ResultFileWriter file(path);
-    return file.write(bytes) && file.commit();
+    const bool written = file.write(bytes);
+    return file.commit() && written; // the commit says why a write failed
 }
 
 namespace {

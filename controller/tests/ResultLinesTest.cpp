@@ -145,7 +145,12 @@ TEST(ResultFile, BytesReplaceTheFileWhole)
     EXPECT_EQ(file.readAll(), QByteArray("\r\n00000001\x1A"));
     EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList{QString::fromLatin1(kResultFileName)})
         << "nothing left beside it";
+    // A file that cannot be made is said, as one that cannot be written.
+    test::RecordingMessages boxes;
     EXPECT_FALSE(writeResultBytes(QByteArray("x"), dir.file("no-such-folder/data.vel")));
+    ASSERT_EQ(boxes.count("stop"), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, "No se pudo escribir el archivo " + dir.file("no-such-folder/data.vel")
+                                         + ": la carpeta no existe");
 }
 
 // The lines of a result file read in pieces are those of the whole text split at CR LF,
@@ -264,6 +269,8 @@ TEST(ResultFile, APlantedResultFileIsRefusedAndAPlantedPartIsPassedBy)
         {
             test::PlantedName planted(resultFilePath(), kind, elsewhere.path());
             ASSERT_TRUE(planted.planted());
+            const QStringList elsewhereBefore =
+                QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
             QElapsedTimer clock;
             clock.start();
             EXPECT_FALSE(writeResultBytes(QByteArray(100000, '7')));
@@ -276,6 +283,8 @@ TEST(ResultFile, APlantedResultFileIsRefusedAndAPlantedPartIsPassedBy)
             EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                       QStringList{QString::fromLatin1(kResultFileName)});
             EXPECT_FALSE(ResultFileText::open()) << "nor read through it";
+            EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                      elsewhereBefore);
         }
         {
             const QString part = resultFilePath() + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());

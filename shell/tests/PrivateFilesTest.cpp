@@ -3,7 +3,11 @@
 // by the set-up tool and by the program under a umask that lets everyone read, and watched
 // with inotify for a change of mode after anything was written into them.
 
+#include "app/InstallationFiles.h"
 #include "app/ProgramProfile.h"
+#include "log/ErrorLog.h"
+#include "ui/MessageService.h"
+#include "PlantedNames.h"
 #include "db/ConnectionFile.h"
 #include "forms/TFrmConectaBD.h"
 #include "mainwindow/VelmorProgram.h"
@@ -12,12 +16,15 @@
 #include "TestWorkDir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,4 +246,118 @@ TEST(PrivateFiles, AReadableSettingsFileIsMadePrivateWhenOpenedAndToldOnce)
     EXPECT_EQ(boxes.boxes()[0].text, QString::fromLatin1(kSettingsMadePrivateMessage));
     ASSERT_TRUE(loadInstallationSecurity(ini));
     EXPECT_EQ(boxes.boxes().size(), 1) << "said once";
+}
+
+// Another user who could write in the installation folder planted a link (to a file the
+// operator owns, or to nothing) or a FIFO under a name the set-up or the program writes:
+// no target is touched, no file appears elsewhere, nothing waits, and the step says why.
+TEST(PrivateFiles, ANamePlantedByAnotherUserIsNeitherFollowedNorWaitedOn)
+{
+    test::TestWorkDir work;
+    QTemporaryDir elsewhere;
+    setCurrentProgram(ProgramKind::Main);
+    const QString ini = work.file(QString::fromLatin1(kSettingsFileName));
+    const QString connection = work.file(QString::fromLatin1(kConnectionFileName));
+    struct Step {
+        const char *name;      // the name planted
+        bool needsSettings;    // a working velmor.ini beside it
+        std::function<QString()> run; // what the step said; empty when it went through
+    };
+    const auto setup = [&](const QStringList &arguments) {
+        const SetupRun run = velmorsetup(arguments);
+        return run.exitCode == 0 ? QString() : run.errors;
+    };
+    const Step steps[] = {
+        {kSettingsFileName, false, [&] { return setup({QStringLiteral("init-settings"), work.path()}); }},
+        {kSettingsFileName, false,
+         [&] {
+             QString why;
+             return loadSecuritySettings(ini, &why) ? QString() : why;
+         }},
+        {kConnectionFileName, true,
+         [&] { return setup(QStringList{QStringLiteral("write-connection"), work.path()} + kWriteConnection); }},
+        {kConnectionFileName, true,
+         [&] {
+             QString why;
+             return writeConnectionFile(connection, {"velmor", "10.0.0.9", "u", "p", "3306", "mysql", "1000", "lan"}, &why)
+                        ? QString()
+                        : why;
+         }},
+        {"velmorerr.log", false,
+         [&] {
+             test::RecordingMessages boxes;
+             ErrorLog().mErrorLog(QStringLiteral("prueba"), QStringLiteral("fallo de prueba"));
+             return boxes.boxes().isEmpty() ? QString() : boxes.boxes().last().text;
+         }},
+        {"velnremote.log", false,
+         [&] {
+             UnattendedMessageService log(work.file(QStringLiteral("velnremote.log")));
+             ::fflush(stderr);
+             const int saved = ::dup(2);
+             QTemporaryFile said;
+             said.open();
+             ::dup2(said.handle(), 2);
+             log.info(QStringLiteral("Aviso"), QStringLiteral("una linea"));
+             ::fflush(stderr);
+             ::dup2(saved, 2);
+             ::close(saved);
+             said.seek(0);
+             const QString text = QString::fromLocal8Bit(said.readAll());
+             return text.contains(QLatin1String("No se pudo escribir")) ? text : QString();
+         }},
+    };
+    for (const Step &step : steps)
+        for (const test::Plant kind : {test::Plant::LinkToOwnFile, test::Plant::DanglingLink, test::Plant::Fifo}) {
+            const std::string label = std::string(step.name) + " under a " + test::plantName(kind);
+            for (const QString &name : QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+                QFile::remove(work.file(name));
+            if (step.needsSettings) {
+                ASSERT_TRUE(ensureSecuritySettings(ini)) << label;
+            }
+            const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+            test::PlantedName planted(work.file(QString::fromLatin1(step.name)), kind, elsewhere.path());
+            ASSERT_TRUE(planted.planted()) << label;
+            const QStringList elsewhereBefore =
+                QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+            QElapsedTimer clock;
+            clock.start();
+            const QString said = step.run();
+            EXPECT_LT(clock.elapsed(), 5000) << label;
+            EXPECT_TRUE(said.contains(QLatin1String("enlace")) || said.contains(QLatin1String("FIFO")))
+                << label << ": " << said.toStdString();
+            EXPECT_EQ(planted.misuse(), QString()) << label;
+            EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                      elsewhereBefore)
+                << label;
+            QStringList after = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+            after.removeAll(QString::fromLatin1(step.name));
+            after.removeAll(QStringLiteral("velmor.ini.lock")); // the settings' own lock
+            QStringList expected = before;
+            expected.removeAll(QStringLiteral("velmor.ini.lock"));
+            EXPECT_EQ(after, expected) << label << ": nothing made beside it";
+        }
+}
+
+// Under an open umask, what the set-up and the program make in the installation folder is
+// writable by its owner only, and what holds settings, the catalogue or punches is read by
+// its owner only.
+TEST(PrivateFiles, UnderAnOpenUmaskNothingMadeIsOpenToOthers)
+{
+    OpenUmask open;
+    test::TestWorkDir work;
+    setCurrentProgram(ProgramKind::Main);
+    ASSERT_EQ(velmorsetup({QStringLiteral("init-settings"), work.path()}).exitCode, 0);
+    ASSERT_EQ(velmorsetup(QStringList{QStringLiteral("write-connection"), work.path()} + kWriteConnection).exitCode, 0);
+    {
+        test::RecordingMessages boxes;
+        ErrorLog().mErrorLog(QStringLiteral("prueba"), QStringLiteral("fallo de prueba"));
+        UnattendedMessageService(work.file(QStringLiteral("velnremote.log"))).info(QStringLiteral("Aviso"), QStringLiteral("x"));
+        QString why;
+        ASSERT_TRUE(prepareOwnFolder(QStringLiteral("reportes"), &why)) << why.toStdString();
+    }
+    const QDir dir(work.path());
+    const QStringList made = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    EXPECT_EQ(made, (QStringList{kConnectionFileName, "reportes", kSettingsFileName, "velmorerr.log", "velnremote.log"}));
+    for (const QString &name : made)
+        EXPECT_EQ(modeOf(dir.filePath(name)) & 0077, mode_t(0)) << name.toStdString();
 }
