@@ -235,8 +235,13 @@ bool openRegularFile(QFile &file, int flags, QString *why)
 std::optional<QByteArray> readRegularFile(const QString &path, QString *why)
 {
     QFile file(path);
-    if (!openRegularFile(file, O_RDONLY, why))
+    // A picture built into the program is no name in a folder.
+    const bool resource = path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("qrc:"));
+    if (resource ? !file.open(QIODevice::ReadOnly) : !openRegularFile(file, O_RDONLY, why)) {
+        if (resource)
+            failed(why, fileReadReason(ENOENT, path));
         return std::nullopt;
+    }
     errno = 0;
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {

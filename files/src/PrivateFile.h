@@ -74,7 +74,8 @@ private:
 int openRegularFile(const QString &path, int flags, QString *why);
 // The same into `file`, named by its fileName() (which the open clears), for QFile users.
 bool openRegularFile(QFile &file, int flags, QString *why);
-// The whole content of a regular file; nothing, with the reason, otherwise.
+// The whole content of a regular file (or of a Qt resource, ":/..."); nothing, with the
+// reason, otherwise.
 std::optional<QByteArray> readRegularFile(const QString &path, QString *why = nullptr);
 
 // Opens `path` for appending: made when missing with the mode of `access`; an existing
