@@ -649,12 +649,16 @@ TEST_F(RunControllerTest, NoSecondRunWhileOneWaits)
     EXPECT_EQ(server.requestCount(cmd::CONNECT), 1);
 }
 
-// Asked to end while it is still starting (here: held while it opens its settings, which
-// come through a pipe), the controller ends by itself instead of being killed outright.
+// Asked to end while it is still starting (here: held while it reads the lock of its single
+// instance, which comes through a pipe in the user's own runtime folder; its settings are
+// read from regular files only), the controller ends by itself instead of being killed
+// outright.
 TEST_F(RunControllerTest, AnEndRequestDuringTheStartIsHandled)
 {
     QDir().mkpath(dir.file("held"));
-    const QByteArray settings = QFile::encodeName(dir.file("held/" + QString::fromLatin1(kSettingsFileName)));
+    const QString lockPath = InstanceLock().path();
+    const QByteArray settings = QFile::encodeName(lockPath);
+    QFile::remove(lockPath);
     ASSERT_EQ(::mkfifo(settings.constData(), 0600), 0);
     QProcess controller;
     controller.setWorkingDirectory(dir.file("held"));
@@ -683,4 +687,5 @@ TEST_F(RunControllerTest, AnEndRequestDuringTheStartIsHandled)
         ::close(writer);
     ASSERT_TRUE(controller.waitForFinished(30000));
     EXPECT_EQ(controller.exitStatus(), QProcess::NormalExit);
+    QFile::remove(lockPath);
 }

@@ -329,8 +329,7 @@ bool makePrivateFolder(const QString &path, FileAccess access, QString *note, QS
         const int error = errno;
         struct stat place {};
         if (::lstat(name.constData(), &place) == 0 && !S_ISDIR(place.st_mode))
-            return failed(why, S_ISREG(place.st_mode) ? QStringLiteral("el nombre no es el de una carpeta")
-                                                      : notRegularFileReason(place.st_mode));
+            return failed(why, S_ISREG(place.st_mode) ? fileErrorReason(ENOTDIR) : notRegularFileReason(place.st_mode));
         return failed(why, fileErrorReason(error));
     }
     struct stat info {};

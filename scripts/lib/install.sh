@@ -26,8 +26,6 @@ velmor_prepare_install() {
     esac
     cp -a "$f" "$dest/" 2>/dev/null || true
   done
-  # Copied with the modes the build left (an open umask there too): only the owner writes.
-  chmod -R go-w "$dest"
   "$build/bin/velmorsetup" init-settings "$dest"
   "$build/bin/velmor_catalogue" install "$build/bin" "$dest"
 
@@ -50,6 +48,9 @@ SQL
   VELMOR_SETUP_PASSWORD="$pw" "$build/bin/velmorsetup" write-connection "$dest" velmor 127.0.0.1 "$VELMOR_DB_PORT" velmor
   mkdir -p "$dest/reportes"
   chmod 0700 "$dest/reportes"
+  # What was copied keeps the modes the build left (an open umask there too): only the
+  # owner writes anything here.
+  chmod -R go-w "$dest"
   umask "$umask_before"
   echo "Installation folder: $dest"
 }

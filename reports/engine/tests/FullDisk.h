@@ -32,6 +32,13 @@ inline QString fullDeviceLink(const QString &folder, const QString &name)
                : QString();
 }
 
+// True while `path` is still the device fullDeviceLink made.
+inline bool isFullDevice(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
