@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
@@ -360,4 +361,64 @@ TEST(PrivateFiles, UnderAnOpenUmaskNothingMadeIsOpenToOthers)
     EXPECT_EQ(made, (QStringList{kConnectionFileName, "reportes", kSettingsFileName, "velmorerr.log", "velnremote.log"}));
     for (const QString &name : made)
         EXPECT_EQ(modeOf(dir.filePath(name)) & 0077, mode_t(0)) << name.toStdString();
+}
+
+// The set-up script's installation step under umask 0, with build outputs and an
+// installation folder everyone may write (the database step left out): nothing it leaves
+// is writable by others, and the settings, the connection file, the catalogues and the
+// database password are read by their owner only.
+TEST(PrivateFiles, TheSetUpScriptUnderAnOpenUmaskLeavesNothingOpenToOthers)
+{
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    const QString bin = dir.filePath(QStringLiteral("build/bin"));
+    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(dir.filePath(QStringLiteral("local"))));
+    const QString builtBin = QFileInfo(QStringLiteral(VELMOR_CATALOGUE_PATH)).absolutePath();
+    // The tools as links (their libraries stay beside them); the data copied, open to all.
+    for (const QString &tool : {QStringLiteral(VELMORSETUP_PATH), QStringLiteral(VELMOR_CATALOGUE_PATH)})
+        ASSERT_TRUE(QFile::link(tool, QDir(bin).filePath(QFileInfo(tool).fileName())));
+    ASSERT_TRUE(QFile::link(QDir(builtBin).filePath(QStringLiteral("catalogue")), QDir(bin).filePath(QStringLiteral("catalogue"))));
+    ASSERT_TRUE(QFile::copy(QDir(builtBin).filePath(QStringLiteral("velmohlp.sas")), QDir(bin).filePath(QStringLiteral("velmohlp.sas"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(QDir(bin).filePath(QStringLiteral("velmohlp.sas"))).constData(), 0666), 0);
+    const QString install = dir.filePath(QStringLiteral("install"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(install).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(install).constData(), 0777), 0);
+
+    QProcess setup;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    setup.setProcessEnvironment(env);
+    const QString script = QStringLiteral(
+        "umask 0; source '%1/scripts/lib/common.sh'; source '%1/scripts/lib/install.sh'; "
+        "velmor_db_root() { cat >/dev/null; }; VELMOR_LOCAL='%2'; VELMOR_DB_PORT=1; "
+        "velmor_prepare_install '%3' '%4' && test \"$(umask)\" = 0000")
+                               .arg(QStringLiteral(VELMOR_SOURCE_DIR), dir.filePath(QStringLiteral("local")),
+                                    dir.filePath(QStringLiteral("build")), install);
+    setup.start(QStringLiteral("bash"), {QStringLiteral("-c"), script});
+    ASSERT_TRUE(setup.waitForFinished(120000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+    EXPECT_TRUE(setup.readAllStandardError().contains("was writable by other users"));
+
+    QStringList walked;
+    const std::function<void(const QString &)> walk = [&](const QString &folder) {
+        for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (entry.isSymLink())
+                continue;
+            walked << entry.fileName();
+            EXPECT_EQ(modeOf(entry.filePath()) & 0022, mode_t(0)) << entry.filePath().toStdString();
+            if (entry.isDir())
+                walk(entry.filePath());
+        }
+    };
+    EXPECT_EQ(modeOf(install) & 0022, mode_t(0));
+    walk(install);
+    walk(dir.filePath(QStringLiteral("local")));
+    for (const char *name : {kSettingsFileName, kConnectionFileName, "velmor.re4", "velmor.re5", "velmor-db-password"}) {
+        EXPECT_TRUE(walked.contains(QString::fromLatin1(name))) << name;
+        const QString path = QString::fromLatin1(name) == QLatin1String("velmor-db-password")
+                                 ? dir.filePath(QStringLiteral("local/velmor-db-password"))
+                                 : QDir(install).filePath(QString::fromLatin1(name));
+        EXPECT_EQ(modeOf(path) & 0077, mode_t(0)) << name;
+    }
+    EXPECT_EQ(modeOf(QDir(install).filePath(QStringLiteral("reportes"))), mode_t(0700));
 }
