@@ -49,6 +49,11 @@ void VelmorProgram::restart()
         QTimer::singleShot(0, this, [this] { start(); });
 }
 
+QString instanceLockPath()
+{
+    return QDir::current().filePath(QString::fromLatin1(kInstanceLockName));
+}
+
 bool takeSingleInstance(QLockFile &lock)
 {
     // The lock file holds a process number; made before any thread runs, it is the
@@ -86,9 +91,7 @@ int MAIN(int &argc, char **argv, void (*registerForms)())
     setCurrentProgram(ProgramKind::Main);
     QApplication::setWindowIcon(QIcon(programPicture(QStringLiteral("LOGin"))));
 
-    // One per installation, whatever the session's variables say (an ssh session or an
-    // autostart script has no runtime folder of its own).
-    QLockFile instance(QDir::current().filePath(QString::fromLatin1(kInstanceLockName)));
+    QLockFile instance(instanceLockPath());
     if (!takeSingleInstance(instance))
         return 0;
     if (!secureInstallationFolder(QDir::currentPath()))
