@@ -8,7 +8,9 @@
 #include "RemoteAgent.h"
 #include "TCZKEM.h"
 #include "TONDRASIL.h"
+#include "app/InstallationFiles.h"
 #include "app/ProgramProfile.h"
+#include "db/ConnectionFile.h"
 #include "app/QtTranslations.h"
 #include "db/TModulo.h"
 #include "log/ErrorHandler.h"
@@ -39,13 +41,22 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "velnremote: another instance is running (%s)\n", qPrintable(lock.path()));
         return 1;
     }
+    // The installation as the main program leaves it: the folder writable by its owner
+    // only, both settings files private; what was changed is said once, in the log.
+    if (!secureInstallationFolder(QDir::currentPath()))
+        return 1;
     QString why;
-    const auto security = loadSecuritySettings(QDir::current().filePath(QString::fromLatin1(kSettingsFileName)), &why);
+    bool madePrivate = false;
+    const auto security =
+        loadSecuritySettings(QDir::current().filePath(QString::fromLatin1(kSettingsFileName)), &why, &madePrivate);
+    if (madePrivate)
+        msgInfo(QString::fromLatin1(kSettingsMadePrivateMessage), QStringLiteral("Aviso Importante"));
     if (!security) {
         std::fprintf(stderr, "velnremote: %s\n", qPrintable(why));
         return 1;
     }
     setCurrentSecurity(*security);
+    secureConnectionFile(QDir::current().filePath(QString::fromLatin1(kConnectionFileName)));
 
     TModulo db;
     TCZKEM zkem;

@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QThread>
 
@@ -130,29 +129,19 @@ bool writeText(const QString &path, const ResultTextSource &text, QString *why)
     constexpr qint64 kPiece = 256 * 1024;
     if (QFileInfo(path).isDir())
         return failed(why, fileErrorReason(EISDIR));
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed(why, fileErrorReason(file, errno));
+    // The punches are the operator's alone, written beside their place and renamed over it.
+    FileReplacement file(path, FileAccess::OwnerOnly);
     QString piece;
     for (qint64 at = 0; at < text.size(); at += kPiece) {
         piece.clear();
-        if (!text.read(at, kPiece, piece)) {
-            file.cancelWriting();
+        if (!text.read(at, kPiece, piece))
             return failed(why, QStringLiteral("no se pudo leer el archivo de resultados ")
                                    + QString::fromLatin1(kResultFileName));
-        }
-        const QByteArray bytes = toLegacyBytes(piece);
-        errno = 0;
-        if (file.write(bytes) != bytes.size()) {
-            const QString reason = fileErrorReason(file, errno);
-            file.cancelWriting();
-            return failed(why, reason);
-        }
+        if (!file.write(toLegacyBytes(piece)))
+            return failed(why, file.error());
     }
-    errno = 0;
     if (!file.commit())
-        return failed(why, fileErrorReason(file, errno));
+        return failed(why, file.error());
     return true;
 }
 
@@ -248,10 +237,15 @@ TerminalLogClearer::Result QnLogClearer::clearLog(const TerminalEntry &terminal,
 
 bool appendDurably(const QString &path, const QStringList &lines, QString *why)
 {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return failed(why, fileErrorReason(file, errno));
+    // The punches are the operator's alone; a link or a FIFO under the name is refused.
+    const int fd = openForAppending(path, FileAccess::OwnerOnly, why);
+    if (fd < 0)
+        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failed(why, fileErrorReason(EIO));
+    }
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += toLegacyBytes(line) + "\r\n";

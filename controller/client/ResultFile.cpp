@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <csignal>
+#include <cstring>
 #include <limits>
-#include <system_error>
 
 namespace velmor {
 
@@ -67,20 +67,40 @@ bool writeResultFile(const QString &text, const QString &path)
 bool writeResultBytes(const QByteArray &bytes, const QString &path)
 {
     ResultFileWriter file(path);
-    return file.write(bytes) && file.commit();
+    const bool written = file.write(bytes);
+    return file.commit() && written; // the commit says why a write failed
+}
+
+namespace {
+// The part being written, for a signal handler: a fixed buffer it may read at any time.
+char g_partPath[4096];
+volatile std::sig_atomic_t g_partSet = 0;
+
+void notePart(const QByteArray &path)
+{
+    g_partSet = 0;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof g_partPath)
+        return;
+    std::memcpy(g_partPath, path.constData(), size_t(path.size()) + 1);
+    g_partSet = 1;
+}
+} // namespace
+
+void removeResultPartNow()
+{
+    if (g_partSet)
+        ::unlink(g_partPath);
 }
 
 // Written beside the file and renamed over it, so it appears whole. It is not forced to the
 // disk: the file is a hand-over that its reader takes at once, and a lost file only means
-// the operation is run again.
+// the operation is run again. It holds punches: its owner alone reads it.
 ResultFileWriter::ResultFileWriter(const QString &path)
-    : m_path(path), m_file(std::make_unique<QFile>(path + QStringLiteral(".%1").arg(QCoreApplication::applicationPid())))
+    : m_path(path)
 {
     removeLeftoverResultParts(path);
-    errno = 0;
-    m_ok = m_file->open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!m_ok)
-        m_error = fileErrorReason(*m_file, errno);
+    m_file = std::make_unique<FileReplacement>(path, FileAccess::OwnerOnly, FileReplacement::Flush::NotForced);
+    notePart(m_file->partPath());
 }
 
 namespace {
@@ -97,53 +117,39 @@ void removeLeftoverResultParts(const QString &path)
     const QFileInfo file(path);
     const QString prefix = file.fileName() + QLatin1Char('.');
     QDir folder = file.absoluteDir();
-    const QStringList parts = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    const QStringList parts = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : parts) {
+        const QStringView rest = QStringView(name).sliced(prefix.size());
+        const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+        const QStringView digits = dot < 0 ? rest : rest.first(dot);
         bool isPid = false;
-        const qint64 pid = QStringView(name).sliced(prefix.size()).toLongLong(&isPid);
-        if (isPid && name.size() > prefix.size() && name.at(prefix.size()).isDigit() && !processRuns(pid))
+        const qint64 pid = digits.toLongLong(&isPid);
+        // Only this user's own parts: whatever another user left is not theirs to remove.
+        if (isPid && !digits.isEmpty() && digits.at(0).isDigit() && !processRuns(pid)
+            && QFileInfo(folder.filePath(name)).ownerId() == ::geteuid())
             folder.remove(name);
     }
 }
 
 ResultFileWriter::~ResultFileWriter()
 {
-    if (m_file->isOpen()) {
-        m_file->close();
-        m_file->remove();
-    }
+    g_partSet = 0;
 }
 
 bool ResultFileWriter::write(const QByteArray &bytes)
 {
-    if (!m_ok)
-        return false;
-    errno = 0;
-    m_ok = m_file->write(bytes) == bytes.size();
-    if (!m_ok)
-        m_error = fileErrorReason(*m_file, errno);
-    return m_ok;
+    return m_file->write(bytes);
 }
 
 bool ResultFileWriter::commit()
 {
-    errno = 0;
-    const bool written = m_ok && m_file->putChar(kEndOfFile) && m_file->flush();
-    if (m_ok && !written)
-        m_error = fileErrorReason(*m_file, errno);
-    m_file->close();
-    m_ok = false;
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(QFile::encodeName(m_file->fileName()).toStdString(),
-                                QFile::encodeName(m_path).toStdString(), error);
-    if (error)
-        m_error = fileErrorReason(error.value());
-    if (!written || error) {
-        m_file->remove();
+    const bool written = m_file->write(QByteArray(1, kEndOfFile));
+    const bool done = m_file->commit() && written;
+    g_partSet = 0;
+    if (!done) {
         // The program that waits for the file finds none and calls the operation failed;
         // why is said here (in the log of an unattended program).
-        msgStop(fileWriteFailure(m_path, m_error));
+        msgStop(fileWriteFailure(m_path, m_file->error()));
         return false;
     }
     return true;
@@ -152,7 +158,7 @@ bool ResultFileWriter::commit()
 std::optional<QString> readResultFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, O_RDONLY, nullptr))
         return std::nullopt;
     // Decoded piece by piece into the text: a download is megabytes, and its bytes need
     // not be held a second time.
@@ -209,7 +215,7 @@ ResultFileText::~ResultFileText()
 
 std::unique_ptr<ResultFileText> ResultFileText::open(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path, O_RDONLY, nullptr);
     if (fd < 0)
         return nullptr;
     const off_t end = ::lseek(fd, 0, SEEK_END);

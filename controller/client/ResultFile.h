@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 
+#include "PrivateFile.h"
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -25,9 +27,12 @@ QString decodeResultText(const QByteArray &bytes);
 // already in the file's code page, without the end-of-file byte.
 bool writeResultFile(const QString &text, const QString &path = resultFilePath());
 bool writeResultBytes(const QByteArray &bytes, const QString &path = resultFilePath());
-// The file written piece by piece beside its place ("data.vel.<pid>") and put there whole
-// by commit(); a writer dropped before its commit leaves nothing. The pieces that writers
-// which no longer run have left there are removed when a writer starts.
+// The file written piece by piece beside its place, under a name of its own
+// ("data.vel.<pid>.<random>", made exclusively, never through a link, readable by its owner
+// only) and put there whole by commit(); a writer dropped before its commit leaves nothing,
+// and neither does a program that ends on a signal (see removeResultPartNow). A "data.vel"
+// that is a link or a FIFO is refused with the reason. The pieces that writers which no
+// longer run have left there are removed when a writer starts.
 class ResultFileWriter {
 public:
     explicit ResultFileWriter(const QString &path = resultFilePath());
@@ -42,12 +47,13 @@ public:
 
 private:
     QString m_path;
-    std::unique_ptr<QFile> m_file;
-    bool m_ok = false;
-    QString m_error; // the reason of the first failure
+    std::unique_ptr<FileReplacement> m_file;
 };
-// Removes the files "<path>.<pid>" beside `path` whose process no longer runs.
+// Removes the files "<path>.<pid>[.<any>]" beside `path` whose process no longer runs.
 void removeLeftoverResultParts(const QString &path = resultFilePath());
+// Removes the part a writer of this process is writing; safe in a signal handler, for a
+// program that ends on a signal.
+void removeResultPartNow();
 
 // The text without its trailing 0x1A; nothing when the file cannot be read.
 std::optional<QString> readResultFile(const QString &path = resultFilePath());

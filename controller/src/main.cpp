@@ -4,7 +4,10 @@
 #include "ControllerCommand.h"
 #include "ControllerProgram.h"
 #include "InstanceLock.h"
+#include "ResultFile.h"
+#include "app/InstallationFiles.h"
 #include "app/ProgramProfile.h"
+#include "db/ConnectionFile.h"
 #include "app/QtTranslations.h"
 #include "log/ErrorHandler.h"
 #include "security/SecuritySettings.h"
@@ -30,14 +33,16 @@ volatile std::sig_atomic_t g_terminate = 0;
 // Set while a terminal operation runs. Its calls wait on the terminal (a large read for
 // many seconds) without looking at the event loop, so a request to end is acted on in the
 // handler itself: nothing of the run is kept, since its result file appears only whole
-// (the part of it written goes with the next run) and the terminal's session ends when
-// its socket closes with the process.
+// (the part of it written is removed here) and the terminal's session ends when its
+// socket closes with the process.
 volatile std::sig_atomic_t g_endAtOnce = 0;
 
 void onTerminate(int)
 {
-    if (g_endAtOnce)
+    if (g_endAtOnce) {
+        removeResultPartNow();
         _exit(kControllerEndedExitCode);
+    }
     g_terminate = 1;
 }
 } // namespace
@@ -47,6 +52,8 @@ int main(int argc, char **argv)
     // First of all: a request to end that comes while the program is still starting (the
     // main program gave up waiting, the session closes) is taken, not the default death.
     std::signal(SIGTERM, onTerminate);
+    std::signal(SIGINT, onTerminate);
+    std::signal(SIGHUP, onTerminate);
 #ifdef __GLIBC__
     // One short run: memory it frees is kept for its next allocations instead of being
     // handed back and faulted in again (a download passes several megabytes through).
@@ -70,13 +77,22 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "velcontroler: another instance is running (%s)\n", qPrintable(lock.path()));
         return kControllerBusyExitCode;
     }
+    // The installation as the main program leaves it: the folder writable by its owner
+    // only, both settings files private; what was changed is said once, in the log.
+    if (!secureInstallationFolder(QDir::currentPath()))
+        return 1;
     QString why;
-    const auto security = loadSecuritySettings(QDir::current().filePath(QString::fromLatin1(kSettingsFileName)), &why);
+    bool madePrivate = false;
+    const auto security =
+        loadSecuritySettings(QDir::current().filePath(QString::fromLatin1(kSettingsFileName)), &why, &madePrivate);
+    if (madePrivate)
+        msgInfo(QString::fromLatin1(kSettingsMadePrivateMessage), QStringLiteral("Aviso Importante"));
     if (!security) {
         std::fprintf(stderr, "velcontroler: %s\n", qPrintable(why));
         return 1;
     }
     setCurrentSecurity(*security);
+    secureConnectionFile(QDir::current().filePath(QString::fromLatin1(kConnectionFileName)));
 
     ControllerProgram program(argument);
     program.setFinished([](int code) { QCoreApplication::exit(code); });

@@ -1,12 +1,21 @@
 #include "ResultFile.h"
 #include "ResultLines.h"
+#include "PlantedNames.h"
+#include "RecordingMessages.h"
 #include "TestWorkDir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velmor;
 
@@ -136,7 +145,12 @@ TEST(ResultFile, BytesReplaceTheFileWhole)
     EXPECT_EQ(file.readAll(), QByteArray("\r\n00000001\x1A"));
     EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList{QString::fromLatin1(kResultFileName)})
         << "nothing left beside it";
+    // A file that cannot be made is said, as one that cannot be written.
+    test::RecordingMessages boxes;
     EXPECT_FALSE(writeResultBytes(QByteArray("x"), dir.file("no-such-folder/data.vel")));
+    ASSERT_EQ(boxes.count("stop"), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, "No se pudo escribir el archivo " + dir.file("no-such-folder/data.vel")
+                                         + ": la carpeta no existe");
 }
 
 // The lines of a result file read in pieces are those of the whole text split at CR LF,
@@ -239,4 +253,85 @@ TEST(ResultText, WrittenAlongGivesTheFileOfTheWholeText)
             dropped.addPunchLine(QString::number(i), Stamp{2024, 12, 31, 23, 59, 0}, 7);
     }
     EXPECT_TRUE(QDir::current().entryList(QDir::Files).isEmpty());
+}
+
+// Another user who could write in the folder planted a link or a FIFO as "data.vel": the
+// result is not written through it, nothing appears where it points, the program does not
+// wait on it, and the message says why. A name planted where the part would go is passed
+// by: the part has a name of its own.
+TEST(ResultFile, APlantedResultFileIsRefusedAndAPlantedPartIsPassedBy)
+{
+    test::TestWorkDir dir;
+    QTemporaryDir elsewhere;
+    for (const test::Plant kind : {test::Plant::LinkToOwnFile, test::Plant::DanglingLink, test::Plant::Fifo}) {
+        SCOPED_TRACE(test::plantName(kind));
+        test::RecordingMessages boxes;
+        {
+            test::PlantedName planted(resultFilePath(), kind, elsewhere.path());
+            ASSERT_TRUE(planted.planted());
+            const QStringList elsewhereBefore =
+                QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_FALSE(writeResultBytes(QByteArray(100000, '7')));
+            EXPECT_LT(clock.elapsed(), 2000);
+            EXPECT_EQ(planted.misuse(), QString());
+            ASSERT_EQ(boxes.count("stop"), 1);
+            EXPECT_TRUE(boxes.boxes()[0].text.startsWith(QStringLiteral("No se pudo escribir el archivo ") + resultFilePath()));
+            EXPECT_TRUE(boxes.has(QStringLiteral("enlace")) || boxes.has(QStringLiteral("FIFO")))
+                << boxes.boxes()[0].text.toStdString();
+            EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                      QStringList{QString::fromLatin1(kResultFileName)});
+            EXPECT_FALSE(ResultFileText::open()) << "nor read through it";
+            EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                      elsewhereBefore);
+        }
+        {
+            const QString part = resultFilePath() + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+            test::PlantedName planted(part, kind, elsewhere.path());
+            const mode_t before = ::umask(0);
+            const bool written = writeResultBytes(QByteArray("\r\n00000001"));
+            ::umask(before);
+            EXPECT_TRUE(written);
+            EXPECT_EQ(planted.misuse(), QString());
+            struct stat info {};
+            ASSERT_EQ(::lstat(QFile::encodeName(resultFilePath()).constData(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_mode & 07777, mode_t(0600)) << "punches are the operator's alone";
+            ASSERT_TRUE(QFile::remove(resultFilePath()));
+        }
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+    }
+}
+
+// A program that ends on a signal while it writes its result leaves nothing of it behind:
+// its handler removes the part it was writing.
+TEST(ResultFile, AProgramEndedOnASignalLeavesNoPart)
+{
+    test::TestWorkDir dir;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGTERM, [](int) {
+            removeResultPartNow();
+            _exit(3);
+        });
+        ResultFileWriter writer;
+        writer.write(QByteArray(4096, '1'));
+        const char one = 1;
+        (void)!::write(ready[1], &one, 1);
+        for (;;)
+            ::pause();
+    }
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden).size(), 1) << "the part, while it is written";
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList());
 }

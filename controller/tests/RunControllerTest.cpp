@@ -9,6 +9,7 @@
 #include "RunController.h"
 #include "TestWorkDir.h"
 #include "dialogs/WaitWindow.h"
+#include "db/ConnectionFile.h"
 #include "security/SecuritySettings.h"
 #include "zkwire/ZkCodes.h"
 #include "qwterm/Emulator.h"
@@ -662,12 +663,16 @@ TEST_F(RunControllerTest, NoSecondRunWhileOneWaits)
     EXPECT_EQ(server.requestCount(cmd::CONNECT), 1);
 }
 
-// Asked to end while it is still starting (here: held while it opens its settings, which
-// come through a pipe), the controller ends by itself instead of being killed outright.
+// Asked to end while it is still starting (here: held while it reads the lock of its single
+// instance, which comes through a pipe in the user's own runtime folder; its settings are
+// read from regular files only), the controller ends by itself instead of being killed
+// outright.
 TEST_F(RunControllerTest, AnEndRequestDuringTheStartIsHandled)
 {
     QDir().mkpath(dir.file("held"));
-    const QByteArray settings = QFile::encodeName(dir.file("held/" + QString::fromLatin1(kSettingsFileName)));
+    const QString lockPath = InstanceLock().path();
+    const QByteArray settings = QFile::encodeName(lockPath);
+    QFile::remove(lockPath);
     ASSERT_EQ(::mkfifo(settings.constData(), 0600), 0);
     QProcess controller;
     controller.setWorkingDirectory(dir.file("held"));
@@ -696,4 +701,59 @@ TEST_F(RunControllerTest, AnEndRequestDuringTheStartIsHandled)
         ::close(writer);
     ASSERT_TRUE(controller.waitForFinished(30000));
     EXPECT_EQ(controller.exitStatus(), QProcess::NormalExit);
+    QFile::remove(lockPath);
+}
+
+// Started with both settings files readable by everyone (an older installation, a copy),
+// the unattended program makes them private, as the main program does, and says so once,
+// in one line each of its log.
+TEST(ControllerStart, BothSettingsFilesAreMadePrivateAndToldInTheLog)
+{
+    test::TestWorkDir work;
+    const QString ini = work.file(QString::fromLatin1(kSettingsFileName));
+    const QString connection = work.file(QString::fromLatin1(kConnectionFileName));
+    const auto security = ensureSecuritySettings(ini);
+    ASSERT_TRUE(security);
+    setCurrentSecurity(*security);
+    ASSERT_TRUE(writeConnectionFile(connection, {"velmor", "127.0.0.1", "u", "p", "1", "mysql", "1000", "lan"}));
+    QDir().mkpath(work.file(QStringLiteral("run")));
+    QFile::setPermissions(work.file(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString log = work.file(QStringLiteral("velcontroler.log"));
+    for (int run = 0; run < 2; ++run) {
+        for (const QString &path : {ini, connection}) {
+            if (run == 0) {
+                ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+            }
+        }
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELNREMOTE_NO_WINDOW"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.file(QStringLiteral("run")));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(work.path());
+        program.start(QStringLiteral(VELCONTROLER_PATH), {QStringLiteral("DESC")});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        QElapsedTimer clock;
+        clock.start();
+        const auto told = [&] {
+            QFile f(log);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        while (run == 0 && !told().contains(QString::fromLatin1(kConnectionMadePrivateMessage)) && clock.elapsed() < 20000)
+            QThread::msleep(50);
+        if (!program.waitForFinished(run == 0 ? 3000 : 2000)) {
+            program.terminate();
+            if (!program.waitForFinished(10000))
+                program.kill();
+            program.waitForFinished(10000);
+        }
+        const QString text = told();
+        EXPECT_EQ(text.count(QString::fromLatin1(kSettingsMadePrivateMessage)), 1) << "run " << run << ": " << text.toStdString();
+        EXPECT_EQ(text.count(QString::fromLatin1(kConnectionMadePrivateMessage)), 1) << "run " << run << ": " << text.toStdString();
+        for (const QString &path : {ini, connection, log}) {
+            struct stat info {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, mode_t(0600)) << path.toStdString();
+        }
+    }
 }

@@ -2,11 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmor {
 
@@ -17,22 +19,6 @@ bool failed(QString *why, const QString &reason)
     if (why)
         *why = reason;
     return false;
-}
-
-// A device has no earlier content to keep: written in place, its flush checked.
-bool writeDevice(const QString &path, const QByteArray &bytes, QString *why)
-{
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed(why, fileErrorReason(file, errno));
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return failed(why, fileErrorReason(file, errno));
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return failed(why, fileErrorReason(file, errno));
-    return true;
 }
 
 } // namespace
@@ -92,43 +78,34 @@ QString fileWriteFailure(const QString &path, const QString &reason)
     return QStringLiteral("No se pudo escribir el archivo %1: %2").arg(path, reason);
 }
 
-bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *why)
+bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *why, FileAccess access)
 {
-    const QFileInfo info(path);
-    if (info.isDir()) // the file's own open would say so only in English
-        return failed(why, fileErrorReason(EISDIR));
-    if (info.exists() && !info.isFile())
-        return writeDevice(path, bytes, why);
-    // Unbuffered: a short write shows at write(), where a buffered one could pass unseen
-    // at the flush of commit().
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed(why, fileErrorReason(file, errno));
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = fileErrorReason(file, errno);
-        file.cancelWriting();
-        file.commit(); // removes the temporary file
-        return failed(why, reason);
-    }
-    // The flush and the rename; after a failure the temporary file is removed.
-    errno = 0;
-    if (!file.commit())
-        return failed(why, fileErrorReason(file, errno));
-    return true;
+    FileReplacement file(path, access);
+    if (file.write(bytes) && file.commit())
+        return true;
+    return failed(why, file.error());
 }
 
-bool appendToFile(const QString &path, const QByteArray &bytes, QString *why)
+bool appendToFile(const QString &path, const QByteArray &bytes, QString *why, FileAccess access)
 {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return failed(why, fileErrorReason(file, errno));
-    errno = 0;
-    if (file.write(bytes) != bytes.size())
-        return failed(why, fileErrorReason(file, errno));
-    file.close();
+    const int fd = openForAppending(path, access, why);
+    if (fd < 0)
+        return false;
+    const char *at = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return failed(why, fileErrorReason(error));
+        }
+        at += n;
+        left -= n;
+    }
+    ::close(fd);
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,8 +50,9 @@ TEST(FileWrite, AFailedWriteKeepsTheEarlierFileAndSaysWhyInSpanish)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // The full device itself, not a link to it: a link in its place is refused, never followed.
     const QString full = dir.filePath("lleno.txt");
-    ASSERT_TRUE(QFile::link("/dev/full", full));
+    ASSERT_EQ(::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
     struct Case {
         const char *what;
         QString path;
@@ -86,7 +89,7 @@ TEST(FileWrite, AFailedWriteKeepsTheEarlierFileAndSaysWhyInSpanish)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(contentOf(earlier).left(5), "antes");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "the link and the earlier file";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2) << "the device and the earlier file";
 }
 
 TEST(FileWrite, WithoutTheProgramsHandlingTheLimitEndsTheProcess)

@@ -545,7 +545,7 @@ void TVacacion::mRevisar()
     const QString name = analysisFileName(in.name, QDateTime::currentDateTime());
     msgInfo(QStringLiteral("El Archivo se almacenara en la Carpeta") + QDir::currentPath() + QStringLiteral("/export ")
             + QStringLiteral("\r\nCon el Nombre :") + name);
-    QDir().mkpath(folder);
+    makePrivateFolder(folder, FileAccess::ReadableByAll); // writable by its owner only
     QString why;
     const QString path = QDir(folder).filePath(name);
     if (!reports::writeWholeFile(path, m_analysis.toUtf8(), &why))

@@ -135,10 +135,9 @@ std::optional<QList<ReportRow>> rowsOf(const std::optional<QList<ReportTemplateR
 
 bool writeIfChanged(const QString &path, const QByteArray &content, QString *why)
 {
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
+    // A regular file only: a FIFO under the name would hang the reading.
+    if (const auto existing = readRegularFile(path); existing && *existing == content)
         return true;
-    existing.close();
     // The earlier file stays until the new one is whole.
     QString reason;
     if (!writeFileWhole(path, content, &reason)) {

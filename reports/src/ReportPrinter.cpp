@@ -39,9 +39,9 @@ void recordFault(const QString &code, const QString &fault)
 void writeTemplateFile(const QString &text)
 {
     const QString folder = QString::fromLatin1(kReportFolder);
-    errno = 0;
-    if (!QDir().mkpath(folder))
-        throw TemplateFileError(QStringLiteral("No se pudo crear la carpeta %1: %2").arg(folder, fileErrorReason(errno)));
+    QString made;
+    if (!makePrivateFolder(folder, FileAccess::OwnerOnly, nullptr, &made))
+        throw TemplateFileError(QStringLiteral("No se pudo crear la carpeta %1: %2").arg(folder, made));
     // Written whole: a template cut at a full disk would be read as a broken one.
     QString why;
     if (!writeFileWhole(QString::fromLatin1(kTemplateFile), text.toUtf8(), &why))

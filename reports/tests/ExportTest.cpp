@@ -352,7 +352,7 @@ TEST_F(ExportFileTest, AWriteThatFailsOnAFullDiskIsToldAndLeavesNoHalfFile)
     EXPECT_TRUE(boxes.boxes().first().text.startsWith("Error al exportar kardex: ")) << boxes.boxes().first().text.toStdString();
     EXPECT_GT(boxes.boxes().first().text.size(), QString("Error al exportar kardex: ").size());
     for (const QString &link : {html.fileName, QStringLiteral("Resumen Laboral.xlsx"), QStringLiteral("libro.xlsx")})
-        EXPECT_TRUE(QFileInfo(QDir(devices).filePath(link)).isSymLink()) << link.toStdString(); // still the device
+        EXPECT_TRUE(velmor::reports::test::isFullDevice(QDir(devices).filePath(link))) << link.toStdString(); // still the device
 
     // On a disk that fills up: the earlier export stays whole, the workbook is not left.
     const QString folder = dir.file("export");

@@ -4,7 +4,18 @@
 
 velmor_prepare_install() {
   local build=$1 dest=$2
+  # Whatever the caller's umask, nothing the set-up makes is writable by other users (who
+  # could otherwise plant links and FIFOs under the names the programs write), and the
+  # files it makes are readable by their owner only unless a program of another user needs
+  # them. The umask is the caller's again on return.
+  local umask_before
+  umask_before=$(umask)
+  umask 077
   mkdir -p "$dest"
+  if [ -n "$(find "$dest" -maxdepth 0 -perm /022)" ]; then
+    echo "The installation folder $dest was writable by other users of this computer; now only its owner can write in it" >&2
+  fi
+  chmod 0755 "$dest"
   # Programs, libraries and data files the build produced, refreshed on every run.
   local f
   # The build folder's own secrets and the catalogues sealed with them stay there: every
@@ -36,5 +47,10 @@ FLUSH PRIVILEGES;
 SQL
   VELMOR_SETUP_PASSWORD="$pw" "$build/bin/velmorsetup" write-connection "$dest" velmor 127.0.0.1 "$VELMOR_DB_PORT" velmor
   mkdir -p "$dest/reportes"
+  chmod 0700 "$dest/reportes"
+  # What was copied keeps the modes the build left (an open umask there too): only the
+  # owner writes anything here.
+  chmod -R go-w "$dest"
+  umask "$umask_before"
   echo "Installation folder: $dest"
 }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <functional>
 #include <limits>
 
@@ -82,7 +84,7 @@ TEST(ErrorReport, UnwritableReportWritesNothing)
     EXPECT_EQ(why, "No se pudo escribir el archivo " + dir.file("missing-folder/Error.log") + ": la carpeta no existe");
 
     // The handler says so when it cannot leave its report.
-    ASSERT_TRUE(QFile::link("/dev/full", kErrorReportName));
+    ASSERT_EQ(::mknod(kErrorReportName, S_IFCHR | 0666, ::makedev(1, 7)), 0); // the full device
     test::RecordingMessages boxes;
     ErrorHandler::instance().setRestart([] {});
     ErrorHandler::instance().XSERROR(makeError(1));

@@ -23,6 +23,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLockFile>
 #include <QProgressBar>
@@ -32,6 +33,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -143,9 +146,20 @@ TEST_F(MainWindowTest, AMissingInstallationFileEndsTheProgramWithItsBox)
 
 TEST_F(MainWindowTest, ASecondStartWhileTheProgramRunsSaysSo)
 {
-    const QString lockPath = dir.file(QStringLiteral("velmorpro.lock"));
+    // In the installation folder, whether the session has a runtime folder or not.
+    const QString lockPath = instanceLockPath();
+    EXPECT_EQ(QFileInfo(lockPath).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(instanceLockPath(), lockPath);
+    qputenv("XDG_RUNTIME_DIR", runtime);
     QLockFile running(lockPath);
-    ASSERT_TRUE(takeSingleInstance(running));
+    const mode_t before = ::umask(0);
+    const bool taken = takeSingleInstance(running);
+    ::umask(before);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(QFile::permissions(lockPath) & (QFileDevice::WriteGroup | QFileDevice::WriteOther | QFileDevice::ReadOther),
+              QFileDevice::Permissions()) << "the lock is the operator's alone, whatever the umask";
     EXPECT_TRUE(boxes.boxes().isEmpty());
     QLockFile second(lockPath);
     EXPECT_FALSE(takeSingleInstance(second));

@@ -3,7 +3,11 @@
 // by the set-up tool and by the program under a umask that lets everyone read, and watched
 // with inotify for a change of mode after anything was written into them.
 
+#include "app/InstallationFiles.h"
 #include "app/ProgramProfile.h"
+#include "log/ErrorLog.h"
+#include "ui/MessageService.h"
+#include "PlantedNames.h"
 #include "db/ConnectionFile.h"
 #include "forms/TFrmConectaBD.h"
 #include "mainwindow/VelmorProgram.h"
@@ -12,12 +16,16 @@
 #include "TestWorkDir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,4 +247,178 @@ TEST(PrivateFiles, AReadableSettingsFileIsMadePrivateWhenOpenedAndToldOnce)
     EXPECT_EQ(boxes.boxes()[0].text, QString::fromLatin1(kSettingsMadePrivateMessage));
     ASSERT_TRUE(loadInstallationSecurity(ini));
     EXPECT_EQ(boxes.boxes().size(), 1) << "said once";
+}
+
+// Another user who could write in the installation folder planted a link (to a file the
+// operator owns, or to nothing) or a FIFO under a name the set-up or the program writes:
+// no target is touched, no file appears elsewhere, nothing waits, and the step says why.
+TEST(PrivateFiles, ANamePlantedByAnotherUserIsNeitherFollowedNorWaitedOn)
+{
+    test::TestWorkDir work;
+    QTemporaryDir elsewhere;
+    setCurrentProgram(ProgramKind::Main);
+    const QString ini = work.file(QString::fromLatin1(kSettingsFileName));
+    const QString connection = work.file(QString::fromLatin1(kConnectionFileName));
+    struct Step {
+        const char *name;      // the name planted
+        bool needsSettings;    // a working velmor.ini beside it
+        std::function<QString()> run; // what the step said; empty when it went through
+    };
+    const auto setup = [&](const QStringList &arguments) {
+        const SetupRun run = velmorsetup(arguments);
+        return run.exitCode == 0 ? QString() : run.errors;
+    };
+    const Step steps[] = {
+        {kSettingsFileName, false, [&] { return setup({QStringLiteral("init-settings"), work.path()}); }},
+        {kSettingsFileName, false,
+         [&] {
+             QString why;
+             return loadSecuritySettings(ini, &why) ? QString() : why;
+         }},
+        {kConnectionFileName, true,
+         [&] { return setup(QStringList{QStringLiteral("write-connection"), work.path()} + kWriteConnection); }},
+        {kConnectionFileName, true,
+         [&] {
+             QString why;
+             return writeConnectionFile(connection, {"velmor", "10.0.0.9", "u", "p", "3306", "mysql", "1000", "lan"}, &why)
+                        ? QString()
+                        : why;
+         }},
+        {"velmorerr.log", false,
+         [&] {
+             test::RecordingMessages boxes;
+             ErrorLog().mErrorLog(QStringLiteral("prueba"), QStringLiteral("fallo de prueba"));
+             return boxes.boxes().isEmpty() ? QString() : boxes.boxes().last().text;
+         }},
+        {"velnremote.log", false,
+         [&] {
+             UnattendedMessageService log(work.file(QStringLiteral("velnremote.log")));
+             ::fflush(stderr);
+             const int saved = ::dup(2);
+             QTemporaryFile said;
+             said.open();
+             ::dup2(said.handle(), 2);
+             log.info(QStringLiteral("Aviso"), QStringLiteral("una linea"));
+             ::fflush(stderr);
+             ::dup2(saved, 2);
+             ::close(saved);
+             said.seek(0);
+             const QString text = QString::fromLocal8Bit(said.readAll());
+             return text.contains(QLatin1String("No se pudo escribir")) ? text : QString();
+         }},
+    };
+    for (const Step &step : steps)
+        for (const test::Plant kind : {test::Plant::LinkToOwnFile, test::Plant::DanglingLink, test::Plant::Fifo}) {
+            const std::string label = std::string(step.name) + " under a " + test::plantName(kind);
+            for (const QString &name : QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+                QFile::remove(work.file(name));
+            if (step.needsSettings) {
+                ASSERT_TRUE(ensureSecuritySettings(ini)) << label;
+            }
+            const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+            test::PlantedName planted(work.file(QString::fromLatin1(step.name)), kind, elsewhere.path());
+            ASSERT_TRUE(planted.planted()) << label;
+            const QStringList elsewhereBefore =
+                QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+            QElapsedTimer clock;
+            clock.start();
+            const QString said = step.run();
+            EXPECT_LT(clock.elapsed(), 5000) << label;
+            EXPECT_TRUE(said.contains(QLatin1String("enlace")) || said.contains(QLatin1String("FIFO")))
+                << label << ": " << said.toStdString();
+            EXPECT_EQ(planted.misuse(), QString()) << label;
+            EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                      elsewhereBefore)
+                << label;
+            QStringList after = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+            after.removeAll(QString::fromLatin1(step.name));
+            after.removeAll(QStringLiteral("velmor.ini.lock")); // the settings' own lock
+            QStringList expected = before;
+            expected.removeAll(QStringLiteral("velmor.ini.lock"));
+            EXPECT_EQ(after, expected) << label << ": nothing made beside it";
+        }
+}
+
+// Under an open umask, what the set-up and the program make in the installation folder is
+// writable by its owner only, and what holds settings, the catalogue or punches is read by
+// its owner only.
+TEST(PrivateFiles, UnderAnOpenUmaskNothingMadeIsOpenToOthers)
+{
+    OpenUmask open;
+    test::TestWorkDir work;
+    setCurrentProgram(ProgramKind::Main);
+    ASSERT_EQ(velmorsetup({QStringLiteral("init-settings"), work.path()}).exitCode, 0);
+    ASSERT_EQ(velmorsetup(QStringList{QStringLiteral("write-connection"), work.path()} + kWriteConnection).exitCode, 0);
+    {
+        test::RecordingMessages boxes;
+        ErrorLog().mErrorLog(QStringLiteral("prueba"), QStringLiteral("fallo de prueba"));
+        UnattendedMessageService(work.file(QStringLiteral("velnremote.log"))).info(QStringLiteral("Aviso"), QStringLiteral("x"));
+        QString why;
+        ASSERT_TRUE(prepareOwnFolder(QStringLiteral("reportes"), &why)) << why.toStdString();
+    }
+    const QDir dir(work.path());
+    const QStringList made = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    EXPECT_EQ(made, (QStringList{kConnectionFileName, "reportes", kSettingsFileName, "velmorerr.log", "velnremote.log"}));
+    for (const QString &name : made)
+        EXPECT_EQ(modeOf(dir.filePath(name)) & 0077, mode_t(0)) << name.toStdString();
+}
+
+// The set-up script's installation step under umask 0, with build outputs and an
+// installation folder everyone may write (the database step left out): nothing it leaves
+// is writable by others, and the settings, the connection file, the catalogues and the
+// database password are read by their owner only.
+TEST(PrivateFiles, TheSetUpScriptUnderAnOpenUmaskLeavesNothingOpenToOthers)
+{
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    const QString bin = dir.filePath(QStringLiteral("build/bin"));
+    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(dir.filePath(QStringLiteral("local"))));
+    const QString builtBin = QFileInfo(QStringLiteral(VELMOR_CATALOGUE_PATH)).absolutePath();
+    // The tools as links (their libraries stay beside them); the data copied, open to all.
+    for (const QString &tool : {QStringLiteral(VELMORSETUP_PATH), QStringLiteral(VELMOR_CATALOGUE_PATH)})
+        ASSERT_TRUE(QFile::link(tool, QDir(bin).filePath(QFileInfo(tool).fileName())));
+    ASSERT_TRUE(QFile::link(QDir(builtBin).filePath(QStringLiteral("catalogue")), QDir(bin).filePath(QStringLiteral("catalogue"))));
+    ASSERT_TRUE(QFile::copy(QDir(builtBin).filePath(QStringLiteral("velmohlp.sas")), QDir(bin).filePath(QStringLiteral("velmohlp.sas"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(QDir(bin).filePath(QStringLiteral("velmohlp.sas"))).constData(), 0666), 0);
+    const QString install = dir.filePath(QStringLiteral("install"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(install).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(install).constData(), 0777), 0);
+
+    QProcess setup;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    setup.setProcessEnvironment(env);
+    const QString script = QStringLiteral(
+        "umask 0; source '%1/scripts/lib/common.sh'; source '%1/scripts/lib/install.sh'; "
+        "velmor_db_root() { cat >/dev/null; }; VELMOR_LOCAL='%2'; VELMOR_DB_PORT=1; "
+        "velmor_prepare_install '%3' '%4' && test \"$(umask)\" = 0000")
+                               .arg(QStringLiteral(VELMOR_SOURCE_DIR), dir.filePath(QStringLiteral("local")),
+                                    dir.filePath(QStringLiteral("build")), install);
+    setup.start(QStringLiteral("bash"), {QStringLiteral("-c"), script});
+    ASSERT_TRUE(setup.waitForFinished(120000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+    EXPECT_TRUE(setup.readAllStandardError().contains("was writable by other users"));
+
+    QStringList walked;
+    const std::function<void(const QString &)> walk = [&](const QString &folder) {
+        for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (entry.isSymLink())
+                continue;
+            walked << entry.fileName();
+            EXPECT_EQ(modeOf(entry.filePath()) & 0022, mode_t(0)) << entry.filePath().toStdString();
+            if (entry.isDir())
+                walk(entry.filePath());
+        }
+    };
+    EXPECT_EQ(modeOf(install) & 0022, mode_t(0));
+    walk(install);
+    walk(dir.filePath(QStringLiteral("local")));
+    for (const char *name : {kSettingsFileName, kConnectionFileName, "velmor.re4", "velmor.re5", "velmor-db-password"}) {
+        EXPECT_TRUE(walked.contains(QString::fromLatin1(name))) << name;
+        const QString path = QString::fromLatin1(name) == QLatin1String("velmor-db-password")
+                                 ? dir.filePath(QStringLiteral("local/velmor-db-password"))
+                                 : QDir(install).filePath(QString::fromLatin1(name));
+        EXPECT_EQ(modeOf(path) & 0077, mode_t(0)) << name;
+    }
+    EXPECT_EQ(modeOf(QDir(install).filePath(QStringLiteral("reportes"))), mode_t(0700));
 }

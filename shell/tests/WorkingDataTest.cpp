@@ -2,6 +2,7 @@
 // catalogue and help files: grants, catalogue arrays, report templates, the sign-in log,
 // the "INTRO" report and the header files.
 
+#include "PlantedNames.h"
 #include "ShellFiles.h"
 #include "ShellTables.h"
 #include "TestDatabase.h"
@@ -16,8 +17,15 @@
 #include "security/Scramble.h"
 #include "security/SecuritySettings.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -181,6 +189,79 @@ TEST_F(WorkingDataTest, HeaderFilesComeFromTheTitleRowOrTheBuiltInLogo)
     ASSERT_TRUE(loader.writeHeaderFiles());
     ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
     EXPECT_EQ(logo.readAll(), QByteArray("picture-bytes"));
+}
+
+// Another user who could write in the installation folder planted a link (to a file the
+// operator owns, or to nothing) or a FIFO under a name the sign-in writes: the catalogue
+// copies, the "INTRO" template, the header pictures. Nothing goes through it (no target
+// touched, the unscrambled catalogue handed to nobody), nothing waits, and the step says why.
+TEST_F(WorkingDataTest, ANamePlantedAtTheSignInsFilesIsNeitherFollowedNorWaitedOn)
+{
+    QTemporaryDir elsewhere;
+    TModulo modulo;
+    struct Step {
+        const char *name;
+        std::function<QString()> run; // what the step said; empty when it went through
+    };
+    const auto signIn = [&] {
+        WorkingDataLoader loader(modulo, nullptr);
+        boxes.clear();
+        return loader.mCargare() || boxes.boxes().isEmpty() ? QString() : boxes.boxes().last().text;
+    };
+    const auto headers = [&] {
+        WorkingDataLoader loader(modulo, nullptr);
+        QString why;
+        return loader.writeHeaderFiles(&why) ? QString() : why;
+    };
+    const Step steps[] = {{kFirstCatalogueWorkFile, signIn}, {kSecondCatalogueWorkFile, signIn},
+                          {kIntroTemplatePath, signIn},      {kIntroPicture, headers},
+                          {kHeaderLogoFile, headers}};
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("reportes")));
+    for (const Step &step : steps)
+        for (const Plant kind : {Plant::LinkToOwnFile, Plant::DanglingLink, Plant::Fifo}) {
+            const std::string label = std::string(step.name) + " under a " + plantName(kind);
+            PlantedName planted(QString::fromLatin1(step.name), kind, elsewhere.path());
+            ASSERT_TRUE(planted.planted()) << label;
+            const QStringList before = QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+            QElapsedTimer clock;
+            clock.start();
+            const QString said = step.run();
+            EXPECT_LT(clock.elapsed(), 5000) << label;
+            EXPECT_TRUE(said.contains(QString::fromLatin1(step.name))) << label << ": " << said.toStdString();
+            EXPECT_TRUE(said.contains(QLatin1String("enlace")) || said.contains(QLatin1String("FIFO")))
+                << label << ": " << said.toStdString();
+            EXPECT_EQ(planted.misuse(), QString()) << label;
+            EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before)
+                << label;
+            EXPECT_FALSE(QFile::exists(kFirstCatalogueWorkFile) && QFileInfo(kFirstCatalogueWorkFile).isFile()
+                         && !QFileInfo(kFirstCatalogueWorkFile).isSymLink())
+                << label << ": no unscrambled copy stays";
+        }
+}
+
+// Under an open umask, what the sign-in makes is its operator's alone: the folder
+// "reportes" and the files of the working data are neither writable nor readable by others.
+TEST_F(WorkingDataTest, UnderAnOpenUmaskWhatTheSignInMakesIsTheOperatorsAlone)
+{
+    const QStringList before = QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const mode_t umaskBefore = ::umask(0);
+    TModulo modulo;
+    WorkingDataLoader loader(modulo, nullptr);
+    const bool loaded = loader.mCargare() && loader.writeHeaderFiles();
+    ::umask(umaskBefore);
+    ASSERT_TRUE(loaded);
+    QStringList made;
+    for (const QString &name : QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (!before.contains(name))
+            made << name;
+    for (const QString &name : QDir(QStringLiteral("reportes")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        made << QStringLiteral("reportes/") + name;
+    EXPECT_TRUE(made.contains(QStringLiteral("reportes/Reporte.fr3"))) << made.join(' ').toStdString();
+    for (const QString &name : made) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &info), 0) << name.toStdString();
+        EXPECT_EQ(info.st_mode & 0077, mode_t(0)) << name.toStdString() << " " << std::oct << (info.st_mode & 07777);
+    }
 }
 
 TEST(ReportCatalogueFile, ScrambledBytesRoundTrip)

@@ -1,6 +1,7 @@
 #include "ReportRenderer.h"
 
 #include "ReportError.h"
+#include "PrivateFile.h"
 #include "WholeFile.h"
 
 #include <QBuffer>
@@ -192,8 +193,8 @@ private:
         QImage image;
         if (source.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
             image.loadFromData(QByteArray::fromHex(source.mid(2).toLatin1()));
-        else if (QFile::exists(source))
-            image.load(source);
+        else if (const auto bytes = readRegularFile(source)) // a FIFO named there never hangs the report
+            image.loadFromData(*bytes);
         m_out->images.emplace(source, image);
         return !image.isNull();
     }

@@ -1,5 +1,6 @@
 #include "ReportTemplate.h"
 
+#include "PrivateFile.h"
 #include "ReportError.h"
 
 #include <QFile>
@@ -503,10 +504,11 @@ std::shared_ptr<ReportTemplate> ReportTemplate::parse(const QString &text)
 
 QString readTemplateFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // A regular file only: a FIFO under the name would hang the program.
+    const auto bytes = fileName.isEmpty() ? std::nullopt : readRegularFile(fileName);
+    if (!bytes)
         throw ReportError(QStringLiteral("the template file \"%1\" cannot be read").arg(fileName));
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(*bytes);
 }
 
 } // namespace velmor::reports

@@ -6,7 +6,8 @@ namespace velmor::reports {
 
 bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *why)
 {
-    return writeFileWhole(path, bytes, why);
+    // A file the operator saves where they choose: the usual mode, never through a link.
+    return writeFileWhole(path, bytes, why, FileAccess::Usual);
 }
 
 } // namespace velmor::reports

@@ -3,6 +3,7 @@
 #include "app/ProgramVariables.h"
 #include "attendance/AttendanceRows.h"
 #include "time/TimeText.h"
+#include "PrivateFile.h"
 #include "WholeFile.h"
 #include "ui/MessageService.h"
 
@@ -421,7 +422,7 @@ QString writeListingExport(const ListingExport &e, const QList<QVariantList> &gr
     if (!e.waitText.isEmpty())
         p.begin(e.waitText, 0);
     const QByteArray text = htmlExportText(e.layout, e.headers, exportRows(e, gridRows));
-    QDir().mkpath(folder);
+    makePrivateFolder(folder, FileAccess::ReadableByAll); // writable by its owner only
     const QString path = QDir(folder).filePath(e.fileName);
     QString why;
     const bool written = writeWholeFile(path, text, &why);

@@ -1,5 +1,6 @@
 #include "TKardexPers22.h"
 
+#include "PrivateFile.h"
 #include "ProgramReportContext.h"
 #include "ReportCatalogue.h"
 #include "app/ProgramVariables.h"
@@ -288,7 +289,7 @@ QString TKardexPers22::mPExportar()
             cells << printedCell(cell);
         rows.append(cells);
     }
-    QDir().mkpath(exportFolder());
+    makePrivateFolder(exportFolder(), FileAccess::ReadableByAll); // writable by its owner only
     const QString path = QDir(exportFolder()).filePath(QStringLiteral("Resumen Laboral.xlsx"));
     QString why;
     if (!writeWorkbook(path, QStringLiteral("RESUMEN LABORAL "), kKardexColumns, rows, &why)) {

@@ -1,5 +1,6 @@
 #include "ConnectionFile.h"
 
+#include "PrivateFile.h"
 #include "dbase/DbfTable.h"
 #include "security/Scramble.h"
 #include "security/SecuritySettings.h"
@@ -148,17 +149,21 @@ bool hasConnectionLayout(const DbfTable &table)
 }
 } // namespace
 
+bool makeConnectionFilePrivate(const QString &path, bool *changed, QString *why)
+{
+    return makeFilePrivate(path, changed, why);
+}
+
 namespace {
 // The values anyone may read in the file are the database's keys: an existing file is made
-// private before the new values go in.
+// private, on the open file, before the new values go in; a link or a FIFO in its place is
+// refused.
 bool makeOwnerOnly(const QString &path, QString *error)
 {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || (info.st_mode & 0077) == 0)
+    QString why;
+    if (makeFilePrivate(path, nullptr, &why))
         return true;
-    if (::chmod(QFile::encodeName(path).constData(), info.st_mode & 0700) == 0)
-        return true;
-    return setError(error, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    return setError(error, QStringLiteral("%1: %2").arg(path, why));
 }
 } // namespace
 

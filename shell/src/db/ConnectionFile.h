@@ -47,6 +47,16 @@ bool createConnectionFile(const QString &path, QString *error = nullptr);
 // or one copied in).
 bool readableByOthers(const QString &path);
 
+// Makes an existing connection file readable by its owner only (on the open file; a link
+// or a FIFO in its place is refused); `changed` tells whether others could read it, so the
+// program says so once.
+bool makeConnectionFilePrivate(const QString &path, bool *changed, QString *why = nullptr);
+
+// What the operator is told when the program made the connection file private.
+inline constexpr const char *kConnectionMadePrivateMessage =
+    "El archivo de conexion Conexvelf.da2 podia ser leido por otros usuarios de este equipo, y con el la "
+    "base de datos. Desde ahora solo su propietario puede leerlo";
+
 // What the operator is told of such a file.
 inline constexpr const char *kExposedConnectionMessage =
     "El archivo de conexion Conexvelf.da2 puede ser leido por otros usuarios de este equipo, y con el la "

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -80,33 +81,17 @@ bool DbfTable::create(const QString &path, const QList<DbfField> &fields, int em
     }
     header[headerSize - 1] = kHeaderEnd;
 
-    // Unbuffered: a write that fails (a full disk, the file-size limit) shows at write(),
-    // not at a close nobody checks.
-    QFile file(path);
-    errno = 0;
-    if (access == Access::OwnerOnly) {
-        // A new file is created private; one that exists keeps its mode through the open, so
-        // it is made private while it still holds only its old content, then emptied.
-        if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered, QFile::ReadOwner | QFile::WriteOwner))
-            return failWith(fileWriteFailure(path, fileErrorReason(file, errno)));
-        struct stat info {};
-        if (::fstat(file.handle(), &info) != 0)
-            return failWith(fileWriteFailure(path, fileErrorReason(errno)));
-        if ((info.st_mode & 0077) != 0 && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
-            return failWith(fileWriteFailure(path, fileErrorReason(errno)));
-        if (!file.resize(0))
-            return failWith(fileWriteFailure(path, fileErrorReason(file, errno)));
-    } else if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        return failWith(fileWriteFailure(path, fileErrorReason(file, errno)));
-    }
     QByteArray body;
     body.reserve(recordSize * emptyRecords + 1);
     for (int r = 0; r < emptyRecords; ++r)
         body.append(QByteArray(recordSize, ' '));
     body.append(kFileEnd);
-    errno = 0;
-    if (file.write(header + body) != header.size() + body.size())
-        return failWith(fileWriteFailure(path, fileErrorReason(file, errno)));
+    // Written beside its place and renamed over it: private from the moment it exists, an
+    // earlier table (or whatever else stood under the name) never written into.
+    QString why;
+    if (!writeFileWhole(path, header + body, &why,
+                        access == Access::OwnerOnly ? FileAccess::OwnerOnly : FileAccess::ReadableByAll))
+        return failWith(fileWriteFailure(path, why));
     return true;
 }
 
@@ -118,7 +103,7 @@ bool DbfTable::fail(const QString &why)
 
 bool DbfTable::failedWrite(int error)
 {
-    return fail(fileWriteFailure(m_file.fileName(), fileErrorReason(m_file, error)));
+    return fail(fileWriteFailure(m_path, fileErrorReason(m_file, error)));
 }
 
 bool DbfTable::open(const QString &path, OpenMode mode, QString *error)
@@ -126,11 +111,12 @@ bool DbfTable::open(const QString &path, OpenMode mode, QString *error)
     close();
     m_sharingViolation = false;
     m_file.setFileName(path);
-    const auto qmode = mode == OpenMode::ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite;
-    errno = 0;
-    bool ok = m_file.open(qmode);
+    m_path = path;
+    // A regular file only: a link someone planted is not followed, a FIFO does not hang.
+    QString why;
+    bool ok = openRegularFile(m_file, mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR, &why);
     if (!ok) {
-        fail(QStringLiteral("No se pudo abrir el archivo %1: %2").arg(path, fileErrorReason(m_file, errno)));
+        fail(fileOpenFailure(path, why));
     } else {
         // Every open takes a lock on the file: shared for readers and writers, exclusive
         // for an exclusive open, so an exclusive user sees a sharing violation.

@@ -27,14 +27,15 @@ public:
     DbfTable(const DbfTable &) = delete;
     DbfTable &operator=(const DbfTable &) = delete;
 
-    // Who may read a file the table creates: everyone the folder lets in, or its owner only
-    // (for files holding secrets), in which case the file is private from the moment it
-    // exists, and a replaced file is made private before anything is written into it.
+    // Who may read a file the table creates: its owner only (the tables the programs keep
+    // for themselves), or every local user (a table another program reads).
     enum class Access { Shared, OwnerOnly };
 
     // Creates (or replaces) the file with the given fields and `emptyRecords` blank records.
+    // The file is written whole under a name of its own and renamed into place, with its
+    // mode from the start; a link or a FIFO under `path` is refused.
     static bool create(const QString &path, const QList<DbfField> &fields, int emptyRecords = 0,
-                       QString *error = nullptr, Access access = Access::Shared);
+                       QString *error = nullptr, Access access = Access::OwnerOnly);
 
     // Exclusive fails at once when another process holds the file open exclusively.
     bool open(const QString &path, OpenMode mode, QString *error = nullptr);
@@ -83,6 +84,7 @@ private:
     bool failedWrite(int error);
 
     QFile m_file;
+    QString m_path; // the file opened (its QFile, opened on a descriptor, has no name)
     int m_lockFd = -1;
     bool m_sharingViolation = false;
     QList<DbfField> m_fields;

@@ -1,6 +1,7 @@
 #include "Tcheckayuda.h"
 
 #include "FormBackground.h"
+#include "PrivateFile.h"
 #include "app/ProgramVariables.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -19,6 +21,24 @@ namespace velmor {
 
 namespace {
 std::atomic<int> g_connections{0};
+
+// A topic's pictures are read from regular files only: a FIFO under a picture's name would
+// hang the program.
+class HelpBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type != QTextDocument::ImageResource || !(name.isLocalFile() || name.isRelative()))
+            return QTextBrowser::loadResource(type, name);
+        const QString path = name.isLocalFile() ? name.toLocalFile() : name.toString();
+        if (const auto bytes = readRegularFile(path))
+            return *bytes;
+        return {};
+    }
+};
 
 // Runs `work` on a read-only connection to the help database; false when it cannot open.
 bool withHelpDatabase(const QString &path, const std::function<void(QSqlDatabase &)> &work)
@@ -102,7 +122,7 @@ Tcheckayuda::Tcheckayuda(QWidget *owner) : QDialog(owner)
     groupFont.setBold(true);
     group->setFont(groupFont);
     auto *groupLayout = new QVBoxLayout(group);
-    m_document = new QTextBrowser(group);
+    m_document = new HelpBrowser(group);
     QFont textFont(QStringLiteral("Century Gothic"), 11);
     textFont.setBold(true);
     m_document->setFont(textFont);

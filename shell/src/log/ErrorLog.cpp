@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <mutex>
+#include <sys/stat.h>
 
 namespace velmor {
 
@@ -29,6 +30,12 @@ bool isErrorTable(const DbfTable &table)
     return f.size() == 3 && f[0].name.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0 && f[0].type == 'N'
            && f[1].name.compare(QLatin1String("Descripcio"), Qt::CaseInsensitive) == 0 && f[1].type == 'C'
            && f[2].name.compare(QLatin1String("Fecha"), Qt::CaseInsensitive) == 0 && f[2].type == 'C';
+}
+
+bool isRegularFileName(const QString &path)
+{
+    struct stat place {};
+    return ::lstat(QFile::encodeName(path).constData(), &place) == 0 && S_ISREG(place.st_mode);
 }
 
 // Moves a damaged table out of the way, to "<name>-danado-<date>-<time>.<ext>" beside it.
@@ -87,7 +94,11 @@ void ErrorLog::append(const QStringList &descriptions, const QString &message)
         bool open = table.open(cNameError, DbfTable::OpenMode::Exclusive, &why);
         // A damaged table (not a table, or not this one) would lose every later failure: it
         // is kept under another name and the table started again. One in use is left alone.
-        if ((!open && !table.sharingViolation()) || (open && !isErrorTable(table))) {
+        // Something else under the name (a link, a FIFO another user left) is not taken
+        // for a damaged table: it is neither followed nor moved, and the box says why.
+        if (!open && !table.sharingViolation() && !isRegularFileName(cNameError)) {
+            logFault = why;
+        } else if ((!open && !table.sharingViolation()) || (open && !isErrorTable(table))) {
             table.close();
             open = setAside(cNameError) && mCreaLogError(&logFault)
                    && table.open(cNameError, DbfTable::OpenMode::Exclusive, &logFault);

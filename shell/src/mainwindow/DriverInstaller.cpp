@@ -39,7 +39,8 @@ QStringList copyDrivers(const QString &source, const QString &target, Progress &
 {
     const QStringList files = driverFiles();
     QStringList copied;
-    QDir().mkpath(target);
+    // Libraries other local programs load: readable by all, writable by their owner only.
+    makePrivateFolder(target, FileAccess::ReadableByAll);
     progress.begin(QStringLiteral("Registrando drivers"), int(files.size()));
     int done = 0;
     for (const QString &name : files) {
@@ -49,7 +50,7 @@ QStringList copyDrivers(const QString &source, const QString &target, Progress &
         if (in.open(QIODevice::ReadOnly)) {
             // A copy that fails leaves the file in place as it was, and is told.
             QString why;
-            if (writeFileWhole(to, in.readAll(), &why))
+            if (writeFileWhole(to, in.readAll(), &why, FileAccess::ReadableByAll))
                 copied << name;
             else
                 msgStop(fileWriteFailure(to, why));

@@ -1,4 +1,5 @@
 #include "MENUVELMOR.h"
+#include "app/InstallationFiles.h"
 
 #include "DriverInstaller.h"
 #include "FormOpeners.h"
@@ -126,7 +127,9 @@ bool MENUVELMOR::fcreate()
 {
     ProgramVariables &g = globals();
     g.NNIVELACCESO = 4;
-    QDir().mkpath(QStringLiteral("reportes"));
+    QString folderFault;
+    if (!prepareOwnFolder(QStringLiteral("reportes"), &folderFault))
+        msgInfo(QStringLiteral("No se pudo preparar la carpeta reportes: ") + folderFault, QStringLiteral("Aviso"));
     if (!missingInstallationFiles(QDir::currentPath()).isEmpty()) {
         msgInfo(QStringLiteral("Por Favor verifique su instalacion "), QStringLiteral("Archivos de Inicio Incompletos "));
         return false;

@@ -1,6 +1,7 @@
 #include "VelmorProgram.h"
 
 #include "MENUVELMOR.h"
+#include "app/InstallationFiles.h"
 #include "app/ProgramProfile.h"
 #include "app/ProgramVariables.h"
 #include "app/QtTranslations.h"
@@ -13,8 +14,9 @@
 
 #include <QDir>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace velmor {
 
@@ -47,9 +49,19 @@ void VelmorProgram::restart()
         QTimer::singleShot(0, this, [this] { start(); });
 }
 
+QString instanceLockPath()
+{
+    return QDir::current().filePath(QString::fromLatin1(kInstanceLockName));
+}
+
 bool takeSingleInstance(QLockFile &lock)
 {
-    if (lock.tryLock(0))
+    // The lock file holds a process number; made before any thread runs, it is the
+    // operator's alone whatever the umask the session left.
+    const mode_t previous = ::umask(077);
+    const bool taken = lock.tryLock(0);
+    ::umask(previous);
+    if (taken)
         return true;
     msgInfo(QString::fromLatin1(kAlreadyRunningMessage), QStringLiteral("Aviso"));
     return false;
@@ -79,13 +91,14 @@ int MAIN(int &argc, char **argv, void (*registerForms)())
     setCurrentProgram(ProgramKind::Main);
     QApplication::setWindowIcon(QIcon(programPicture(QStringLiteral("LOGin"))));
 
-    QLockFile instance(QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath(QStringLiteral("velmorpro.lock")));
+    QLockFile instance(instanceLockPath());
     if (!takeSingleInstance(instance))
         return 0;
+    if (!secureInstallationFolder(QDir::currentPath()))
+        return 1;
     if (!loadInstallationSecurity(QString::fromLatin1(kSettingsFileName)))
         return 1;
-    if (readableByOthers(QString::fromLatin1(kConnectionFileName)))
-        msgInfo(QString::fromLatin1(kExposedConnectionMessage), QStringLiteral("Aviso Importante"));
+    secureConnectionFile(QString::fromLatin1(kConnectionFileName));
 
     globals() = ProgramVariables{};
     globals().CEXPORT = QDir::current().filePath(QStringLiteral("export"));

@@ -35,6 +35,12 @@ private:
 inline constexpr const char *kAlreadyRunningMessage =
     "Velmor ya se esta ejecutando en este equipo. Use la ventana que esta abierta";
 
+// The lock file of the single instance, in the installation folder (the current one):
+// the same whatever the session's variables say (an ssh session or an autostart script
+// has no runtime folder of its own).
+inline constexpr const char *kInstanceLockName = "velmorpro.lock";
+QString instanceLockPath();
+
 // The single instance per PC: takes `lock`, or tells the operator that the program runs
 // already.
 bool takeSingleInstance(QLockFile &lock);

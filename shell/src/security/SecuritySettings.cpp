@@ -2,6 +2,8 @@
 
 #include "Scramble.h"
 
+#include "PrivateFile.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -34,30 +36,32 @@ QString randomText(int length)
     return out;
 }
 
+// Empty when `iniPath` is missing or a regular file; else why it is not used. A link
+// planted there would take the secrets elsewhere, a FIFO would hang the reading.
+QString notSettingsFile(const QString &iniPath)
+{
+    struct stat place {};
+    if (::lstat(QFile::encodeName(iniPath).constData(), &place) != 0 || S_ISREG(place.st_mode))
+        return {};
+    return QStringLiteral("%1: %2").arg(iniPath, notRegularFileReason(place.st_mode));
+}
+
 // The settings are written through a temporary file that takes the mode of the file it
 // replaces; a file that exists, private and empty, before the secrets are written keeps
 // them from other users from the first byte on. An existing file (other sections of the
-// installation) is made private before the secrets go in.
-bool prepareOwnerOnly(const QString &iniPath)
+// installation) is made private, on the open file, before the secrets go in.
+bool prepareOwnerOnly(const QString &iniPath, QString *why)
 {
     const QByteArray path = QFile::encodeName(iniPath);
-    struct stat info {};
-    if (::stat(path.constData(), &info) == 0)
-        return (info.st_mode & 0077) == 0 || ::chmod(path.constData(), info.st_mode & 0700) == 0;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        const bool made = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+        ::close(fd);
+        return made;
+    }
+    if (errno != EEXIST)
         return false;
-    ::close(fd);
-    return true;
-}
-
-// True when the file was readable or writable by others and is not any longer.
-bool madeOwnerOnly(const QString &iniPath)
-{
-    const QByteArray path = QFile::encodeName(iniPath);
-    struct stat info {};
-    return ::stat(path.constData(), &info) == 0 && (info.st_mode & 0077) != 0
-        && ::chmod(path.constData(), info.st_mode & 0700) == 0;
+    return makeFilePrivate(iniPath, nullptr, why);
 }
 
 SecuritySettings &current()
@@ -100,12 +104,25 @@ QString SecuritySettings::problem() const
 
 std::optional<SecuritySettings> loadSecuritySettings(const QString &iniPath, QString *why, bool *madePrivate)
 {
+    if (madePrivate)
+        *madePrivate = false;
+    if (const QString refused = notSettingsFile(iniPath); !refused.isEmpty()) {
+        if (why)
+            *why = refused;
+        return std::nullopt;
+    }
     if (!QFile::exists(iniPath)) {
         if (why)
             *why = QStringLiteral("%1 is missing").arg(iniPath);
         return std::nullopt;
     }
-    const bool changed = madeOwnerOnly(iniPath);
+    QString reason;
+    bool changed = false;
+    if (!makeFilePrivate(iniPath, &changed, &reason)) {
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(iniPath, reason);
+        return std::nullopt;
+    }
     if (madePrivate)
         *madePrivate = changed;
     QSettings ini(iniPath, QSettings::IniFormat);
@@ -143,15 +160,22 @@ std::optional<SecuritySettings> ensureSecuritySettings(const QString &iniPath, Q
 {
     if (madePrivate)
         *madePrivate = false;
+    if (const QString refused = notSettingsFile(iniPath); !refused.isEmpty()) {
+        if (why)
+            *why = refused;
+        return std::nullopt;
+    }
     if (QFile::exists(iniPath)) {
         QSettings probe(iniPath, QSettings::IniFormat);
         if (probe.childGroups().contains(kSection))
             return loadSecuritySettings(iniPath, why, madePrivate);
     }
     const SecuritySettings s = generateSecuritySettings();
-    if (!prepareOwnerOnly(iniPath)) {
+    QString reason;
+    if (!prepareOwnerOnly(iniPath, &reason)) {
         if (why)
-            *why = QStringLiteral("%1 could not be made readable by its owner only").arg(iniPath);
+            *why = reason.isEmpty() ? QStringLiteral("%1 could not be made readable by its owner only").arg(iniPath)
+                                    : QStringLiteral("%1: %2").arg(iniPath, reason);
         return std::nullopt;
     }
     {

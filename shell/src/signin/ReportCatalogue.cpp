@@ -79,13 +79,12 @@ std::optional<QList<ReportTemplateRow>> readReportCatalogue(const QString &catal
 {
     if (workFileFailed)
         *workFileFailed = false;
-    QFile in(catalogueFile);
-    if (!in.open(QIODevice::ReadOnly)) {
+    const auto scrambled = readRegularFile(catalogueFile);
+    if (!scrambled) {
         say(why, QStringLiteral("%1 cannot be read").arg(catalogueFile));
         return std::nullopt;
     }
-    const auto content = DECRYBYTES(in.readAll(), settings);
-    in.close();
+    const auto content = DECRYBYTES(*scrambled, settings);
     if (!content) {
         say(why, QStringLiteral("%1 cannot be unscrambled with the settings of this installation").arg(catalogueFile));
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "WorkingData.h"
+#include "app/InstallationFiles.h"
 
 #include "FileWrite.h"
 
@@ -78,10 +79,12 @@ std::optional<QList<ReportTemplateRow>> catalogue(const char *file, const char *
 
 QByteArray programPictureBytes(const QString &name)
 {
-    QFile f(programPicture(name));
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(("missing picture " + name).toStdString());
-    return f.readAll();
+    // A regular file only: a FIFO under the name would hang the sign-in.
+    QString why;
+    auto bytes = readRegularFile(programPicture(name), &why);
+    if (!bytes)
+        throw std::runtime_error(("missing picture " + name + ": " + why).toStdString());
+    return *bytes;
 }
 } // namespace
 
@@ -196,7 +199,8 @@ void WorkingDataLoader::showIntroReport()
         }
     IntroReport report;
     if (intro) {
-        QDir().mkpath(QStringLiteral("reportes"));
+        if (QString why; !prepareOwnFolder(QStringLiteral("reportes"), &why))
+            throw FileNotWritten(fileWriteFailure(QString::fromLatin1(kIntroTemplatePath), why).toStdString());
         writeFile(QString::fromLatin1(kIntroTemplatePath), intro->fsrdata.toUtf8());
         report.templatePath = QString::fromLatin1(kIntroTemplatePath);
         report.fields = {QStringLiteral("fechacompilacion"), QStringLiteral("version"), QStringLiteral("operador"),

@@ -8,8 +8,10 @@
 #include "TextOut.h"
 #include "UsbEnrolFile.h"
 #include "ondrasil/OndrasilText.h"
+#include "vemlink/FileReplace.h"
 #include "vemlink/LinkFrames.h"
 
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -350,20 +352,12 @@ std::int32_t readWholeFile(const std::string &path, std::vector<std::uint8_t> &b
 bool writeImageFile(const EnrolImage &image, const std::string &path, std::int32_t tailKind)
 {
     // Written beside the target and moved over it, so that a failed write leaves any
-    // earlier file as it was.
-    const std::string partial = path + ".part";
-    bool written;
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        written = out && image.write(out, tailKind);
-        out.close();
-        written = written && !out.fail();
-    }
-    if (!written || std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
+    // earlier file as it was; the templates are the operator's alone, and a link under the
+    // name is not followed.
+    std::ostringstream out;
+    if (!image.write(out, tailKind))
         return false;
-    }
-    return true;
+    return vemlink::replaceFileWhole(path, out.str(), 0600);
 }
 
 std::int32_t usbGetOneEnrollData(std::int32_t handle, UsbEnrollRecord &record, std::uint8_t *templateBuffer)

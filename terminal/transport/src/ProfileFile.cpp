@@ -1,5 +1,7 @@
 #include "ProfileFile.h"
 
+#include "vemlink/FileReplace.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -106,22 +108,8 @@ bool ProfileFile::save(bool privateFile) const
         for (const auto &e : s.entries)
             text << e.key << '=' << e.value << '\n';
     }
-    const std::string bytes = text.str();
-    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, privateFile ? 0600 : 0644);
-    if (fd < 0)
-        return false;
-    if (privateFile)
-        ::fchmod(fd, 0600);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return ::close(fd) == 0;
+    // Written beside its place and renamed over it, never through a link.
+    return replaceFileWhole(m_path, text.str(), privateFile ? 0600 : 0644);
 }
 
 } // namespace vemlink
