@@ -227,12 +227,12 @@ TEST_F(PunchImportTest, AFullTableOrALostServerEndsTheImportWithOneMessage)
         own.reopen();
         const int stored = own.scalar("SELECT COUNT(*) FROM fmarcas").toInt();
         EXPECT_EQ(stored, 2000);
+        // The statement the kill cut off may have been stored: with no server to ask, the
+        // count is not known, and the box says so rather than count the answers only.
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes().front().text.toStdString(),
-                  QStringLiteral("Se perdio la conexion con el servidor: se grabaron %1 de 5000 marcaciones del"
-                                 " archivo. Importe el archivo de nuevo cuando la conexion vuelva.")
-                      .arg(stored)
-                      .toStdString());
+                  "Se perdio la conexion con el servidor: no se pudo saber cuantas de las 5000 marcaciones del"
+                  " archivo se grabaron. Importe el archivo de nuevo cuando la conexion vuelva.");
     }
 }
 
