@@ -6,6 +6,7 @@
 #include "ReportPrinter.h"
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
+#include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
@@ -242,6 +243,19 @@ Ttareos::Ttareos(QWidget *owner) : QDialog(owner)
         fitColumns(*grid);
     shapeDayGrid(*dias, *m_days);
     shapeDayGrid(*revision, *m_reviewModel);
+    // The lists are read before the form shows: one that cannot be read is said, and the
+    // form is not shown empty.
+    WAITON(QStringLiteral("Cargando..."));
+    const auto staff = m_store.staff();
+    const auto schedules = staff ? m_store.schedules() : std::nullopt;
+    WAITOFF();
+    if (!staff || !schedules) {
+        msgStop(!staff ? QStringLiteral("Error al cargar personal") : QStringLiteral("Error al cargar horarios"));
+        endWhileBuilt(*this);
+        return;
+    }
+    m_staff = *staff;
+    m_schedules = *schedules;
     openAt(*this, QSize(1300, kReferenceScreen.height()));
 }
 
@@ -256,14 +270,6 @@ void Ttareos::showEvent(QShowEvent *event)
 
 void Ttareos::finicia()
 {
-    WAITON(QStringLiteral("Cargando..."));
-    const auto staff = m_store.staff();
-    const auto schedules = m_store.schedules();
-    WAITOFF();
-    if (!staff || !schedules)
-        return;
-    m_staff = *staff;
-    m_schedules = *schedules;
     m_staffModel->removeRows(0, m_staffModel->rowCount());
     for (int i = 0; i < m_staff.size(); ++i) {
         const ProgrammeStaff &s = m_staff.at(i);

@@ -4,7 +4,9 @@
 #include "security/Scramble.h"
 #include "ui/MessageService.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -143,18 +145,48 @@ ImportOutcome PunchImport::importFile(const QString &path, ImportSource source, 
     outcome.imported = true;
     if (!outcome.batches.stopped())
         return outcome;
-    int punchLines = 0;
+    QList<RawPunch> filePunches;
     for (const QString &line : lines)
-        if (fileLine(kind->layout, line, outcome.device))
-            ++punchLines;
+        if (const auto punch = fileLine(kind->layout, line, outcome.device))
+            filePunches.append(*punch);
+    const int punchLines = int(filePunches.size());
+    if (outcome.batches.connectionLost) {
+        // The last statement may have been stored with its answer lost: what the table holds
+        // of the file's punches says what was stored. A server started again takes a while
+        // to answer: it is asked for as long as the connection's time-out allows.
+        const auto askHeld = [&] {
+            const ErrorBoxBatch quiet; // a server that does not answer yet is said below
+            qsizetype at = 0;
+            return m_store.rawPunchesHeld([&] {
+                const QList<RawPunch> piece = filePunches.mid(at, kImportBatchRows);
+                at += piece.size();
+                return piece;
+            });
+        };
+        QElapsedTimer waited;
+        waited.start();
+        auto held = askHeld();
+        while (!held && m_store.connectionLost() && waited.elapsed() < m_store.connectTimeoutMs()) {
+            QThread::msleep(200);
+            held = askHeld();
+        }
+        if (held)
+            outcome.batches.stored = held->held;
+        else
+            outcome.batches.storedKnown = false;
+    }
     msgStop((outcome.batches.connectionLost
                  ? QStringLiteral("Se perdio la conexion con el servidor")
                  : QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura)"))
-            + QStringLiteral(": se grabaron %1 de %2 marcaciones del archivo. Importe el archivo de nuevo cuando ")
-                  .arg(outcome.batches.stored)
-                  .arg(punchLines)
-                + (outcome.batches.connectionLost ? QStringLiteral("la conexion vuelva.")
-                                                  : QStringLiteral("el servidor las acepte.")));
+            + (outcome.batches.storedKnown
+                   ? QStringLiteral(": se grabaron %1 de %2 marcaciones del archivo.")
+                         .arg(outcome.batches.stored)
+                         .arg(punchLines)
+                   : QStringLiteral(": no se pudo saber cuantas de las %1 marcaciones del archivo se grabaron.")
+                         .arg(punchLines))
+            + QStringLiteral(" Importe el archivo de nuevo cuando ")
+            + (outcome.batches.connectionLost ? QStringLiteral("la conexion vuelva.")
+                                              : QStringLiteral("el servidor las acepte.")));
     return outcome;
 }
 

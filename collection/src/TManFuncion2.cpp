@@ -139,7 +139,7 @@ TManFuncion2::TManFuncion2(QWidget *owner) : QDialog(owner)
 
     m_loaded = reload();
     if (!m_loaded) {
-        messages().stop(QStringLiteral("Aviso"), QStringLiteral("Error al cargar funciones"));
+        msgStop(QStringLiteral("Error al cargar funciones"), QStringLiteral("Aviso"));
         endWhileBuilt(*this);
         return;
     }

@@ -227,12 +227,45 @@ TEST_F(PunchImportTest, AFullTableOrALostServerEndsTheImportWithOneMessage)
         own.reopen();
         const int stored = own.scalar("SELECT COUNT(*) FROM fmarcas").toInt();
         EXPECT_EQ(stored, 2000);
+        // The statement the kill cut off may have been stored: with no server to ask, the
+        // count is not known, and the box says so rather than count the answers only.
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes().front().text.toStdString(),
-                  QStringLiteral("Se perdio la conexion con el servidor: se grabaron %1 de 5000 marcaciones del"
-                                 " archivo. Importe el archivo de nuevo cuando la conexion vuelva.")
-                      .arg(stored)
-                      .toStdString());
+                  "Se perdio la conexion con el servidor: no se pudo saber cuantas de las 5000 marcaciones del"
+                  " archivo se grabaron. Importe el archivo de nuevo cuando la conexion vuelva.");
+
+        // Started again at once: the import asks it what the table holds of the file, and the
+        // box gives that (or, with no answer within the connection's time-out, says it could
+        // not be known); never the count of the statements answered alone.
+        own.exec("DELETE FROM fmarcas");
+        boxes.clear();
+        struct KillAndStart : test::KillAtStep {
+            using KillAtStep::KillAtStep;
+            test::PrivateServer *server = nullptr;
+            void advance(int done) override
+            {
+                const bool before = killed;
+                KillAtStep::advance(done);
+                if (killed && !before)
+                    server->startWithoutWaiting();
+            }
+        } restarted(server, QStringLiteral("Recolectando"), 50);
+        restarted.server = &server;
+        TModulo again;
+        const ImportOutcome r = PunchImport(again, restarted).importFile(path, ImportSource::UsbStick);
+        ASSERT_TRUE(restarted.killed);
+        EXPECT_TRUE(r.batches.connectionLost);
+        ASSERT_TRUE(server.start()) << server.failure().toStdString();
+        own.reopen();
+        const int held = own.scalar("SELECT COUNT(*) FROM fmarcas").toInt();
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        const QString box = boxes.boxes().front().text;
+        if (r.batches.storedKnown)
+            EXPECT_EQ(box.toStdString(), QStringLiteral("Se perdio la conexion con el servidor: se grabaron %1 de 5000"
+                                                        " marcaciones del archivo. Importe el archivo de nuevo cuando la"
+                                                        " conexion vuelva.").arg(held).toStdString());
+        else
+            EXPECT_TRUE(box.contains("no se pudo saber cuantas de las 5000")) << box.toStdString();
     }
 }
 

@@ -268,6 +268,11 @@ bool LeaveStore::updateHourPermission(const QString &employee, const QDate &day,
     return !m_db.lastFailed();
 }
 
+bool LeaveStore::transaction(const std::function<bool()> &work)
+{
+    return m_db.transaction(work);
+}
+
 bool LeaveStore::begin()
 {
     return m_db.begin();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace velmor {
@@ -78,6 +79,9 @@ public:
     bool begin();
     bool commit();
     void rollback();
+    // `work` (begin, statements, commit) run again whole while another station's
+    // transaction held its rows back, as the period processing does.
+    bool transaction(const std::function<bool()> &work);
 
 private:
     TModulo &m_db;

@@ -7,13 +7,15 @@ namespace velmor {
 template <typename Steps>
 bool LeaveWriter::inTransaction(Steps steps)
 {
-    if (!m_store.begin())
-        return false;
-    if (!steps() || !m_store.commit()) {
-        m_store.rollback();
-        return false;
-    }
-    return true;
+    return m_store.transaction([&] {
+        if (!m_store.begin())
+            return false;
+        if (!steps() || !m_store.commit()) {
+            m_store.rollback();
+            return false;
+        }
+        return true;
+    });
 }
 
 bool LeaveWriter::writeVacation(const LeaveEmployee &e, const QList<QDate> &oldDays, const QList<AsisteRow> &replaced,

@@ -10,6 +10,7 @@
 #include "dialogs/TEdit.h"
 #include "dialogs/TFrmBusquedas.h"
 #include "dialogs/WaitWindow.h"
+#include "log/StepFailure.h"
 #include "time/Calendar.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
@@ -417,11 +418,18 @@ void TPermisito::mGuardar()
     } else if (end < start) {
         return;
     }
+    // One box for a failure of the step, with the server's reason and the employee whose
+    // permission stays as it was (a conflict with another station is tried again first).
+    StepFailure step;
+    const auto failed = [&](const QString &text) {
+        step.report(withReason(text, oSqlopciones.failureReason()),
+                    QStringLiteral("No se grabo el permiso de ") + e.code.trimmed() + QLatin1Char(' ') + e.name.trimmed());
+    };
     // The whole new range is checked against what is stored, not only against the list.
     const auto stored = m_store.rowsOf(e.code, start, end);
     if (!stored) {
-        msgStop(cAccion == QLatin1String("AGREGAR") ? QStringLiteral("Error al agregar permiso[s]")
-                                                    : QStringLiteral("Error al editar el[los] permiso[s]"));
+        failed(cAccion == QLatin1String("AGREGAR") ? QStringLiteral("Error al agregar permiso[s]")
+                                                   : QStringLiteral("Error al editar el[los] permiso[s]"));
         return;
     }
     const QList<QDate> repeated = repeatedDates(*stored, start, end, own);
@@ -444,7 +452,7 @@ void TPermisito::mGuardar()
         if (writer.writeDayPermission(e, own, conceptCode, start, end, authoriser, globals().COPERADOR))
             msgInfo(QStringLiteral("registro[s] fue[ron] editado[s] correctamente"));
         else
-            msgStop(QStringLiteral("Error al editar el[los] permiso[s]"));
+            failed(QStringLiteral("Error al editar el[los] permiso[s]"));
         return;
     }
     Continuation answer = Continuation::Nuevo;
@@ -459,13 +467,13 @@ void TPermisito::mGuardar()
         if (writer.writeDayPermission(e, {}, conceptCode, start, end, authoriser, globals().COPERADOR, false))
             msgInfo(QStringLiteral("registro[s] fue[ron] editado[s] correctamente"));
         else
-            msgStop(QStringLiteral("Error al editar el[los] permiso[s]"));
+            failed(QStringLiteral("Error al editar el[los] permiso[s]"));
         return;
     }
     if (writer.writeDayPermission(e, {}, conceptCode, start, end, authoriser, globals().COPERADOR))
         msgInfo(QStringLiteral("Los permisos se agregaron exitosamente"));
     else
-        msgStop(QStringLiteral("Error al agregar permiso[s]"));
+        failed(QStringLiteral("Error al agregar permiso[s]"));
 }
 
 void TPermisito::mEliminarPermiso()

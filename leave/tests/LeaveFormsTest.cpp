@@ -590,6 +590,62 @@ TEST_F(DayPermissions, EditarReplacesTheBlockAndARefusedChangeKeepsIt)
     EXPECT_EQ(form.permissions()->rowCount(), 0);
 }
 
+// The server refuses the permission's days as a read-only server does, or as it refuses the
+// later of two stations' transactions (a deadlock) once or at every try: a conflict is
+// tried again whole; one box says what was not stored, why and whose; the tables hold
+// what the box says.
+TEST_F(DayPermissions, AReadOnlyServerOrADeadlockGiveOneBoxAndTheTablesAsItSays)
+{
+    struct Fault {
+        const char *name;
+        const char *when;   // the rows refused
+        const char *signal; // what the server answers
+        const char *reason; // nothing when the permission goes through
+        int tries;          // rows the server was sent
+    };
+    const char *const readOnly = "SQLSTATE 'HY000' SET MYSQL_ERRNO = 1290, MESSAGE_TEXT = 'The MariaDB server is running"
+                                 " with the --read-only option so it cannot execute this statement'";
+    const char *const deadlock = "SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found when trying"
+                                 " to get lock; try restarting transaction'";
+    const Fault faults[] = {
+        {"read-only", "TRUE", readOnly, "El servidor solo acepta lecturas (solo lectura): The MariaDB server", 1},
+        {"deadlock once", "(SELECT n FROM tries) <= 1", deadlock, nullptr, 1 + 3},
+        {"deadlock at every try", "TRUE", deadlock, "Conflicto con otra estacion que grababa los mismos datos",
+         TModulo::kTransactionAttempts},
+    };
+    db->exec("CREATE TABLE IF NOT EXISTS tries (n INT) ENGINE=MyISAM"); // counts through the failed statements
+    TPermisito form;
+    for (const Fault &f : faults) {
+        SCOPED_TRACE(f.name);
+        db->exec("DELETE FROM asiste");
+        db->exec("DELETE FROM incidencia");
+        db->exec("DELETE FROM tries");
+        db->exec("INSERT INTO tries VALUES (0)");
+        db->exec(QStringLiteral("CREATE TRIGGER asiste_refused BEFORE INSERT ON asiste FOR EACH ROW BEGIN"
+                                " UPDATE tries SET n = n + 1; IF %1 THEN SIGNAL %2; END IF; END")
+                     .arg(QLatin1String(f.when), QLatin1String(f.signal)));
+        monthOf(form, "00000001", QDate(2014, 3, 1));
+        boxes.clear();
+        add(form, "Permiso", QDate(2014, 3, 10), QDate(2014, 3, 12), "00000002");
+        db->exec("DROP TRIGGER asiste_refused");
+        EXPECT_EQ(count("SELECT n FROM tries"), f.tries);
+        if (!f.reason) {
+            EXPECT_EQ(boxes.count("stop"), 0);
+            EXPECT_TRUE(boxes.has("Los permisos se agregaron exitosamente"));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 3);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM incidencia"), 1);
+            continue;
+        }
+        ASSERT_EQ(boxes.count("stop"), 1);
+        const QString box = boxes.boxes().last().text;
+        EXPECT_TRUE(box.startsWith("Error al agregar permiso[s]\n")) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromLatin1(f.reason))) << box.toStdString();
+        EXPECT_TRUE(box.endsWith("No se grabo el permiso de 00000001 O'BRIEN PEREZ, ANA")) << box.toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM asiste"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM incidencia"), 0);
+    }
+}
+
 TEST_F(DayPermissions, AnUnknownAuthoriserOpensTheLookup)
 {
     TPermisito form;
@@ -831,10 +887,15 @@ TEST_F(LeaveForms, AFormWhoseLoadingFailsSaysSoAndIsNeverShown)
         test::ShownForms shown(QString::fromLatin1(c.form));
         ASSERT_TRUE(formOpeners().open(QString::fromLatin1(c.form), nullptr, QStringLiteral("Velmor")));
         EXPECT_EQ(shown.shown(), 0);
-        const auto box = std::find_if(boxes.boxes().cbegin(), boxes.boxes().cend(),
-                                      [&](const test::RecordedMessage &b) { return b.text == QLatin1String(c.text); });
-        ASSERT_NE(box, boxes.boxes().cend());
-        EXPECT_EQ(box->kind, QLatin1String(c.kind));
+        // One box, the step's own; a failed read carries the server's reason after it.
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        const test::RecordedMessage &box = boxes.boxes().front();
+        EXPECT_EQ(box.kind, QLatin1String(c.kind));
+        if (box.kind == QLatin1String("stop"))
+            EXPECT_TRUE(box.text.startsWith(QLatin1String(c.text) + QStringLiteral("\nFalta una tabla en la base de datos: ")))
+                << box.text.toStdString();
+        else
+            EXPECT_EQ(box.text, QLatin1String(c.text));
     }
     // With what they need, the same openers show their forms.
     for (const char *t : {"personal", "gconceptos", "feriado"})

@@ -102,8 +102,27 @@ bool BulkAssignStore::assignSchedule(const QStringList &codpersons, const QStrin
         marks << QStringLiteral("?");
         params << codeText(c);
     }
-    m_db.QueryDATA(QStringLiteral("UPDATE personal SET horario = ? WHERE codperson IN (%1)").arg(marks.join(',')), params);
-    return !m_db.lastFailed();
+    const QString sql = QStringLiteral("UPDATE personal SET horario = ? WHERE codperson IN (%1)").arg(marks.join(','));
+    // One statement, all or none; tried again whole where another station held the rows.
+    return m_db.transaction([&] {
+        m_db.QueryDATA(sql, params);
+        return !m_db.lastFailed();
+    });
+}
+
+QString unchangedEmployees(const QStringList &codpersons)
+{
+    constexpr int kNamed = 50;
+    QStringList named;
+    for (const QString &c : codpersons.mid(0, kNamed))
+        named << c.trimmed();
+    QString text = codpersons.size() == 1
+                       ? QStringLiteral("No se cambio al empleado: ") + named.join(QString())
+                       : QStringLiteral("No se cambio ninguno de los %1 empleados: ").arg(codpersons.size())
+                             + named.join(QStringLiteral(", "));
+    if (codpersons.size() > kNamed)
+        text += QStringLiteral(" y %1 mas").arg(codpersons.size() - kNamed);
+    return text;
 }
 
 bool BulkAssignStore::moveOne(const AssignStaffRow &e, const QString &opcion, const QString &grupo)
@@ -147,14 +166,17 @@ bool BulkAssignStore::moveOne(const AssignStaffRow &e, const QString &opcion, co
 
 bool BulkAssignStore::move(const QList<AssignStaffRow> &staff, const QString &opcion, const QString &grupo)
 {
-    if (!m_db.begin())
-        return false;
-    for (const AssignStaffRow &e : staff)
-        if (!moveOne(e, opcion, grupo)) {
-            m_db.rollback();
+    // Tried again whole where another station held the rows.
+    return m_db.transaction([&] {
+        if (!m_db.begin())
             return false;
-        }
-    return m_db.commit();
+        for (const AssignStaffRow &e : staff)
+            if (!moveOne(e, opcion, grupo)) {
+                m_db.rollback();
+                return false;
+            }
+        return m_db.commit();
+    });
 }
 
 bool BulkAssignStore::removeMembership(const QString &codperson, const Membership &m)

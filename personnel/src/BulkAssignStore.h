@@ -31,6 +31,9 @@ struct Membership {
     bool operator==(const Membership &) const = default;
 };
 
+// The line of a failed bulk change that names the employees it left as they were.
+QString unchangedEmployees(const QStringList &codpersons);
+
 class BulkAssignStore {
 public:
     explicit BulkAssignStore(TModulo &db) : m_db(db) {}
@@ -45,7 +48,8 @@ public:
     std::optional<QList<QStringList>> groups();
     std::optional<QList<Membership>> memberships(const QString &codperson);
 
-    // Sets the schedule of the employees; all or none.
+    // Sets the schedule of the employees; all or none. A change another station's
+    // transaction held back is tried again whole (also the move below).
     bool assignSchedule(const QStringList &codpersons, const QString &horario);
     // Moves each employee to the new option and group (an empty value keeps his own), with
     // his memberships of the old option and group; all employees or none.

@@ -9,6 +9,7 @@
 #include "dialogs/FormBackground.h"
 #include "dialogs/FormLife.h"
 #include "dialogs/WaitWindow.h"
+#include "log/StepFailure.h"
 #include "mainwindow/FormOpeners.h"
 #include "mainwindow/PunchReviewRequest.h"
 #include "ui/HelpService.h"
@@ -206,7 +207,10 @@ TPERSONAL::TPERSONAL(QWidget *owner) : QDialog(owner), m_context(reports::progra
     connect(m_grid, &QTableView::doubleClicked, this, [this] { mEditar(); });
     connect(m_revisionGrid, &QTableView::clicked, this, [this](const QModelIndex &i) { mDetalle(i.row()); });
 
-    mCargar();
+    if (!mCargar()) {
+        endWhileBuilt(*this);
+        return;
+    }
     openAt(*this, QSize(1300, 680));
 }
 
@@ -349,12 +353,17 @@ void TPERSONAL::selectRow(int row)
     showRow(row);
 }
 
-void TPERSONAL::mCargar()
+bool TPERSONAL::mCargar()
 {
-    trap(QStringLiteral("Error al cargar personal"), [this] {
-        m_model->setRows({});
-        bool ok = false;
+    bool ok = false;
+    trap(QStringLiteral("Error al cargar personal"), [this, &ok] {
+        StepFailure step;
         QList<QVariantList> rows = m_store.staffRows(&ok);
+        // A list that could not be read is said, never shown as "no staff".
+        if (!ok) {
+            step.report(QStringLiteral("Error al cargar personal"), m_modulo.failureReason());
+            return;
+        }
         const StaffVisibility visibility = StaffVisibility::forSignedInOperator(m_modulo);
         QList<QVariantList> shown;
         shown.reserve(rows.size());
@@ -373,6 +382,7 @@ void TPERSONAL::mCargar()
             selectRow(0);
         m_nProceso = 0;
     });
+    return ok;
 }
 
 void TPERSONAL::showEvent(QShowEvent *event)

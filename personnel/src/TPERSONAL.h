@@ -35,7 +35,8 @@ public:
     ~TPERSONAL() override;
 
     // Actions of the menu and toolbar.
-    void mCargar();
+    // False (after its box) when the staff could not be read.
+    bool mCargar();
     void mNuevo();
     void mEditar();
     void mAnular();

@@ -3,6 +3,8 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
 #include "dialogs/FormLife.h"
+#include "db/TModulo.h"
+#include "log/StepFailure.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
@@ -209,11 +211,15 @@ void tAjgrupos1::asignar(Change change)
     QList<AssignStaffRow> moved;
     for (int r : rows)
         moved << staff->rows().at(r);
+    StepFailure step;
     if (!m_store.move(moved, option, group)) {
         const QString error = change == Change::Option  ? QStringLiteral("Error al asignar opcion")
                               : change == Change::Group ? QStringLiteral("Error al asignar grupo")
                                                         : QStringLiteral("Error al asignar Opcion y/o Grupo");
-        msgStop(error, QStringLiteral("Importante"));
+        QStringList codes;
+        for (const AssignStaffRow &e : moved)
+            codes << e.codperson;
+        step.report(withReason(error, oSqlGrupos.failureReason()), unchangedEmployees(codes));
         return;
     }
     for (int r : rows) {

@@ -3,6 +3,8 @@
 #include "app/ProgramVariables.h"
 #include "dialogs/FormBackground.h"
 #include "dialogs/FormLife.h"
+#include "db/TModulo.h"
+#include "log/StepFailure.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
 #include "ui/OpeningSize.h"
@@ -206,8 +208,10 @@ void tAjhorario::asignar()
     QStringList codes;
     for (int r : rows)
         codes << staff->rows().at(r).codperson;
+    StepFailure step;
     if (!m_store.assignSchedule(codes, code)) {
-        msgStop(QStringLiteral("Error al asignar horario"), QStringLiteral("Importante"));
+        step.report(withReason(QStringLiteral("Error al asignar horario"), oSqlHorario.failureReason()),
+                    unchangedEmployees(codes));
         return;
     }
     for (int r : rows) {

@@ -15,6 +15,8 @@
 #include "mainwindow/FormOpeners.h"
 
 #include <QCheckBox>
+
+#include <functional>
 #include <QDir>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -231,10 +233,103 @@ TEST_F(BulkAssign, NoWritesNothingAndARefusedMoveChangesNobody)
     boxes.clear();
     form.asignar(tAjgrupos1::Change::Option);
     EXPECT_EQ(boxes.boxes().at(0).text, "¿Desea Asignar los 2 Usuarios a la opcion O2?");
-    EXPECT_EQ(boxes.boxes().last().text, "Error al asignar opcion");
+    EXPECT_EQ(boxes.count("stop"), 1);
+    EXPECT_EQ(boxes.boxes().last().text, "Error al asignar opcion\nrefused\n"
+                                         "No se cambio ninguno de los 2 empleados: 00000001, 00000002");
     EXPECT_EQ(of("00000001", "gpopcional"), "O1");
     EXPECT_TRUE(memberships("00000001").isEmpty());
     EXPECT_EQ(form.staff->rows().at(0).gpopcional, "O1");
+}
+
+// The server refuses the change of personal as a read-only server does, or as it refuses the
+// later of two stations' transactions (a deadlock) once or at every try: a conflict is
+// tried again whole; what is not stored is said in one box with the reason and the
+// employees left, and the table holds what the box says.
+TEST_F(BulkAssign, AReadOnlyServerOrADeadlockGiveOneBoxAndTheTableAsItSays)
+{
+    struct Fault {
+        const char *name;
+        int tries;          // rows refused (-1: all)
+        const char *signal; // what the server answers
+        const char *reason; // nothing when the change goes through
+    };
+    const Fault faults[] = {
+        {"read-only", -1,
+         "SQLSTATE 'HY000' SET MYSQL_ERRNO = 1290, MESSAGE_TEXT = 'The MariaDB server is running with the --read-only"
+         " option so it cannot execute this statement'",
+         "El servidor solo acepta lecturas (solo lectura): The MariaDB server is running with the --read-only option"},
+        {"deadlock once", 1,
+         "SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found when trying to get lock; try"
+         " restarting transaction'",
+         nullptr},
+        {"deadlock at every try", -1,
+         "SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found when trying to get lock; try"
+         " restarting transaction'",
+         "Conflicto con otra estacion que grababa los mismos datos: Deadlock found"},
+    };
+    struct Step {
+        const char *text;
+        std::function<void()> assign;
+        const char *column, *before, *after;
+    };
+    tAjhorario schedules;
+    schedules.show();
+    tAjgrupos1 groups;
+    groups.show();
+    const Step steps[] = {
+        {"Error al asignar horario",
+         [&] {
+             mark(schedules.staff, {0, 1, 2});
+             schedules.horarios->selectRow(1);
+             schedules.asignar();
+         },
+         "horario", "A1,,ZZ", "V2,V2,V2"},
+        {"Error al asignar grupo",
+         [&] {
+             mark(groups.staff, {0, 1, 2});
+             groups.grupos->selectRow(1);
+             groups.asignar(tAjgrupos1::Change::Group);
+         },
+         "gpgrupo", "G1,G1,G1", "G2,G2,G2"},
+    };
+    const auto column = [&](const char *name) {
+        return QStringList{of("00000001", name), of("00000002", name), of("00000003", name)}.join(',');
+    };
+    db->exec("CREATE TABLE tries (n INT) ENGINE=MyISAM"); // counts through the failed statements
+    for (const Step &step : steps)
+        for (const Fault &f : faults) {
+            SCOPED_TRACE(std::string(step.text) + ", " + f.name);
+            db->exec(QStringLiteral("UPDATE personal SET horario = ELT(CAST(codperson AS UNSIGNED), 'A1', '', 'ZZ', 'A1'),"
+                                    " gpgrupo = ELT(CAST(codperson AS UNSIGNED), 'G1', 'G1', 'G1', 'G2')"));
+            db->exec("DELETE FROM tries");
+            db->exec("INSERT INTO tries VALUES (0)");
+            db->exec(QStringLiteral("CREATE TRIGGER personal_refused BEFORE UPDATE ON personal FOR EACH ROW BEGIN"
+                                    " UPDATE tries SET n = n + 1;"
+                                    " IF %1 THEN SIGNAL %2; END IF; END")
+                         .arg(f.tries < 0 ? QStringLiteral("TRUE") : QStringLiteral("(SELECT n FROM tries) <= %1").arg(f.tries),
+                              QLatin1String(f.signal)));
+            boxes.clear();
+            step.assign();
+            db->exec("DROP TRIGGER personal_refused");
+            const int tries = db->scalar("SELECT n FROM tries").toInt();
+            if (!f.reason) {
+                EXPECT_EQ(boxes.count("stop"), 0);
+                EXPECT_TRUE(boxes.has("Proceso Finalizado"));
+                EXPECT_EQ(column(step.column), step.after);
+                EXPECT_EQ(tries, 4) << "the refused row, then the three of the second try";
+                continue;
+            }
+            ASSERT_EQ(boxes.count("stop"), 1);
+            const QString box = boxes.boxes().last().text;
+            EXPECT_TRUE(box.startsWith(QString::fromLatin1(step.text) + QLatin1Char('\n'))) << box.toStdString();
+            EXPECT_TRUE(box.contains(QString::fromLatin1(f.reason))) << box.toStdString();
+            EXPECT_TRUE(box.endsWith("No se cambio ninguno de los 3 empleados: 00000001, 00000002, 00000003"))
+                << box.toStdString();
+            EXPECT_FALSE(boxes.has("Proceso Finalizado"));
+            EXPECT_EQ(column(step.column), step.before);
+            // A read-only server is asked once; a conflict is tried again whole.
+            EXPECT_EQ(tries, QByteArray(f.name) == "read-only" ? 1 : TModulo::kTransactionAttempts);
+        }
 }
 
 TEST_F(BulkAssign, OnlyAnotherMembershipThanTheMainOneIsRemoved)

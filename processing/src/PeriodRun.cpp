@@ -4,6 +4,7 @@
 #include "db/DatabaseThread.h"
 #include "db/TModulo.h"
 #include "log/ErrorLog.h"
+#include "log/StepFailure.h"
 #include "time/CalendarStore.h"
 #include "ui/MessageService.h"
 #include "ui/Progress.h"
@@ -178,6 +179,8 @@ private:
 PeriodRun::Result PeriodRun::run(const PeriodRange &range, const PeriodFilter &filter)
 {
     Result result;
+    // One box for the run: its own (with the server's reason), or the failure it met.
+    const SaidOnce oneBox;
     // An employee refused for his own rows is written again alone on the same connection.
     const KeepConnectionOnRefusal keep(m_db);
     PeriodStore store(m_db);

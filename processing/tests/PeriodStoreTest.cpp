@@ -609,6 +609,27 @@ TEST_F(PeriodStoreTest, AFullTableStopsTheRunWithOneMessage)
         << boxes.boxes().front().text.toStdString();
 }
 
+// A server that takes no row at all from the start (its disk full after a restart): the
+// run's one box says that none was stored and why, in the operator's words and the server's.
+TEST_F(PeriodStoreTest, AServerFullFromTheFirstRowGivesOneBoxWithTheReason)
+{
+    db->exec("CREATE TRIGGER bpdata_full BEFORE INSERT ON bpdata FOR EACH ROW"
+             " SIGNAL SQLSTATE 'HY000' SET MYSQL_ERRNO = 1114, MESSAGE_TEXT = 'The table ''bpdata'' is full'");
+    TModulo modulo;
+    const PeriodRun::Result result = PeriodRun(modulo, progress).run({kMonday, kSunday, false}, {});
+    db->exec("DROP TRIGGER bpdata_full");
+    EXPECT_EQ(result.outcome, PeriodRun::Outcome::WritesRefused);
+    EXPECT_EQ(result.employees, 0);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bpdata").toInt(), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    const QString box = boxes.boxes().front().text;
+    EXPECT_TRUE(box.startsWith(QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): se "
+                                              "grabaron 0 de %1 empleados.").arg(result.selected)))
+        << box.toStdString();
+    EXPECT_TRUE(box.endsWith("\nEl servidor no acepta mas datos (tabla o disco lleno): The table 'bpdata' is full"))
+        << box.toStdString();
+}
+
 // Does `fault` once the rebuild reaches step `step`.
 class FaultAtStep : public Progress {
 public:

@@ -123,13 +123,14 @@ TEST_F(OperatorsFormTest, AFailedSaveSaysWhichStepFailed)
         const char *refusal;
         const char *undo;
         const char *text;
+        const char *reason;
     };
     const Case cases[] = {
         {"RENAME TABLE csystem TO csystem_aparte", "RENAME TABLE csystem_aparte TO csystem",
-         "Error al guardar opciones del sistema"},
+         "Error al guardar opciones del sistema", "Falta una tabla en la base de datos: "},
         {"CREATE TRIGGER aoperador_no BEFORE INSERT ON aoperador FOR EACH ROW SIGNAL SQLSTATE 'HY000'"
          " SET MESSAGE_TEXT = 'refused'",
-         "DROP TRIGGER aoperador_no", "Error al guardar operador"},
+         "DROP TRIGGER aoperador_no", "Error al guardar operador", "refused"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -147,10 +148,12 @@ TEST_F(OperatorsFormTest, AFailedSaveSaysWhichStepFailed)
         boxes.answer(true);
         form.mGrabar();
         db->exec(c.undo);
-        const auto stop = std::find_if(boxes.boxes().cbegin(), boxes.boxes().cend(), [&](const RecordedMessage &b) {
-            return b.kind == QLatin1String("stop") && b.text == QLatin1String(c.text);
-        });
-        EXPECT_NE(stop, boxes.boxes().cend());
+        // One box: the step that failed, then the server's reason.
+        ASSERT_EQ(boxes.count("stop"), 1);
+        const auto stop = std::find_if(boxes.boxes().cbegin(), boxes.boxes().cend(),
+                                       [](const RecordedMessage &b) { return b.kind == QLatin1String("stop"); });
+        EXPECT_TRUE(stop->text.startsWith(QLatin1String(c.text) + QLatin1Char('\n'))) << stop->text.toStdString();
+        EXPECT_TRUE(stop->text.contains(QLatin1String(c.reason))) << stop->text.toStdString();
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(count("SELECT COUNT(*) FROM aoperador"), 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM csystem"), 0);

@@ -1,6 +1,7 @@
 #include "db/ConnectionFile.h"
 #include "db/RowTexts.h"
 #include "db/TModulo.h"
+#include "dbase/DbfTable.h"
 #include "PrivateServer.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
@@ -69,6 +70,19 @@ TEST(TModuloOdbc, RunsStatementsThroughADataSourceName)
 
     EXPECT_TRUE(m.QuerySELECT("SELECT * FROM missing").isEmpty());
     EXPECT_EQ(boxes.count("stop"), 1);
+    {
+        // The box gives the server's own words and what they mean; the error table keeps the
+        // driver's frame and Qt's words as well.
+        const QString own = QStringLiteral("Table '%1.missing' doesn't exist").arg(db.name());
+        EXPECT_EQ(m.lastErrorText(), own);
+        EXPECT_EQ(m.failureReason(), QStringLiteral("Falta una tabla en la base de datos: ") + own);
+        EXPECT_EQ(boxes.boxes().last().text, QStringLiteral("Ocurrio un error en el Proceso Realizado\n") + m.failureReason());
+        DbfTable log;
+        ASSERT_TRUE(log.open(QStringLiteral("velmorerr.log"), DbfTable::OpenMode::ReadOnly));
+        const QString record = log.readRecord(log.recordCount() - 1).value(1).toString();
+        EXPECT_TRUE(record.startsWith("ODBC - [ma-")) << record.toStdString();
+        EXPECT_TRUE(record.contains("QODBC")) << record.toStdString();
+    }
     EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM punch").toInt(), 1) << "reconnects after the failure";
     EXPECT_EQ(boxes.count("stop"), 1);
     EXPECT_FALSE(m.QueryEACH("SELECT * FROM missing", {}, [](const RowValues &) { ADD_FAILURE(); }));
@@ -82,6 +96,10 @@ TEST(TModuloOdbc, RunsStatementsThroughADataSourceName)
     TModulo other;
     EXPECT_TRUE(other.QuerySELECT("SELECT 1").isEmpty());
     EXPECT_TRUE(boxes.has("Error al Conectar, Revise su Conexion"));
+    EXPECT_TRUE(other.failureReason().startsWith("No se pudo conectar con el servidor de la base de datos: "))
+        << other.failureReason().toStdString();
+    for (const char *layer : {"QODBC", "fConectar", "[unixODBC]"})
+        EXPECT_FALSE(other.failureReason().contains(QLatin1String(layer))) << other.failureReason().toStdString();
 }
 
 // A server that stops answering fails the statement through ODBC too.

@@ -106,6 +106,13 @@ TEST_F(TModuloTest, FailedStatementsAreLoggedAndTheNextOneReconnects)
     EXPECT_TRUE(records[0].startsWith("MySQL - ")) << records[0].toStdString();
     EXPECT_TRUE(records[0].contains("missing_table"));
     EXPECT_TRUE(records[0].endsWith("TModulo:QuerySELECT"));
+    // The box gives the server's own words and what they mean, without Qt's; the error
+    // table keeps those too.
+    EXPECT_TRUE(records[0].contains("QMYSQL: Unable to execute query")) << records[0].toStdString();
+    const QString own = QStringLiteral("Table '%1.missing_table' doesn't exist").arg(db->name());
+    EXPECT_EQ(m.lastErrorText(), own);
+    EXPECT_EQ(m.failureReason(), QStringLiteral("Falta una tabla en la base de datos: ") + own);
+    EXPECT_EQ(boxes.boxes().last().text, QStringLiteral("Ocurrio un error en el Proceso Realizado\n") + m.failureReason());
 
     // The next statement reads the connection file again: point it elsewhere first.
     test::TestDatabase other(QStringLiteral("other"));
@@ -137,6 +144,12 @@ TEST_F(TModuloTest, UnusableConnectionFilesFailWithTheMessageAndRetry)
         EXPECT_FALSE(m.QueryDATA("UPDATE item SET name = 'a'")) << c.name;
         EXPECT_EQ(boxes.count("stop"), 2) << c.name << ": one box per statement";
         EXPECT_TRUE(boxes.has(kConnectFailed)) << c.name;
+        // The box says why, in the operator's words and the server's, without the layers'.
+        EXPECT_TRUE(m.failureReason().startsWith("No se pudo conectar con el servidor de la base de datos: "))
+            << c.name << ": " << m.failureReason().toStdString();
+        EXPECT_TRUE(boxes.has(m.failureReason())) << c.name;
+        for (const char *layer : {"QMYSQL", "fConectar"})
+            EXPECT_FALSE(m.failureReason().contains(QLatin1String(layer))) << c.name << ": " << m.failureReason().toStdString();
         for (const QString &record : errorRecords())
             EXPECT_FALSE(record.contains("Zq9-secret-77")) << "no password in the log";
         db->writeConnectionFile();

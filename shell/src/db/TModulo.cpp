@@ -9,6 +9,7 @@
 #include "log/ErrorLog.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -81,7 +82,58 @@ bool isRefusalOfEveryRow(int number, const QString &text)
         return false;
     }
 }
+// What happened, as the operator reads it, for a failure of `number` (`lost`: the
+// connection is gone).
+QString failureKind(int number, bool lost, const QString &text)
+{
+    if (lost)
+        return QStringLiteral("Se perdio la conexion con el servidor");
+    switch (number) {
+    case 1290: case 1792: case 1036:
+        return QStringLiteral("El servidor solo acepta lecturas (solo lectura)");
+    case 1021: case 1114:
+        return QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno)");
+    case 1030:
+        return text.contains(QLatin1String("error 28")) ? QStringLiteral("El servidor no acepta mas datos (disco lleno)")
+                                                         : QString();
+    case 1037: case 1041:
+        return QStringLiteral("El servidor no tiene memoria suficiente");
+    case 1213:
+        return QStringLiteral("Conflicto con otra estacion que grababa los mismos datos");
+    case 1205:
+        return QStringLiteral("Se agoto la espera de un bloqueo de otra estacion");
+    case 1146:
+        return QStringLiteral("Falta una tabla en la base de datos");
+    default:
+        return QString();
+    }
+}
+
+QString joinedReason(const QString &kind, const QString &text)
+{
+    if (kind.isEmpty())
+        return text;
+    return text.isEmpty() ? kind : kind + QStringLiteral(": ") + text;
+}
 } // namespace
+
+QString serverOwnText(const QString &text)
+{
+    static const QRegularExpression layer(QStringLiteral("\\s*\\bQ(?:MYSQL|ODBC|MARIADB)3?: [^\\n]*"));
+    static const QRegularExpression frame(QStringLiteral("^(?:\\s*\\[[^\\]\\n]*\\])+\\s*"));
+    QString out = text.trimmed();
+    if (out.startsWith(QLatin1String("fConectar: ")))
+        out.remove(0, 11);
+    QString bare = out;
+    bare.remove(layer);
+    bare.remove(frame);
+    bare = bare.trimmed();
+    if (!bare.isEmpty())
+        return bare;
+    // Only the layer's own words: those, without its name.
+    static const QRegularExpression name(QStringLiteral("^Q(?:MYSQL|ODBC|MARIADB)3?: "));
+    return out.remove(name).trimmed();
+}
 
 TModulo::TModulo(QObject *) : cNport(QString::number(currentProgram().startPort))
 {
@@ -130,10 +182,8 @@ bool TModulo::fConectar()
     bool otherKeys = false;
     const auto settings = readConnectionFile(path(kConnectionFileName), &why, &otherKeys);
     if (!settings) {
-        m_lastText = QStringLiteral("fConectar: ") + why;
-        oError->mErrorLog(QStringLiteral("fConectar: ") + why,
-                          otherKeys ? kConnectFailed + QLatin1Char('\n') + QString::fromLatin1(kOtherKeysMessage)
-                                    : kConnectFailed);
+        connectFailed(why, otherKeys ? kConnectFailed + QLatin1Char('\n') + QString::fromLatin1(kOtherKeysMessage)
+                                     : kConnectFailed);
         return false;
     }
     cBd = settings->database;
@@ -169,7 +219,7 @@ bool TModulo::fConectar()
                 .arg(connectTimeoutSeconds(cTime))
                 .arg(m_readTimeout));
     } else {
-        oError->mErrorLog(QStringLiteral("fConectar: no data source for server kind '%1'").arg(cModo), kConnectFailed);
+        connectFailed(QStringLiteral("no data source for server kind '%1'").arg(cModo), kConnectFailed);
         return false;
     }
     db.setUserName(cUser);
@@ -179,8 +229,7 @@ bool TModulo::fConectar()
         const QString why = db.lastError().text();
         db = QSqlDatabase();
         closeDataSource();
-        m_lastText = QStringLiteral("fConectar: ") + why;
-        oError->mErrorLog(QStringLiteral("fConectar: ") + why, kConnectFailed);
+        connectFailed(why, kConnectFailed);
         return false;
     }
     QSqlQuery mode(db);
@@ -197,10 +246,19 @@ bool TModulo::fConectar()
     return true;
 }
 
+void TModulo::connectFailed(const QString &why, const QString &message)
+{
+    m_lastText = serverOwnText(why);
+    m_lastReason = joinedReason(QStringLiteral("No se pudo conectar con el servidor de la base de datos"), m_lastText);
+    oError->setReason(m_lastReason, m_lastText);
+    oError->mErrorLog(QStringLiteral("fConectar: ") + why, message);
+}
+
 void TModulo::logStatementError(const QString &text, int number, const char *procedure)
 {
     if (!oError)
         oError = std::make_unique<ErrorLog>();
+    oError->setReason(m_lastReason, m_lastText);
     const QString source = cModo.startsWith(QLatin1String("ODBC")) ? QStringLiteral("ODBC") : QStringLiteral("MySQL");
     oError->mErrorLog(QList<StatementError>{{source, text, number, QStringLiteral("TModulo:%1").arg(procedure)}});
 }
@@ -213,6 +271,7 @@ void TModulo::startRequest()
     m_affected = 0;
     m_lastNumber = 0;
     m_lastText.clear();
+    m_lastReason.clear();
     m_lastInsertId = QVariant();
 }
 
@@ -220,9 +279,10 @@ void TModulo::failed(const QString &text, int number, const QString &code, const
 {
     m_lastFailed = true;
     m_lastNumber = number;
-    m_lastText = text;
+    m_lastText = serverOwnText(text);
     m_connectionLost = isConnectionLoss(number, code);
     m_refusesEveryRow = !m_connectionLost && isRefusalOfEveryRow(number, text);
+    m_lastReason = joinedReason(failureKind(number, m_connectionLost, text), m_lastText);
     // The server answered a refusal: the connection still serves, when asked to keep it.
     if (m_connectionLost || !m_keepOnRefusal || !oDataSource().isOpen())
         lConnected = false;
@@ -272,8 +332,10 @@ bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList
         m_connectionLost = true;
         lConnected = false;
         m_lastText = QStringLiteral("la conexion con el servidor no esta abierta");
+        m_lastReason = joinedReason(QStringLiteral("Se perdio la conexion con el servidor"), m_lastText);
         if (!oError)
             oError = std::make_unique<ErrorLog>();
+        oError->setReason(m_lastReason, m_lastText);
         oError->mErrorLog(QString::fromLatin1(procedure));
         return false;
     }

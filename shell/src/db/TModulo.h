@@ -80,9 +80,15 @@ public:
     // the same rows) or a lock wait that ran out (1205). The same transaction run again
     // whole, once the other one has ended, may succeed.
     bool conflicted() const { return m_lastFailed && (m_lastNumber == 1213 || m_lastNumber == 1205); }
-    // The server's number and text of the last failure (0 and empty after a success).
+    // The server's number and text of the last failure (0 and empty after a success); the
+    // text is the server's own, without the prefixes the client layers put before and after
+    // it (the error table keeps them).
     int lastErrorNumber() const { return m_lastFailed ? m_lastNumber : 0; }
     QString lastErrorText() const { return m_lastFailed ? m_lastText : QString(); }
+    // What the operator reads of the last failure: what happened, in Spanish (no server to
+    // connect to, the server lost, read-only, full, a lock of another station, a missing
+    // table), then the server's own text. Empty after a success.
+    QString failureReason() const { return m_lastFailed ? m_lastReason : QString(); }
     int affectedRows() const { return m_affected; }
     QVariant lastInsertId() const { return m_lastInsertId; }
     // Column names of the last QuerySELECT, in select order.
@@ -169,6 +175,8 @@ private:
     // transaction (false: the call failed as a deadlock, to be tried again whole).
     bool openBeforeCommit(QSqlDatabase &db);
     void logStatementError(const QString &text, int number, const char *procedure);
+    // A failed connect: recorded with the database object's message and the reason.
+    void connectFailed(const QString &why, const QString &message);
     void closeDataSource();
     QString path(const char *name) const;
 
@@ -182,6 +190,7 @@ private:
     int m_affected = 0;
     int m_lastNumber = 0;
     QString m_lastText;
+    QString m_lastReason;
     bool m_clusterNode = false;
     bool m_inTransaction = false;
     bool m_transactionOver = false;
@@ -191,6 +200,11 @@ private:
     std::unique_ptr<QSqlQuery> m_kept;
     QString m_keptText;
 };
+
+// The server's own text of a failure, without the client layers' prefixes: "fConectar: ",
+// the ODBC driver's "[ma-3.1.15][10.11.19-MariaDB…]" and Qt's "QMYSQL: Unable to …" or
+// "QODBC: Unable to execute statement".
+QString serverOwnText(const QString &text);
 
 // Keeps `db`'s connection after a refusal while it lives (TModulo::setKeepConnectionOnRefusal).
 class KeepConnectionOnRefusal {

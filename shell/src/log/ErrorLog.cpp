@@ -11,6 +11,7 @@
 
 #include <mutex>
 #include <sys/stat.h>
+#include <utility>
 
 namespace velmor {
 
@@ -53,6 +54,12 @@ bool setAside(const QString &path)
     return false;
 }
 } // namespace
+
+QString withReason(const QString &text, const QString &reason)
+{
+    const QString why = reason.trimmed();
+    return why.isEmpty() || text.contains(why) ? text : text + QLatin1Char('\n') + why;
+}
 
 ErrorLog::ErrorLog()
     : ErrorLog(currentProgram().errorTableName, currentProgram().errorDescriptionWidth)
@@ -113,17 +120,21 @@ void ErrorLog::append(const QStringList &descriptions, const QString &message)
         }
     }
     tableLock.unlock();
+    const QString reason = std::exchange(m_reason, QString());
+    const QString serverText = std::exchange(m_serverText, QString());
     QString shown = message.isEmpty() ? kDefaultMessage : message;
     if (!logFault.isEmpty())
         shown += QStringLiteral("\nNo se pudo registrar el error: ") + logFault;
     if (ErrorBoxBatch *batch = ErrorBoxBatch::active()) {
         ++batch->m_failures;
         batch->m_lastMessage = shown;
+        batch->m_lastReason = reason;
+        batch->m_serverText = serverText;
         if (!logFault.isEmpty())
             batch->m_logFault = logFault;
         return;
     }
-    msgStop(shown, QStringLiteral("Importante"));
+    msgStop(withReason(shown, reason), QStringLiteral("Importante"));
 }
 
 ErrorBoxBatch::ErrorBoxBatch() : m_outer(g_batch)
@@ -134,9 +145,13 @@ ErrorBoxBatch::ErrorBoxBatch() : m_outer(g_batch)
 ErrorBoxBatch::~ErrorBoxBatch()
 {
     g_batch = m_outer;
+    if (m_outer && m_said)
+        m_outer->m_said = true;
     if (m_outer && m_failures > 0) {
         m_outer->m_failures += m_failures;
         m_outer->m_lastMessage = m_lastMessage;
+        m_outer->m_lastReason = m_lastReason;
+        m_outer->m_serverText = m_serverText;
         if (!m_logFault.isEmpty())
             m_outer->m_logFault = m_logFault;
     }
@@ -146,7 +161,46 @@ bool ErrorBoxBatch::showLast()
 {
     if (m_outer)
         return false;
-    return reportOnce(m_lastMessage);
+    return reportOnce(withReason(m_lastMessage, m_lastReason));
+}
+
+QString ErrorBoxBatch::claimStopBox(const QString &text)
+{
+    ErrorBoxBatch *step = g_batch;
+    while (step && !step->m_step)
+        step = step->m_outer;
+    if (!step)
+        return text;
+    // The latest failure is in the innermost batch that holds one.
+    const ErrorBoxBatch *last = nullptr;
+    for (ErrorBoxBatch *b = g_batch; b; b = b->m_outer) {
+        if (!last && b->m_failures > 0)
+            last = b;
+        if (b == step)
+            break;
+    }
+    if (!last)
+        return text;
+    // A box that gives the server's text already gets what it means put before it.
+    QString shown = text;
+    const QString &reason = last->m_lastReason;
+    if (!reason.isEmpty() && !text.contains(reason)) {
+        const QString &server = last->m_serverText;
+        if (!server.isEmpty() && reason.endsWith(server) && text.contains(server))
+            shown.replace(shown.indexOf(server), server.size(), reason);
+        else
+            shown = withReason(text, reason);
+    }
+    for (ErrorBoxBatch *b = g_batch; b; b = b->m_outer) {
+        b->m_failures = 0; // said now; what the error table could not take is said by the step
+        b->m_lastMessage.clear();
+        b->m_lastReason.clear();
+        b->m_serverText.clear();
+        if (b == step)
+            break;
+    }
+    step->m_said = true;
+    return shown;
 }
 
 ErrorBoxBatch *ErrorBoxBatch::active()

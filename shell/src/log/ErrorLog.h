@@ -7,6 +7,9 @@
 
 namespace velmor {
 
+// `text`, then the reason on a line of its own (nothing when there is none).
+QString withReason(const QString &text, const QString &reason);
+
 // One entry of a data source's error list.
 struct StatementError {
     QString source;   // the data source ("MySQL", "ODBC")
@@ -27,10 +30,20 @@ public:
     void mErrorLog(const QString &procedure, const QString &message = QString());
     // A data source's error list: one record per entry.
     void mErrorLog(const QList<StatementError> &errors, const QString &message = QString());
+    // What the operator reads of the next failure recorded, besides its message: the
+    // database object's reason (see TModulo::failureReason) and the server's own text in it.
+    // The box of the failure carries it; a step that holds the box takes it over.
+    void setReason(const QString &reason, const QString &serverText = QString())
+    {
+        m_reason = reason;
+        m_serverText = serverText;
+    }
 
 private:
     void append(const QStringList &descriptions, const QString &message);
     int m_width;
+    QString m_reason;
+    QString m_serverText;
 };
 
 // While one of these lives, failures are still recorded but show no box; the loop that
@@ -45,8 +58,10 @@ public:
     ErrorBoxBatch &operator=(const ErrorBoxBatch &) = delete;
 
     int failures() const { return m_failures; }
-    // The message of the box the last failure would have shown.
+    // The message of the box the last failure would have shown (without its reason).
     QString lastMessage() const { return m_lastMessage; }
+    // The reason of the last failure (the database object's), empty when it gave none.
+    QString lastReason() const { return m_lastReason; }
     // Why the error table could not take the last failure that it could not take (the file
     // and the reason); empty when it took them all.
     QString logFault() const { return m_logFault; }
@@ -61,8 +76,20 @@ public:
     {
         m_failures = 0;
         m_lastMessage.clear();
+        m_lastReason.clear();
+        m_serverText.clear();
         m_logFault.clear();
     }
+
+    // A step's batch: the stop box its step shows while a failure is held is the one box of
+    // that failure. It gets the failure's reason (unless it says it already) and the failure
+    // counts as said, in this batch and in those it holds.
+    void setStep() { m_step = true; }
+    // Whether the step said a failure in its own box.
+    bool said() const { return m_said; }
+    // For the message service, with a stop box about to be shown on this thread: `text`
+    // with the reason of the failure an enclosing step holds (see setStep).
+    static QString claimStopBox(const QString &text);
 
 private:
     friend class ErrorLog;
@@ -70,7 +97,11 @@ private:
     ErrorBoxBatch *m_outer;
     int m_failures = 0;
     QString m_lastMessage;
+    QString m_lastReason;
+    QString m_serverText;
     QString m_logFault;
+    bool m_step = false;
+    bool m_said = false;
 };
 
 } // namespace velmor

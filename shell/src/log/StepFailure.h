@@ -9,21 +9,34 @@
 
 namespace velmor {
 
-// `text`, then the reason on a line of its own (nothing when there is none).
-QString withReason(const QString &text, const QString &reason);
-
 class StepFailure {
 public:
-    StepFailure() = default;
+    StepFailure() { m_quiet.setStep(); }
     StepFailure(const StepFailure &) = delete;
     StepFailure &operator=(const StepFailure &) = delete;
 
     // Whether a statement of the step has failed so far.
     bool failed() const { return m_quiet.failures() > 0; }
     // The step's one stop box: `text`, then `reason` (the server's text, or the file and
-    // why) and, when the error table could not take the failure, that as well. What the
-    // step's statements recorded is then said: it reaches no outer batch.
-    void report(const QString &text, const QString &reason, const QString &title = QStringLiteral("Importante"));
+    // why; when empty, the reason of the database object's last failure in the step) and,
+    // when the error table could not take the failure, that as well. What the step's
+    // statements recorded is then said: it reaches no outer batch.
+    void report(const QString &text, const QString &reason = QString(),
+                const QString &title = QStringLiteral("Importante"));
+
+private:
+    ErrorBoxBatch m_quiet;
+};
+
+// A long step whose statements may fail at many places: while it runs their failures show
+// no box of their own; the step's own stop box carries their reason, and a failure the step
+// did not say is shown once, with its message and reason, when the step ends.
+class SaidOnce {
+public:
+    SaidOnce() { m_quiet.setStep(); }
+    ~SaidOnce();
+    SaidOnce(const SaidOnce &) = delete;
+    SaidOnce &operator=(const SaidOnce &) = delete;
 
 private:
     ErrorBoxBatch m_quiet;

@@ -23,6 +23,7 @@ bool FormOpeners::open(const QString &formClass, QWidget *owner, const QString &
     if (it == m_openers.cend())
         return false;
     const FormOpener opener = it.value(); // the form may register or remove openers itself
+    const FormLoading loading;
     opener(owner, caption);
     return true;
 }

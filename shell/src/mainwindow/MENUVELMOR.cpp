@@ -8,6 +8,7 @@
 #include "db/TModulo.h"
 #include "dialogs/FormBackground.h"
 #include "dialogs/Tcheckayuda.h"
+#include "log/ErrorLog.h"
 #include "operators/OperatorRights.h"
 #include "operators/TOperadores.h"
 #include "security/Scramble.h"
@@ -289,11 +290,19 @@ void MENUVELMOR::reloadTerminals()
 {
     if (!oSqlopciones)
         oSqlopciones = std::make_unique<TModulo>();
-    globals().ARELOJES = loadTerminals(*oSqlopciones);
+    // The register's form has said what failed already; a list that could not be read
+    // stays as it was and is read again before the next item opens.
+    const ErrorBoxBatch quiet;
+    const QList<QVariantList> rows = loadTerminals(*oSqlopciones);
+    m_terminalsStale = oSqlopciones->lastFailed();
+    if (!m_terminalsStale)
+        globals().ARELOJES = rows;
 }
 
 void MENUVELMOR::openItem(const QString &handler, const QString &formClass, const QString &title)
 {
+    if (m_terminalsStale)
+        reloadTerminals();
     const ProgramVariables &g = globals();
     if (handler == QLatin1String("fpersonall1") || handler == QLatin1String("fpersonal")) {
         if (g.AEMPRESAG.isEmpty() || g.AGRUPOG.isEmpty() || g.AOPCIONG.isEmpty() || g.ARELOJES.isEmpty()) {

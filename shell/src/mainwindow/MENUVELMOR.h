@@ -74,6 +74,8 @@ private:
     QList<CustomCommand> m_commands;
     bool m_newSignIn = false;
     bool m_finished = false;
+    // The terminal list could not be read after the register changed: read it again.
+    bool m_terminalsStale = false;
 };
 
 // Registers the shell's own forms under their class names (once).

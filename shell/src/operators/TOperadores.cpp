@@ -1,5 +1,7 @@
 #include "TOperadores.h"
 
+#include "log/StepFailure.h"
+
 #include "CodeFieldValidator.h"
 #include "OperatorRights.h"
 #include "app/AccessLevel.h"
@@ -171,7 +173,7 @@ void TOperadores::CreateForm()
 
 void TOperadores::fail(const QString &text)
 {
-    msgStop(text, QStringLiteral("Importante"));
+    msgStop(withReason(text, m_db->failureReason()), QStringLiteral("Importante"));
     close();
 }
 
@@ -347,6 +349,7 @@ bool TOperadores::refuseUnstorableCode(const QString &code)
 
 void TOperadores::validateCode()
 {
+    const StepFailure step; // a failure shows fail()'s box alone
     if (m_mode != Mode::Adding || codigo->text().trimmed().isEmpty())
         return;
     if (refuseUnstorableCode(codigo->text()))
@@ -365,6 +368,7 @@ void TOperadores::validateRetype()
 
 void TOperadores::mGrabar()
 {
+    const StepFailure step; // a failure shows fail()'s box alone
     if (m_mode == Mode::Viewing)
         return;
     const bool adding = m_mode == Mode::Adding;
@@ -421,6 +425,7 @@ void TOperadores::mGrabar()
 
 void TOperadores::mAnular()
 {
+    const StepFailure step; // a failure shows fail()'s box alone
     if (!levelAllows(Maintenance::Delete))
         return;
     if (m_current < 0 || m_rows.at(m_current).code.isEmpty()) {

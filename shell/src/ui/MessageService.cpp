@@ -1,5 +1,7 @@
 #include "MessageService.h"
 
+#include "log/ErrorLog.h"
+
 #include "FileWrite.h"
 
 #include <QDateTime>
@@ -90,7 +92,8 @@ OverlayAside::~OverlayAside()
         m_overlay->stepBack();
 }
 
-void msgStop(const QString &text, const QString &title) { messages().stop(title, text); }
+// A stop box shown while a step holds a failure is that step's one box: it carries the reason.
+void msgStop(const QString &text, const QString &title) { messages().stop(title, ErrorBoxBatch::claimStopBox(text)); }
 void msgInfo(const QString &text, const QString &title) { messages().info(title, text); }
 bool msgYesNo(const QString &text, const QString &title) { return messages().ask(title, text); }
 
