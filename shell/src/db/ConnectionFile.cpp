@@ -1,5 +1,6 @@
 #include "ConnectionFile.h"
 
+#include "FileWrite.h"
 #include "dbase/DbfTable.h"
 #include "security/Scramble.h"
 #include "security/SecuritySettings.h"
@@ -10,7 +11,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace velmor {
 
@@ -158,7 +158,8 @@ bool makeOwnerOnly(const QString &path, QString *error)
         return true;
     if (::chmod(QFile::encodeName(path).constData(), info.st_mode & 0700) == 0)
         return true;
-    return setError(error, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    return setError(error, QStringLiteral("no se pudo dejar %1 legible solo por su propietario: %2")
+                              .arg(path, fileErrorReason(errno)));
 }
 } // namespace
 
