@@ -10,6 +10,7 @@
 #include "StaffListModel.h"
 #include "StaffReports.h"
 #include "TPERSONAL.h"
+#include "TypingOver.h"
 
 #include "db/TModulo.h"
 #include "signin/WorkingData.h"
@@ -396,6 +397,30 @@ TEST_F(EmployeeFormTest, NuevoPersonalFitsA1366x768Desktop)
         }
         pages->setCurrentIndex(2);
         EXPECT_THAT(screenshot(d, "Foredicionpersonal-laborales"), testing::IsEmpty());
+    });
+    browse.mNuevo();
+    EXPECT_EQ(opened, 1);
+}
+
+// "Fecha Ingreso" of "Nuevo Personal" takes a date typed over it wherever a click left the
+// caret, also once the field has the focus.
+TEST_F(EmployeeFormTest, TheEntryDateTakesADateTypedOverIt)
+{
+    TPERSONAL browse;
+    int opened = 0;
+    browse.setDialogRunner([&](QDialog &d) {
+        ++opened;
+        auto &form = static_cast<Foredicionpersonal &>(d);
+        d.show();
+        QDateEdit *entry = form.fechaIngreso();
+        auto *pages = d.findChild<QTabWidget *>();
+        ASSERT_NE(pages, nullptr);
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(entry))
+                pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        EXPECT_EQ(test::typeOverFocused(*entry, "01022024", "15032024"), "15/03/2024");
+        EXPECT_EQ(entry->date(), QDate(2024, 3, 15));
     });
     browse.mNuevo();
     EXPECT_EQ(opened, 1);
