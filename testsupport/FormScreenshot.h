@@ -23,7 +23,8 @@ using CutTexts = std::vector<std::string>;
 
 // Captions (labels, buttons, check boxes, group box titles, tool box tabs, status bar
 // messages), values shown in
-// boxes the operator does not type in (totals, names) and column headers of the visible
+// boxes the operator does not type in (totals, names, the item chosen in a list box) and
+// column headers of the visible
 // widgets of `form` whose text is wider than its widget, or whose widget is clipped by the
 // edge of the window or of its parent; and a column the grid's edge cuts where all of the
 // grid's columns could be shown whole.

@@ -168,6 +168,8 @@ void Foredicionpersonal::buildPages()
         QFont font(QStringLiteral("Courier"), 10);
         font.setBold(true);
         c->setFont(font);
+        // The lists are filled as the form shows: the box grows to its longest entry then.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         return c;
     };
     auto dateEdit = [this] {

@@ -7,6 +7,7 @@
 #include "TestDatabase.h"
 #include "TestWorkDir.h"
 #include "RecordingMessages.h"
+#include "FormScreenshot.h"
 
 #include "app/ProgramVariables.h"
 #include "app/QtTranslations.h"
@@ -30,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -267,6 +269,12 @@ TEST(QtTexts, StandardButtonsAndDialogsSpeakSpanishOnceTheTranslationsAreLoaded)
     for (int c = 0; c < shown->columnCount(); ++c)
         heads << shown->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(heads, QStringList({"Nombre", "Tamaño", "Tipo", "Última modificación"}));
+    // Its captions, its places beside the list ("Equipo") and its column captions read whole.
+    QCoreApplication::processEvents();
+    EXPECT_THAT(cutTexts(listing), testing::IsEmpty());
+    const auto *places = listing.findChild<QListView *>(QStringLiteral("sidebar"));
+    ASSERT_NE(places, nullptr);
+    EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0));
     listing.close();
     for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>()) {
         QCoreApplication::removeTranslator(t);
