@@ -366,6 +366,18 @@ CutTexts cutTexts(const QWidget &form)
     return out.lines();
 }
 
+void showWidestItems(QWidget &form)
+{
+    for (QComboBox *box : form.findChildren<QComboBox *>()) {
+        const QFontMetrics fm = box->fontMetrics();
+        int widest = box->currentIndex();
+        for (int i = 0; i < box->count(); ++i)
+            if (widest < 0 || fm.horizontalAdvance(box->itemText(i)) > fm.horizontalAdvance(box->itemText(widest)))
+                widest = i;
+        box->setCurrentIndex(widest);
+    }
+}
+
 QString screenshotFolder()
 {
     return QStringLiteral(VELMOR_SCREENSHOT_DIR);

@@ -30,6 +30,10 @@ using CutTexts = std::vector<std::string>;
 // grid's columns could be shown whole.
 CutTexts cutTexts(const QWidget &form);
 
+// Makes each list box of `form` show the widest of its entries, as the operator may choose
+// it, so that cutTexts() measures that one.
+void showWidestItems(QWidget &form);
+
 // Shows `form` if it is hidden (at its opening size), lets it lay out, saves its picture
 // under the screenshots folder as <name>.png and returns its cut texts. A picture that
 // cannot be written is reported as one of them.

@@ -168,7 +168,7 @@ void Foredicionpersonal::buildPages()
         QFont font(QStringLiteral("Courier"), 10);
         font.setBold(true);
         c->setFont(font);
-        // The lists are filled as the form shows: the box grows to its longest entry then.
+        // The lists are filled as the form shows: see fillCombos().
         c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         return c;
     };
@@ -321,6 +321,9 @@ bool Foredicionpersonal::fillCombos()
         items << scheduleItemText(s);
     items.sort();
     m_horario->addItems(items);
+    // Each box is at least as wide as its longest entry, which the operator reads whole.
+    for (QComboBox *c : {m_empresa, m_grupo, m_opcion, m_horario})
+        c->setMinimumWidth(c->sizeHint().width());
     return ok;
 }
 

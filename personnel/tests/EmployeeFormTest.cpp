@@ -376,6 +376,9 @@ TEST_F(EmployeeFormTest, NuevoPersonalFitsA1366x768Desktop)
     // A desktop panel and a title bar with the window's borders, 40 px each.
     constexpr int kPanel = 40;
     constexpr int kTitleBar = 40;
+    // A schedule that rests on every day gives the longest entry of the schedule list.
+    db->exec("INSERT IGNORE INTO horario (codhorario, ingreso1, thorario, descanso)"
+             " VALUES ('09','08:00','N','LU_MA_MI_JU_VI_SA_DO')");
     TPERSONAL browse;
     int opened = 0;
     browse.setDialogRunner([&](QDialog &d) {
@@ -392,6 +395,7 @@ TEST_F(EmployeeFormTest, NuevoPersonalFitsA1366x768Desktop)
             if (!pages->isTabEnabled(i))
                 continue;
             pages->setCurrentIndex(i);
+            test::showWidestItems(d);
             QApplication::processEvents();
             EXPECT_THAT(test::cutTexts(d), testing::IsEmpty()) << pages->tabText(i).toStdString();
         }

@@ -587,15 +587,7 @@ TEST_F(AttendanceListings, EveryReportFormOpensWithItsTextsWhole)
         SCOPED_TRACE(name.toStdString());
         boxes.clear();
         const bool opened = velmor::test::openRegistered<QDialog>(name, [&](QDialog &form) {
-            // Each list box shows the widest of its entries, as the operator may choose it.
-            for (QComboBox *box : form.findChildren<QComboBox *>()) {
-                int widest = box->currentIndex();
-                for (int i = 0; i < box->count(); ++i)
-                    if (box->fontMetrics().horizontalAdvance(box->itemText(i))
-                        > box->fontMetrics().horizontalAdvance(box->itemText(widest)))
-                        widest = i;
-                box->setCurrentIndex(widest);
-            }
+            velmor::test::showWidestItems(form);
             QApplication::processEvents();
             EXPECT_THAT(velmor::test::cutTexts(form), testing::IsEmpty());
         });
