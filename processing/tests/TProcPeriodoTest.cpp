@@ -184,6 +184,14 @@ TEST_F(TProcPeriodoTest, TheFirstDateTakesWhatIsTypedOverItAndRefusesADateThatDo
         EXPECT_TRUE(boxes.boxes().first().text.endsWith("no es una fecha valida; se mantiene 07-03-2024"))
             << boxes.boxes().first().text.toStdString();
     }
+    // A date that does not exist, left for another field, is refused as well.
+    boxes.clear();
+    test::clickNearEnd(*form.oFechai);
+    QTest::keyClicks(form.oFechai, QStringLiteral("3102"));
+    form.oFechaf->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(form.oFechai->date(), QDate(2024, 3, 7));
+    EXPECT_TRUE(boxes.has("31-02-2024 no es una fecha valida; se mantiene 07-03-2024"));
     // Three digits and Tab leave the day of a month that has it as typed.
     test::clickNearEnd(*form.oFechai);
     QTest::keyClicks(form.oFechai, QStringLiteral("310"));

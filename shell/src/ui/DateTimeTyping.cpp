@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QValidator>
 
 namespace velmor {
@@ -140,12 +141,12 @@ bool DateTimeTyping::eventFilter(QObject *watched, QEvent *event)
         edit->setProperty(kFreshEntry, true);
         return false;
     case QEvent::FocusOut:
-        endRun(*edit);
+        endRun(*edit, Tell::Later);
         return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         // A click into the field, focused or not, starts the typing over at its first part.
-        endRun(*edit);
+        endRun(*edit, Tell::Later);
         edit->setProperty(kFreshEntry, true);
         return false;
     default:
@@ -249,7 +250,7 @@ void DateTimeTyping::show(QDateTimeEdit &edit, const Run &run)
     line->setCursorPosition(next < layout.places.size() ? layout.places.at(next) : int(text.size()));
 }
 
-bool DateTimeTyping::endRun(QDateTimeEdit &edit)
+bool DateTimeTyping::endRun(QDateTimeEdit &edit, Tell tell)
 {
     const auto found = m_runs.constFind(&edit);
     if (found == m_runs.cend())
@@ -271,9 +272,12 @@ bool DateTimeTyping::endRun(QDateTimeEdit &edit)
     }
     edit.setProperty(kFreshEntry, true);
     const bool date = edit.displayedSections() & QDateTimeEdit::DateSections_Mask;
-    msgInfo(QStringLiteral("%1 no es una %2 valida; se mantiene %3")
-                .arg(typed, date ? QStringLiteral("fecha") : QStringLiteral("hora"), run.shown),
-            QStringLiteral("Aviso"));
+    const QString refused = QStringLiteral("%1 no es una %2 valida; se mantiene %3")
+                                .arg(typed, date ? QStringLiteral("fecha") : QStringLiteral("hora"), run.shown);
+    if (tell == Tell::Now)
+        msgInfo(refused, QStringLiteral("Aviso"));
+    else // no box while the focus moves or the click is still on its way
+        QTimer::singleShot(0, this, [refused] { msgInfo(refused, QStringLiteral("Aviso")); });
     return false;
 }
 

@@ -38,9 +38,12 @@ private:
 
     bool typeDigit(QDateTimeEdit &edit, QChar digit);
     bool backspace(QDateTimeEdit &edit);
+    // How the operator hears of a refused date: at once, or once the focus or the click
+    // that ended the typing has been handled.
+    enum class Tell { Now, Later };
     // Ends the run of `edit`; false when what was typed is no date or time, which is
     // then refused (the field is given back its value and the operator is told).
-    bool endRun(QDateTimeEdit &edit);
+    bool endRun(QDateTimeEdit &edit, Tell tell = Tell::Now);
     void show(QDateTimeEdit &edit, const Run &run);
 
     QHash<QDateTimeEdit *, Run> m_runs;
