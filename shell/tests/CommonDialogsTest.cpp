@@ -271,7 +271,11 @@ TEST(QtTexts, StandardButtonsAndDialogsSpeakSpanishOnceTheTranslationsAreLoaded)
     EXPECT_EQ(heads, QStringList({"Nombre", "Tamaño", "Tipo", "Última modificación"}));
     // Its captions, its places beside the list ("Equipo") and its column captions read whole.
     QCoreApplication::processEvents();
-    EXPECT_THAT(cutTexts(listing), testing::IsEmpty());
+    CutTexts cut = cutTexts(listing);
+    // The folder's path above the list grows with the folder (here a temporary one of a
+    // random name): it is no caption.
+    std::erase_if(cut, [](const std::string &line) { return line.find("lookInCombo") != std::string::npos; });
+    EXPECT_THAT(cut, testing::IsEmpty());
     const auto *places = listing.findChild<QListView *>(QStringLiteral("sidebar"));
     ASSERT_NE(places, nullptr);
     EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0));

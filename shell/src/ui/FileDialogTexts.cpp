@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLayout>
 #include <QListView>
 #include <QScreen>
 #include <QSplitter>
@@ -60,6 +61,10 @@ void showTextsWhole(QFileDialog &dialog)
             const QScreen *screen = dialog.screen();
             const int most = screen ? screen->availableGeometry().width() : dialog.width() + over;
             dialog.resize(std::min(dialog.width() + over, most), dialog.height());
+            if (QLayout *rows = dialog.layout()) { // the list takes the new width at once
+                rows->invalidate();
+                rows->activate();
+            }
         }
     }
 }
