@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -292,6 +293,30 @@ void checkShownValue(Collector &out, const QLineEdit &edit)
     out.narrow(edit, text, edit.fontMetrics().horizontalAdvance(text), room);
 }
 
+// A choice the operator reads in a box he does not type in: the current item must show
+// whole in the box's text field.
+void checkCombo(Collector &out, const QComboBox &combo)
+{
+    if (combo.isEditable())
+        return;
+    const QString text = combo.currentText();
+    if (text.trimmed().isEmpty())
+        return;
+    QStyleOptionComboBox opt;
+    opt.initFrom(&combo);
+    opt.editable = false;
+    opt.frame = combo.hasFrame();
+    opt.currentText = text;
+    opt.currentIcon = combo.itemIcon(combo.currentIndex());
+    opt.iconSize = combo.iconSize();
+    opt.subControls = QStyle::SC_All;
+    QRect room = combo.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &combo);
+    if (!opt.currentIcon.isNull())
+        room.setLeft(room.left() + opt.iconSize.width() + 4);
+    out.narrow(combo, text, textWidth(combo.fontMetrics(), text), room.width());
+    out.clipped(combo, text);
+}
+
 // A status bar draws its message from 6 px in, up to 12 px before its right edge, its
 // size grip or its first permanent widget, on one line and without eliding.
 void checkStatusBar(Collector &out, const QStatusBar &bar)
@@ -333,10 +358,24 @@ CutTexts cutTexts(const QWidget &form)
             checkShownValue(out, *edit);
         else if (const auto *bar = qobject_cast<const QStatusBar *>(w))
             checkStatusBar(out, *bar);
+        else if (const auto *combo = qobject_cast<const QComboBox *>(w))
+            checkCombo(out, *combo);
         else if (const auto *grid = qobject_cast<const QAbstractScrollArea *>(w))
             out.clipped(*grid, QString());
     }
     return out.lines();
+}
+
+void showWidestItems(QWidget &form)
+{
+    for (QComboBox *box : form.findChildren<QComboBox *>()) {
+        const QFontMetrics fm = box->fontMetrics();
+        int widest = box->currentIndex();
+        for (int i = 0; i < box->count(); ++i)
+            if (widest < 0 || fm.horizontalAdvance(box->itemText(i)) > fm.horizontalAdvance(box->itemText(widest)))
+                widest = i;
+        box->setCurrentIndex(widest);
+    }
 }
 
 QString screenshotFolder()

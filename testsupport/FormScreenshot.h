@@ -23,11 +23,16 @@ using CutTexts = std::vector<std::string>;
 
 // Captions (labels, buttons, check boxes, group box titles, tool box tabs, status bar
 // messages), values shown in
-// boxes the operator does not type in (totals, names) and column headers of the visible
+// boxes the operator does not type in (totals, names, the item chosen in a list box) and
+// column headers of the visible
 // widgets of `form` whose text is wider than its widget, or whose widget is clipped by the
 // edge of the window or of its parent; and a column the grid's edge cuts where all of the
 // grid's columns could be shown whole.
 CutTexts cutTexts(const QWidget &form);
+
+// Makes each list box of `form` show the widest of its entries, as the operator may choose
+// it, so that cutTexts() measures that one.
+void showWidestItems(QWidget &form);
 
 // Shows `form` if it is hidden (at its opening size), lets it lay out, saves its picture
 // under the screenshots folder as <name>.png and returns its cut texts. A picture that

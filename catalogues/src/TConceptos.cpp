@@ -80,8 +80,13 @@ TConceptos::TConceptos(QWidget *owner) : QDialog(owner)
     motivo = new QComboBox(datos);
     motivo->setFont(arialFont(14, true));
     connect(motivo, &QComboBox::activated, this, &TConceptos::mSeleccionaMotivo);
+    // The large type shows each choice whole ("NO REMUNERABLE"), beside the letter of
+    // the type, which needs no more room than a letter.
+    for (QComboBox *c : {tipo, motivo})
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (QWidget *w : std::initializer_list<QWidget *>{codigo, descripcion, abreviatura, tipoLetra})
         w->setFont(w == codigo ? arialFont(12, true) : arialFont(8));
+    tipoLetra->setMaximumWidth(tipoLetra->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 16);
     auto *typeRow = new QHBoxLayout;
     typeRow->addWidget(tipoLetra);
     typeRow->addWidget(new QLabel(QStringLiteral("Remunerable"), datos));

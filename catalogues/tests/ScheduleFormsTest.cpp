@@ -5,6 +5,7 @@
 #include "CatalogueFixture.h"
 #include "Ehorarios.h"
 #include "THorario.h"
+#include "TypingOver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -220,6 +221,33 @@ TEST_F(ScheduleForms, TheCodeOfANewScheduleIsTypedOverItsTwoBlanks)
         EXPECT_EQ(column(c.shown, "codhorario"), c.shown);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM horario"), 3);
+}
+
+// A time of "Edicion de Horarios" takes a time typed over it wherever a click left the
+// caret, also in the field that already has the focus; a time that does not exist is
+// refused, and the field keeps its time.
+TEST_F(ScheduleForms, ATimeTakesWhatIsTypedOverItAndRefusesATimeThatDoesNotExist)
+{
+    THorario form;
+    form.show();
+    bool ran = false;
+    form.setEditorRunner([&](Ehorarios &e) {
+        ran = true;
+        e.show();
+        QApplication::setActiveWindow(&e);
+        QTimeEdit *entry = e.general[0];
+        EXPECT_EQ(test::typeOverFocused(*entry, "0800", "0730"), "07:30");
+        EXPECT_EQ(entry->time(), QTime(7, 30));
+        boxes.clear();
+        test::clickNearEnd(*entry);
+        QTest::keyClicks(entry, QStringLiteral("2561"));
+        EXPECT_EQ(entry->time(), QTime(7, 30));
+        EXPECT_EQ(entry->text(), "07:30");
+        EXPECT_TRUE(boxes.has("25:61 no es una hora valida; se mantiene 07:30"));
+        e.reject();
+    });
+    form.mAgregar();
+    EXPECT_TRUE(ran);
 }
 
 } // namespace

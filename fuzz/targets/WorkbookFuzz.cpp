@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QString book = QString::fromStdString(fuzz::writeInputFile("book.xlsx", nullptr, 0));
     QString why;
-    if (!reports::writeWorkbook(book, title, headers, rows, &why, headerRow))
+    if (!reports::writeWorkbook(book, QStringLiteral("Hoja"), title, headers, rows, &why, headerRow))
         return 0; // refused, with its reason: nothing is claimed of the file
 
     // What every cell must hold: the writes in their order, an empty text writing nothing.

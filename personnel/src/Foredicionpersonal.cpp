@@ -169,6 +169,8 @@ void Foredicionpersonal::buildPages()
         QFont font(QStringLiteral("Courier"), 10);
         font.setBold(true);
         c->setFont(font);
+        // The lists are filled as the form shows: see fillCombos().
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         return c;
     };
     auto dateEdit = [this] {
@@ -320,6 +322,9 @@ bool Foredicionpersonal::fillCombos()
         items << scheduleItemText(s);
     items.sort();
     m_horario->addItems(items);
+    // Each box is at least as wide as its longest entry, which the operator reads whole.
+    for (QComboBox *c : {m_empresa, m_grupo, m_opcion, m_horario})
+        c->setMinimumWidth(c->sizeHint().width());
     return ok;
 }
 

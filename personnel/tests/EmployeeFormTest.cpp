@@ -11,6 +11,7 @@
 #include "StaffListModel.h"
 #include "StaffReports.h"
 #include "TPERSONAL.h"
+#include "TypingOver.h"
 
 #include "db/TModulo.h"
 #include "signin/WorkingData.h"
@@ -434,6 +435,9 @@ TEST_F(EmployeeFormTest, NuevoPersonalFitsA1366x768Desktop)
     // A desktop panel and a title bar with the window's borders, 40 px each.
     constexpr int kPanel = 40;
     constexpr int kTitleBar = 40;
+    // A schedule that rests on every day gives the longest entry of the schedule list.
+    db->exec("INSERT IGNORE INTO horario (codhorario, ingreso1, thorario, descanso)"
+             " VALUES ('09','08:00','N','LU_MA_MI_JU_VI_SA_DO')");
     TPERSONAL browse;
     int opened = 0;
     browse.setDialogRunner([&](QDialog &d) {
@@ -450,11 +454,36 @@ TEST_F(EmployeeFormTest, NuevoPersonalFitsA1366x768Desktop)
             if (!pages->isTabEnabled(i))
                 continue;
             pages->setCurrentIndex(i);
+            test::showWidestItems(d);
             QApplication::processEvents();
             EXPECT_THAT(test::cutTexts(d), testing::IsEmpty()) << pages->tabText(i).toStdString();
         }
         pages->setCurrentIndex(2);
         EXPECT_THAT(screenshot(d, "Foredicionpersonal-laborales"), testing::IsEmpty());
+    });
+    browse.mNuevo();
+    EXPECT_EQ(opened, 1);
+}
+
+// "Fecha Ingreso" of "Nuevo Personal" takes a date typed over it wherever a click left the
+// caret, also once the field has the focus.
+TEST_F(EmployeeFormTest, TheEntryDateTakesADateTypedOverIt)
+{
+    TPERSONAL browse;
+    int opened = 0;
+    browse.setDialogRunner([&](QDialog &d) {
+        ++opened;
+        auto &form = static_cast<Foredicionpersonal &>(d);
+        d.show();
+        QDateEdit *entry = form.fechaIngreso();
+        auto *pages = d.findChild<QTabWidget *>();
+        ASSERT_NE(pages, nullptr);
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(entry))
+                pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        EXPECT_EQ(test::typeOverFocused(*entry, "01022024", "15032024"), "15/03/2024");
+        EXPECT_EQ(entry->date(), QDate(2024, 3, 15));
     });
     browse.mNuevo();
     EXPECT_EQ(opened, 1);

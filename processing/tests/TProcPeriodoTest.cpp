@@ -4,6 +4,7 @@
 #include "PunchWorkFile.h"
 #include "ShownForms.h"
 #include "TProcPeriodo.h"
+#include "TypingOver.h"
 #include "dialogs/FormLife.h"
 
 #include <QApplication>
@@ -160,6 +161,42 @@ TEST_F(TProcPeriodoTest, AFormThatCannotLoadSaysSoAndIsNeverShown)
     db->exec("RENAME TABLE gpgrupo_aparte TO gpgrupo");
     EXPECT_EQ(test::timesShownByOpener(QStringLiteral("TProcPeriodo")), 1);
     formOpeners().clear();
+}
+
+// The period's first date takes a date typed over it wherever a click left the caret, also
+// in the field that already has the focus; a date that does not exist is refused, and the
+// field keeps its date.
+TEST_F(TProcPeriodoTest, TheFirstDateTakesWhatIsTypedOverItAndRefusesADateThatDoesNotExist)
+{
+    TProcPeriodo form("Velmor 1.0");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(test::typeOverFocused(*form.oFechai, "09032024", "07032024"), "07-03-2024");
+    EXPECT_EQ(form.oFechai->date(), QDate(2024, 3, 7));
+    for (const char *impossible : {"31022024", "29022023", "00002024", "32132024"}) {
+        SCOPED_TRACE(impossible);
+        boxes.clear();
+        test::clickNearEnd(*form.oFechai);
+        QTest::keyClicks(form.oFechai, QString::fromLatin1(impossible));
+        EXPECT_EQ(form.oFechai->date(), QDate(2024, 3, 7));
+        EXPECT_EQ(form.oFechai->text(), "07-03-2024");
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_TRUE(boxes.boxes().first().text.endsWith("no es una fecha valida; se mantiene 07-03-2024"))
+            << boxes.boxes().first().text.toStdString();
+    }
+    // A date that does not exist, left for another field, is refused as well.
+    boxes.clear();
+    test::clickNearEnd(*form.oFechai);
+    QTest::keyClicks(form.oFechai, QStringLiteral("3102"));
+    form.oFechaf->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(form.oFechai->date(), QDate(2024, 3, 7));
+    EXPECT_TRUE(boxes.has("31-02-2024 no es una fecha valida; se mantiene 07-03-2024"));
+    // Three digits and Tab leave the day of a month that has it as typed.
+    test::clickNearEnd(*form.oFechai);
+    QTest::keyClicks(form.oFechai, QStringLiteral("310"));
+    QTest::keyClick(form.oFechai, Qt::Key_Tab);
+    EXPECT_EQ(form.oFechai->date(), QDate(2024, 3, 31));
 }
 
 TEST_F(TProcPeriodoTest, ScreenshotAndBusyNotices)

@@ -4,9 +4,11 @@
 
 #include "DatabaseSuite.h"
 #include "FormScreenshot.h"
+#include "OpenRegistered.h"
 #include "PdfText.h"
 #include "RecordingPresenter.h"
 #include "ReportCatalogue.h"
+#include "ReportForms.h"
 #include "SchemaTables.h"
 #include "attendance/AttendanceRows.h"
 #include "attendance/TLISTBRANTEL.h"
@@ -14,6 +16,9 @@
 #include "attendance/TListIngreso.h"
 #include "attendance/TListMarcErroneas.h"
 #include "attendance/TListTardanza.h"
+#include "app/ProgramVariables.h"
+#include "db/TModulo.h"
+#include "signin/WorkingData.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -533,6 +538,63 @@ TEST(ObservedStaff, OneMinuteIsNoLatenessAndLateDaysListAsTwoDigitDays)
     ASSERT_EQ(incomplete.rows.size(), 1);
     EXPECT_EQ(incomplete.rows.first().at(9), QVariant(QStringLiteral("04")));
     EXPECT_EQ(incomplete.rows.first().at(8), QVariant(QString()));
+}
+
+// Every form the reports register, opened through its opener as the menu opens it, with the
+// company, group and option lists the sign-in builds from catalogue rows whose names fill
+// what the lists take of them: on the 1366x768 screen its captions, its grids' column
+// headers and the items its list boxes show read whole.
+TEST_F(AttendanceListings, EveryReportFormOpensWithItsTextsWhole)
+{
+    for (const char *t : {"csystem", "zfreloj"})
+        velmor::test::createTableIfMissing(*db, t);
+    db->exec("INSERT INTO gpempres (gpempresa, gprazonsoc) VALUES ('E9999','COMERCIALIZADORA ANDINA DEL NORTE SAC')");
+    db->exec("INSERT INTO gpgrupo (gpgrupo, gpdesgrup) VALUES ('G9999','ADMINISTRACION Y FINANZAS CENTRAL')");
+    db->exec("INSERT INTO gpopcion (gpopcion, gpdesopc1) VALUES ('PLA01','PLANILLA DE OBREROS DE PLANTA')");
+    TModulo modulo;
+    const GrantLists lists = loadGrantLists(modulo, QStringLiteral("ADMIN"));
+    db->exec("DELETE FROM gpempres WHERE gpempresa = 'E9999'");
+    db->exec("DELETE FROM gpgrupo WHERE gpgrupo = 'G9999'");
+    db->exec("DELETE FROM gpopcion WHERE gpopcion = 'PLA01'");
+    ASSERT_EQ(lists.options.size(), 2);
+    const auto entryOf = [](const QStringList &entries, const char *code) {
+        for (const QString &e : entries)
+            if (e.contains(QLatin1String(code)))
+                return e;
+        return QString();
+    };
+    ProgramVariables &g = globals();
+    const ProgramVariables kept = g;
+    g.CVERSION = QStringLiteral("Velmor 5.0");
+    g.COPERADOR = QStringLiteral("ADMIN");
+    g.LFIR = true;
+    g.AEMPRESAG = {entryOf(lists.companies, "E9999")};
+    g.AGRUPOG = {entryOf(lists.groups, "G9999")};
+    g.AOPCIONG = {entryOf(lists.options, "PLA01")};
+    // The catalogue as the sign-in reads it, rows of the built catalogue files.
+    const auto templates = [](const char *folder) {
+        QList<ReportTemplateRow> rows;
+        for (const ReportRow &r : catalogue(folder))
+            rows.append(ReportTemplateRow{r.code, r.title, r.templateText, r.active, r.level, r.variants, r.form});
+        return rows;
+    };
+    g.ADATAREP = templates("normal");
+    g.ADATAREPS = templates("extras");
+    registerReportForms();
+    const QStringList names = formOpeners().names();
+    EXPECT_GE(names.size(), 10);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        boxes.clear();
+        const bool opened = velmor::test::openRegistered<QDialog>(name, [&](QDialog &form) {
+            velmor::test::showWidestItems(form);
+            QApplication::processEvents();
+            EXPECT_THAT(velmor::test::cutTexts(form), testing::IsEmpty());
+        });
+        EXPECT_TRUE(opened) << (boxes.boxes().isEmpty() ? std::string() : boxes.boxes().first().text.toStdString());
+    }
+    formOpeners().clear();
+    g = kept;
 }
 
 } // namespace

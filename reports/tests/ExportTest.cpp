@@ -186,6 +186,11 @@ TEST_F(ExportFileTest, TheKardexWorkbookHoldsTheCalendar)
     EXPECT_TRUE(sheet.contains("r=\"G2\"")); // the last weekday header
     EXPECT_TRUE(sheet.contains("r=\"B3\"")); // Monday's cell
     EXPECT_FALSE(sheet.contains("r=\"A3\"")); // an empty Sunday writes no cell
+    // The tab the operator reads is named after the listing, not the library's "Sheet1".
+    unzip.start("unzip", {"-p", path, "xl/workbook.xml"});
+    ASSERT_TRUE(unzip.waitForFinished());
+    const QString book = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(book.contains("<sheet name=\"Resumen Laboral\"")) << book.toStdString();
 }
 
 } // namespace
@@ -252,13 +257,20 @@ TEST(Workbook, TheReasonNamesTheCellItCouldNotWrite)
     QTemporaryDir dir;
     const QString path = dir.filePath("libro.xlsx");
     QString why;
-    EXPECT_FALSE(writeWorkbook(path, "T", {"A", "B"}, {{"1", "2"}, {"3", QString(40000, 'x')}}, &why));
+    EXPECT_FALSE(writeWorkbook(path, "Prueba", "T", {"A", "B"}, {{"1", "2"}, {"3", QString(40000, 'x')}}, &why));
     EXPECT_TRUE(why.contains("B4")) << why.toStdString(); // title, headers, two rows
-    EXPECT_FALSE(writeWorkbook(path, "T", {"A", QStringLiteral("B") + QChar(0)}, {}, &why));
+    EXPECT_FALSE(writeWorkbook(path, "Prueba", "T", {"A", QStringLiteral("B") + QChar(0)}, {}, &why));
     EXPECT_TRUE(why.contains("B2")) << why.toStdString();
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(writeWorkbook(path, "T", {"A"}, {{"1"}}, &why));
+    EXPECT_TRUE(writeWorkbook(path, "Prueba", "T", {"A"}, {{"1"}}, &why));
     EXPECT_TRUE(QFile::exists(path));
+    // A name no spreadsheet takes for a sheet is refused, never changed into another.
+    QFile::remove(path);
+    for (const QString &name : {QString(), QStringLiteral("Asistencia 01/03/2024"), QString(32, QLatin1Char('x'))}) {
+        EXPECT_FALSE(writeWorkbook(path, name, "T", {"A"}, {{"1"}}, &why)) << name.toStdString();
+        EXPECT_TRUE(why.startsWith("la hoja no puede llamarse")) << why.toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+    }
 }
 
 namespace {
@@ -290,7 +302,7 @@ TEST(Workbook, EveryTextReadsBackAsTyped)
     QTemporaryDir dir;
     const QString path = dir.filePath("libro.xlsx");
     QString why;
-    ASSERT_TRUE(writeWorkbook(path, QString(), {"A"}, QList<QStringList>{typed.mid(0, 3), typed.mid(3)}, &why)) << why.toStdString();
+    ASSERT_TRUE(writeWorkbook(path, "Prueba", QString(), {"A"}, QList<QStringList>{typed.mid(0, 3), typed.mid(3)}, &why)) << why.toStdString();
     QString xmlError;
     QStringList read = readBackStrings(path, &xmlError);
     EXPECT_TRUE(xmlError.isEmpty()) << xmlError.toStdString();
@@ -314,7 +326,7 @@ TEST(Workbook, ACharacterXmlCannotHoldIsRefusedWithItsCell)
     const QString path = dir.filePath("libro.xlsx");
     for (const Case &c : cases) {
         QString why;
-        EXPECT_FALSE(writeWorkbook(path, "T", {"A", "B"}, {{"1", c.text}}, &why)) << c.name;
+        EXPECT_FALSE(writeWorkbook(path, "Prueba", "T", {"A", "B"}, {{"1", c.text}}, &why)) << c.name;
         EXPECT_TRUE(why.contains("B3")) << c.name << ": " << why.toStdString();
         EXPECT_FALSE(QFile::exists(path)) << c.name;
     }
@@ -342,7 +354,7 @@ TEST_F(ExportFileTest, AWriteThatFailsOnAFullDiskIsToldAndLeavesNoHalfFile)
     EXPECT_TRUE(boxes.has("Error al exportar " + QDir(devices).filePath(html.fileName) + ": ")) << boxes.boxes().last().text.toStdString();
     EXPECT_FALSE(boxes.has("Proceso Realizado"));
     QString why;
-    EXPECT_FALSE(writeWorkbook(book, "T", {"A"}, {{"1"}}, &why));
+    EXPECT_FALSE(writeWorkbook(book, "Prueba", "T", {"A"}, {{"1"}}, &why));
     EXPECT_FALSE(why.isEmpty());
     boxes.clear();
     QString opened;
@@ -375,7 +387,7 @@ TEST_F(ExportFileTest, AWriteThatFailsOnAFullDiskIsToldAndLeavesNoHalfFile)
         // The signal of the limit stays as the program's application set it.
         FileSizeLimit limit(16);
         EXPECT_TRUE(writeListingExport(html, rows + rows, folder).isEmpty());
-        EXPECT_FALSE(writeWorkbook(QDir(folder).filePath("libro.xlsx"), "T", {"A"}, {{"1"}}, &why));
+        EXPECT_FALSE(writeWorkbook(QDir(folder).filePath("libro.xlsx"), "Prueba", "T", {"A"}, {{"1"}}, &why));
         EXPECT_EQ(why, QStringLiteral("No se pudo escribir el archivo ") + QDir(folder).filePath("libro.xlsx")
                            + QString::fromUtf8(": el archivo supera el tamaño máximo permitido"));
         boxes.clear();

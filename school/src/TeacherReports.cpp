@@ -175,7 +175,7 @@ bool writeSummaryWorkbook(const QString &path, const QString &title, const QList
         cells.append(line);
     }
     // The title, an empty row, then the headers from the third row on.
-    return reports::writeWorkbook(path, title, heads, cells, why, 2);
+    return reports::writeWorkbook(path, QStringLiteral("Resumen de Asistencia"), title, heads, cells, why, 2);
 }
 
 reports::ReportDataSet teacherHeader(const reports::ReportContext &c, const StaffRow &t, const QString &titulo,

@@ -15,7 +15,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 
 using namespace velmor;
 using namespace velmor::school;
@@ -166,6 +168,13 @@ TEST_F(WeeklyReview, TheSummaryOfAllTeachersGoesToTheWorkTableTheReportAndTheWor
     EXPECT_TRUE(opened.endsWith("aBprep.xlsx"));
     EXPECT_TRUE(QFile::exists(opened));
     EXPECT_GT(QFile(opened).size(), 0);
+    if (!QStandardPaths::findExecutable("unzip").isEmpty()) {
+        QProcess unzip;
+        unzip.start("unzip", {"-p", opened, "xl/workbook.xml"});
+        ASSERT_TRUE(unzip.waitForFinished());
+        const QString book = QString::fromUtf8(unzip.readAllStandardOutput());
+        EXPECT_TRUE(book.contains("<sheet name=\"Resumen de Asistencia\"")) << book.toStdString();
+    }
 }
 
 TEST_F(WeeklyReview, TheSummaryWorkbookSaysWhereItIsOrWhyItCouldNotBeWritten)

@@ -28,11 +28,14 @@ velmor_start_mariadb() {
     # Temporary tables in a folder of its own: a server that starts removes those in its
     # folder, and the default, /tmp, is also that of the servers the tests start.
     mkdir -p "$VELMOR_DB_DIR/tmp"
-    mariadbd --no-defaults --user="$(id -un)" --datadir="$VELMOR_DB_DIR/data" --tmpdir="$VELMOR_DB_DIR/tmp" \
+    # Started detached, in a session of its own under a parent that ends at once: the
+    # server is no child of this shell, whose place scripts/run gives to the main program
+    # (exec), so a server that stops is never left as a zombie under that program.
+    (setsid mariadbd --no-defaults --user="$(id -un)" --datadir="$VELMOR_DB_DIR/data" --tmpdir="$VELMOR_DB_DIR/tmp" \
       --socket="$VELMOR_DB_SOCKET" --bind-address=127.0.0.1 --port="$VELMOR_DB_PORT" \
       --pid-file="$VELMOR_DB_DIR/mariadb.pid" --log-error="$VELMOR_DB_DIR/error.log" \
       --lower-case-table-names=1 --innodb-buffer-pool-size=256M --max-connections=500 \
-      --skip-log-bin >/dev/null 2>&1 &
+      --skip-log-bin </dev/null >/dev/null 2>&1 &)
     local i
     for i in $(seq 1 60); do
       velmor_db_root -e 'SELECT 1' >/dev/null 2>&1 && break

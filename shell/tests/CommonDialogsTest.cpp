@@ -7,6 +7,7 @@
 #include "TestDatabase.h"
 #include "TestWorkDir.h"
 #include "RecordingMessages.h"
+#include "FormScreenshot.h"
 
 #include "app/ProgramVariables.h"
 #include "app/QtTranslations.h"
@@ -30,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -267,6 +269,16 @@ TEST(QtTexts, StandardButtonsAndDialogsSpeakSpanishOnceTheTranslationsAreLoaded)
     for (int c = 0; c < shown->columnCount(); ++c)
         heads << shown->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(heads, QStringList({"Nombre", "Tamaño", "Tipo", "Última modificación"}));
+    // Its captions, its places beside the list ("Equipo") and its column captions read whole.
+    QCoreApplication::processEvents();
+    CutTexts cut = cutTexts(listing);
+    // The folder's path above the list grows with the folder (here a temporary one of a
+    // random name): it is no caption.
+    std::erase_if(cut, [](const std::string &line) { return line.find("lookInCombo") != std::string::npos; });
+    EXPECT_THAT(cut, testing::IsEmpty());
+    const auto *places = listing.findChild<QListView *>(QStringLiteral("sidebar"));
+    ASSERT_NE(places, nullptr);
+    EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0));
     listing.close();
     for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>()) {
         QCoreApplication::removeTranslator(t);

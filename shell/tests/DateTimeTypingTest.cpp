@@ -13,14 +13,20 @@
 
 namespace {
 
-enum class Arrival { Click, Tab, Program };
+enum class Arrival { Click, ClickAgain, Tab, Program };
 
 void arrive(QWidget &window, QDateTimeEdit *edit, QLineEdit *before, Arrival how)
 {
     switch (how) {
-    case Arrival::Click: {
+    case Arrival::Click:
+    case Arrival::ClickAgain: {
         // A click near the right end, in the last part of the field.
         QLineEdit *inner = edit->findChild<QLineEdit *>();
+        QTest::mouseClick(inner, Qt::LeftButton, {}, QPoint(inner->width() - 25, inner->height() / 2));
+        if (how == Arrival::Click)
+            break;
+        // ... a digit typed, and a click again into the field that has the focus.
+        QTest::keyClick(edit, '1');
         QTest::mouseClick(inner, Qt::LeftButton, {}, QPoint(inner->width() - 25, inner->height() / 2));
         break;
     }
@@ -51,10 +57,12 @@ TEST(DateTimeTyping, ADateOrATimeTypedFromTheFirstKeyIsTaken)
         {"date, full, clicked at its end", false, true, Arrival::Click, "01032024", "01/03/2024"},
         {"date, empty, clicked at its end", false, false, Arrival::Click, "01032024", "01/03/2024"},
         {"date, full, reached by Tab", false, true, Arrival::Tab, "01032024", "01/03/2024"},
+        {"date, full, clicked again once focused", false, true, Arrival::ClickAgain, "07032024", "07/03/2024"},
         {"date, full, focus set by the form", false, true, Arrival::Program, "25122023", "25/12/2023"},
         {"time, full, clicked at its end", true, true, Arrival::Click, "0800", "08:00"},
         {"time, empty, clicked at its end", true, false, Arrival::Click, "0800", "08:00"},
         {"time, full, reached by Tab", true, true, Arrival::Tab, "1745", "17:45"},
+        {"time, full, clicked again once focused", true, true, Arrival::ClickAgain, "0730", "07:30"},
         {"time, empty, focus set by the form", true, false, Arrival::Program, "0800", "08:00"},
     };
     for (const Case &c : cases) {

@@ -147,7 +147,7 @@ TEST(PrivateFiles, TheSetUpWritesBothFilesForTheOwnerOnlyFromTheStart)
     // Rewritten: the same file again, as an installation that moves to another server does.
     const SetupRun again = velmorsetup(QStringList{QStringLiteral("write-connection"), folder.path()} + kWriteConnection);
     ASSERT_EQ(again.exitCode, 0);
-    EXPECT_FALSE(again.errors.contains(QLatin1String("readable"))) << again.errors.toStdString();
+    EXPECT_FALSE(again.errors.contains(QLatin1String("podian leer"))) << again.errors.toStdString();
 
     const QDir dir(folder.path());
     for (const char *name : {kSettingsFileName, kConnectionFileName}) {
@@ -205,7 +205,7 @@ TEST(PrivateFiles, AnExistingFileReadableByOthersIsToldAndMadePrivateOnRewrite)
     FolderWatch watch(folder.path());
     const SetupRun rewrite = velmorsetup(QStringList{QStringLiteral("write-connection"), folder.path()} + kWriteConnection);
     ASSERT_EQ(rewrite.exitCode, 0);
-    EXPECT_TRUE(rewrite.errors.contains(QLatin1String("was readable by other users"))) << rewrite.errors.toStdString();
+    EXPECT_TRUE(rewrite.errors.contains(QLatin1String("otros usuarios de este equipo podian leer"))) << rewrite.errors.toStdString();
     EXPECT_EQ(modeOf(connection), mode_t(0600));
     EXPECT_FALSE(readableByOthers(connection));
     EXPECT_EQ(watch.modeChangedAfterContent(), QStringList());
@@ -234,10 +234,10 @@ TEST(PrivateFiles, AReadableSettingsFileIsMadePrivateWhenOpenedAndToldOnce)
     ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0644), 0);
     const SetupRun setup = velmorsetup({QStringLiteral("init-settings"), folder.path()});
     ASSERT_EQ(setup.exitCode, 0);
-    EXPECT_TRUE(setup.errors.contains(QLatin1String("was readable by other users"))) << setup.errors.toStdString();
+    EXPECT_TRUE(setup.errors.contains(QLatin1String("otros usuarios de este equipo podian leer"))) << setup.errors.toStdString();
     EXPECT_EQ(modeOf(ini), mode_t(0600));
     const SetupRun again = velmorsetup({QStringLiteral("init-settings"), folder.path()});
-    EXPECT_FALSE(again.errors.contains(QLatin1String("readable"))) << again.errors.toStdString();
+    EXPECT_FALSE(again.errors.contains(QLatin1String("podian leer"))) << again.errors.toStdString();
 
     ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0644), 0);
     test::RecordingMessages boxes;

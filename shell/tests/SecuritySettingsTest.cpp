@@ -30,13 +30,13 @@ TEST(SecuritySettings, UnusableFilesAreRefusedWithAReason)
     const QString ini = dir.file("velmor.ini");
     QString why;
     EXPECT_FALSE(loadSecuritySettings(ini, &why));
-    EXPECT_TRUE(why.contains("missing"));
+    EXPECT_TRUE(why.contains("no existe"));
 
     struct Case { const char *key; const char *value; const char *reason; };
     const Case cases[] = {
-        {"clave", "short", "program key"},
-        {"constante", "not-a-number", "mixing constant"},
-        {"claveantigua", "toolong", "older files"},
+        {"clave", "short", "clave del programa"},
+        {"constante", "not-a-number", "constante de mezcla"},
+        {"claveantigua", "toolong", "archivos anteriores"},
         {"clavemaestra", "", "operador maestro"},
     };
     for (const Case &c : cases) {

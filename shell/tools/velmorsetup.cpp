@@ -1,8 +1,8 @@
 // Prepares an installation folder: the installation secrets of velmor.ini (written once,
 // never replaced) and the connection file for a database server.
 //
-//   velmorsetup init-settings FOLDER
-//   velmorsetup write-connection FOLDER DATABASE HOST PORT USER
+//   velmorsetup init-settings CARPETA
+//   velmorsetup write-connection CARPETA BASE_DE_DATOS SERVIDOR PUERTO USUARIO
 //       (the password is read from the environment variable VELMOR_SETUP_PASSWORD, so it
 //        never shows in a process list)
 
@@ -27,7 +27,7 @@ int fail(const QString &text)
 
 int usage()
 {
-    return fail(QStringLiteral("usage: velmorsetup init-settings FOLDER | write-connection FOLDER DATABASE HOST PORT USER"));
+    return fail(QStringLiteral("uso: velmorsetup init-settings CARPETA | write-connection CARPETA BASE_DE_DATOS SERVIDOR PUERTO USUARIO"));
 }
 } // namespace
 
@@ -40,13 +40,13 @@ int main(int argc, char **argv)
         return usage();
     const QDir folder(args[1]);
     if (!folder.exists())
-        return fail(QStringLiteral("%1 does not exist").arg(args[1]));
+        return fail(QStringLiteral("%1 no existe").arg(args[1]));
     QString why;
     bool madePrivate = false;
     const auto settings = ensureSecuritySettings(folder.filePath(kSettingsFileName), &why, &madePrivate);
     if (madePrivate)
-        std::fprintf(stderr, "velmorsetup: %s was readable by other users of this computer; it is now readable by "
-                             "its owner only\n",
+        std::fprintf(stderr, "velmorsetup: otros usuarios de este equipo podian leer %s; ahora solo puede leerlo "
+                             "su propietario\n",
                      qPrintable(folder.filePath(kSettingsFileName)));
     if (!settings)
         return fail(why);
@@ -66,14 +66,14 @@ int main(int argc, char **argv)
     c.type = QStringLiteral("lan");
     for (const QString *v : {&c.database, &c.host, &c.user, &c.password})
         if (v->size() > kLongValueWidth)
-            return fail(QStringLiteral("'%1' is longer than %2 characters").arg(v == &c.password ? QStringLiteral("password") : *v).arg(kLongValueWidth));
+            return fail(QStringLiteral("'%1' tiene mas de %2 caracteres").arg(v == &c.password ? QStringLiteral("la clave") : *v).arg(kLongValueWidth));
     const QString connection = folder.filePath(kConnectionFileName);
     const bool exposed = readableByOthers(connection);
     if (!writeConnectionFile(connection, c, &why))
         return fail(why);
     if (exposed)
-        std::fprintf(stderr, "velmorsetup: %s was readable by other users of this computer; it is now readable by "
-                             "its owner only\n",
+        std::fprintf(stderr, "velmorsetup: otros usuarios de este equipo podian leer %s; ahora solo puede leerlo "
+                             "su propietario\n",
                      qPrintable(connection));
     return 0;
 }

@@ -28,6 +28,7 @@ ListingSettings TLISTBRANTEL::listingSettings()
     s.columns = {"Codigo", "DNI", "Nombres", "Ing", "Sal", "Faltas", "Tardanzas", "Fuera de Tiempo",
                  "Salidas antes de Hora", "Marcacion Incompleta", "TF", "TAR", "TFT", "TSAT", "TNM", "Empresa",
                  "Grupo"};
+    s.columnWidths = {63, 77, 237, 60, 50, 167, 182, 177, 190, 167, 28, 38, 42, 41, 51, 63, 63};
     s.printCode = QStringLiteral("LRESR001");
     s.print.previewTitle = QStringLiteral("Reporte de Personal con Observaciones en el Periodo");
     s.print.errorText = QStringLiteral("Error al Listar el Reporte");

@@ -6,7 +6,6 @@
 #include "ReportCatalogue.h"
 #include "ui/MessageService.h"
 #include "exports/HtmlExport.h"
-#include "ui/OpeningSize.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -145,7 +144,7 @@ void TListIngreso::mMarcas()
     const int shown = m_marcas[2]->isChecked() ? 4 : m_marcas[1]->isChecked() ? 2 : 0;
     for (int c = 0; c < 4; ++c)
         grid()->setColumnHidden(kFifthPunch + c, c >= shown);
-    fitColumns(*grid());
+    fitGrid();
     if (!m_loaded)
         return;
     if (shown == 2)

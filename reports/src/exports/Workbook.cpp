@@ -71,9 +71,14 @@ QString escapedUnderscores(const QString &text)
 // One sheet being written; the first refused write is kept and ends the work.
 class SheetWriter {
 public:
-    explicit SheetWriter(lxw_workbook *book)
+    SheetWriter(lxw_workbook *book, const QString &name)
     {
-        m_sheet = workbook_add_worksheet(book, nullptr);
+        const QByteArray sheetName = name.toUtf8();
+        if (name.isEmpty() || workbook_validate_sheet_name(book, sheetName.constData()) != LXW_NO_ERROR) {
+            m_error = QStringLiteral("la hoja no puede llamarse \"%1\" (de 1 a 31 caracteres, sin []:*?/\\)").arg(name);
+            return;
+        }
+        m_sheet = workbook_add_worksheet(book, sheetName.constData());
         m_bold = workbook_add_format(book);
         if (!m_sheet || !m_bold)
             m_error = QStringLiteral("no se pudo crear la hoja");
@@ -109,7 +114,7 @@ private:
 
 } // namespace
 
-bool writeWorkbook(const QString &path, const QString &title, const QStringList &headers,
+bool writeWorkbook(const QString &path, const QString &sheetName, const QString &title, const QStringList &headers,
                    const QList<QStringList> &rows, QString *why, int headerRow)
 {
     // Built in a folder of its own, then written whole: a refused or failed workbook (the
@@ -125,7 +130,7 @@ bool writeWorkbook(const QString &path, const QString &title, const QStringList 
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)
         return fail(why, fileWriteFailure(path, fileErrorReason(errno)));
-    SheetWriter sheet(book);
+    SheetWriter sheet(book, sheetName);
     lxw_row_t row = 0;
     if (!title.trimmed().isEmpty())
         sheet.write(row++, 0, title, true);

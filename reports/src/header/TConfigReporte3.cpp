@@ -103,8 +103,11 @@ void TConfigReporte3::mCreaForm()
     buttons->addWidget(save);
 
     auto *status = new QStatusBar(this);
-    status->showMessage(QStringLiteral("Configuracion de Cabecera de Reporte"));
+    const QString statusText = QStringLiteral("Configuracion de Cabecera de Reporte");
+    status->showMessage(statusText);
     status->setSizeGripEnabled(false);
+    // The bar draws its message from 6 px in to 12 px before its edge, uncut.
+    status->setMinimumWidth(status->fontMetrics().horizontalAdvance(statusText) + 18);
 
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(menu);

@@ -292,7 +292,7 @@ QString TKardexPers22::mPExportar()
     makePrivateFolder(exportFolder(), FileAccess::ReadableByAll); // writable by its owner only
     const QString path = QDir(exportFolder()).filePath(QStringLiteral("Resumen Laboral.xlsx"));
     QString why;
-    if (!writeWorkbook(path, QStringLiteral("RESUMEN LABORAL "), kKardexColumns, rows, &why)) {
+    if (!writeWorkbook(path, QStringLiteral("Resumen Laboral"), QStringLiteral("RESUMEN LABORAL "), kKardexColumns, rows, &why)) {
         msgStop(QStringLiteral("Error al exportar kardex: ") + why);
         return QString();
     }

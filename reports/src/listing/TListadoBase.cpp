@@ -6,6 +6,8 @@
 #include "exports/HtmlExport.h"
 #include "ui/OpeningSize.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTableView>
@@ -82,10 +85,14 @@ void TListadoBase::mcreateform()
     m_total->setMinimumWidth(m_total->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     m_total->setAlignment(Qt::AlignRight);
 
+    // The company, group and option lists on a row of their own: an entry of each (a name
+    // of 25 characters and its code) reads whole, which beside the period they could not.
+    auto *choices = new QHBoxLayout;
+    choices->addWidget(m_empresa);
+    choices->addWidget(m_grupo);
+    choices->addWidget(m_opcion);
+    choices->addStretch(1);
     auto *filters = new QHBoxLayout;
-    filters->addWidget(m_empresa);
-    filters->addWidget(m_grupo);
-    filters->addWidget(m_opcion);
     filters->addWidget(new QLabel(tr("Fecha de Inicio"), this));
     filters->addWidget(m_fechaIni);
     filters->addWidget(new QLabel(tr("Fecha Final "), this));
@@ -118,12 +125,18 @@ void TListadoBase::mcreateform()
 
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(m_toolBar);
-    layout->addLayout(filters);
+    // One item of the form's layout, so the listings' own rows still go right below it.
+    auto *selection = new QVBoxLayout;
+    selection->addLayout(choices);
+    selection->addLayout(filters);
+    layout->addLayout(selection);
     layout->addWidget(m_filterEdit);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_statusBar);
-    // Each listing shows its columns at the width of their captions and first rows.
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { fitColumns(*m_grid); });
+    // Each listing shows its columns at the width of their captions and first rows, from
+    // the empty grid it opens with on, and never narrower than the widths it gives.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TListadoBase::fitGrid);
+    fitGrid();
     openAt(*this, QSize(1240, 640));
 }
 
@@ -143,9 +156,42 @@ void TListadoBase::mCargare()
     }
 }
 
+void TListadoBase::fitGrid()
+{
+    fitColumns(*m_grid);
+    for (int c = 0; c < m_settings.columnWidths.size(); ++c)
+        m_grid->setColumnWidth(c, std::max(m_grid->columnWidth(c), m_settings.columnWidths.at(c)));
+    if (isVisible())
+        widenToColumns();
+}
+
+// A grid whose columns are wider than the form widens it, as far as the screen has room:
+// a grid wider than the screen scrolls.
+void TListadoBase::widenToColumns()
+{
+    const QScreen *shown = screen();
+    if (!shown)
+        return;
+    const int most = shown->availableGeometry().width() - (frameGeometry().width() - width());
+    // The grid's own parts (row numbers, scroll bars) change as it widens: measured again
+    // after each step.
+    for (int step = 0; step < 3; ++step) {
+        const int over = m_grid->horizontalHeader()->length() - m_grid->viewport()->width();
+        if (over <= 0 || width() >= most)
+            return;
+        resize(std::min(width() + over, most), height());
+        // The grid takes the new width at once, not at the next pass of the event loop.
+        if (QLayout *rows = layout()) {
+            rows->invalidate();
+            rows->activate();
+        }
+    }
+}
+
 void TListadoBase::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    widenToColumns();
     if (!m_shown) {
         m_shown = true;
         mFechas();

@@ -44,6 +44,7 @@ struct ListingSettings {
     bool specialByPosition = false; // item n prints the n-th special row (its own code)
     bool specialTrapped = false; // special prints run in the form's error trap as the normal one
     QStringList columns;         // grid captions
+    QList<int> columnWidths;     // the least width of each column, where the form's own differs from its caption's
     QList<int> hiddenColumns;
     int maxDays = 30;
     // The normal print: by code, or (title-driven) by the titles of the rows whose code
@@ -118,6 +119,9 @@ protected:
     virtual void mCerrar() {}
 
     void showEvent(QShowEvent *event) override;
+    // Fits the grid's columns to their captions and first rows (never below the widths the
+    // listing gives) and, when shown, the form to its grid, as far as the screen has room.
+    void fitGrid();
     // Captions of the grid's columns for listings whose columns follow their data.
     void setColumnCaptions(const QStringList &captions);
     // The grid's rows written as the spreadsheet export `e` into the export folder, under
@@ -126,6 +130,7 @@ protected:
 
 private:
     void mcreateform();
+    void widenToColumns();
     void mCargare();
     void mFechas();
     void mCrearCabecera();

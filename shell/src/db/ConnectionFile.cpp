@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace velmor {
 
@@ -163,7 +162,7 @@ bool makeOwnerOnly(const QString &path, QString *error)
     QString why;
     if (makeFilePrivate(path, nullptr, &why))
         return true;
-    return setError(error, QStringLiteral("%1: %2").arg(path, why));
+    return setError(error, QStringLiteral("no se pudo dejar %1 legible solo por su propietario: %2").arg(path, why));
 }
 } // namespace
 

@@ -17,6 +17,13 @@ bool FormOpeners::has(const QString &formClass) const
     return m_openers.contains(formClass);
 }
 
+QStringList FormOpeners::names() const
+{
+    QStringList out = m_openers.keys();
+    out.sort();
+    return out;
+}
+
 bool FormOpeners::open(const QString &formClass, QWidget *owner, const QString &caption) const
 {
     const auto it = m_openers.constFind(formClass);

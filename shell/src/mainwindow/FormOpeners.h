@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +24,8 @@ public:
     void add(const QString &formClass, FormOpener opener);
     void remove(const QString &formClass);
     bool has(const QString &formClass) const;
+    // The registered form classes, in order of their names.
+    QStringList names() const;
     // False when no opener is registered under that name.
     bool open(const QString &formClass, QWidget *owner, const QString &caption) const;
     void clear();

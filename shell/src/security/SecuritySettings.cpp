@@ -74,11 +74,11 @@ SecuritySettings &current()
 QString SecuritySettings::problem() const
 {
     if (programKey.size() != 16 || !printableAscii(programKey))
-        return QStringLiteral("the program key must be 16 printable characters");
+        return QStringLiteral("clave: la clave del programa debe tener 16 caracteres imprimibles");
     if (legacyKey.size() != 4 || !printableAscii(legacyKey))
-        return QStringLiteral("the key of the older files must be 4 printable characters");
+        return QStringLiteral("claveantigua: la clave de los archivos anteriores debe tener 4 caracteres imprimibles");
     if (optionsKey.size() != 4 || !printableAscii(optionsKey))
-        return QStringLiteral("the key of the custom commands must be 4 printable characters");
+        return QStringLiteral("claveopciones: la clave de los comandos propios debe tener 4 caracteres imprimibles");
     if (masterCode.trimmed().isEmpty() || masterPassword.isEmpty())
         return QStringLiteral("operadormaestro, clavemaestra: faltan el codigo y la clave del operador maestro");
     // The sign-in takes at most kSignInCodeWidth characters, none of them a tab or another
@@ -113,7 +113,7 @@ std::optional<SecuritySettings> loadSecuritySettings(const QString &iniPath, QSt
     }
     if (!QFile::exists(iniPath)) {
         if (why)
-            *why = QStringLiteral("%1 is missing").arg(iniPath);
+            *why = QStringLiteral("no existe %1").arg(iniPath);
         return std::nullopt;
     }
     QString reason;
@@ -135,7 +135,7 @@ std::optional<SecuritySettings> loadSecuritySettings(const QString &iniPath, QSt
     s.optionsKey = ini.value("claveopciones").toString();
     s.masterCode = ini.value("operadormaestro").toString();
     s.masterPassword = ini.value("clavemaestra").toString();
-    QString problem = ok ? s.problem() : QStringLiteral("the mixing constant is not a number");
+    QString problem = ok ? s.problem() : QStringLiteral("constante: la constante de mezcla no es un numero");
     if (!problem.isEmpty()) {
         if (why)
             *why = QStringLiteral("%1: %2").arg(iniPath, problem);
@@ -174,8 +174,8 @@ std::optional<SecuritySettings> ensureSecuritySettings(const QString &iniPath, Q
     QString reason;
     if (!prepareOwnerOnly(iniPath, &reason)) {
         if (why)
-            *why = reason.isEmpty() ? QStringLiteral("%1 could not be made readable by its owner only").arg(iniPath)
-                                    : QStringLiteral("%1: %2").arg(iniPath, reason);
+            *why = reason.isEmpty() ? QStringLiteral("no se pudo dejar %1 legible solo por su propietario").arg(iniPath)
+                                    : QStringLiteral("no se pudo dejar %1 legible solo por su propietario: %2").arg(iniPath, reason);
         return std::nullopt;
     }
     {
@@ -191,7 +191,7 @@ std::optional<SecuritySettings> ensureSecuritySettings(const QString &iniPath, Q
         ini.sync();
         if (ini.status() != QSettings::NoError) {
             if (why)
-                *why = QStringLiteral("%1 could not be written").arg(iniPath);
+                *why = QStringLiteral("no se pudo escribir %1").arg(iniPath);
             return std::nullopt;
         }
     }
