@@ -111,6 +111,19 @@ bool SchemaStore::connectionLost() const
     return m_db.lastFailed() && m_db.connectionLost();
 }
 
+bool SchemaStore::refusesEveryWrite() const
+{
+    return m_db.lastFailed() && !m_db.connectionLost() && m_db.refusesEveryRow();
+}
+
+std::optional<bool> SchemaStore::holdsRows(const QString &table)
+{
+    const Rows rows = m_db.QuerySELECT(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoteName(table)));
+    if (m_db.lastFailed())
+        return std::nullopt;
+    return !rows.isEmpty();
+}
+
 bool SchemaStore::clusterNode() const
 {
     return m_db.clusterNode();

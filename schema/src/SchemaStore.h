@@ -51,6 +51,11 @@ public:
     // Whether the last failure lost the server (gone, not answering, none to connect to)
     // rather than a statement the server refused.
     bool connectionLost() const;
+    // Whether the last failure will repeat for every statement that writes: the server is
+    // read-only, or its table or disk is full (TModulo::refusesEveryRow), and not lost.
+    bool refusesEveryWrite() const;
+    // Whether the table has a row on this server; nothing after a failure.
+    std::optional<bool> holdsRows(const QString &table);
     // Whether the server is a node of a synchronous cluster (known once connected).
     bool clusterNode() const;
     // The nodes of the cluster this server is a node of, itself included (1 where it is alone);

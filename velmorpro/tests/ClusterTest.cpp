@@ -213,11 +213,14 @@ protected:
 } // namespace
 
 // An older database's MyISAM tables, whose rows only the node that holds them has (as a
-// restore through that node leaves them). While the node has others, a structure check
-// through any node cannot know where the rows are: it changes no table on any node and
-// names the tables. Through the node alone in its cluster it brings them to InnoDB through
-// statements that replicate, so that every node that joins again holds the rows (with a
-// `personal` without a key and a code twice, whose key then cannot be built on any node).
+// restore through that node leaves them). A structure check through a node that cannot
+// know where the rows are changes no table on any node, writes no default row into them,
+// and names the tables: through any node while it has others, and through a node alone in
+// its cluster that holds no row of them (the node with the rows may join again later, and
+// would apply what this one did). Through the node with the rows, alone in its cluster, it
+// brings those that hold rows to InnoDB through statements that replicate, so that every
+// node that joins again holds the rows (with a `personal` without a key and a code twice,
+// whose key then cannot be built on any node).
 TEST_F(ClusterTest, TheStructureCheckOfAnOlderDatabaseKeepsItsRowsOnEveryNode)
 {
     for (const schema::TableSpec &t : schema::schemaTables())
@@ -245,33 +248,54 @@ TEST_F(ClusterTest, TheStructureCheckOfAnOlderDatabaseKeepsItsRowsOnEveryNode)
     };
     const QMap<QString, TableState> before[] = {tablesOn(1), tablesOn(2), tablesOn(3)};
     ASSERT_EQ(before[0].value("asiste").rows.size(), 12000);
+    // Every node holds the tables as they were: their engine and rows, no default row added.
+    const auto expectUnchanged = [&](const QList<int> &nodes) {
+        for (const int n : nodes) {
+            const auto after = tablesOn(n);
+            for (auto t = before[n - 1].cbegin(); t != before[n - 1].cend(); ++t) {
+                const TableState now = after.value(t.key());
+                EXPECT_EQ(now.engine, t->engine) << t.key().toStdString() << " on node " << n;
+                EXPECT_EQ(now.rows.size(), t->rows.size()) << t.key().toStdString() << " on node " << n;
+                EXPECT_TRUE(now.rows == t->rows) << t.key().toStdString() << " rows on node " << n;
+                EXPECT_EQ(now.checksum, t->checksum) << t.key().toStdString() << " on node " << n;
+            }
+        }
+    };
     for (const int node : {2, 1}) {
         SCOPED_TRACE(node == 2 ? "through a node without the rows" : "through the node with the rows");
         boxes.clear();
         const schema::UpgradeReport report = check(node);
         EXPECT_TRUE(report.failedTables.contains("asiste"));
-        EXPECT_TRUE(boxes.has("Paselas a InnoDB en el servidor que tiene sus filas antes de que se una al cluster"));
+        EXPECT_TRUE(report.defaultRowsLeft.contains("gconceptos"));
+        EXPECT_TRUE(boxes.has("con otros nodos y sus filas pueden estar en otro nodo: no se cambiaron. Paselas a InnoDB "
+                              "en el servidor que tiene sus filas antes de que se una al cluster"));
         EXPECT_TRUE(boxes.has("asiste, "));
-        for (int n = 1; n <= 3; ++n) {
-            const auto after = tablesOn(n);
-            for (auto t = before[n - 1].cbegin(); t != before[n - 1].cend(); ++t) {
-                if (t->engine != QLatin1String("MyISAM"))
-                    continue;
-                // Every row stays where it was; the check's own default rows (the administrator,
-                // the concepts) may join those of the node it runs on.
-                const TableState now = after.value(t.key());
-                EXPECT_EQ(now.engine, "MyISAM") << t.key().toStdString() << " on node " << n;
-                const bool kept = std::all_of(t->rows.cbegin(), t->rows.cend(),
-                                              [&](const QString &row) { return now.rows.contains(row); });
-                EXPECT_TRUE(kept) << t.key().toStdString() << " rows on node " << n;
-                if (now.rows.size() == t->rows.size()) {
-                    EXPECT_EQ(now.checksum, t->checksum) << t.key().toStdString() << " on node " << n;
-                }
-            }
-        }
+        expectUnchanged({1, 2, 3});
     }
 
-    // The node that holds the rows, alone, converts them; the others join it again.
+    // A node alone in its cluster that holds none of the rows leaves every table as it is.
+    closeNodes();
+    ASSERT_TRUE(clusterScript({QStringLiteral("leave"), QStringLiteral("3")}));
+    ASSERT_TRUE(clusterScript({QStringLiteral("leave"), QStringLiteral("1")}));
+    ASSERT_EQ(value(2, "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
+                       " WHERE VARIABLE_NAME = 'wsrep_cluster_size'")
+                  .toInt(),
+              1);
+    boxes.clear();
+    const schema::UpgradeReport alone = check(2);
+    EXPECT_TRUE(alone.failedTables.contains("asiste"));
+    EXPECT_TRUE(alone.defaultRowsLeft.contains("aoperador"));
+    EXPECT_TRUE(boxes.has("Este servidor es un nodo de un cluster y no tiene filas de ellas, que pueden estar en otro "
+                          "nodo: no se cambiaron. Paselas a InnoDB en el servidor que tiene sus filas"));
+    expectUnchanged({2});
+    closeNodes();
+    ASSERT_TRUE(clusterScript({QStringLiteral("rejoin"), QStringLiteral("1")}));
+    ASSERT_TRUE(clusterScript({QStringLiteral("rejoin"), QStringLiteral("3")}));
+    db->reopen();
+    expectUnchanged({1, 2, 3});
+
+    // The node that holds the rows, alone, converts the tables that have rows; the others
+    // join it again.
     closeNodes();
     ASSERT_TRUE(clusterScript({QStringLiteral("leave"), QStringLiteral("3")}));
     ASSERT_TRUE(clusterScript({QStringLiteral("leave"), QStringLiteral("2")}));
@@ -280,14 +304,22 @@ TEST_F(ClusterTest, TheStructureCheckOfAnOlderDatabaseKeepsItsRowsOnEveryNode)
                   .toInt(),
               1);
     const schema::UpgradeReport report = check(1);
-    EXPECT_EQ(report.failedTables, QStringList{"personal"}) << "its key: the code 00000007 twice";
+    QStringList left; // on node 1 without rows
+    for (auto t = before[0].cbegin(); t != before[0].cend(); ++t)
+        if (t->engine == QLatin1String("MyISAM") && t->rows.isEmpty())
+            left.append(t.key());
+    QStringList failed = report.failedTables;
+    std::sort(failed.begin(), failed.end());
+    QStringList expected = left + QStringList{"personal"}; // its key: the code 00000007 twice
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(failed, expected);
     closeNodes();
     ASSERT_TRUE(clusterScript({QStringLiteral("rejoin"), QStringLiteral("2")}));
     ASSERT_TRUE(clusterScript({QStringLiteral("rejoin"), QStringLiteral("3")}));
 
     const auto tables = expectSameOnEveryNode();
     for (auto t = tables.cbegin(); t != tables.cend(); ++t)
-        EXPECT_EQ(t->engine, "InnoDB") << t.key().toStdString();
+        EXPECT_EQ(t->engine, left.contains(t.key()) ? "MyISAM" : "InnoDB") << t.key().toStdString();
     EXPECT_EQ(tables.value("asiste").rows.size(), 12000);
     EXPECT_EQ(tables.value("personal").rows.size(), 301);
     EXPECT_EQ(tables.value("hphuella").rows.size(), 1);
