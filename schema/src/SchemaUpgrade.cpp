@@ -43,14 +43,18 @@ void reportStage(ErrorBoxBatch &batch, bool failed, const QString &message)
 // is to blame, and a second run takes up what is left.
 void reportStop(const UpgradeReport &report)
 {
-    QString text = report.connectionLost
+    QString text = report.notAnswering
+                       ? QStringLiteral("El servidor no respondio a tiempo (disco lleno, o una tabla bloqueada por "
+                                        "otra estacion): ")
+                   : report.connectionLost
                        ? QStringLiteral("Se perdio la conexion con el servidor: ")
                        : QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): ");
     text += QStringLiteral("el Proceso de Revision de la Estructura de Datos no llego a su fin");
     if (report.tablesToCheck > 0)
         text += QStringLiteral(" (se revisaron %1 de %2 tablas)").arg(report.tablesChecked).arg(report.tablesToCheck);
-    text += report.connectionLost ? QStringLiteral(". Revise de nuevo cuando la conexion vuelva.")
-                                  : QStringLiteral(". Revise de nuevo cuando el servidor los acepte.");
+    text += report.notAnswering     ? QStringLiteral(". Revise de nuevo cuando el servidor responda.")
+            : report.connectionLost ? QStringLiteral(". Revise de nuevo cuando la conexion vuelva.")
+                                    : QStringLiteral(". Revise de nuevo cuando el servidor los acepte.");
     msgStop(text, QStringLiteral("Importante"));
 }
 
@@ -236,6 +240,7 @@ void SchemaUpgrade::checkTables(const QStringList &tables, UpgradeReport &report
             if (check.connectionLost || check.writesRefused) {
                 // The table is not to blame: what it still needs is done by the next run.
                 report.connectionLost = check.connectionLost;
+                report.notAnswering = check.notAnswering;
                 report.writesRefused = check.writesRefused;
                 m_progress.columns.end();
                 batch.forget();
@@ -298,11 +303,18 @@ TableCheck SchemaUpgrade::checkTable(const QString &table)
     if (!spec)
         return check;
     // Every failure ends the table's check; a lost server is told apart from the table's own.
+    std::optional<qint64> session;
     const auto failed = [&] {
         check.failed = true;
         check.connectionLost = m_store.connectionLost();
         check.writesRefused = m_store.refusesEveryWrite();
         check.reason = m_store.lastErrorText();
+        // A server that is there but did not answer may still run the statement, holding
+        // its table: that session is ended.
+        if (check.connectionLost && m_store.timedOut() && session && m_store.answersAgain()) {
+            check.notAnswering = true;
+            m_store.endSession(*session);
+        }
         return check;
     };
     const auto existing = m_store.readTable(table);
@@ -311,6 +323,9 @@ TableCheck SchemaUpgrade::checkTable(const QString &table)
     const TablePlan plan = planTable(*spec, *existing);
     if (plan.upToDate())
         return check;
+    session = m_store.sessionId();
+    if (!session)
+        return failed();
 
     // First the engine, whenever the server can: the corrections and moves that run in one
     // transaction can then be undone on the table, even where a later step of the check

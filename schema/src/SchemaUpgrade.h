@@ -32,6 +32,8 @@ struct TableCheck {
     QStringList keptColumns; // changes not made: stored values would not fit the new type
     bool failed = false;     // a statement failed; the rest of the table was left alone
     bool connectionLost = false; // it failed because the server was lost, not for the table
+    // Of those: the server takes connections, but did not answer a statement in time.
+    bool notAnswering = false;
     // It failed because the server takes no writes now (read-only, its table or disk full).
     bool writesRefused = false;
     QString reason; // the server's text of the failure
@@ -59,6 +61,9 @@ struct UpgradeReport {
     bool aborted = false; // the tables could not be listed
     // The server was lost on the way: the process stopped there, with one box that says so.
     bool connectionLost = false;
+    // Of those: the server was there but did not answer a statement within the read
+    // time-out (its disk full, or a table another station holds locked).
+    bool notAnswering = false;
     // The server took no writes (read-only, full): the process stopped there, with one box.
     bool writesRefused = false;
     // On a cluster node: tables left on an engine without transactions whose default rows or

@@ -8,6 +8,7 @@
 #include "security/SecuritySettings.h"
 
 #include <QProcess>
+#include <QThread>
 
 using namespace velmor;
 using namespace velmor::schema;
@@ -324,6 +325,58 @@ TEST_F(SchemaUpgradeTest, AReadOnlyServerStopsTheCheckWithOneBoxAndTheNextRunFin
     EXPECT_EQ(engines(), QStringLiteral("InnoDB:%1").arg(tables));
     EXPECT_EQ(own.scalar("SELECT COUNT(*) FROM asiste").toInt(), 1);
     EXPECT_EQ(own.scalar("SELECT COUNT(*) FROM gconceptos").toInt(), 25);
+}
+
+// A table another station holds keeps the check's statement waiting past the read time-out,
+// as a full disk does: the server is there, so the one box says it did not answer in time
+// (not that the connection was lost) and how many tables were checked, the waiting statement
+// is ended on the server, and the next run, once the table is free, finishes the job.
+TEST_F(SchemaUpgradeTest, AStatementTheServerDoesNotAnswerInTimeStopsTheCheckWithOneBox)
+{
+    if (db->clusterWithOtherNodes())
+        GTEST_SKIP() << test::kOlderTablesStayOnANode;
+    createOriginalSchema({});
+    QStringList names;
+    for (const TableSpec &t : schemaTables())
+        names.append(t.tableName());
+    std::sort(names.begin(), names.end()); // as the server lists them
+    const int before = int(names.indexOf("fmarcas"));
+    // An open transaction that read the table holds it against every change of its structure.
+    QSqlQuery other(db->connection());
+    ASSERT_TRUE(other.exec("START TRANSACTION"));
+    ASSERT_TRUE(other.exec("SELECT COUNT(*) FROM fmarcas"));
+    boxes.clear();
+    UpgradeReport report;
+    {
+        TModulo apart;
+        apart.setReadTimeout(2);
+        SchemaUpgrade upgrade(apart, {tablesBar, columnsBar, dataBar});
+        report = upgrade.procesar();
+    }
+    EXPECT_TRUE(report.notAnswering);
+    ASSERT_EQ(infoTexts().size(), 1) << infoTexts().join("\n").toStdString();
+    EXPECT_EQ(infoTexts().first(),
+              QStringLiteral("stop:El servidor no respondio a tiempo (disco lleno, o una tabla bloqueada por otra "
+                             "estacion): el Proceso de Revision de la Estructura de Datos no llego a su fin (se "
+                             "revisaron %1 de %2 tablas). Revise de nuevo cuando el servidor responda.")
+                  .arg(before)
+                  .arg(names.size()));
+    const QString waiting = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1'"
+                                           " AND INFO LIKE 'ALTER TABLE%%fmarcas%%'")
+                                .arg(db->name());
+    for (int i = 0; i < 50 && count(waiting) > 0; ++i)
+        QThread::msleep(100); // the server ends a killed session as soon as its thread runs
+    EXPECT_EQ(count(waiting), 0) << "the statement that waited is ended";
+    EXPECT_EQ(engine("fmarcas"), "MyISAM");
+    ASSERT_TRUE(other.exec("COMMIT"));
+
+    boxes.clear();
+    report = procesar();
+    EXPECT_FALSE(report.notAnswering);
+    EXPECT_FALSE(report.connectionLost);
+    EXPECT_TRUE(infoTexts().contains("info:Proceso de Revision Finalizado")) << infoTexts().join("\n").toStdString();
+    for (const TableSpec &t : schemaTables())
+        EXPECT_EQ(engine(t.tableName()), "InnoDB") << t.name;
 }
 
 // An older table is brought to InnoDB whenever the server takes it, also where a later
