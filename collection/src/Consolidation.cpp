@@ -641,11 +641,13 @@ Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pe
     m_values.resize(split);
     auto later = m_later->run([&laterValues](TModulo &db) {
         PunchStore rows(db);
+        if (laterValues.isEmpty())
+            return true;
         // Set again each time: a connection that was closed after a refused rollback is made
-        // again with the server's wait.
-        return laterValues.isEmpty()
-               || (setLockWait(db, kHalvesLockWaitSeconds)
-                   && beginAndWrite(rows, [&] { return rows.insertTakenTogether(laterValues); }));
+        // again with the server's wait. (A statement that changes no row may count as failed
+        // for the program; one that did fail fails the transaction's start too.)
+        setLockWait(db, kHalvesLockWaitSeconds);
+        return beginAndWrite(rows, [&] { return rows.insertTakenTogether(laterValues); });
     });
     const bool begun = m_store.begin();
     const bool inserted = begun && m_store.insertTakenTogether(m_values);
