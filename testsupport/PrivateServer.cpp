@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
@@ -179,6 +180,76 @@ bool PrivateServer::waitUntilItAnswers()
         m_failure += QString::fromLocal8Bit(log.readAll().right(2000));
     kill();
     return false;
+}
+
+std::optional<ServerAddress> PrivateServer::makeReadOnly()
+{
+    // The server runs without grant tables: they are made with the server's own script,
+    // with its administrator, and loaded; then the other user is made through him.
+    QFile tables(QStringLiteral("/usr/share/mysql/mysql_system_tables.sql"));
+    const QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
+    if (client.isEmpty() || !tables.open(QIODevice::ReadOnly)) {
+        m_failure = QStringLiteral("no mariadb client or no mysql_system_tables.sql");
+        return std::nullopt;
+    }
+    const ServerAddress admin = address();
+    QByteArray script = "CREATE DATABASE IF NOT EXISTS mysql;\nUSE mysql;\n" + tables.readAll();
+    script += QStringLiteral("\nINSERT INTO mysql.global_priv (Host, User, Priv) VALUES ('%', '%1', CONCAT("
+                             "'{\"access\":18446744073709551615,\"plugin\":\"mysql_native_password\","
+                             "\"authentication_string\":\"', PASSWORD('%2'), '\"}'));\nFLUSH PRIVILEGES;\n")
+                  .arg(admin.user, admin.password)
+                  .toUtf8();
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(client, {QStringLiteral("--host=127.0.0.1"), QStringLiteral("--port=%1").arg(m_port),
+                       QStringLiteral("--user=") + admin.user});
+    run.write(script);
+    run.closeWriteChannel();
+    if (!run.waitForFinished(60000) || run.exitCode() != 0) {
+        m_failure = QStringLiteral("the grant tables were not made: ") + QString::fromLocal8Bit(run.readAll());
+        return std::nullopt;
+    }
+    const ServerAddress clerk{admin.host, m_port, QStringLiteral("velmor_clerk"), QStringLiteral("velmor_clerk")};
+    const bool made = asAdministrator({QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(clerk.user, clerk.password),
+                                       QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO '%1'@'%'").arg(clerk.user),
+                                       QStringLiteral("REVOKE READ_ONLY ADMIN ON *.* FROM '%1'@'%'").arg(clerk.user)})
+                      && setReadOnly(true);
+    if (!made)
+        return std::nullopt;
+    return clerk;
+}
+
+bool PrivateServer::setReadOnly(bool on)
+{
+    return asAdministrator({QStringLiteral("SET GLOBAL read_only = %1").arg(on ? 1 : 0)});
+}
+
+bool PrivateServer::asAdministrator(const QStringList &statements)
+{
+    const QString name = QStringLiteral("private-server-admin-%1").arg(g_probe++);
+    bool ok;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(m_port);
+        db.setUserName(address().user);
+        db.setPassword(address().password);
+        ok = db.open();
+        if (!ok)
+            m_failure = db.lastError().text();
+        QSqlQuery q(db);
+        for (const QString &statement : statements) {
+            if (!ok)
+                break;
+            ok = q.exec(statement);
+            if (!ok)
+                m_failure = statement + QStringLiteral(": ") + q.lastError().text();
+        }
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 void PrivateServer::kill()

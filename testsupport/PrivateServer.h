@@ -13,9 +13,11 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 namespace velmor::test {
 
@@ -45,6 +47,15 @@ public:
     // server ends).
     void frozenWhile(const std::function<void()> &call);
 
+    // Makes the server read-only, as an operator makes one: from then on it checks its
+    // users (address() is its administrator, who may still write), and the user whose
+    // address this returns holds every privilege but the one to write on a read-only
+    // server. Nothing (with failure()) when it could not. Once only, and not to be
+    // followed by kill() and start().
+    std::optional<ServerAddress> makeReadOnly();
+    // Turns read-only off again (or on) for that user.
+    bool setReadOnly(bool on);
+
     bool running() const { return m_process.state() == QProcess::Running; }
     qint64 pid() const { return m_process.processId(); }
     ServerAddress address() const;
@@ -53,6 +64,8 @@ public:
 
 private:
     bool answers() const;
+    // Runs the statements as the administrator; false (with failure()) at the first that fails.
+    bool asAdministrator(const QStringList &statements);
     bool launch();
     bool waitUntilItAnswers();
 

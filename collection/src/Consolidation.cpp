@@ -11,7 +11,9 @@
 #include "work/OrderedWork.h"
 
 #include <QHash>
+#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTime>
 
 #include <algorithm>
@@ -45,6 +47,10 @@ QString employeeKey(const QString &code)
 }
 
 namespace {
+// A cluster node that is not part of its cluster's primary view refuses every statement
+// with this number ("WSREP has not yet prepared node for application use").
+constexpr int kNodeNotReady = 1047;
+
 // How long a statement on `db` waits for a lock another transaction holds.
 bool setLockWait(TModulo &db, int seconds)
 {
@@ -73,12 +79,18 @@ void countUntakeable(const QList<Decision> &decisions, ConsolidationOutcome &out
     }
 }
 
+// The punches of the run asiste holds, and those of them whose raw rows stay open.
 QString takenText(const ConsolidationOutcome &outcome)
 {
-    if (outcome.takeableKnown)
-        return QStringLiteral("se ingresaron %1 de %2 marcaciones.").arg(outcome.taken).arg(outcome.takeable());
-    return QStringLiteral("se ingresaron %1 marcaciones; no se pudo saber cuantas mas se pueden ingresar.")
-        .arg(outcome.taken);
+    const int stored = outcome.taken + outcome.unmarked;
+    QString text = outcome.takeableKnown
+                       ? QStringLiteral("se ingresaron %1 de %2 marcaciones.").arg(stored).arg(outcome.takeable())
+                       : QStringLiteral("se ingresaron %1 marcaciones; no se pudo saber cuantas mas se pueden ingresar.")
+                             .arg(stored);
+    if (outcome.unmarked > 0)
+        text += QStringLiteral(" %1 de ellas quedaron sin marcar como ingresadas en las marcaciones del reloj.")
+                    .arg(outcome.unmarked);
+    return text;
 }
 
 // The window test of a run: a raw punch is taken for an active employee with no punch
@@ -269,7 +281,6 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     if (overlapped) {
         m_marker = std::make_unique<DatabaseThread>(m_db);
         m_later = std::make_unique<DatabaseThread>(m_db);
-        m_later->run([](TModulo &db) { return setLockWait(db, kHalvesLockWaitSeconds); });
     }
 
     QList<TakenPunch> batch;
@@ -352,6 +363,8 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
         outcome.readFailed = true;
         if (reader->failure().connectionLost)
             outcome.connectionLost = true;
+        else if (m_db.clusterNode() && reader->failure().errorNumber == kNodeNotReady)
+            outcome.nodeNotReady = true;
         else if (!m_failureLead.isEmpty())
             msgStop(m_failureLead);
         else
@@ -364,20 +377,74 @@ ConsolidationOutcome Consolidation::run(const QDate &from, const QDate &to, int 
     else if (outcome.writesRefused)
         msgStop(lead + QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): ")
                 + takenText(outcome) + QStringLiteral(" Procese de nuevo cuando el servidor los acepte."));
+    else if (outcome.nodeNotReady)
+        msgStop(lead + QStringLiteral("El servidor es un nodo de un cluster que quedo fuera de el y no atiende: ")
+                + takenText(outcome) + QStringLiteral(" Procese de nuevo cuando el nodo vuelva al cluster."));
+    else if (outcome.unmarked > 0)
+        msgStop(lead + QStringLiteral("Se ingresaron %1 marcaciones, pero %2 de ellas quedaron sin marcar como "
+                                      "ingresadas en las marcaciones del reloj. Procese de nuevo para terminar de "
+                                      "marcarlas.")
+                           .arg(outcome.taken + outcome.unmarked)
+                           .arg(outcome.unmarked));
     return outcome;
 }
 
-namespace {
-// Whether the last failure on `db` stops the run, as the outcome then says.
-bool stopsTheRun(bool lost, bool refusesEveryRow, ConsolidationOutcome &outcome)
+bool Consolidation::stops(ConsolidationOutcome &outcome) const
 {
-    if (lost)
+    if (m_db.connectionLost())
         outcome.connectionLost = true;
-    else if (refusesEveryRow)
+    else if (m_db.refusesEveryRow())
         outcome.writesRefused = true;
-    return lost || refusesEveryRow;
+    else if (m_db.clusterNode() && m_db.lastErrorNumber() == kNodeNotReady)
+        outcome.nodeNotReady = true;
+    return outcome.stopped();
 }
-} // namespace
+
+bool Consolidation::waitForNode()
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        {
+            // The node's own view, which a read that waits for the cluster could not ask.
+            ErrorBoxBatch quiet;
+            m_db.QueryDATA(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+            const Rows ready = m_db.QuerySELECT(QStringLiteral("SHOW STATUS LIKE 'wsrep_ready'"));
+            const bool answered = !m_db.lastFailed();
+            m_db.QueryDATA(QStringLiteral("SET SESSION wsrep_sync_wait = @@global.wsrep_sync_wait | 1"));
+            quiet.forget();
+            if (answered && !m_db.lastFailed() && !ready.isEmpty()
+                && ready.first().value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        if (waited.elapsed() >= kNodeReadySeconds * 1000)
+            return false;
+        QThread::msleep(500);
+    }
+}
+
+bool Consolidation::markStored(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome)
+{
+    if (rows.isEmpty())
+        return true;
+    ErrorBoxBatch quiet;
+    if (m_db.clusterNode() && !waitForNode()) {
+        outcome.nodeNotReady = true;
+        return false;
+    }
+    const bool marked = m_db.transaction([this, &rows] {
+        if (!m_store.begin())
+            return false;
+        if (!m_store.markTakenTogether(rows)) {
+            m_store.rollback();
+            return false;
+        }
+        return m_store.commit();
+    });
+    if (!marked)
+        stops(outcome);
+    return marked;
+}
 
 void Consolidation::markInAsiste(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome)
 {
@@ -385,7 +452,7 @@ void Consolidation::markInAsiste(const QList<TakenPunch> &rows, ConsolidationOut
         ErrorBoxBatch quiet;
         if (m_store.markTaken(rows.mid(at, m_batchRows)))
             continue;
-        if (!stopsTheRun(m_store.connectionLost(), m_store.refusesEveryRow(), outcome))
+        if (!stops(outcome))
             quiet.showLast();
         return;
     }
@@ -429,9 +496,20 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
             case Written::Stored:
                 reportTaken(pending, outcome);
                 return;
-            case Written::StoredUnmarked:
-                outcome.failed += int(pending.size());
-                return;
+            case Written::StoredUnmarked: {
+                // asiste holds the first rows: their marks are written again here, and the
+                // rest is written as a refused transaction is.
+                const QList<TakenPunch> stored = pending.first(m_storedAhead);
+                pending.remove(0, m_storedAhead);
+                if (markStored(stored, outcome))
+                    reportTaken(stored, outcome);
+                else
+                    outcome.unmarked += int(stored.size());
+                if (pending.isEmpty() || outcome.stopped())
+                    return;
+                halves = false;
+                continue;
+            }
             case Written::Lost:
                 // A cluster node whose view changed under the transaction is asked again.
                 if (!mayTryAgain || attempt >= TModulo::kTransactionAttempts) {
@@ -463,6 +541,11 @@ void Consolidation::flush(QList<TakenPunch> &pending, const QString &operatorCod
                     outcome.connectionLost = true;
                     return;
                 }
+            }
+            // A node out of its cluster refuses everything until it is back in it.
+            if (mayTryAgain && m_db.clusterNode() && !waitForNode()) {
+                outcome.nodeNotReady = true;
+                return;
             }
             qsizetype dropped = 0;
             {
@@ -558,7 +641,13 @@ Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pe
     m_values.resize(split);
     auto later = m_later->run([&laterValues](TModulo &db) {
         PunchStore rows(db);
-        return laterValues.isEmpty() || beginAndWrite(rows, [&] { return rows.insertTakenTogether(laterValues); });
+        if (laterValues.isEmpty())
+            return true;
+        // Set again each time: a connection that was closed after a refused rollback is made
+        // again with the server's wait. (A statement that changes no row may count as failed
+        // for the program; one that did fail fails the transaction's start too.)
+        setLockWait(db, kHalvesLockWaitSeconds);
+        return beginAndWrite(rows, [&] { return rows.insertTakenTogether(laterValues); });
     });
     const bool begun = m_store.begin();
     const bool inserted = begun && m_store.insertTakenTogether(m_values);
@@ -600,26 +689,20 @@ Consolidation::Written Consolidation::writeAlongside(const QList<TakenPunch> &pe
     }
     // asiste holds rows now: rows and marks that do not reach the server after this leave
     // their raw rows open, and a later run takes them or finds their punch and marks them.
+    // The form's connection marks what the run knows asiste holds, and the rest is written
+    // again (a later half whose commit lost its answer is found in asiste then).
     if (firstHalf < pending.size()) {
         const auto laterCommitted = end(*m_later, true);
         if (!laterCommitted.value) {
-            if (laterCommitted.connectionLost)
-                return Written::Lost;
             end(*m_marker, false);
-            if (laterCommitted.refusesEveryRow)
-                return Written::Full;
-            laterCommitted.showFailure();
+            m_storedAhead = firstHalf;
             return Written::StoredUnmarked;
         }
     }
     const auto committed = end(*m_marker, true);
     if (committed.value)
         return Written::Stored;
-    if (committed.connectionLost)
-        return Written::Lost;
-    if (committed.refusesEveryRow)
-        return Written::Full;
-    committed.showFailure();
+    m_storedAhead = pending.size();
     return Written::StoredUnmarked;
 }
 
@@ -651,7 +734,7 @@ void Consolidation::writeBatch(const QList<TakenPunch> &batch, const QString &op
         ErrorBoxBatch quiet;
         if (statement())
             return true;
-        if (!stopsTheRun(m_store.connectionLost(), m_store.refusesEveryRow(), outcome))
+        if (!stops(outcome))
             quiet.showLast();
         return false;
     };
@@ -670,7 +753,7 @@ void Consolidation::writeBatch(const QList<TakenPunch> &batch, const QString &op
         ErrorBoxBatch quiet;
         stored = m_store.insertTaken(rows, operatorCode);
         if (!stored) {
-            if (stopsTheRun(m_store.connectionLost(), m_store.refusesEveryRow(), outcome))
+            if (stops(outcome))
                 return;
             // Punches another run stored meanwhile refuse the statement for their keys: they
             // count as in asiste, and the statement is sent again without them.
@@ -679,7 +762,7 @@ void Consolidation::writeBatch(const QList<TakenPunch> &batch, const QString &op
             {
                 ErrorBoxBatch recheck;
                 asked = dropStoredMeanwhile(rows, outcome, dropped);
-                if (!asked && stopsTheRun(m_store.connectionLost(), m_store.refusesEveryRow(), outcome))
+                if (!asked && stops(outcome))
                     return;
                 recheck.forget();
             }
@@ -707,7 +790,7 @@ void Consolidation::writeBatch(const QList<TakenPunch> &batch, const QString &op
             {
                 ErrorBoxBatch quiet;
                 inserted = m_store.insertTaken({p}, operatorCode);
-                if (!inserted && !stopsTheRun(m_store.connectionLost(), m_store.refusesEveryRow(), outcome)) {
+                if (!inserted && !stops(outcome)) {
                     duplicate = m_store.duplicateKey();
                     if (!duplicate)
                         quiet.showLast();

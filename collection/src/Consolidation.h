@@ -18,9 +18,16 @@
 // connection while its asiste rows are inserted (a large one's later half on a third): the
 // asiste transactions commit first, then the marks. A refusal on any connection rolls all
 // of them back and the rows are written again piece by piece on the form's connection, as
-// without the overlap. Should rows or marks be lost after asiste began to commit, the raw
-// rows stay open, and a later run takes them or finds their punch in asiste and marks
-// them, which loses nothing.
+// without the overlap; a side connection whose transaction the server would not end (or
+// that did not answer) is closed, so that no lock of it is left for the form's connection
+// to wait on. Should marks be lost after asiste committed, they are written again on the
+// form's connection; those that cannot be stay open, the one box says how many, and a
+// later run finds their punch in asiste and marks them, which loses nothing.
+//
+// On a cluster node that leaves its cluster for a while (it stalled, or lost the others),
+// every statement is refused until it is back: a transaction refused so waits for the node
+// (up to kNodeReadySeconds) before it is tried again, and a node that does not come back
+// stops the run with one box, as a lost server does.
 //
 // Two runs over the same range at once (two stations, or two nodes of a cluster) take
 // the same punches: the later one finds its rows refused, for their keys (the other run
@@ -57,12 +64,16 @@ struct ConsolidationOutcome {
     int inWindow = 0;   // an asiste punch lies within the window
     int inAsiste = 0;   // of those, the punch itself is in asiste: its raw row is marked
     int failed = 0;     // the insert or the mark failed
+    int unmarked = 0;   // inserted into asiste, but their raw rows stay open: a rerun marks them
     bool connectionLost = false; // the run stopped there; the punches not taken stay open
     bool writesRefused = false;  // the server took no more rows (full, read-only): the run stopped there
     bool readFailed = false;     // a piece of the raw punches could not be read: the run stopped there
+    // The cluster node of the connection left its cluster and refused every statement until
+    // the run could wait no more for it: the run stopped there.
+    bool nodeNotReady = false;
     // A stopped run decides the rest of the range too; false when it could not read it.
     bool takeableKnown = true;
-    bool stopped() const { return connectionLost || writesRefused; }
+    bool stopped() const { return connectionLost || writesRefused || nodeNotReady; }
     // The punches that could be taken: neither of an inactive employee nor inside the window
     // (over the whole range where takeableKnown).
     int takeable() const { return read - notActive - inWindow; }
@@ -101,7 +112,7 @@ private:
     bool writeTogether(const QList<TakenPunch> &pending, const QString &operatorCode);
     enum class Written {
         Stored,         // in asiste and marked
-        StoredUnmarked, // some or all in asiste, none marked: the raw rows stay open
+        StoredUnmarked, // the first m_storedAhead in asiste, none marked
         Refused,        // rolled back: to be written piece by piece
         Lost,           // the server is gone
         Full,           // the server takes no more rows
@@ -118,6 +129,17 @@ private:
     void reportTaken(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome);
     // Marks the raw rows whose punch is in asiste already.
     void markInAsiste(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome);
+    // Marks, on the form's connection, the raw rows of punches this run has just committed
+    // into asiste while their marks were not; false (the outcome says why when it stops the
+    // run) when they stay open.
+    bool markStored(const QList<TakenPunch> &rows, ConsolidationOutcome &outcome);
+    // Whether the last failure on the form's connection stops the run, as the outcome then
+    // says: the server is gone, takes no more rows, or is a node out of its cluster.
+    bool stops(ConsolidationOutcome &outcome) const;
+    // On a cluster node: waits until the node serves statements again (it leaves its cluster
+    // for a while when it stalls or loses the others, and refuses every one meanwhile);
+    // false when it did not within kNodeReadySeconds.
+    bool waitForNode();
 
     // Raw punches read and decided in one piece of work.
     static constexpr qsizetype kPieceRows = 5000;
@@ -126,6 +148,8 @@ private:
     // The halves' connections wait this long for a lock: where they wait for each other,
     // the server would end neither wait before its own time-out.
     static constexpr int kHalvesLockWaitSeconds = 3;
+    // How long a run waits for its cluster node to join its cluster again.
+    static constexpr int kNodeReadySeconds = 60;
 
     TModulo &m_db;
     PunchStore m_store;
@@ -139,6 +163,7 @@ private:
     std::unique_ptr<DatabaseThread> m_marker; // the marks' connection, for one run
     std::unique_ptr<DatabaseThread> m_later;  // the later half's connection, for one run
     QVariantList m_values; // the asiste values of the pending punches, in the overlapped run
+    qsizetype m_storedAhead = 0; // of a transaction written StoredUnmarked: its first rows in asiste
 };
 
 // The windows of the minute lists: entry k of 1..15 gives k minutes; of the list with the

@@ -1,7 +1,10 @@
 #include "SchemaStore.h"
 
+#include <QElapsedTimer>
+
 #include "SchemaSql.h"
 #include "db/TModulo.h"
+#include "log/ErrorLog.h"
 #include "operators/OperatorStore.h"
 
 namespace velmor::schema {
@@ -92,8 +95,35 @@ std::optional<ExistingTable> SchemaStore::readTable(const QString &table)
 
 bool SchemaStore::execute(const QString &statement)
 {
+    QElapsedTimer took;
+    took.start();
     m_db.QueryDATA(statement);
+    // The client gives up a little before its whole time-out has passed by its own clock.
+    m_timedOut = m_db.lastFailed() && m_db.connectionLost() && took.elapsed() >= m_db.readTimeout() * 1000 - 500;
     return !m_db.lastFailed();
+}
+
+std::optional<qint64> SchemaStore::sessionId()
+{
+    const QVariant id = m_db.QueryVALUE(QStringLiteral("SELECT CONNECTION_ID()"));
+    if (m_db.lastFailed() || !id.isValid())
+        return std::nullopt;
+    return id.toLongLong();
+}
+
+bool SchemaStore::answersAgain()
+{
+    ErrorBoxBatch quiet;
+    const QVariant one = m_db.QueryVALUE(QStringLiteral("SELECT 1"));
+    quiet.forget();
+    return !m_db.lastFailed() && one.toInt() == 1;
+}
+
+void SchemaStore::endSession(qint64 id)
+{
+    ErrorBoxBatch quiet;
+    m_db.QueryDATA(QStringLiteral("KILL CONNECTION %1").arg(id));
+    quiet.forget();
 }
 
 bool SchemaStore::lastFailed() const
@@ -109,6 +139,19 @@ QString SchemaStore::lastErrorText() const
 bool SchemaStore::connectionLost() const
 {
     return m_db.lastFailed() && m_db.connectionLost();
+}
+
+bool SchemaStore::refusesEveryWrite() const
+{
+    return m_db.lastFailed() && !m_db.connectionLost() && m_db.refusesEveryRow();
+}
+
+std::optional<bool> SchemaStore::holdsRows(const QString &table)
+{
+    const Rows rows = m_db.QuerySELECT(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoteName(table)));
+    if (m_db.lastFailed())
+        return std::nullopt;
+    return !rows.isEmpty();
 }
 
 bool SchemaStore::clusterNode() const

@@ -51,6 +51,21 @@ public:
     // Whether the last failure lost the server (gone, not answering, none to connect to)
     // rather than a statement the server refused.
     bool connectionLost() const;
+    // Whether the last failure will repeat for every statement that writes: the server is
+    // read-only, or its table or disk is full (TModulo::refusesEveryRow), and not lost.
+    bool refusesEveryWrite() const;
+    // Whether the last execute() lost its connection only after waiting the whole read
+    // time-out for the server's answer (the statement may still be running there).
+    bool timedOut() const { return m_timedOut; }
+    // The server's number of this connection's session; nothing after a failure.
+    std::optional<qint64> sessionId();
+    // Whether the server takes a connection and answers now (connecting again), without a box.
+    bool answersAgain();
+    // Ends the session `id` on the server (a statement of it that the server did not answer
+    // would keep running, and holding its table, with no one waiting for it), without a box.
+    void endSession(qint64 id);
+    // Whether the table has a row on this server; nothing after a failure.
+    std::optional<bool> holdsRows(const QString &table);
     // Whether the server is a node of a synchronous cluster (known once connected).
     bool clusterNode() const;
     // The nodes of the cluster this server is a node of, itself included (1 where it is alone);
@@ -92,6 +107,7 @@ public:
 private:
     std::optional<qint64> changed(); // rows the last statement changed, nothing after a failure
     TModulo &m_db;
+    bool m_timedOut = false;
 };
 
 } // namespace velmor::schema

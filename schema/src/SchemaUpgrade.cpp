@@ -4,6 +4,7 @@
 
 #include "SchemaSql.h"
 #include "log/ErrorLog.h"
+#include "log/StepFailure.h"
 #include "security/Scramble.h"
 #include "security/SecuritySettings.h"
 #include "ui/MessageService.h"
@@ -38,17 +39,30 @@ void reportStage(ErrorBoxBatch &batch, bool failed, const QString &message)
         msgStop(message);
 }
 
-// The one box of a process the lost server stopped: no table is to blame, and a second
-// run takes up what is left.
-void reportLostConnection(const UpgradeReport &report)
+// The one box of a process the lost server, or one that takes no writes, stopped: no table
+// is to blame, and a second run takes up what is left.
+void reportStop(const UpgradeReport &report)
 {
-    QString text = QStringLiteral("Se perdio la conexion con el servidor: el Proceso de Revision de la Estructura de "
-                                  "Datos no llego a su fin");
+    QString text = report.notAnswering
+                       ? QStringLiteral("El servidor no respondio a tiempo (disco lleno, o una tabla bloqueada por "
+                                        "otra estacion): ")
+                   : report.connectionLost
+                       ? QStringLiteral("Se perdio la conexion con el servidor: ")
+                       : QStringLiteral("El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): ");
+    text += QStringLiteral("el Proceso de Revision de la Estructura de Datos no llego a su fin");
     if (report.tablesToCheck > 0)
         text += QStringLiteral(" (se revisaron %1 de %2 tablas)").arg(report.tablesChecked).arg(report.tablesToCheck);
-    text += QStringLiteral(". Revise de nuevo cuando la conexion vuelva.");
+    text += report.notAnswering     ? QStringLiteral(". Revise de nuevo cuando el servidor responda.")
+            : report.connectionLost ? QStringLiteral(". Revise de nuevo cuando la conexion vuelva.")
+                                    : QStringLiteral(". Revise de nuevo cuando el servidor los acepte.");
     msgStop(text, QStringLiteral("Importante"));
 }
+
+// The tables whose default rows the check writes, and the membership table with its source.
+const QString kConcepts = QStringLiteral("gconceptos");
+const QString kOperators = QStringLiteral("aoperador");
+const QString kMemberships = QStringLiteral("nivelpersonal");
+const QString kEmployees = QStringLiteral("personal");
 
 } // namespace
 
@@ -82,9 +96,10 @@ UpgradeReport SchemaUpgrade::procesar()
     // Each stage stops where the server is lost, without a box of its own; the process then
     // ends with the one box that says so.
     const auto stopped = [&] {
-        if (report.connectionLost)
-            reportLostConnection(report);
-        return report.connectionLost;
+        const bool stop = report.connectionLost || report.writesRefused;
+        if (stop)
+            reportStop(report);
+        return stop;
     };
     if (tables.isEmpty()) {
         createDatabase(report);
@@ -101,8 +116,7 @@ UpgradeReport SchemaUpgrade::procesar()
     {
         ErrorBoxBatch quiet;
         present = m_store.tableNames();
-        if (m_store.connectionLost()) {
-            report.connectionLost = true;
+        if (stops(report)) {
         } else if (m_store.lastFailed()) {
             quiet.showLast();
             report.aborted = true;
@@ -123,15 +137,31 @@ UpgradeReport SchemaUpgrade::procesar()
     return report;
 }
 
+bool SchemaUpgrade::stops(UpgradeReport &report)
+{
+    if (m_store.connectionLost())
+        report.connectionLost = true;
+    else if (m_store.refusesEveryWrite())
+        report.writesRefused = true;
+    return report.connectionLost || report.writesRefused;
+}
+
+bool SchemaUpgrade::replicates(const QString &table, UpgradeReport &report)
+{
+    if (!containsName(m_notReplicated, table))
+        return true;
+    if (!report.defaultRowsLeft.contains(table))
+        report.defaultRowsLeft.append(table);
+    return false;
+}
+
 bool SchemaUpgrade::createTable(const TableSpec &table, UpgradeReport &report)
 {
     if (m_store.execute(createTableStatement(table, Shape::Current))) {
         report.createdTables.append(table.tableName());
         return true;
     }
-    if (m_store.connectionLost())
-        report.connectionLost = true;
-    else
+    if (!stops(report))
         report.failedTables.append(table.tableName());
     return false;
 }
@@ -146,7 +176,7 @@ void SchemaUpgrade::createDatabase(UpgradeReport &report)
         int position = 0;
         for (const TableSpec &t : tables) {
             createTable(t, report);
-            if (report.connectionLost) {
+            if (report.connectionLost || report.writesRefused) {
                 m_progress.tables.end();
                 return;
             }
@@ -156,7 +186,7 @@ void SchemaUpgrade::createDatabase(UpgradeReport &report)
                     QStringLiteral("Error al Crear las Tablas: ") + joined(report.failedTables));
     }
     insertDefaultRows(report);
-    if (report.connectionLost) {
+    if (report.connectionLost || report.writesRefused) {
         m_progress.tables.end();
         return;
     }
@@ -173,15 +203,17 @@ void SchemaUpgrade::createMissingTables(const QStringList &existing, UpgradeRepo
     QStringList failed;
     for (const TableSpec &t : tables) {
         if (!containsName(existing, t.tableName()) && !createTable(t, report)) {
-            if (report.connectionLost)
+            if (report.connectionLost || report.writesRefused)
                 break;
             failed.append(t.tableName());
         }
         m_progress.tables.advance(++position);
     }
     m_progress.tables.end();
-    if (report.connectionLost)
+    if (report.connectionLost || report.writesRefused) {
+        batch.forget();
         return;
+    }
     reportStage(batch, !failed.isEmpty(), QStringLiteral("Error al Crear las Tablas: ") + joined(failed));
 }
 
@@ -190,9 +222,12 @@ void SchemaUpgrade::checkTables(const QStringList &tables, UpgradeReport &report
     m_progress.columns.begin(QStringLiteral("Revisando Archivo "), int(tables.size()));
     ErrorBoxBatch batch;
     QStringList failed;
+    QStringList reasons;
     QStringList kept;
     QStringList otherEngine;
     QStringList leftForItsServer;
+    bool holdsNoRowsHere = false;
+    m_notReplicated.clear();
     int position = 0;
     report.tablesToCheck = 0;
     report.tablesChecked = 0;
@@ -202,22 +237,33 @@ void SchemaUpgrade::checkTables(const QStringList &tables, UpgradeReport &report
         if (findTable(name.trimmed())) {
             m_progress.columns.setText(QStringLiteral("Revisando Archivo ") + name);
             TableCheck check = checkTable(name);
-            if (check.connectionLost) {
+            if (check.connectionLost || check.writesRefused) {
                 // The table is not to blame: what it still needs is done by the next run.
-                report.connectionLost = true;
+                report.connectionLost = check.connectionLost;
+                report.notAnswering = check.notAnswering;
+                report.writesRefused = check.writesRefused;
                 m_progress.columns.end();
+                batch.forget();
                 return;
             }
             ++report.tablesChecked;
-            if (check.failed) {
-                failed.append(check.table);
+            if (check.failed)
                 report.failedTables.append(check.table);
+            // A table left for its server is named in a box of its own; so is the reason
+            // InnoDB refused a table.
+            if (check.failed && !check.leftForItsServer) {
+                failed.append(check.table);
+                if (!check.reason.trimmed().isEmpty() && check.engineReason.isEmpty())
+                    reasons.append(check.table + QStringLiteral(": ") + check.reason.trimmed());
             }
             for (const QString &c : check.keptColumns)
                 kept.append(check.table + QLatin1Char('.') + c);
-            if (check.leftForItsServer)
+            if (m_store.clusterNode() && !check.otherEngine.isEmpty())
+                m_notReplicated.append(check.table);
+            if (check.leftForItsServer) {
                 leftForItsServer.append(check.table);
-            else if (!check.otherEngine.isEmpty())
+                holdsNoRowsHere = holdsNoRowsHere || check.holdsNoRowsHere;
+            } else if (!check.otherEngine.isEmpty())
                 otherEngine.append(QStringLiteral("%1 (%2): %3").arg(check.table, check.otherEngine,
                                                                      check.engineReason.trimmed()));
             report.checks.append(check);
@@ -225,16 +271,23 @@ void SchemaUpgrade::checkTables(const QStringList &tables, UpgradeReport &report
         m_progress.columns.advance(++position);
     }
     m_progress.columns.end();
-    reportStage(batch, !failed.isEmpty(), QStringLiteral("Error al Revisar las Tablas: ") + joined(failed));
+    batch.forget(); // each failure is in the box below, with its reason
+    if (!failed.isEmpty())
+        msgStop(withReason(QStringLiteral("Error al Revisar las Tablas: ") + joined(failed),
+                           reasons.join(QLatin1Char('\n'))),
+                QStringLiteral("Importante"));
     if (!otherEngine.isEmpty())
         msgStop(QStringLiteral("Estas tablas siguen en un motor sin transacciones, no se pudieron pasar a InnoDB: ")
                     + otherEngine.join(QStringLiteral("; ")),
                 QStringLiteral("Importante"));
     if (!leftForItsServer.isEmpty())
         msgStop(QStringLiteral("Estas tablas siguen en un motor sin transacciones: ") + joined(leftForItsServer)
-                    + QStringLiteral(". Este servidor es un nodo de un cluster con otros nodos y sus filas pueden "
-                                     "estar en otro nodo: no se cambiaron. Paselas a InnoDB en el servidor que tiene "
-                                     "sus filas antes de que se una al cluster."),
+                    + (holdsNoRowsHere ? QStringLiteral(". Este servidor es un nodo de un cluster y no tiene filas de "
+                                                        "ellas, que pueden estar en otro nodo: no se cambiaron.")
+                                       : QStringLiteral(". Este servidor es un nodo de un cluster con otros nodos y "
+                                                        "sus filas pueden estar en otro nodo: no se cambiaron."))
+                    + QStringLiteral(" Paselas a InnoDB en el servidor que tiene sus filas antes de que se una al "
+                                     "cluster; hasta entonces no se escriben en ellas las filas iniciales."),
                 QStringLiteral("Importante"));
     if (!kept.isEmpty())
         msgInfo(QStringLiteral("No se cambio el tipo de las columnas ") + joined(kept)
@@ -250,9 +303,18 @@ TableCheck SchemaUpgrade::checkTable(const QString &table)
     if (!spec)
         return check;
     // Every failure ends the table's check; a lost server is told apart from the table's own.
+    std::optional<qint64> session;
     const auto failed = [&] {
         check.failed = true;
         check.connectionLost = m_store.connectionLost();
+        check.writesRefused = m_store.refusesEveryWrite();
+        check.reason = m_store.lastErrorText();
+        // A server that is there but did not answer may still run the statement, holding
+        // its table: that session is ended.
+        if (check.connectionLost && m_store.timedOut() && session && m_store.answersAgain()) {
+            check.notAnswering = true;
+            m_store.endSession(*session);
+        }
         return check;
     };
     const auto existing = m_store.readTable(table);
@@ -261,6 +323,9 @@ TableCheck SchemaUpgrade::checkTable(const QString &table)
     const TablePlan plan = planTable(*spec, *existing);
     if (plan.upToDate())
         return check;
+    session = m_store.sessionId();
+    if (!session)
+        return failed();
 
     // First the engine, whenever the server can: the corrections and moves that run in one
     // transaction can then be undone on the table, even where a later step of the check
@@ -268,14 +333,26 @@ TableCheck SchemaUpgrade::checkTable(const QString &table)
     // rows only once the table is on InnoDB: until then an alteration could succeed on one
     // node and fail on another, so the table is left as it is.
     const bool cluster = m_store.clusterNode();
-    if (plan.engineDiffers() && cluster && !mayConvertEngineHere(cluster, m_store.clusterSize())) {
-        check.otherEngine = plan.existingEngine;
-        check.leftForItsServer = true;
-        check.failed = true;
-        return check;
+    if (plan.engineDiffers() && cluster) {
+        const std::optional<int> size = m_store.clusterSize();
+        if (m_store.connectionLost())
+            return failed();
+        std::optional<bool> rows;
+        if (size == 1) {
+            rows = m_store.holdsRows(table);
+            if (!rows)
+                return failed();
+        }
+        if (!mayConvertEngineHere(cluster, size, rows.value_or(false))) {
+            check.otherEngine = plan.existingEngine;
+            check.leftForItsServer = true;
+            check.holdsNoRowsHere = size == 1;
+            check.failed = true;
+            return check;
+        }
     }
     bool onInnoDB = !plan.engineDiffers() || convertEngine(plan, check);
-    if (!onInnoDB && (cluster || m_store.connectionLost()))
+    if (!onInnoDB && (cluster || m_store.connectionLost() || m_store.refusesEveryWrite()))
         return failed();
 
     QList<ColumnChange> changes;
@@ -340,11 +417,11 @@ void SchemaUpgrade::insertDefaultRows(UpgradeReport &report)
 {
     ErrorBoxBatch batch;
     bool failed = false;
-    const auto lost = [&] {
-        report.connectionLost = report.connectionLost || m_store.connectionLost();
-        return report.connectionLost;
-    };
-    for (const ConceptRow &c : defaultConcepts()) {
+    const auto lost = [&] { return stops(report); };
+    // On a cluster node, rows written into a table left on an engine without transactions
+    // would stay on this node only.
+    const bool concepts = replicates(kConcepts, report);
+    for (const ConceptRow &c : concepts ? defaultConcepts() : QList<ConceptRow>()) {
         const bool exists = m_store.conceptExists(QString::fromLatin1(c.code));
         if (m_store.lastFailed()) {
             if (lost())
@@ -363,7 +440,8 @@ void SchemaUpgrade::insertDefaultRows(UpgradeReport &report)
     }
 
     const OperatorRow admin = administratorRow();
-    if (currentSecurity().masterCode.trimmed().isEmpty()) {
+    if (!replicates(kOperators, report)) {
+    } else if (currentSecurity().masterCode.trimmed().isEmpty()) {
         failed = true;
     } else {
         const bool exists = m_store.operatorExists({admin.code, admin.code.left(kOlderCodeWidth)});
@@ -382,13 +460,15 @@ void SchemaUpgrade::insertDefaultRows(UpgradeReport &report)
 
 void SchemaUpgrade::rebuildMemberships(UpgradeReport &report)
 {
+    // Memberships built on a cluster node from employees, or into a table, that this node
+    // alone holds would not be those of the other nodes.
+    if (!replicates(kMemberships, report) || !replicates(kEmployees, report))
+        return;
     ErrorBoxBatch quiet;
     const auto rows = m_store.membershipCount();
     if (!rows) {
         report.membershipsFailed = true;
-        if (m_store.connectionLost())
-            report.connectionLost = true;
-        else
+        if (!stops(report))
             quiet.showLast();
         return;
     }
@@ -404,9 +484,7 @@ void SchemaUpgrade::rebuildMemberships(UpgradeReport &report)
     m_progress.data.end();
     if (!added) {
         report.membershipsFailed = true;
-        if (m_store.connectionLost())
-            report.connectionLost = true;
-        else
+        if (!stops(report))
             quiet.showLast();
         return;
     }

@@ -222,9 +222,9 @@ QStringList engineStatements(const TablePlan &plan, bool replicated)
             QLatin1String("DROP TABLE ") + former};
 }
 
-bool mayConvertEngineHere(bool clusterNode, std::optional<int> clusterSize)
+bool mayConvertEngineHere(bool clusterNode, std::optional<int> clusterSize, bool holdsRows)
 {
-    return !clusterNode || clusterSize == 1;
+    return !clusterNode || (clusterSize == 1 && holdsRows);
 }
 
 } // namespace velmor::schema

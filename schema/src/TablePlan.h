@@ -85,11 +85,13 @@ QString alterEngineStatement(const TablePlan &plan);
 // columns and keys, filled from the table, takes its name, and the old one is dropped.
 QStringList engineStatements(const TablePlan &plan, bool replicated);
 // Whether this server may bring a table on another engine to InnoDB by itself. A plain
-// server and a cluster node alone in its cluster hold every row of the table; a node with
-// others may not (a restore through one node leaves the rows there only, and those
-// statements would replace the table on every node with this node's copy of it), so there
-// the table is left alone. `clusterSize`: the nodes of the cluster, nothing when unknown.
-bool mayConvertEngineHere(bool clusterNode, std::optional<int> clusterSize);
+// server holds every row of the table. A cluster node may not know where the rows are (a
+// restore through one node leaves them there only, and those statements would replace the
+// table on every node with this node's copy of it, also on a node that joins later): it
+// converts a table only while it is alone in its cluster and holds rows of it, and leaves
+// it alone otherwise. `clusterSize`: the nodes of the cluster, nothing when unknown;
+// `holdsRows`: whether the table has rows on this server.
+bool mayConvertEngineHere(bool clusterNode, std::optional<int> clusterSize, bool holdsRows);
 // The tables those statements leave behind when they stop part way (a check that was
 // ended); they are dropped before the statements run again.
 QString engineCopyTable(const QString &table);

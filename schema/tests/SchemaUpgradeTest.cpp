@@ -1,3 +1,4 @@
+#include "db/ConnectionFile.h"
 #include "operators/OperatorCodes.h"
 #include "PrivateServer.h"
 #include "SchemaTestSupport.h"
@@ -7,6 +8,7 @@
 #include "security/SecuritySettings.h"
 
 #include <QProcess>
+#include <QThread>
 
 using namespace velmor;
 using namespace velmor::schema;
@@ -209,6 +211,8 @@ TEST_F(SchemaUpgradeTest, AServerLostDuringTheCheckStopsItWithOneBoxAndTheNextRu
         else
             ASSERT_TRUE(server.start()) << server.failure().toStdString();
         own.reopen();
+        // The next run waits as long as the form does, however busy the machine.
+        apart.setReadTimeout(TModulo::kReadTimeoutSeconds);
 
         EXPECT_TRUE(report.connectionLost);
         EXPECT_TRUE(report.failedTables.isEmpty()) << report.failedTables.join(",").toStdString();
@@ -246,6 +250,135 @@ TEST_F(SchemaUpgradeTest, AServerLostDuringTheCheckStopsItWithOneBoxAndTheNextRu
     }
 }
 
+// A read-only server (the operator's user may not write there): the check stops at the
+// first table it would change, with one box that says the server takes no writes and how
+// many tables were checked, and nothing says "Finalizado"; once the server takes writes
+// again, the next run finishes the job.
+TEST_F(SchemaUpgradeTest, AReadOnlyServerStopsTheCheckWithOneBoxAndTheNextRunFinishesIt)
+{
+    test::PrivateServer server;
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    test::TestDatabase own(QStringLiteral("checkro"), server.address());
+    for (const TableSpec &t : schemaTables())
+        if (t.tableName() != QLatin1String("zonas"))
+            own.exec(createTableStatement(t, Shape::Original));
+    own.exec("INSERT INTO personal (codperson, nomperson, gpempresa, gpgrupo, gpopcional) "
+             "VALUES ('00000001', 'ANA', 'E0001', 'G0001', 'O0001')");
+    own.exec("INSERT INTO asiste (codpersona, fecha, hora, estado) VALUES ('00000001', '2024-03-01', '08:00', '')");
+    const auto clerk = server.makeReadOnly();
+    ASSERT_TRUE(clerk) << server.failure().toStdString();
+    ConnectionSettings settings = own.connectionSettings();
+    settings.user = clerk->user;
+    settings.password = clerk->password;
+    QString error;
+    ASSERT_TRUE(writeConnectionFile(QString::fromLatin1(kConnectionFileName), settings, &error)) << error.toStdString();
+    const auto engines = [&] {
+        QSqlQuery q(own.connection());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT ENGINE, COUNT(*) FROM information_schema.TABLES WHERE "
+                                          "TABLE_SCHEMA = '%1' GROUP BY ENGINE ORDER BY ENGINE")
+                               .arg(own.name())));
+        QStringList out;
+        while (q.next())
+            out.append(q.value(0).toString() + ":" + q.value(1).toString());
+        return out.join(' ');
+    };
+    const int tables = int(schemaTables().size());
+
+    // The missing table cannot be created; then the first table to change cannot be changed.
+    for (const bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "a table missing" : "every table there");
+        if (!missing) {
+            ASSERT_TRUE(server.setReadOnly(false)) << server.failure().toStdString();
+            own.exec(createTableStatement(*findTable("zonas"), Shape::Original));
+            ASSERT_TRUE(server.setReadOnly(true)) << server.failure().toStdString();
+        }
+        TModulo apart;
+        boxes.clear();
+        UpgradeReport report;
+        {
+            SchemaUpgrade upgrade(apart, {tablesBar, columnsBar, dataBar});
+            report = upgrade.procesar();
+        }
+        EXPECT_TRUE(report.writesRefused);
+        EXPECT_FALSE(report.connectionLost);
+        EXPECT_TRUE(report.failedTables.isEmpty()) << report.failedTables.join(",").toStdString();
+        ASSERT_EQ(infoTexts().size(), 1) << infoTexts().join("\n").toStdString();
+        EXPECT_EQ(infoTexts().first(),
+                  QStringLiteral("stop:El servidor no acepta mas datos (tabla o disco lleno, o solo lectura): el Proceso "
+                                 "de Revision de la Estructura de Datos no llego a su fin%1. Revise de nuevo cuando el "
+                                 "servidor los acepte.")
+                      .arg(missing ? QString() : QStringLiteral(" (se revisaron 0 de %1 tablas)").arg(tables)));
+        EXPECT_EQ(engines(), QStringLiteral("MyISAM:%1").arg(missing ? tables - 1 : tables));
+    }
+
+    ASSERT_TRUE(server.setReadOnly(false)) << server.failure().toStdString();
+    TModulo apart;
+    boxes.clear();
+    UpgradeReport report;
+    {
+        SchemaUpgrade upgrade(apart, {tablesBar, columnsBar, dataBar});
+        report = upgrade.procesar();
+    }
+    EXPECT_FALSE(report.writesRefused);
+    EXPECT_TRUE(report.failedTables.isEmpty()) << report.failedTables.join(",").toStdString();
+    EXPECT_TRUE(infoTexts().contains("info:Proceso de Revision Finalizado")) << infoTexts().join("\n").toStdString();
+    EXPECT_EQ(engines(), QStringLiteral("InnoDB:%1").arg(tables));
+    EXPECT_EQ(own.scalar("SELECT COUNT(*) FROM asiste").toInt(), 1);
+    EXPECT_EQ(own.scalar("SELECT COUNT(*) FROM gconceptos").toInt(), 25);
+}
+
+// A table another station holds keeps the check's statement waiting past the read time-out,
+// as a full disk does: the server is there, so the one box says it did not answer in time
+// (not that the connection was lost) and how many tables were checked, the waiting statement
+// is ended on the server, and the next run, once the table is free, finishes the job.
+TEST_F(SchemaUpgradeTest, AStatementTheServerDoesNotAnswerInTimeStopsTheCheckWithOneBox)
+{
+    if (db->clusterWithOtherNodes())
+        GTEST_SKIP() << test::kOlderTablesStayOnANode;
+    createOriginalSchema({});
+    QStringList names;
+    for (const TableSpec &t : schemaTables())
+        names.append(t.tableName());
+    std::sort(names.begin(), names.end()); // as the server lists them
+    const int before = int(names.indexOf("fmarcas"));
+    // An open transaction that read the table holds it against every change of its structure.
+    QSqlQuery other(db->connection());
+    ASSERT_TRUE(other.exec("START TRANSACTION"));
+    ASSERT_TRUE(other.exec("SELECT COUNT(*) FROM fmarcas"));
+    boxes.clear();
+    UpgradeReport report;
+    {
+        TModulo apart;
+        apart.setReadTimeout(2);
+        SchemaUpgrade upgrade(apart, {tablesBar, columnsBar, dataBar});
+        report = upgrade.procesar();
+    }
+    EXPECT_TRUE(report.notAnswering);
+    ASSERT_EQ(infoTexts().size(), 1) << infoTexts().join("\n").toStdString();
+    EXPECT_EQ(infoTexts().first(),
+              QStringLiteral("stop:El servidor no respondio a tiempo (disco lleno, o una tabla bloqueada por otra "
+                             "estacion): el Proceso de Revision de la Estructura de Datos no llego a su fin (se "
+                             "revisaron %1 de %2 tablas). Revise de nuevo cuando el servidor responda.")
+                  .arg(before)
+                  .arg(names.size()));
+    const QString waiting = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1'"
+                                           " AND INFO LIKE 'ALTER TABLE%%fmarcas%%'")
+                                .arg(db->name());
+    for (int i = 0; i < 50 && count(waiting) > 0; ++i)
+        QThread::msleep(100); // the server ends a killed session as soon as its thread runs
+    EXPECT_EQ(count(waiting), 0) << "the statement that waited is ended";
+    EXPECT_EQ(engine("fmarcas"), "MyISAM");
+    ASSERT_TRUE(other.exec("COMMIT"));
+
+    boxes.clear();
+    report = procesar();
+    EXPECT_FALSE(report.notAnswering);
+    EXPECT_FALSE(report.connectionLost);
+    EXPECT_TRUE(infoTexts().contains("info:Proceso de Revision Finalizado")) << infoTexts().join("\n").toStdString();
+    for (const TableSpec &t : schemaTables())
+        EXPECT_EQ(engine(t.tableName()), "InnoDB") << t.name;
+}
+
 // An older table is brought to InnoDB whenever the server takes it, also where a later
 // step of its check fails (a `personal` without a key that holds a code twice cannot get
 // its key); one that InnoDB refuses stays on its engine, and the operator is told which
@@ -280,7 +413,9 @@ TEST_F(SchemaUpgradeTest, OlderTablesGoToInnoDBWheneverTheServerTakesThem)
         if (b.kind == "stop")
             stops << b.text;
     ASSERT_EQ(stops.size(), 2) << stops.join("\n").toStdString();
-    EXPECT_EQ(stops[0], "Error al Revisar las Tablas: personal, zkdown");
+    // With the server's reason for the table whose key could not be built.
+    EXPECT_TRUE(stops[0].startsWith("Error al Revisar las Tablas: personal, zkdown\npersonal: Duplicate entry"))
+        << stops[0].toStdString();
     EXPECT_TRUE(stops[1].startsWith("Estas tablas siguen en un motor sin transacciones, no se pudieron pasar a "
                                     "InnoDB: zkdown (MyISAM): Incorrect table definition"))
         << stops[1].toStdString();

@@ -112,6 +112,22 @@ velmor_cluster_kill_node() {
   rm -f "$(velmor_cluster_pidfile "$1")"
 }
 
+# Stops a node's process where it stands (SIGSTOP), as a machine that stalls: its
+# connections stay open and answer nothing, and the others go on without it.
+velmor_cluster_freeze_node() {
+  local pid
+  pid=$(velmor_cluster_pid "$1") || return 1
+  kill -STOP "$pid"
+}
+
+# Lets a frozen node go on (SIGCONT); it returns once the node has caught up with the others.
+velmor_cluster_thaw_node() {
+  local pid
+  pid=$(velmor_cluster_pid "$1") || return 1
+  kill -CONT "$pid"
+  velmor_cluster_wait "$1" Synced 120
+}
+
 # Starts a node that stopped or was killed while the others run; it returns once the node
 # has caught up with them.
 velmor_cluster_rejoin_node() {
@@ -152,7 +168,11 @@ velmor_start_cluster() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends galera-4 rsync
   }
-  local n
+  local n pid
+  # A node a stopped test left frozen answers nothing: it goes on first.
+  for n in $(seq 1 "$VELMOR_CLUSTER_NODES"); do
+    pid=$(velmor_cluster_pid "$n") && kill -CONT "$pid" 2>/dev/null || true
+  done
   if velmor_cluster_alive 1; then
     for n in $(seq 2 "$VELMOR_CLUSTER_NODES"); do velmor_cluster_rejoin_node "$n" || return 1; done
   else

@@ -1,10 +1,12 @@
 // The programs on a 3-node MariaDB Galera cluster (scripts/test --cluster starts it): the
 // structure check of an older MyISAM database, two consolidations of one range through
-// two nodes at once, and a period processing while a node is killed. After each, every
-// table holds the same rows, with the same CHECKSUM TABLE, on the three nodes.
+// two nodes at once, a consolidation through a node that stalls, and a period processing
+// while a node is killed. After each, every table holds the same rows, with the same
+// CHECKSUM TABLE, on the three nodes.
 //
 // The nodes come from VELMOR_CLUSTER_PORTS (three loopback ports); VELMOR_CLUSTER_SCRIPT
-// is scripts/cluster, which kills a node and starts it again. Without them the suite skips.
+// is scripts/cluster, which kills, stops, freezes and starts a node. Without them the suite
+// skips.
 
 #include "Consolidation.h"
 #include "PeriodRun.h"
@@ -26,10 +28,12 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -209,11 +213,14 @@ protected:
 } // namespace
 
 // An older database's MyISAM tables, whose rows only the node that holds them has (as a
-// restore through that node leaves them). While the node has others, a structure check
-// through any node cannot know where the rows are: it changes no table on any node and
-// names the tables. Through the node alone in its cluster it brings them to InnoDB through
-// statements that replicate, so that every node that joins again holds the rows (with a
-// `personal` without a key and a code twice, whose key then cannot be built on any node).
+// restore through that node leaves them). A structure check through a node that cannot
+// know where the rows are changes no table on any node, writes no default row into them,
+// and names the tables: through any node while it has others, and through a node alone in
+// its cluster that holds no row of them (the node with the rows may join again later, and
+// would apply what this one did). Through the node with the rows, alone in its cluster, it
+// brings those that hold rows to InnoDB through statements that replicate, so that every
+// node that joins again holds the rows (with a `personal` without a key and a code twice,
+// whose key then cannot be built on any node).
 TEST_F(ClusterTest, TheStructureCheckOfAnOlderDatabaseKeepsItsRowsOnEveryNode)
 {
     for (const schema::TableSpec &t : schema::schemaTables())
@@ -241,33 +248,54 @@ TEST_F(ClusterTest, TheStructureCheckOfAnOlderDatabaseKeepsItsRowsOnEveryNode)
     };
     const QMap<QString, TableState> before[] = {tablesOn(1), tablesOn(2), tablesOn(3)};
     ASSERT_EQ(before[0].value("asiste").rows.size(), 12000);
+    // Every node holds the tables as they were: their engine and rows, no default row added.
+    const auto expectUnchanged = [&](const QList<int> &nodes) {
+        for (const int n : nodes) {
+            const auto after = tablesOn(n);
+            for (auto t = before[n - 1].cbegin(); t != before[n - 1].cend(); ++t) {
+                const TableState now = after.value(t.key());
+                EXPECT_EQ(now.engine, t->engine) << t.key().toStdString() << " on node " << n;
+                EXPECT_EQ(now.rows.size(), t->rows.size()) << t.key().toStdString() << " on node " << n;
+                EXPECT_TRUE(now.rows == t->rows) << t.key().toStdString() << " rows on node " << n;
+                EXPECT_EQ(now.checksum, t->checksum) << t.key().toStdString() << " on node " << n;
+            }
+        }
+    };
     for (const int node : {2, 1}) {
         SCOPED_TRACE(node == 2 ? "through a node without the rows" : "through the node with the rows");
         boxes.clear();
         const schema::UpgradeReport report = check(node);
         EXPECT_TRUE(report.failedTables.contains("asiste"));
-        EXPECT_TRUE(boxes.has("Paselas a InnoDB en el servidor que tiene sus filas antes de que se una al cluster"));
+        EXPECT_TRUE(report.defaultRowsLeft.contains("gconceptos"));
+        EXPECT_TRUE(boxes.has("con otros nodos y sus filas pueden estar en otro nodo: no se cambiaron. Paselas a InnoDB "
+                              "en el servidor que tiene sus filas antes de que se una al cluster"));
         EXPECT_TRUE(boxes.has("asiste, "));
-        for (int n = 1; n <= 3; ++n) {
-            const auto after = tablesOn(n);
-            for (auto t = before[n - 1].cbegin(); t != before[n - 1].cend(); ++t) {
-                if (t->engine != QLatin1String("MyISAM"))
-                    continue;
-                // Every row stays where it was; the check's own default rows (the administrator,
-                // the concepts) may join those of the node it runs on.
-                const TableState now = after.value(t.key());
-                EXPECT_EQ(now.engine, "MyISAM") << t.key().toStdString() << " on node " << n;
-                const bool kept = std::all_of(t->rows.cbegin(), t->rows.cend(),
-                                              [&](const QString &row) { return now.rows.contains(row); });
-                EXPECT_TRUE(kept) << t.key().toStdString() << " rows on node " << n;
-                if (now.rows.size() == t->rows.size()) {
-                    EXPECT_EQ(now.checksum, t->checksum) << t.key().toStdString() << " on node " << n;
-                }
-            }
-        }
+        expectUnchanged({1, 2, 3});
     }
 
-    // The node that holds the rows, alone, converts them; the others join it again.
+    // A node alone in its cluster that holds none of the rows leaves every table as it is.
+    closeNodes();
+    ASSERT_TRUE(clusterScript({QStringLiteral("leave"), QStringLiteral("3")}));
+    ASSERT_TRUE(clusterScript({QStringLiteral("leave"), QStringLiteral("1")}));
+    ASSERT_EQ(value(2, "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
+                       " WHERE VARIABLE_NAME = 'wsrep_cluster_size'")
+                  .toInt(),
+              1);
+    boxes.clear();
+    const schema::UpgradeReport alone = check(2);
+    EXPECT_TRUE(alone.failedTables.contains("asiste"));
+    EXPECT_TRUE(alone.defaultRowsLeft.contains("aoperador"));
+    EXPECT_TRUE(boxes.has("Este servidor es un nodo de un cluster y no tiene filas de ellas, que pueden estar en otro "
+                          "nodo: no se cambiaron. Paselas a InnoDB en el servidor que tiene sus filas"));
+    expectUnchanged({2});
+    closeNodes();
+    ASSERT_TRUE(clusterScript({QStringLiteral("rejoin"), QStringLiteral("1")}));
+    ASSERT_TRUE(clusterScript({QStringLiteral("rejoin"), QStringLiteral("3")}));
+    db->reopen();
+    expectUnchanged({1, 2, 3});
+
+    // The node that holds the rows, alone, converts the tables that have rows; the others
+    // join it again.
     closeNodes();
     ASSERT_TRUE(clusterScript({QStringLiteral("leave"), QStringLiteral("3")}));
     ASSERT_TRUE(clusterScript({QStringLiteral("leave"), QStringLiteral("2")}));
@@ -276,14 +304,22 @@ TEST_F(ClusterTest, TheStructureCheckOfAnOlderDatabaseKeepsItsRowsOnEveryNode)
                   .toInt(),
               1);
     const schema::UpgradeReport report = check(1);
-    EXPECT_EQ(report.failedTables, QStringList{"personal"}) << "its key: the code 00000007 twice";
+    QStringList left; // on node 1 without rows
+    for (auto t = before[0].cbegin(); t != before[0].cend(); ++t)
+        if (t->engine == QLatin1String("MyISAM") && t->rows.isEmpty())
+            left.append(t.key());
+    QStringList failed = report.failedTables;
+    std::sort(failed.begin(), failed.end());
+    QStringList expected = left + QStringList{"personal"}; // its key: the code 00000007 twice
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(failed, expected);
     closeNodes();
     ASSERT_TRUE(clusterScript({QStringLiteral("rejoin"), QStringLiteral("2")}));
     ASSERT_TRUE(clusterScript({QStringLiteral("rejoin"), QStringLiteral("3")}));
 
     const auto tables = expectSameOnEveryNode();
     for (auto t = tables.cbegin(); t != tables.cend(); ++t)
-        EXPECT_EQ(t->engine, "InnoDB") << t.key().toStdString();
+        EXPECT_EQ(t->engine, left.contains(t.key()) ? "MyISAM" : "InnoDB") << t.key().toStdString();
     EXPECT_EQ(tables.value("asiste").rows.size(), 12000);
     EXPECT_EQ(tables.value("personal").rows.size(), 301);
     EXPECT_EQ(tables.value("hphuella").rows.size(), 1);
@@ -524,5 +560,151 @@ TEST_F(ClusterTest, ProcessingWhileAnotherNodeChangesDaysOfTheRange)
     EXPECT_EQ(value(1, "SELECT COUNT(*) FROM bpdata").toInt(), 2000 * 30);
     EXPECT_EQ(boxes.count("stop"), result.notStored.isEmpty() ? 0 : 1)
         << (boxes.boxes().isEmpty() ? "" : boxes.boxes().front().text.toStdString());
+    expectSameOnEveryNode();
+}
+
+namespace {
+// Freezes a node (SIGSTOP) when the consolidation has decided `step` punches, and lets it go
+// on `seconds` later, from a thread of its own, while the run waits for the node.
+class StallNodeAtStep : public NoProgress {
+public:
+    StallNodeAtStep(int node, int step, int seconds) : m_node(node), m_step(step), m_seconds(seconds) {}
+    ~StallNodeAtStep() override { waitForThaw(); }
+    void advance(int done) override
+    {
+        if (done != m_step || m_thaw.joinable())
+            return;
+        frozen = clusterScript({QStringLiteral("freeze"), QString::number(m_node)});
+        reached = true;
+        m_thaw = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::seconds(m_seconds));
+            thawedAt = std::chrono::steady_clock::now();
+            thawed = clusterScript({QStringLiteral("thaw"), QString::number(m_node)});
+        });
+    }
+    void waitForThaw()
+    {
+        if (m_thaw.joinable())
+            m_thaw.join();
+    }
+    std::atomic<bool> reached{false}, frozen{false}, thawed{false};
+    std::chrono::steady_clock::time_point thawedAt;
+
+private:
+    int m_node, m_step, m_seconds;
+    std::thread m_thaw;
+};
+
+// Of a consolidation's box "... se ingresaron N de M marcaciones ...", N; -1 without one.
+int takenInBox(const QString &text)
+{
+    static const QRegularExpression taken(QStringLiteral("se ingresaron (\\d+) "));
+    const QRegularExpressionMatch m = taken.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+} // namespace
+
+// The node a consolidation runs through stalls (its process stopped) for longer than the
+// cluster waits for a node, inside the run, and goes on again: the run ends within its
+// time-outs once the node is back, with at most one box, whose count is what asiste holds;
+// no connection of the run is left with an open transaction, and a rerun takes the rest
+// without a box, so that asiste and the marks are as one run alone leaves them.
+TEST_F(ClusterTest, AConsolidationThroughANodeThatStallsEndsWithOneTrueBox)
+{
+    createSchema();
+    db->exec("INSERT INTO personal (codperson,nomperson,dniperson,activo,horario,gpgrupo,gpempresa)"
+             " SELECT LPAD(seq, 8, '0'), CONCAT('EMPLEADO ', seq), seq + 10000000, 'S', '01', 'GRU01', 'EMP01'"
+             " FROM seq_1_to_120");
+    // 120 employees, 100 punches a day 4 minutes apart for 10 days: a 7-minute window takes
+    // every other one.
+    db->exec("INSERT INTO fmarcas (codperson,fecha,hora,device) SELECT LPAD(seq MOD 120 + 1, 8, '0'),"
+             " DATE_ADD('2014-08-01', INTERVAL (seq DIV 120) DIV 100 DAY),"
+             " SEC_TO_TIME(6 * 3600 + ((seq DIV 120) MOD 100) * 240), '001' FROM seq_0_to_119999");
+    constexpr int kTakeable = 120 * 10 * 50;
+    const auto consolidate = [](TModulo &on, Progress &progress) {
+        Consolidation c(on, progress);
+        c.setTransactionRows(5000);
+        return c.run(QDate(2014, 8, 1), QDate(2014, 8, 31), 420, "OPER1");
+    };
+    const auto marked = [&] { return value(1, "SELECT COUNT(*) FROM fmarcas WHERE verificado = 'X'").toInt(); };
+    const auto inAsiste = [&] { return value(1, "SELECT COUNT(*) FROM asiste").toInt(); };
+    closeNodes();
+
+    ConsolidationOutcome stalled;
+    std::atomic<bool> ended{false}, checked{false};
+    std::thread run;
+    {
+        // The stall comes while the decided punches of the third transaction are gathered.
+        StallNodeAtStep stall(2, 25000, 20);
+        // The station's connection lives on its thread until the test has looked at the
+        // transactions of the nodes.
+        run = std::thread([&] {
+            const auto through = station(2);
+            stalled = consolidate(*through, stall);
+            ended = true;
+            while (!checked)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        });
+        while (!stall.reached && !ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stall.waitForThaw();
+        EXPECT_TRUE(stall.frozen);
+        EXPECT_TRUE(stall.thawed) << "node 2 is synced again";
+        // The run's statements wait for the node at most for the read time-out.
+        while (!ended && std::chrono::steady_clock::now() - stall.thawedAt < std::chrono::seconds(150))
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const bool endedInTime = ended;
+        EXPECT_TRUE(endedInTime) << "the run ends after the node is back";
+        if (!endedInTime) {
+            // Ends the run's connections, so that the run ends and the suite goes on.
+            QSqlQuery q(node(2));
+            q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND ID <> CONNECTION_ID()")
+                       .arg(db->name()));
+            QStringList ids;
+            while (q.next())
+                ids << q.value(0).toString();
+            for (const QString &id : ids)
+                QSqlQuery(node(2)).exec(QStringLiteral("KILL ") + id);
+            while (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    // While the station's main connection is still open: no connection holds a transaction.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(value(n, QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN"
+                                          " information_schema.PROCESSLIST p ON p.ID = t.trx_mysql_thread_id"
+                                          " WHERE p.DB = '%1' AND p.ID <> CONNECTION_ID()")
+                                .arg(db->name()))
+                      .toInt(),
+                  0)
+            << "open transactions on node " << n;
+    checked = true;
+    run.join();
+
+    const int storedAfterStall = inAsiste();
+    ASSERT_LE(boxes.boxes().size(), 1) << boxes.boxes().front().text.toStdString() << "\n"
+                                       << boxes.boxes().back().text.toStdString();
+    if (!boxes.boxes().isEmpty()) {
+        const QString text = boxes.boxes().front().text;
+        EXPECT_EQ(takenInBox(text), stalled.taken + stalled.unmarked) << text.toStdString();
+        EXPECT_TRUE(stalled.stopped() || stalled.unmarked > 0) << text.toStdString();
+    } else {
+        EXPECT_EQ(stalled.taken, kTakeable);
+        EXPECT_EQ(stalled.failed, 0);
+    }
+    // Punches found in asiste on a second attempt (its first one's answer was lost) are marked.
+    EXPECT_EQ(stalled.taken + stalled.unmarked + stalled.inAsiste, storedAfterStall);
+    EXPECT_EQ(marked(), stalled.taken + stalled.inAsiste) << "a raw punch is marked once its punch is in asiste";
+
+    boxes.clear();
+    NoProgress quiet;
+    const ConsolidationOutcome rerun = consolidate(*station(2), quiet);
+    EXPECT_EQ(boxes.boxes().size(), 0) << (boxes.boxes().isEmpty() ? "" : boxes.boxes().front().text.toStdString());
+    EXPECT_EQ(rerun.failed, 0);
+    EXPECT_EQ(rerun.taken, kTakeable - storedAfterStall);
+    EXPECT_EQ(inAsiste(), kTakeable);
+    EXPECT_EQ(marked(), kTakeable);
+    closeNodes();
     expectSameOnEveryNode();
 }

@@ -31,6 +31,7 @@ struct DatabaseJobResult {
     bool connectionLost = false; // the last statement of the job lost the server
     bool refusesEveryRow = false; // its last failure will repeat for every row (TModulo::refusesEveryRow)
     bool mayTryAgain = false;     // its last failure may pass when tried again (TModulo::mayTryAgain)
+    int errorNumber = 0;          // the server's number of its last failure (TModulo::lastErrorNumber)
     // Shows that box on the calling (window) thread; false when nothing failed.
     bool showFailure() const;
 };
@@ -58,6 +59,7 @@ public:
                 r.connectionLost = db.connectionLost();
                 r.refusesEveryRow = db.refusesEveryRow();
                 r.mayTryAgain = db.mayTryAgain();
+                r.errorNumber = db.lastErrorNumber();
                 return r;
             });
         auto result = task->get_future();

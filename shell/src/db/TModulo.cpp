@@ -662,12 +662,28 @@ void TModulo::rollback()
     m_inTransaction = false;
     m_transactionOver = false;
     // A connection that is gone has nothing to roll back (the server ends its transaction),
-    // and a server that stopped answering would hold the caller for another time-out.
-    if (m_connectionLost)
+    // and a server that stopped answering would hold the caller for another time-out: it
+    // is closed, so that the server ends the transaction as soon as it sees that.
+    if (m_connectionLost) {
+        closeDataSource();
         return;
+    }
     QSqlDatabase db = oDataSource();
-    if (db.isOpen())
-        db.rollback();
+    if (!db.isOpen() || db.rollback())
+        return;
+    // A transaction the server did not end (a cluster node out of its cluster refuses every
+    // statement, a rollback too) must not keep its row locks while the connection waits for
+    // the next statement: the connection is closed, which ends it, and made again by the
+    // next call. What the last statement did stays as it was, and the failure it follows
+    // has had its box: this one is only recorded.
+    const QSqlError error = db.lastError();
+    db = QSqlDatabase();
+    {
+        ErrorBoxBatch recordOnly;
+        logStatementError(error.text(), error.nativeErrorCode().toInt(), "rollback");
+        recordOnly.forget();
+    }
+    closeDataSource();
 }
 
 } // namespace velmor
