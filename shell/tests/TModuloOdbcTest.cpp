@@ -13,6 +13,14 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
 using namespace velmor;
 
 // The ODBC mode through unixODBC and the MariaDB driver, against the test server: the
@@ -189,3 +197,183 @@ TEST(TModuloOdbc, BindsEveryValueAsTheMySqlClientDoes)
     EXPECT_EQ(boxes.count("stop"), 0);
 }
 
+
+namespace {
+
+// A database object of each source on `db`, in folders of their own under `dir`.
+struct BothSources {
+    BothSources(const test::TestWorkDir &dir, const test::TestDatabase &db)
+    {
+        QDir(dir.path()).mkdir("mysql");
+        QDir(dir.path()).mkdir("odbc");
+        EXPECT_TRUE(writeConnectionFile(dir.file("mysql/" + QString::fromLatin1(kConnectionFileName)), db.mysqlSettings()));
+        EXPECT_TRUE(writeConnectionFile(dir.file("odbc/" + QString::fromLatin1(kConnectionFileName)), db.odbcSettings()));
+        mysql.setFolder(dir.file("mysql"));
+        odbc.setFolder(dir.file("odbc"));
+    }
+    TModulo mysql;
+    TModulo odbc;
+};
+
+bool odbcAvailable()
+{
+    return test::serverConfigured() && QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"));
+}
+
+} // namespace
+
+// Texts whose UTF-16 units end in the bytes D8-DB (Ú, Ø, many CJK characters) come back
+// whole through every read of either source, from every kind of text column, whichever
+// source wrote them.
+TEST(TModuloOdbc, EveryTextComesBackWholeThroughEitherSource)
+{
+    if (!odbcAvailable())
+        GTEST_SKIP() << "no test database server or no Qt ODBC driver";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbctext"));
+    db.exec("CREATE TABLE name (n INT PRIMARY KEY, v VARCHAR(60), c CHAR(60), t TEXT)");
+    BothSources s(dir, db);
+    const QStringList texts = {
+        QString::fromUtf8("PEÑA NÚÑEZ, JOSÉ"),      QString::fromUtf8("ÚÚÚÚ"),
+        QString::fromUtf8("CONSTRUCTORA ÚNICA SAC"), QString::fromUtf8("Øster Ødegård Ù Û"),
+        QString::fromUtf8("ǘ 東京 漢字 ქართული"),      QString::fromUtf8("Ú"),
+        QString(5000, QChar(0x00DA)) + QStringLiteral("end"),
+    };
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        TModulo &writer = i % 2 ? s.odbc : s.mysql;
+        ASSERT_TRUE(writer.QueryDATA("INSERT INTO name VALUES (?, ?, ?, ?)",
+                                     {int(i), texts[i].left(60), texts[i].left(60), texts[i]}));
+    }
+    for (TModulo *reader : {&s.mysql, &s.odbc}) {
+        SCOPED_TRACE(reader == &s.odbc ? "through ODBC" : "through MySQL");
+        const Rows rows = reader->QuerySELECT("SELECT n, v, c, t, CONCAT(v, '|') FROM name ORDER BY n");
+        ASSERT_EQ(rows.size(), texts.size());
+        QStringList each;
+        EXPECT_TRUE(reader->QueryEACH("SELECT t FROM name ORDER BY n", {},
+                                      [&](const RowValues &row) { each << row.text(0); }));
+        EXPECT_EQ(each, texts);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(texts[i].left(30).toStdString());
+            EXPECT_EQ(rows[i][1].toString(), texts[i].left(60));
+            EXPECT_EQ(rows[i][2].toString(), texts[i].left(60));
+            EXPECT_EQ(rows[i][3].toString(), texts[i]);
+            EXPECT_EQ(rows[i][4].toString(), texts[i].left(60) + '|');
+            EXPECT_EQ(reader->QueryVALUE("SELECT v FROM name WHERE v = ?", {texts[i].left(60)}).toString(),
+                      texts[i].left(60));
+        }
+    }
+    EXPECT_EQ(boxes.count("stop"), 0);
+}
+
+// The user and password of the connection file reach the driver as values, whatever they
+// hold: they connect as themselves and never add keywords of their own.
+TEST(TModuloOdbc, TheUserAndPasswordAreValuesOfTheConnectionTextWhateverTheyHold)
+{
+    if (!odbcAvailable())
+        GTEST_SKIP() << "no test database server or no Qt ODBC driver";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbcquote"));
+    const QString tag = db.name().right(3);
+    // Another database, named short enough for a password that names it.
+    const QString other = "vq" + tag;
+    db.exec("CREATE DATABASE " + other);
+    const struct {
+        QString user;
+        QString password;
+    } accounts[] = {
+        {"vq" + tag + "a", "a;b"},
+        {"vq" + tag + "b", "{ab"},
+        {"vq" + tag + "c", "{ab}"},
+        {"vq" + tag + "d", "x}y}}z{"},
+        {"vq" + tag + ";x", "pw"},
+        {"vq" + tag + "e", "p;DATABASE=" + other},
+        {"vq" + tag + "f", "p;UID=velmor"},
+    };
+    // An account that may use both databases, from wherever the test connects.
+    auto account = [&](const QString &user, const char *host, const QString &password) {
+        const QString who = QStringLiteral("'%1'@'%2'").arg(user, QLatin1String(host));
+        db.exec("CREATE USER " + who + " IDENTIFIED BY '" + QString(password).replace("'", "''") + "'");
+        db.exec("GRANT ALL ON " + db.name() + ".* TO " + who);
+        db.exec("GRANT ALL ON " + other + ".* TO " + who);
+    };
+    for (const auto &a : accounts)
+        for (const char *host : {"localhost", "127.0.0.1", "%"})
+            account(a.user, host, a.password);
+    ConnectionSettings settings = db.odbcSettings();
+    for (const auto &a : accounts) {
+        SCOPED_TRACE((a.user + " / " + a.password).toStdString());
+        settings.user = a.user;
+        settings.password = a.password;
+        ASSERT_TRUE(writeConnectionFile(kConnectionFileName, settings));
+        TModulo m;
+        EXPECT_EQ(m.QueryVALUE("SELECT CURRENT_USER()").toString().section('@', 0, 0).toStdString(),
+                  a.user.toStdString())
+            << m.lastErrorText().toStdString();
+        EXPECT_EQ(m.QueryVALUE("SELECT DATABASE()").toString().toStdString(), db.name().toStdString());
+    }
+    // A password that would name another database is only a wrong password.
+    for (const char *host : {"localhost", "127.0.0.1"})
+        account("vq" + tag + "g", host, "p");
+    settings.user = "vq" + tag + "g";
+    settings.password = "p;DATABASE=" + other;
+    ASSERT_TRUE(writeConnectionFile(kConnectionFileName, settings));
+    TModulo wrong;
+    EXPECT_FALSE(wrong.QueryVALUE("SELECT DATABASE()").isValid());
+    EXPECT_TRUE(boxes.has("Error al Conectar, Revise su Conexion"));
+    for (const auto &a : accounts)
+        for (const char *host : {"localhost", "127.0.0.1", "%"})
+            db.exec(QStringLiteral("DROP USER '%1'@'%2'").arg(a.user, QLatin1String(host)));
+    db.exec(QStringLiteral("DROP USER 'vq%1g'@'localhost'").arg(tag));
+    db.exec(QStringLiteral("DROP USER 'vq%1g'@'127.0.0.1'").arg(tag));
+    db.exec("DROP DATABASE " + other);
+}
+
+// A server that takes the connection and never answers fails the connect within the
+// connection's time-out through ODBC too, as through the MySQL client.
+TEST(TModuloOdbc, AServerThatNeverAnswersFailsTheConnectAsALostConnection)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        GTEST_SKIP() << "the Qt ODBC driver is not installed";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    // A listener that never accepts: the system takes the connections and nothing answers.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+    {
+        QFile ini(dir.file("odbc.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        QTextStream(&ini) << "[velmorsilent]\nDriver=MariaDB Unicode\nServer=127.0.0.1\nPort=" << port
+                          << "\nDatabase=velmor\n";
+    }
+    qputenv("ODBCINI", dir.file("odbc.ini").toLocal8Bit());
+    for (const QString kind : {"mysql", "ODBC"}) {
+        SCOPED_TRACE(kind.toStdString());
+        const bool odbc = kind == "ODBC";
+        ASSERT_TRUE(writeConnectionFile(kConnectionFileName, {odbc ? QString() : "velmor", odbc ? "velmorsilent" : "127.0.0.1",
+                                                              "u", "p", QString::number(port), kind, "1000", "lan"}));
+        TModulo m;
+        auto value = std::async(std::launch::async, [&m] { return m.QueryVALUE("SELECT 1"); });
+        // The system's own wait would be for ever; a minute stands for it here.
+        const bool ended = value.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "still waiting for the server after a minute";
+        if (!ended) {
+            ::close(listener); // ends the waits of the connections it holds
+            value.wait();
+            return;
+        }
+        EXPECT_FALSE(value.get().isValid());
+        EXPECT_TRUE(m.connectionLost());
+        EXPECT_TRUE(boxes.has("Error al Conectar, Revise su Conexion"));
+    }
+    ::close(listener);
+}

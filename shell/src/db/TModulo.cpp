@@ -7,6 +7,8 @@
 #include "RowReader.h"
 #include "app/ProgramProfile.h"
 #include "log/ErrorLog.h"
+#include "OdbcConnectionText.h"
+#include "OdbcRows.h"
 
 #include <QDir>
 #include <QSqlDriver>
@@ -149,13 +151,11 @@ bool TModulo::fConectar()
     if (cModo.startsWith(QLatin1String("ODBC"))) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
         // A connection text ("DRIVER=...;SERVER=...") is used as it stands; otherwise the
-        // data-source name is the database name the ODBC driver manager looks up.
-        // The MariaDB and MySQL drivers take their time-outs as keywords of that text (other
-        // drivers pass over keywords they do not know); the others honour the attribute.
-        QString source = cBd.contains('=') ? cBd : cHost;
-        while (source.endsWith(QLatin1Char(';')))
-            source.chop(1);
-        db.setDatabaseName(source + QStringLiteral(";READ_TIMEOUT=%1;WRITE_TIMEOUT=%1").arg(m_readTimeout));
+        // data-source name is the database name the ODBC driver manager looks up. The user
+        // and password go in the text as values (the Qt driver would add them as they are).
+        db.setDatabaseName(qtDatabaseNameFor(odbcConnectionText(
+            {cBd.contains('=') ? cBd : cHost, cUser, cClave, connectTimeoutSeconds(cTime), m_readTimeout})));
+        // Drivers that take no time-out keywords honour the attributes.
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
                                  .arg(connectTimeoutSeconds(cTime))
                                  .arg(m_readTimeout));
@@ -168,12 +168,12 @@ bool TModulo::fConectar()
             QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%2")
                 .arg(connectTimeoutSeconds(cTime))
                 .arg(m_readTimeout));
+        db.setUserName(cUser);
+        db.setPassword(cClave);
     } else {
         oError->mErrorLog(QStringLiteral("fConectar: no data source for server kind '%1'").arg(cModo), kConnectFailed);
         return false;
     }
-    db.setUserName(cUser);
-    db.setPassword(cClave);
     if (!db.open()) {
         // The driver's text names the user and host, never the password.
         const QString why = db.lastError().text();
@@ -307,6 +307,32 @@ bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList
     return true;
 }
 
+bool TModulo::readRows(QSqlQuery &query, const std::function<bool(const std::vector<QVariant> &)> &onRow,
+                       const char *procedure)
+{
+    const int columns = query.record().count();
+    std::vector<QVariant> values(std::size_t(std::max(columns, 0)));
+    if (!runsOnOdbc(query)) {
+        while (query.next()) {
+            for (int c = 0; c < columns; ++c)
+                values[std::size_t(c)] = query.value(c);
+            if (!onRow(values))
+                break;
+        }
+        return true;
+    }
+    OdbcRows rows(query);
+    while (rows.next(values))
+        if (!onRow(values))
+            break;
+    if (rows.failed()) {
+        failed(rows.errorText(), rows.errorNumber(), rows.errorState(), procedure);
+        return false;
+    }
+    rows.discardRest();
+    return true;
+}
+
 Rows TModulo::QuerySELECT(const QString &statement, const QVariantList &params)
 {
     QSqlQuery query;
@@ -318,13 +344,12 @@ Rows TModulo::QuerySELECT(const QString &statement, const QVariantList &params)
     const int columns = record.count();
     for (int c = 0; c < columns; ++c)
         m_lastColumns.append(record.fieldName(c));
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(query.value(c));
-        rows.append(std::move(row));
-    }
+    const bool read = readRows(query, [&rows](const std::vector<QVariant> &values) {
+        rows.append(QVariantList(values.begin(), values.end()));
+        return true;
+    }, "QuerySELECT");
+    if (!read)
+        rows.clear();
     return rows;
 }
 
@@ -361,13 +386,10 @@ bool TModulo::QueryEACH(const QString &statement, const QVariantList &params, co
     for (int c = 0; c < columns; ++c)
         m_lastColumns.append(record.fieldName(c));
     const qsizetype size = query.size();
-    std::vector<QVariant> values(std::size_t(std::max(columns, 0)));
-    while (query.next()) {
-        for (int c = 0; c < columns; ++c)
-            values[std::size_t(c)] = query.value(c);
+    return readRows(query, [&](const std::vector<QVariant> &values) {
         onRow(RowValues(values.data(), columns, size));
-    }
-    return true;
+        return true;
+    }, "QueryEACH");
 }
 
 bool TModulo::QueryDATA(const QString &statement, const QVariantList &params)
@@ -451,9 +473,15 @@ bool TModulo::bulkEnded(const ArrayInsertResult &r, const QString &statement, in
 QVariant TModulo::QueryVALUE(const QString &statement, const QVariantList &params)
 {
     QSqlQuery query;
-    if (!run(query, statement, params, "QueryVALUE") || !query.next())
+    if (!run(query, statement, params, "QueryVALUE"))
         return QVariant();
-    return query.value(0);
+    QVariant value;
+    if (!readRows(query, [&value](const std::vector<QVariant> &values) {
+            value = values.empty() ? QVariant() : values.front();
+            return false;
+        }, "QueryVALUE"))
+        return QVariant();
+    return value;
 }
 
 void TModulo::mDesconectar()

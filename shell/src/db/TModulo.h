@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QObject;
 class QSqlError;
@@ -150,6 +151,12 @@ private:
     // the same text on the same connection (the bulk writes send one text many times).
     bool run(QSqlQuery &query, const QString &statement, const QVariantList &params, const char *procedure,
              bool reuse = false);
+    // Hands the rows of the executed `query` to `onRow` in order, until it returns false;
+    // false (the failure reported) when reading them failed. Through ODBC the rows are read
+    // from the driver by the program (OdbcRows), and what the statement gives after them
+    // is put aside.
+    bool readRows(QSqlQuery &query, const std::function<bool(const std::vector<QVariant> &)> &onRow,
+                  const char *procedure);
     // Every failure of a statement, bulk request, transaction start or commit: logged, and
     // the connection is made again by the next call.
     void failed(const QString &text, int number, const QString &code, const char *procedure);
