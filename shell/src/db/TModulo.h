@@ -131,6 +131,9 @@ public:
     void setKeepConnectionOnRefusal(bool on) { m_keepOnRefusal = on; }
     bool keepsConnectionOnRefusal() const { return m_keepOnRefusal; }
 
+    // Whether the last connect went through an ODBC data source.
+    bool throughOdbc() const { return cModo.startsWith(QLatin1String("ODBC")); }
+
     // The data source, for code that needs the driver itself.
     QSqlDatabase oDataSource() const;
 
