@@ -1,4 +1,5 @@
 #include "db/ConnectionFile.h"
+#include "db/MultiRowStatement.h"
 #include "db/RowTexts.h"
 #include "db/TModulo.h"
 #include "PrivateServer.h"
@@ -62,7 +63,7 @@ TEST(TModuloOdbc, RunsStatementsThroughADataSourceName)
     EXPECT_EQ(each, (QStringList{"00000123", "2009-08-12 14:05:00", QString()}));
     EXPECT_EQ(m.lastColumns(), (QStringList{"code", "at", "NULL"}));
 
-    // No array binding through ODBC: the rows go one by one, the same rows.
+    // No array binding through ODBC: the rows go as statements of many rows, the same rows.
     EXPECT_TRUE(m.QueryBULK("INSERT INTO punch VALUES (?, ?)", 2,
                             {"00000124", "2009-08-12 15:00:00", "00000125", "2009-08-12 16:00:00"}));
     EXPECT_EQ(m.affectedRows(), 2);
@@ -376,4 +377,114 @@ TEST(TModuloOdbc, AServerThatNeverAnswersFailsTheConnectAsALostConnection)
         EXPECT_TRUE(boxes.has("Error al Conectar, Revise su Conexion"));
     }
     ::close(listener);
+}
+
+// Each source takes as many placeholders in one statement as its driver does, and a
+// statement of more fails with a message, without reaching the driver.
+TEST(TModuloOdbc, AStatementHoldsAtMostThePlaceholdersOfItsSource)
+{
+    if (!odbcAvailable())
+        GTEST_SKIP() << "no test database server or no Qt ODBC driver";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbcmany"));
+    BothSources s(dir, db);
+    EXPECT_EQ(s.mysql.placeholderLimit(), TModulo::kServerPlaceholders);
+    EXPECT_EQ(s.odbc.placeholderLimit(), TModulo::kOdbcPlaceholders);
+    for (TModulo *m : {&s.mysql, &s.odbc}) {
+        SCOPED_TRACE(m == &s.odbc ? "through ODBC" : "through MySQL");
+        // The ODBC driver takes a while over a statement of its most values in the test
+        // build (it grows its list of values one by one): a statement of a few thousand
+        // values stands for it there.
+        const int most = m == &s.odbc ? m->valuesPerStatement() : m->placeholderLimit();
+        for (const int values : {most, m->placeholderLimit() + 1}) {
+            QVariantList params;
+            for (int i = 0; i < values; ++i)
+                params << i;
+            const QString statement = "SELECT COUNT(*) FROM (SELECT 1) t WHERE 1 IN (?" + QString(",?").repeated(values - 1) + ")";
+            boxes.clear();
+            const QVariant found = m->QueryVALUE(statement, params);
+            EXPECT_EQ(found.isValid(), values == most) << values;
+            EXPECT_EQ(boxes.count("stop"), values == most ? 0 : 1);
+            EXPECT_EQ(m->QueryVALUE("SELECT 2").toInt(), 2);
+        }
+    }
+}
+
+// Bulk rows through ODBC go as statements of many rows, each value bound: a few statements
+// for thousands of rows, the same rows and counts as through the MySQL client's arrays.
+TEST(TModuloOdbc, BulkRowsGoAsStatementsOfManyRows)
+{
+    if (!odbcAvailable())
+        GTEST_SKIP() << "no test database server or no Qt ODBC driver";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbcbulk"));
+    db.exec("CREATE TABLE mark (code VARCHAR(12) NOT NULL, day DATE NOT NULL, note VARCHAR(20), "
+            "PRIMARY KEY (code, day))");
+    BothSources s(dir, db);
+    const QString insert = "INSERT INTO mark (code, day, note) VALUES (?, ?, ?) ON DUPLICATE KEY UPDATE note = "
+                           "VALUES(note)";
+    auto rowsOf = [](int count, const QString &note) {
+        QVariantList values;
+        for (int i = 0; i < count; ++i)
+            values << QStringLiteral("%1").arg(i % 100, 8, 10, QLatin1Char('0')) << QDate(2024, 1, 1).addDays(i / 100)
+                   << (i % 7 ? QVariant(note + QString::fromUtf8(" Ú")) : QVariant());
+        return values;
+    };
+    auto executions = [](TModulo &m) {
+        return m.QueryVALUE("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                            "WHERE VARIABLE_NAME = 'COM_STMT_EXECUTE'")
+            .toInt();
+    };
+    ASSERT_TRUE(s.odbc.QueryVALUE("SELECT 1").isValid());
+    const int before = executions(s.odbc);
+    ASSERT_TRUE(s.odbc.begin());
+    ASSERT_TRUE(s.odbc.QueryBULK(insert, 3, rowsOf(3000, "a")));
+    EXPECT_EQ(s.odbc.affectedRows(), 3000);
+    ASSERT_TRUE(s.odbc.QueryBULK(insert, RowTexts::fromValues(3, rowsOf(1500, "b"))));
+    EXPECT_EQ(s.odbc.affectedRows(), 2 * 1285); // each row whose note changed, as the server counts it
+    ASSERT_TRUE(s.odbc.commit());
+    const int statements = executions(s.odbc) - before - 1;
+    EXPECT_LE(statements, 6) << "statements for 4,500 rows";
+    EXPECT_EQ(db.scalar("SELECT CONCAT(COUNT(*), '|', SUM(note = 'b Ú'), '|', SUM(note = 'a Ú'), '|', "
+                        "SUM(note IS NULL)) FROM mark")
+                  .toString()
+                  .toStdString(),
+              "3000|1285|1286|429");
+
+    // A statement that cannot carry more rows still sends them, one by one.
+    EXPECT_TRUE(s.odbc.QueryBULK("UPDATE mark SET note = ? WHERE code = ? AND day = ?", 3,
+                                 {"x", "00000001", QDate(2024, 1, 1), "y", "00000002", QDate(2024, 1, 1)}));
+    EXPECT_EQ(s.odbc.affectedRows(), 2);
+    EXPECT_EQ(boxes.count("stop"), 0);
+}
+
+TEST(MultiRowStatement, TheRowAfterValuesIsRepeatedAndNothingElse)
+{
+    const struct {
+        const char *statement;
+        int columns;
+        const char *twoRows; // empty: not valid
+    } cases[] = {
+        {"INSERT INTO t (a, b) VALUES (?, ?)", 2, "INSERT INTO t (a, b) VALUES (?, ?),(?, ?)"},
+        {"insert into t values(?,NOW(),'x?')", 1, "insert into t values(?,NOW(),'x?'),(?,NOW(),'x?')"},
+        {"INSERT INTO t VALUES (?, CONCAT(?, ')'), IFNULL(?, 0)) ON DUPLICATE KEY UPDATE b = VALUES(b)", 3,
+         "INSERT INTO t VALUES (?, CONCAT(?, ')'), IFNULL(?, 0)),(?, CONCAT(?, ')'), IFNULL(?, 0)) ON DUPLICATE KEY "
+         "UPDATE b = VALUES(b)"},
+        {"INSERT INTO `values` (a) VALUES (?)", 1, "INSERT INTO `values` (a) VALUES (?),(?)"},
+        {"INSERT INTO t (a) VALUES (?) ON DUPLICATE KEY UPDATE a = ?", 2, ""},
+        {"UPDATE t SET a = ? WHERE b = ?", 2, ""},
+        {"INSERT INTO t (a, b) VALUES (?, ?)", 3, ""},
+        {"INSERT INTO t (a) SELECT ? FROM dual", 1, ""},
+        {"INSERT INTO t (a) VALUES ('it''s ?', ?)", 1, "INSERT INTO t (a) VALUES ('it''s ?', ?),('it''s ?', ?)"},
+    };
+    for (const auto &c : cases) {
+        const MultiRowStatement m(QString::fromLatin1(c.statement), c.columns);
+        EXPECT_EQ(m.valid(), *c.twoRows != 0) << c.statement;
+        if (m.valid()) {
+            EXPECT_EQ(m.forRows(2).toStdString(), c.twoRows);
+            EXPECT_EQ(m.forRows(1).toStdString(), c.statement);
+        }
+    }
 }

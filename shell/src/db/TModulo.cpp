@@ -7,6 +7,7 @@
 #include "RowReader.h"
 #include "app/ProgramProfile.h"
 #include "log/ErrorLog.h"
+#include "MultiRowStatement.h"
 #include "OdbcConnectionText.h"
 #include "OdbcRows.h"
 
@@ -259,6 +260,22 @@ void TModulo::failed(const QSqlError &error, const char *procedure)
     failed(error.text(), code.toInt(), code, procedure);
 }
 
+int TModulo::placeholderLimit() const
+{
+    QString kind = cModo;
+    if (kind.isEmpty()) { // not connected yet: the connection file says which source it will be
+        if (const auto settings = readConnectionFile(path(kConnectionFileName)))
+            kind = settings->kind;
+    }
+    return kind.startsWith(QLatin1String("ODBC")) ? kOdbcPlaceholders : kServerPlaceholders;
+}
+
+int TModulo::valuesPerStatement() const
+{
+    const int limit = placeholderLimit();
+    return limit == kOdbcPlaceholders ? kOdbcValuesPerStatement : limit;
+}
+
 bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList &params, const char *procedure,
                   bool reuse)
 {
@@ -275,6 +292,14 @@ bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList
         if (!oError)
             oError = std::make_unique<ErrorLog>();
         oError->mErrorLog(QString::fromLatin1(procedure));
+        return false;
+    }
+    if (params.size() > placeholderLimit()) {
+        // As the server refuses a statement of too many placeholders (1390).
+        failed(QStringLiteral("la sentencia lleva %1 valores, mas de los %2 que admite el origen de datos")
+                   .arg(params.size())
+                   .arg(placeholderLimit()),
+               1390, QStringLiteral("HY000"), procedure);
         return false;
     }
     const bool prepared = reuse && !params.isEmpty() && !m_keptText.isEmpty() && m_keptText == statement
@@ -456,6 +481,27 @@ bool TModulo::bulkEnded(const ArrayInsertResult &r, const QString &statement, in
         m_kept = std::make_unique<QSqlQuery>();
     const QVariantList values = valuesOf();
     int affected = 0;
+    // Many rows to a statement, as many as the source takes well; row by row only for a
+    // statement that cannot carry more than one.
+    const MultiRowStatement multi(statement, columns);
+    const qsizetype rows = columns > 0 ? values.size() / columns : 0;
+    if (multi.valid() && rows > 1) {
+        const qsizetype perStatement = std::max<qsizetype>(1, valuesPerStatement() / columns);
+        for (qsizetype at = 0; at < rows; at += perStatement) {
+            const qsizetype count = std::min(perStatement, rows - at);
+            const QString text = multi.forRows(int(count));
+            if (!run(*m_kept, text, values.mid(at * columns, count * columns), "QueryBULK", true)) {
+                *m_kept = QSqlQuery();
+                m_keptText.clear();
+                return false;
+            }
+            m_keptText = text;
+            affected += m_affected;
+        }
+        m_lastFailed = false;
+        m_affected = affected;
+        return true;
+    }
     for (qsizetype at = 0; columns > 0 && at + columns <= values.size(); at += columns) {
         if (!run(*m_kept, statement, values.mid(at, columns), "QueryBULK", true)) {
             *m_kept = QSqlQuery();

@@ -58,8 +58,10 @@ public:
     // `onRow` must not use this object.
     bool QueryEACH(const QString &statement, const QVariantList &params, const EachRow &onRow);
     // `statement` has one row of `columns` placeholders; it runs for every row of `values`
-    // (row after row), all in one request where the server offers array binding, else row
-    // by row. A failure stops at its row: run it inside a transaction to keep all or none.
+    // (row after row), all in one request where the server offers array binding, else as
+    // statements of many rows (MultiRowStatement, within valuesPerStatement()), else row
+    // by row. A failure stops at its request or statement: run it inside a transaction to
+    // keep all or none.
     bool QueryBULK(const QString &statement, int columns, const QVariantList &values);
     bool QueryBULK(const QString &statement, const RowTexts &rows);
     void mDesconectar();
@@ -130,6 +132,18 @@ public:
     // connection is still made again. Side connections of a DatabaseThread take it over.
     void setKeepConnectionOnRefusal(bool on) { m_keepOnRefusal = on; }
     bool keepsConnectionOnRefusal() const { return m_keepOnRefusal; }
+
+    // The most '?' placeholders one statement may hold on this data source: the server's
+    // 65,535, or the 32,767 the MariaDB ODBC driver takes (it fails a statement of more, or
+    // worse). A statement with more values fails at once without reaching the driver.
+    static constexpr int kServerPlaceholders = 65535;
+    static constexpr int kOdbcPlaceholders = 32767;
+    int placeholderLimit() const;
+    // The values a statement of many rows holds at most on this data source: the
+    // placeholder limit through the MySQL client; through ODBC fewer, for the driver's work
+    // for each value grows with the number of values of the statement.
+    static constexpr int kOdbcValuesPerStatement = 4000;
+    int valuesPerStatement() const;
 
     // Whether the last connect went through an ODBC data source.
     bool throughOdbc() const { return cModo.startsWith(QLatin1String("ODBC")); }
