@@ -42,7 +42,9 @@ int connectTimeoutSeconds(const QString &text)
 // Failures that leave no server on the other end: it cannot be reached (2002, 2003,
 // 2005), it went away or the connection broke or timed out (2006, 2013, 2055), it is
 // shutting down (1053) or the session was killed (1927); the network errors the server
-// reports (1158 to 1161); a communication failure through ODBC (SQL states 08xxx).
+// reports (1158 to 1161); a read or write that failed on the connection (5013, 5014, as
+// the ODBC driver reports a server that is gone); a communication failure through ODBC
+// (SQL states 08xxx).
 // Failures after which the server holds no more of the transaction, or after which it must
 // not go on (a lock wait that ran out rolls back its statement only): a deadlock or a
 // cluster's certification (1213), the lock wait (1205), a node that left the cluster's
@@ -63,6 +65,7 @@ bool isConnectionLoss(int number, const QString &code)
     switch (number) {
     case 1053: case 1158: case 1159: case 1160: case 1161: case 1927:
     case 2002: case 2003: case 2005: case 2006: case 2013: case 2055:
+    case 5013: case 5014: // a read or write on the connection failed (the client under the ODBC driver)
         return true;
     default:
         return code.startsWith(QLatin1String("08"));
