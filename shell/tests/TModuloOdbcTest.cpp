@@ -488,3 +488,29 @@ TEST(MultiRowStatement, TheRowAfterValuesIsRepeatedAndNothingElse)
         }
     }
 }
+
+// A statement after which the session is no longer in its transaction (a statement that
+// commits on its own) ends the transaction through either source: what follows fails,
+// and the commit does not count the rows as stored.
+TEST(TModuloOdbc, ATransactionTheServerEndedIsOverThroughEitherSource)
+{
+    if (!odbcAvailable())
+        GTEST_SKIP() << "no test database server or no Qt ODBC driver";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbcended"));
+    db.exec("CREATE TABLE t (n INT PRIMARY KEY)");
+    BothSources s(dir, db);
+    for (TModulo *m : {&s.mysql, &s.odbc}) {
+        SCOPED_TRACE(m == &s.odbc ? "through ODBC" : "through MySQL");
+        const QString other = m == &s.odbc ? "_odbc" : "_mysql";
+        ASSERT_TRUE(m->begin());
+        EXPECT_TRUE(m->QueryDATA("INSERT INTO t VALUES (?)", {m == &s.odbc ? 1 : 2}));
+        EXPECT_FALSE(m->transactionOver());
+        EXPECT_FALSE(m->QueryDATA("CREATE TABLE t" + other + " (n INT)"));
+        EXPECT_TRUE(m->transactionOver());
+        EXPECT_FALSE(m->QueryDATA("INSERT INTO t VALUES (?)", {m == &s.odbc ? 3 : 4}));
+        EXPECT_FALSE(m->commit());
+        m->rollback();
+    }
+}

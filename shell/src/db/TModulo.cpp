@@ -250,11 +250,22 @@ bool TModulo::stillInTransaction(const char *procedure)
 {
     if (!m_inTransaction)
         return true;
-    const std::optional<bool> in = serverInTransaction(oDataSource());
+    std::optional<bool> in = serverInTransaction(oDataSource());
+    if (!in && throughOdbc())
+        in = odbcInTransaction();
     if (!in || *in)
         return true;
     failed(QString::fromLatin1(kEndedUntold), kDeadlock, QStringLiteral("40001"), procedure);
     return false;
+}
+
+std::optional<bool> TModulo::odbcInTransaction()
+{
+    // The ODBC driver keeps the server's status to itself: the server is asked.
+    QSqlQuery in(oDataSource());
+    if (!in.exec(QStringLiteral("SELECT @@in_transaction")) || !in.next())
+        return std::nullopt;
+    return in.value(0).toInt() == 1;
 }
 
 void TModulo::failed(const QSqlError &error, const char *procedure)

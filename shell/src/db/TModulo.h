@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -189,6 +190,8 @@ private:
     // After a statement that ran inside a transaction: false (the statement failed) when the
     // server says the session is no longer in one.
     bool stillInTransaction(const char *procedure);
+    // Through ODBC: whether the session is in a transaction, as the server says.
+    std::optional<bool> odbcInTransaction();
     // On a cluster node, just before the commit: whether the server still holds the
     // transaction (false: the call failed as a deadlock, to be tried again whole).
     bool openBeforeCommit(QSqlDatabase &db);
