@@ -48,9 +48,9 @@ endfunction()
 # The suite `name` run once more with the programs under test reaching the test server
 # through an ODBC data source (the MariaDB ODBC driver) instead of the MySQL client, as
 # "<name>_odbc" with the label "odbc" (the test support reads VELMOR_DB_SOURCE). SKIP names
-# cases left to the MySQL run: those that write or read tens of thousands of rows, which
-# the ODBC source sends row by row, and those that wait out lost servers. SECONDS as for
-# velmor_add_test.
+# cases left to the MySQL run: only those that take a minute or more through ODBC in the
+# test build (reads and writes of tens of thousands of rows), each said where it is
+# skipped. SECONDS as for velmor_add_test.
 function(velmor_add_odbc_run name)
   cmake_parse_arguments(O "" "SECONDS" "SKIP" ${ARGN})
   set(environment "QT_QPA_PLATFORM=offscreen;VELMOR_DB_SOURCE=odbc")

@@ -193,6 +193,19 @@ ConnectionSettings TestDatabase::odbcSettings() const
             QStringLiteral("5000"), QStringLiteral("lan")};
 }
 
+ConnectionSettings TestDatabase::settingsAtPort(int port) const
+{
+    ConnectionSettings settings = connectionSettings();
+    settings.port = QString::number(port);
+    if (odbcSource()) {
+        ServerAddress elsewhere = m_server;
+        elsewhere.port = port;
+        settings.host = QStringLiteral("velmorport%1").arg(port);
+        dataSources().add(settings.host, elsewhere);
+    }
+    return settings;
+}
+
 ConnectionSettings TestDatabase::mysqlSettings() const
 {
     const ServerAddress &a = m_server;

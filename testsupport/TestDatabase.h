@@ -60,6 +60,9 @@ public:
     // ODBCINI names, for the programs the test starts too).
     ConnectionSettings odbcSettings() const;
     void writeConnectionFile() const;
+    // connectionSettings() with the server at `port` instead (through ODBC a data source of
+    // its own, for a data source takes its port from its definition).
+    ConnectionSettings settingsAtPort(int port) const;
     // A connection file in the current folder to a database the server does not have, for
     // the forms that must fail to connect.
     void writeConnectionFileToNoDatabase() const;

@@ -1,5 +1,7 @@
 #include "ReviewStore.h"
 
+#include <algorithm>
+
 #include "PeriodStore.h"
 
 #include "db/TModulo.h"
@@ -39,9 +41,6 @@ QStringList reviewColumns()
       << "tft" << "tet" << "gestionesp" << "trefrigerio" << "zfnumero";
     return c;
 }
-
-// The most '?' placeholders one prepared statement may hold on the server.
-constexpr qsizetype kMaxPlaceholders = 65535;
 
 QString text(const QString &v)
 {
@@ -189,8 +188,8 @@ bool ReviewStore::writeNote(const ReviewPreset &p, const ReviewNote &n, const QS
 bool ReviewStore::writeDays(const QList<DayRow> &days, const QList<AsisteRow> &punches)
 {
     const QStringList columns = reviewColumns();
-    // A statement carries at most as many rows as the server's placeholders allow.
-    const qsizetype rowsPerStatement = kMaxPlaceholders / columns.size();
+    // A statement carries at most as many rows as the data source's placeholders allow.
+    const qsizetype rowsPerStatement = std::max<qsizetype>(1, m_db.valuesPerStatement() / columns.size());
     for (qsizetype at = 0; at < days.size(); at += rowsPerStatement)
         if (!writeDayRows(columns, days.mid(at, rowsPerStatement), punches))
             return false;

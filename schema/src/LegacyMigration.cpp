@@ -660,7 +660,7 @@ void LegacyMigration::migrateTables(const QString &folder, Progress &files, Prog
             counts.readable = older.recordCount();
             TableWriter writer(m_db, table, counts, boxes);
             const int width = static_cast<int>(table.columns.size());
-            const int batch = qMax(1, qMin(m_batch, 60000 / qMax(1, width)));
+            const int batch = qMax(1, qMin(m_batch, qMin(60000, m_db.placeholderLimit()) / qMax(1, width)));
             const quint32 total = older.recordCount();
             records.begin(table.table, static_cast<int>(total));
             QList<Row> pending;

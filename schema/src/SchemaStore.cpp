@@ -285,15 +285,33 @@ std::optional<qint64> SchemaStore::padTerminalNumbers()
     return changed();
 }
 
-bool SchemaStore::optimizeTable(const QString &table)
+namespace {
+// Whether the rows a table maintenance statement reports (Table, Op, Msg_type, Msg_text)
+// hold no error.
+bool reportHasNoError(const Rows &rows)
 {
-    const Rows rows = m_db.QuerySELECT(QStringLiteral("OPTIMIZE TABLE ") + quoteName(table));
-    if (m_db.lastFailed())
-        return false;
     for (const QVariantList &row : rows)
         if (row.value(2).toString().compare(QLatin1String("error"), Qt::CaseInsensitive) == 0)
             return false;
     return true;
+}
+} // namespace
+
+bool SchemaStore::optimizeTable(const QString &table)
+{
+    // The MariaDB ODBC driver runs OPTIMIZE TABLE without taking its report, and the
+    // connection then breaks on its next statement. There the table is rebuilt and its
+    // statistics made again, which is what the server does for OPTIMIZE TABLE on an InnoDB
+    // table; a rebuild also compacts a MyISAM table.
+    if (m_db.throughOdbc()) {
+        m_db.QueryDATA(QStringLiteral("ALTER TABLE ") + quoteName(table) + QStringLiteral(" FORCE"));
+        if (m_db.lastFailed())
+            return false;
+        const Rows rows = m_db.QuerySELECT(QStringLiteral("ANALYZE TABLE ") + quoteName(table));
+        return !m_db.lastFailed() && reportHasNoError(rows);
+    }
+    const Rows rows = m_db.QuerySELECT(QStringLiteral("OPTIMIZE TABLE ") + quoteName(table));
+    return !m_db.lastFailed() && reportHasNoError(rows);
 }
 
 bool SchemaStore::begin()

@@ -4,6 +4,7 @@
 
 #include "DatabaseSuite.h"
 #include "SchemaTables.h"
+#include "db/TModulo.h"
 #include "worktables/CodeKey.h"
 
 #include <QSqlError>
@@ -113,6 +114,43 @@ TEST_F(CodeKeyTest, EveryLetterOfTheLatinGreekAndCyrillicPagesFoldsAsTheServerFo
         EXPECT_TRUE(program.count(p)) << "the server holds equal " << show(p);
     for (const auto &p : program)
         EXPECT_TRUE(server.count(p)) << "the server holds apart " << show(p);
+}
+
+// Codes and names with characters whose UTF-16 units end in the bytes D8-DB (Ú, Ø, CJK)
+// are read back whole by the program, through the data source of the run, and each one is
+// found again by its code as read.
+TEST_F(CodeKeyTest, CodesAndNamesReadBackWholeAreFoundAgainByTheirCode)
+{
+    const struct {
+        const char *code;
+        const char *name;
+    } staff[] = {
+        {"ÚÑ01", "PEÑA NÚÑEZ, JOSÉ"},
+        {"Ø7", "ØSTERGÅRD, BJØRN"},
+        {"東01", "山田 太郎"},
+        {"ÙÛ", "ÚÚÚÚ"},
+    };
+    TModulo m;
+    ASSERT_TRUE(m.QueryDATA("DELETE FROM personal"));
+    for (const auto &p : staff)
+        ASSERT_TRUE(m.QueryDATA("INSERT INTO personal (codperson, nomperson) VALUES (?, ?)",
+                                {QString::fromUtf8(p.code), QString::fromUtf8(p.name)}));
+    const Rows rows = m.QuerySELECT("SELECT codperson, nomperson FROM personal");
+    ASSERT_EQ(rows.size(), qsizetype(std::size(staff)));
+    std::map<QString, QString> read;
+    for (const QVariantList &r : rows)
+        read[codeKey(r.value(0).toString())] = r.value(1).toString();
+    for (const auto &p : staff) {
+        const QString code = QString::fromUtf8(p.code);
+        SCOPED_TRACE(p.code);
+        ASSERT_TRUE(read.count(codeKey(code)));
+        EXPECT_EQ(read[codeKey(code)].toStdString(), std::string(p.name));
+        const QString asRead = m.QueryVALUE("SELECT codperson FROM personal WHERE codperson = ?", {code}).toString();
+        EXPECT_EQ(asRead.toStdString(), std::string(p.code));
+        EXPECT_TRUE(sameCode(asRead, code));
+        EXPECT_EQ(m.QueryVALUE("SELECT COUNT(*) FROM personal WHERE codperson = ?", {asRead}).toInt(), 1);
+    }
+    EXPECT_EQ(boxes.count("stop"), 0);
 }
 
 TEST(CodeKey, WhatIsWrittenKeepsTheCodeAsTyped)

@@ -142,7 +142,8 @@ TEST_F(RowReaderTest, HandsEveryRowWithTheValuesQuerySelectGives)
     const Read each = throughEach(m, sql, {}, &size);
     EXPECT_FALSE(m.lastFailed());
     EXPECT_EQ(m.lastColumns(), columns);
-    EXPECT_EQ(size, rows.size());
+    // The ODBC driver does not say how many rows a result has.
+    EXPECT_EQ(size, test::odbcSource() ? -1 : rows.size());
     ASSERT_EQ(each.texts.size(), rows.size());
     expectSame(select, each);
     EXPECT_EQ(each.texts[0][2], QStringLiteral("Peña Ñuñez, José"));

@@ -1,4 +1,5 @@
 #include "db/ConnectionFile.h"
+#include "db/MultiRowStatement.h"
 #include "db/RowTexts.h"
 #include "db/TModulo.h"
 #include "dbase/DbfTable.h"
@@ -13,6 +14,14 @@
 #include <QSqlDatabase>
 #include <QTextStream>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 using namespace velmor;
 
@@ -55,7 +64,7 @@ TEST(TModuloOdbc, RunsStatementsThroughADataSourceName)
     EXPECT_EQ(each, (QStringList{"00000123", "2009-08-12 14:05:00", QString()}));
     EXPECT_EQ(m.lastColumns(), (QStringList{"code", "at", "NULL"}));
 
-    // No array binding through ODBC: the rows go one by one, the same rows.
+    // No array binding through ODBC: the rows go as statements of many rows, the same rows.
     EXPECT_TRUE(m.QueryBULK("INSERT INTO punch VALUES (?, ?)", 2,
                             {"00000124", "2009-08-12 15:00:00", "00000125", "2009-08-12 16:00:00"}));
     EXPECT_EQ(m.affectedRows(), 2);
@@ -207,3 +216,320 @@ TEST(TModuloOdbc, BindsEveryValueAsTheMySqlClientDoes)
     EXPECT_EQ(boxes.count("stop"), 0);
 }
 
+
+namespace {
+
+// A database object of each source on `db`, in folders of their own under `dir`.
+struct BothSources {
+    BothSources(const test::TestWorkDir &dir, const test::TestDatabase &db)
+    {
+        QDir(dir.path()).mkdir("mysql");
+        QDir(dir.path()).mkdir("odbc");
+        EXPECT_TRUE(writeConnectionFile(dir.file("mysql/" + QString::fromLatin1(kConnectionFileName)), db.mysqlSettings()));
+        EXPECT_TRUE(writeConnectionFile(dir.file("odbc/" + QString::fromLatin1(kConnectionFileName)), db.odbcSettings()));
+        mysql.setFolder(dir.file("mysql"));
+        odbc.setFolder(dir.file("odbc"));
+    }
+    TModulo mysql;
+    TModulo odbc;
+};
+
+bool odbcAvailable()
+{
+    return test::serverConfigured() && QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"));
+}
+
+} // namespace
+
+// Texts whose UTF-16 units end in the bytes D8-DB (Ú, Ø, many CJK characters) come back
+// whole through every read of either source, from every kind of text column, whichever
+// source wrote them.
+TEST(TModuloOdbc, EveryTextComesBackWholeThroughEitherSource)
+{
+    if (!odbcAvailable())
+        GTEST_SKIP() << "no test database server or no Qt ODBC driver";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbctext"));
+    db.exec("CREATE TABLE name (n INT PRIMARY KEY, v VARCHAR(60), c CHAR(60), t TEXT)");
+    BothSources s(dir, db);
+    const QStringList texts = {
+        QString::fromUtf8("PEÑA NÚÑEZ, JOSÉ"),      QString::fromUtf8("ÚÚÚÚ"),
+        QString::fromUtf8("CONSTRUCTORA ÚNICA SAC"), QString::fromUtf8("Øster Ødegård Ù Û"),
+        QString::fromUtf8("ǘ 東京 漢字 ქართული"),      QString::fromUtf8("Ú"),
+        QString(5000, QChar(0x00DA)) + QStringLiteral("end"),
+    };
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        TModulo &writer = i % 2 ? s.odbc : s.mysql;
+        ASSERT_TRUE(writer.QueryDATA("INSERT INTO name VALUES (?, ?, ?, ?)",
+                                     {int(i), texts[i].left(60), texts[i].left(60), texts[i]}));
+    }
+    for (TModulo *reader : {&s.mysql, &s.odbc}) {
+        SCOPED_TRACE(reader == &s.odbc ? "through ODBC" : "through MySQL");
+        const Rows rows = reader->QuerySELECT("SELECT n, v, c, t, CONCAT(v, '|') FROM name ORDER BY n");
+        ASSERT_EQ(rows.size(), texts.size());
+        QStringList each;
+        EXPECT_TRUE(reader->QueryEACH("SELECT t FROM name ORDER BY n", {},
+                                      [&](const RowValues &row) { each << row.text(0); }));
+        EXPECT_EQ(each, texts);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(texts[i].left(30).toStdString());
+            EXPECT_EQ(rows[i][1].toString(), texts[i].left(60));
+            EXPECT_EQ(rows[i][2].toString(), texts[i].left(60));
+            EXPECT_EQ(rows[i][3].toString(), texts[i]);
+            EXPECT_EQ(rows[i][4].toString(), texts[i].left(60) + '|');
+            EXPECT_EQ(reader->QueryVALUE("SELECT v FROM name WHERE v = ?", {texts[i].left(60)}).toString(),
+                      texts[i].left(60));
+        }
+    }
+    EXPECT_EQ(boxes.count("stop"), 0);
+}
+
+// The user and password of the connection file reach the driver as values, whatever they
+// hold: they connect as themselves and never add keywords of their own.
+TEST(TModuloOdbc, TheUserAndPasswordAreValuesOfTheConnectionTextWhateverTheyHold)
+{
+    if (!odbcAvailable())
+        GTEST_SKIP() << "no test database server or no Qt ODBC driver";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbcquote"));
+    const QString tag = db.name().right(3);
+    // Another database, named short enough for a password that names it.
+    const QString other = "vq" + tag;
+    db.exec("CREATE DATABASE " + other);
+    const struct {
+        QString user;
+        QString password;
+    } accounts[] = {
+        {"vq" + tag + "a", "a;b"},
+        {"vq" + tag + "b", "{ab"},
+        {"vq" + tag + "c", "{ab}"},
+        {"vq" + tag + "d", "x}y}}z{"},
+        {"vq" + tag + ";x", "pw"},
+        {"vq" + tag + "e", "p;DATABASE=" + other},
+        {"vq" + tag + "f", "p;UID=velmor"},
+    };
+    // An account that may use both databases, from wherever the test connects.
+    auto account = [&](const QString &user, const char *host, const QString &password) {
+        const QString who = QStringLiteral("'%1'@'%2'").arg(user, QLatin1String(host));
+        db.exec("CREATE USER " + who + " IDENTIFIED BY '" + QString(password).replace("'", "''") + "'");
+        db.exec("GRANT ALL ON " + db.name() + ".* TO " + who);
+        db.exec("GRANT ALL ON " + other + ".* TO " + who);
+    };
+    for (const auto &a : accounts)
+        for (const char *host : {"localhost", "127.0.0.1", "%"})
+            account(a.user, host, a.password);
+    ConnectionSettings settings = db.odbcSettings();
+    for (const auto &a : accounts) {
+        SCOPED_TRACE((a.user + " / " + a.password).toStdString());
+        settings.user = a.user;
+        settings.password = a.password;
+        ASSERT_TRUE(writeConnectionFile(kConnectionFileName, settings));
+        TModulo m;
+        EXPECT_EQ(m.QueryVALUE("SELECT CURRENT_USER()").toString().section('@', 0, 0).toStdString(),
+                  a.user.toStdString())
+            << m.lastErrorText().toStdString();
+        EXPECT_EQ(m.QueryVALUE("SELECT DATABASE()").toString().toStdString(), db.name().toStdString());
+    }
+    // A password that would name another database is only a wrong password.
+    for (const char *host : {"localhost", "127.0.0.1"})
+        account("vq" + tag + "g", host, "p");
+    settings.user = "vq" + tag + "g";
+    settings.password = "p;DATABASE=" + other;
+    ASSERT_TRUE(writeConnectionFile(kConnectionFileName, settings));
+    TModulo wrong;
+    EXPECT_FALSE(wrong.QueryVALUE("SELECT DATABASE()").isValid());
+    EXPECT_TRUE(boxes.has("Error al Conectar, Revise su Conexion"));
+    for (const auto &a : accounts)
+        for (const char *host : {"localhost", "127.0.0.1", "%"})
+            db.exec(QStringLiteral("DROP USER '%1'@'%2'").arg(a.user, QLatin1String(host)));
+    db.exec(QStringLiteral("DROP USER 'vq%1g'@'localhost'").arg(tag));
+    db.exec(QStringLiteral("DROP USER 'vq%1g'@'127.0.0.1'").arg(tag));
+    db.exec("DROP DATABASE " + other);
+}
+
+// A server that takes the connection and never answers fails the connect within the
+// connection's time-out through ODBC too, as through the MySQL client.
+TEST(TModuloOdbc, AServerThatNeverAnswersFailsTheConnectAsALostConnection)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        GTEST_SKIP() << "the Qt ODBC driver is not installed";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    // A listener that never accepts: the system takes the connections and nothing answers.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+    {
+        QFile ini(dir.file("odbc.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        QTextStream(&ini) << "[velmorsilent]\nDriver=MariaDB Unicode\nServer=127.0.0.1\nPort=" << port
+                          << "\nDatabase=velmor\n";
+    }
+    qputenv("ODBCINI", dir.file("odbc.ini").toLocal8Bit());
+    for (const QString kind : {"mysql", "ODBC"}) {
+        SCOPED_TRACE(kind.toStdString());
+        const bool odbc = kind == "ODBC";
+        ASSERT_TRUE(writeConnectionFile(kConnectionFileName, {odbc ? QString() : "velmor", odbc ? "velmorsilent" : "127.0.0.1",
+                                                              "u", "p", QString::number(port), kind, "1000", "lan"}));
+        TModulo m;
+        auto value = std::async(std::launch::async, [&m] { return m.QueryVALUE("SELECT 1"); });
+        // The system's own wait would be for ever; a minute stands for it here.
+        const bool ended = value.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "still waiting for the server after a minute";
+        if (!ended) {
+            ::close(listener); // ends the waits of the connections it holds
+            value.wait();
+            return;
+        }
+        EXPECT_FALSE(value.get().isValid());
+        EXPECT_TRUE(m.connectionLost());
+        EXPECT_TRUE(boxes.has("Error al Conectar, Revise su Conexion"));
+    }
+    ::close(listener);
+}
+
+// Each source takes as many placeholders in one statement as its driver does, and a
+// statement of more fails with a message, without reaching the driver.
+TEST(TModuloOdbc, AStatementHoldsAtMostThePlaceholdersOfItsSource)
+{
+    if (!odbcAvailable())
+        GTEST_SKIP() << "no test database server or no Qt ODBC driver";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbcmany"));
+    BothSources s(dir, db);
+    EXPECT_EQ(s.mysql.placeholderLimit(), TModulo::kServerPlaceholders);
+    EXPECT_EQ(s.odbc.placeholderLimit(), TModulo::kOdbcPlaceholders);
+    for (TModulo *m : {&s.mysql, &s.odbc}) {
+        SCOPED_TRACE(m == &s.odbc ? "through ODBC" : "through MySQL");
+        // The ODBC driver takes a while over a statement of its most values in the test
+        // build (it grows its list of values one by one): a statement of a few thousand
+        // values stands for it there.
+        const int most = m == &s.odbc ? m->valuesPerStatement() : m->placeholderLimit();
+        for (const int values : {most, m->placeholderLimit() + 1}) {
+            QVariantList params;
+            for (int i = 0; i < values; ++i)
+                params << i;
+            const QString statement = "SELECT COUNT(*) FROM (SELECT 1) t WHERE 1 IN (?" + QString(",?").repeated(values - 1) + ")";
+            boxes.clear();
+            const QVariant found = m->QueryVALUE(statement, params);
+            EXPECT_EQ(found.isValid(), values == most) << values;
+            EXPECT_EQ(boxes.count("stop"), values == most ? 0 : 1);
+            EXPECT_EQ(m->QueryVALUE("SELECT 2").toInt(), 2);
+        }
+    }
+}
+
+// Bulk rows through ODBC go as statements of many rows, each value bound: a few statements
+// for thousands of rows, the same rows and counts as through the MySQL client's arrays.
+TEST(TModuloOdbc, BulkRowsGoAsStatementsOfManyRows)
+{
+    if (!odbcAvailable())
+        GTEST_SKIP() << "no test database server or no Qt ODBC driver";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbcbulk"));
+    db.exec("CREATE TABLE mark (code VARCHAR(12) NOT NULL, day DATE NOT NULL, note VARCHAR(20), "
+            "PRIMARY KEY (code, day))");
+    BothSources s(dir, db);
+    const QString insert = "INSERT INTO mark (code, day, note) VALUES (?, ?, ?) ON DUPLICATE KEY UPDATE note = "
+                           "VALUES(note)";
+    auto rowsOf = [](int count, const QString &note) {
+        QVariantList values;
+        for (int i = 0; i < count; ++i)
+            values << QStringLiteral("%1").arg(i % 100, 8, 10, QLatin1Char('0')) << QDate(2024, 1, 1).addDays(i / 100)
+                   << (i % 7 ? QVariant(note + QString::fromUtf8(" Ú")) : QVariant());
+        return values;
+    };
+    auto executions = [](TModulo &m) {
+        return m.QueryVALUE("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                            "WHERE VARIABLE_NAME = 'COM_STMT_EXECUTE'")
+            .toInt();
+    };
+    ASSERT_TRUE(s.odbc.QueryVALUE("SELECT 1").isValid());
+    const int before = executions(s.odbc);
+    ASSERT_TRUE(s.odbc.begin());
+    ASSERT_TRUE(s.odbc.QueryBULK(insert, 3, rowsOf(3000, "a")));
+    EXPECT_EQ(s.odbc.affectedRows(), 3000);
+    ASSERT_TRUE(s.odbc.QueryBULK(insert, RowTexts::fromValues(3, rowsOf(1500, "b"))));
+    EXPECT_EQ(s.odbc.affectedRows(), 2 * 1285); // each row whose note changed, as the server counts it
+    ASSERT_TRUE(s.odbc.commit());
+    // Each statement of the transaction is followed by the server's word on it.
+    const int statements = executions(s.odbc) - before - 1;
+    EXPECT_LE(statements, 2 * 6) << "statements for 4,500 rows";
+    EXPECT_EQ(db.scalar("SELECT CONCAT(COUNT(*), '|', SUM(note = 'b Ú'), '|', SUM(note = 'a Ú'), '|', "
+                        "SUM(note IS NULL)) FROM mark")
+                  .toString()
+                  .toStdString(),
+              "3000|1285|1286|429");
+
+    // A statement that cannot carry more rows still sends them, one by one.
+    EXPECT_TRUE(s.odbc.QueryBULK("UPDATE mark SET note = ? WHERE code = ? AND day = ?", 3,
+                                 {"x", "00000001", QDate(2024, 1, 1), "y", "00000002", QDate(2024, 1, 1)}));
+    EXPECT_EQ(s.odbc.affectedRows(), 2);
+    EXPECT_EQ(boxes.count("stop"), 0);
+}
+
+TEST(MultiRowStatement, TheRowAfterValuesIsRepeatedAndNothingElse)
+{
+    const struct {
+        const char *statement;
+        int columns;
+        const char *twoRows; // empty: not valid
+    } cases[] = {
+        {"INSERT INTO t (a, b) VALUES (?, ?)", 2, "INSERT INTO t (a, b) VALUES (?, ?),(?, ?)"},
+        {"insert into t values(?,NOW(),'x?')", 1, "insert into t values(?,NOW(),'x?'),(?,NOW(),'x?')"},
+        {"INSERT INTO t VALUES (?, CONCAT(?, ')'), IFNULL(?, 0)) ON DUPLICATE KEY UPDATE b = VALUES(b)", 3,
+         "INSERT INTO t VALUES (?, CONCAT(?, ')'), IFNULL(?, 0)),(?, CONCAT(?, ')'), IFNULL(?, 0)) ON DUPLICATE KEY "
+         "UPDATE b = VALUES(b)"},
+        {"INSERT INTO `values` (a) VALUES (?)", 1, "INSERT INTO `values` (a) VALUES (?),(?)"},
+        {"INSERT INTO t (a) VALUES (?) ON DUPLICATE KEY UPDATE a = ?", 2, ""},
+        {"UPDATE t SET a = ? WHERE b = ?", 2, ""},
+        {"INSERT INTO t (a, b) VALUES (?, ?)", 3, ""},
+        {"INSERT INTO t (a) SELECT ? FROM dual", 1, ""},
+        {"INSERT INTO t (a) VALUES ('it''s ?', ?)", 1, "INSERT INTO t (a) VALUES ('it''s ?', ?),('it''s ?', ?)"},
+    };
+    for (const auto &c : cases) {
+        const MultiRowStatement m(QString::fromLatin1(c.statement), c.columns);
+        EXPECT_EQ(m.valid(), *c.twoRows != 0) << c.statement;
+        if (m.valid()) {
+            EXPECT_EQ(m.forRows(2).toStdString(), c.twoRows);
+            EXPECT_EQ(m.forRows(1).toStdString(), c.statement);
+        }
+    }
+}
+
+// A statement after which the session is no longer in its transaction (a statement that
+// commits on its own) ends the transaction through either source: what follows fails,
+// and the commit does not count the rows as stored.
+TEST(TModuloOdbc, ATransactionTheServerEndedIsOverThroughEitherSource)
+{
+    if (!odbcAvailable())
+        GTEST_SKIP() << "no test database server or no Qt ODBC driver";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbcended"));
+    db.exec("CREATE TABLE t (n INT PRIMARY KEY)");
+    BothSources s(dir, db);
+    for (TModulo *m : {&s.mysql, &s.odbc}) {
+        SCOPED_TRACE(m == &s.odbc ? "through ODBC" : "through MySQL");
+        const QString other = m == &s.odbc ? "_odbc" : "_mysql";
+        ASSERT_TRUE(m->begin());
+        EXPECT_TRUE(m->QueryDATA("INSERT INTO t VALUES (?)", {m == &s.odbc ? 1 : 2}));
+        EXPECT_FALSE(m->transactionOver());
+        EXPECT_FALSE(m->QueryDATA("CREATE TABLE t" + other + " (n INT)"));
+        EXPECT_TRUE(m->transactionOver());
+        EXPECT_FALSE(m->QueryDATA("INSERT INTO t VALUES (?)", {m == &s.odbc ? 3 : 4}));
+        EXPECT_FALSE(m->commit());
+        m->rollback();
+    }
+}

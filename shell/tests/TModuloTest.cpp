@@ -103,7 +103,8 @@ TEST_F(TModuloTest, FailedStatementsAreLoggedAndTheNextOneReconnects)
     EXPECT_FALSE(m.lConnected);
     const QStringList records = errorRecords();
     ASSERT_EQ(records.size(), 3);
-    EXPECT_TRUE(records[0].startsWith("MySQL - ")) << records[0].toStdString();
+    // The record names the source the statement went through.
+    EXPECT_TRUE(records[0].startsWith(test::odbcSource() ? "ODBC - " : "MySQL - ")) << records[0].toStdString();
     EXPECT_TRUE(records[0].contains("missing_table"));
     EXPECT_TRUE(records[0].endsWith("TModulo:QuerySELECT"));
     // The box gives the server's own words and what they mean, without Qt's; the error
@@ -132,7 +133,7 @@ TEST_F(TModuloTest, UnusableConnectionFilesFailWithTheMessageAndRetry)
         {"empty", [] { QFile f(kConnectionFileName); f.open(QIODevice::WriteOnly | QIODevice::Truncate); }},
         {"corrupt", [] { QFile f(kConnectionFileName); f.open(QIODevice::WriteOnly | QIODevice::Truncate); f.write(QByteArray(200, 'x')); }},
         {"no record", [] { DbfTable::create(kConnectionFileName, {{"a1", 'C', 32}}, 0); }},
-        {"stopped server", [good] { auto s = good; s.port = "1"; writeConnectionFile(kConnectionFileName, s); }},
+        {"stopped server", [] { writeConnectionFile(kConnectionFileName, db->settingsAtPort(1)); }},
         {"wrong password", [good] { auto s = good; s.password = "Zq9-secret-77"; writeConnectionFile(kConnectionFileName, s); }},
         {"unknown kind", [good] { auto s = good; s.kind = "sqlse"; writeConnectionFile(kConnectionFileName, s); }},
     };
@@ -311,14 +312,14 @@ TEST_F(TModuloTest, AServerThatStopsAnsweringOrIsGoneFailsTheStatementAsALostCon
         EXPECT_FALSE(m.QueryEACH("SELECT ?", {1}, [&rows](const RowValues &) { ++rows; }));
     });
     EXPECT_EQ(rows, 0);
-    EXPECT_TRUE(m.connectionLost());
+    EXPECT_TRUE(m.connectionLost()) << m.lastErrorNumber() << " " << m.lastErrorText().toStdString();
     EXPECT_EQ(boxes.count("stop"), 2);
     EXPECT_EQ(m.QueryVALUE("SELECT 1").toInt(), 1) << "answering again";
 
     // Gone: the statement on the open connection, then the connect.
     server.kill();
     EXPECT_FALSE(m.QueryVALUE("SELECT 1").isValid());
-    EXPECT_TRUE(m.connectionLost());
+    EXPECT_TRUE(m.connectionLost()) << m.lastErrorNumber() << " " << m.lastErrorText().toStdString();
     EXPECT_FALSE(m.QueryVALUE("SELECT 1").isValid());
     EXPECT_TRUE(m.connectionLost());
     EXPECT_TRUE(boxes.has(kConnectFailed));
@@ -430,7 +431,8 @@ TEST_F(TModuloTest, BulkRowsAreBoundAsArraysAndKeepAllOrNoneInATransaction)
 {
     TModulo m;
     ASSERT_TRUE(m.fConectar());
-    EXPECT_TRUE(arrayBindingAvailable(m.oDataSource())) << "the test server offers array binding";
+    // Through ODBC the rows go as statements of many rows instead.
+    EXPECT_EQ(arrayBindingAvailable(m.oDataSource()), !test::odbcSource()) << "the test server offers array binding";
     const QString hostile = QStringLiteral("O'Brien'); DROP TABLE item; --");
     QVariantList values;
     for (int id = 10; id < 1010; ++id)

@@ -99,8 +99,8 @@ TEST_F(Vorevu, ShowsBothConnectionFilesAndBothOperatorTablesWithMaskedPasswords)
     EXPECT_EQ(form.windowTitle(), "Form1");
     form.Cargardatos();
     EXPECT_EQ(form.currentBox()->toPlainText().split('\n'),
-              (QStringList{settings->database, settings->host, settings->user, kPasswordMask, settings->port, "mysql",
-                           settings->type}));
+              (QStringList{settings->database, settings->host, settings->user, kPasswordMask, settings->port,
+                           settings->kind, settings->type}));
     EXPECT_EQ(form.olderBox()->toPlainText().split('\n'),
               (QStringList{"velmor", "srv-planta", "operador", kPasswordMask, "3306", "wan", "mysql"}));
     ASSERT_EQ(form.operators()->rowCount(), 3);

@@ -7,6 +7,9 @@
 #include "RowReader.h"
 #include "app/ProgramProfile.h"
 #include "log/ErrorLog.h"
+#include "MultiRowStatement.h"
+#include "OdbcConnectionText.h"
+#include "OdbcRows.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -40,7 +43,9 @@ int connectTimeoutSeconds(const QString &text)
 // Failures that leave no server on the other end: it cannot be reached (2002, 2003,
 // 2005), it went away or the connection broke or timed out (2006, 2013, 2055), it is
 // shutting down (1053) or the session was killed (1927); the network errors the server
-// reports (1158 to 1161); a communication failure through ODBC (SQL states 08xxx).
+// reports (1158 to 1161); a read or write that failed on the connection (5013, 5014, as
+// the ODBC driver reports a server that is gone); a communication failure through ODBC
+// (SQL states 08xxx).
 // Failures after which the server holds no more of the transaction, or after which it must
 // not go on (a lock wait that ran out rolls back its statement only): a deadlock or a
 // cluster's certification (1213), the lock wait (1205), a node that left the cluster's
@@ -61,6 +66,7 @@ bool isConnectionLoss(int number, const QString &code)
     switch (number) {
     case 1053: case 1158: case 1159: case 1160: case 1161: case 1927:
     case 2002: case 2003: case 2005: case 2006: case 2013: case 2055:
+    case 5013: case 5014: // a read or write on the connection failed (the client under the ODBC driver)
         return true;
     default:
         return code.startsWith(QLatin1String("08"));
@@ -199,13 +205,11 @@ bool TModulo::fConectar()
     if (cModo.startsWith(QLatin1String("ODBC"))) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
         // A connection text ("DRIVER=...;SERVER=...") is used as it stands; otherwise the
-        // data-source name is the database name the ODBC driver manager looks up.
-        // The MariaDB and MySQL drivers take their time-outs as keywords of that text (other
-        // drivers pass over keywords they do not know); the others honour the attribute.
-        QString source = cBd.contains('=') ? cBd : cHost;
-        while (source.endsWith(QLatin1Char(';')))
-            source.chop(1);
-        db.setDatabaseName(source + QStringLiteral(";READ_TIMEOUT=%1;WRITE_TIMEOUT=%1").arg(m_readTimeout));
+        // data-source name is the database name the ODBC driver manager looks up. The user
+        // and password go in the text as values (the Qt driver would add them as they are).
+        db.setDatabaseName(qtDatabaseNameFor(odbcConnectionText(
+            {cBd.contains('=') ? cBd : cHost, cUser, cClave, connectTimeoutSeconds(cTime), m_readTimeout})));
+        // Drivers that take no time-out keywords honour the attributes.
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
                                  .arg(connectTimeoutSeconds(cTime))
                                  .arg(m_readTimeout));
@@ -218,12 +222,12 @@ bool TModulo::fConectar()
             QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%2")
                 .arg(connectTimeoutSeconds(cTime))
                 .arg(m_readTimeout));
+        db.setUserName(cUser);
+        db.setPassword(cClave);
     } else {
         connectFailed(QStringLiteral("no data source for server kind '%1'").arg(cModo), kConnectFailed);
         return false;
     }
-    db.setUserName(cUser);
-    db.setPassword(cClave);
     if (!db.open()) {
         // The driver's text names the user and host, never the password.
         const QString why = db.lastError().text();
@@ -306,17 +310,44 @@ bool TModulo::stillInTransaction(const char *procedure)
 {
     if (!m_inTransaction)
         return true;
-    const std::optional<bool> in = serverInTransaction(oDataSource());
+    std::optional<bool> in = serverInTransaction(oDataSource());
+    if (!in && throughOdbc())
+        in = odbcInTransaction();
     if (!in || *in)
         return true;
     failed(QString::fromLatin1(kEndedUntold), kDeadlock, QStringLiteral("40001"), procedure);
     return false;
 }
 
+std::optional<bool> TModulo::odbcInTransaction()
+{
+    // The ODBC driver keeps the server's status to itself: the server is asked.
+    QSqlQuery in(oDataSource());
+    if (!in.exec(QStringLiteral("SELECT @@in_transaction")) || !in.next())
+        return std::nullopt;
+    return in.value(0).toInt() == 1;
+}
+
 void TModulo::failed(const QSqlError &error, const char *procedure)
 {
     const QString code = error.nativeErrorCode();
     failed(error.text(), code.toInt(), code, procedure);
+}
+
+int TModulo::placeholderLimit() const
+{
+    QString kind = cModo;
+    if (kind.isEmpty()) { // not connected yet: the connection file says which source it will be
+        if (const auto settings = readConnectionFile(path(kConnectionFileName)))
+            kind = settings->kind;
+    }
+    return kind.startsWith(QLatin1String("ODBC")) ? kOdbcPlaceholders : kServerPlaceholders;
+}
+
+int TModulo::valuesPerStatement() const
+{
+    const int limit = placeholderLimit();
+    return limit == kOdbcPlaceholders ? kOdbcValuesPerStatement : limit;
 }
 
 bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList &params, const char *procedure,
@@ -337,6 +368,14 @@ bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList
             oError = std::make_unique<ErrorLog>();
         oError->setReason(m_lastReason, m_lastText);
         oError->mErrorLog(QString::fromLatin1(procedure));
+        return false;
+    }
+    if (params.size() > placeholderLimit()) {
+        // As the server refuses a statement of too many placeholders (1390).
+        failed(QStringLiteral("la sentencia lleva %1 valores, mas de los %2 que admite el origen de datos")
+                   .arg(params.size())
+                   .arg(placeholderLimit()),
+               1390, QStringLiteral("HY000"), procedure);
         return false;
     }
     const bool prepared = reuse && !params.isEmpty() && !m_keptText.isEmpty() && m_keptText == statement
@@ -369,6 +408,32 @@ bool TModulo::run(QSqlQuery &query, const QString &statement, const QVariantList
     return true;
 }
 
+bool TModulo::readRows(QSqlQuery &query, const std::function<bool(const std::vector<QVariant> &)> &onRow,
+                       const char *procedure)
+{
+    const int columns = query.record().count();
+    std::vector<QVariant> values(std::size_t(std::max(columns, 0)));
+    if (!runsOnOdbc(query)) {
+        while (query.next()) {
+            for (int c = 0; c < columns; ++c)
+                values[std::size_t(c)] = query.value(c);
+            if (!onRow(values))
+                break;
+        }
+        return true;
+    }
+    OdbcRows rows(query);
+    while (rows.next(values))
+        if (!onRow(values))
+            break;
+    if (rows.failed()) {
+        failed(rows.errorText(), rows.errorNumber(), rows.errorState(), procedure);
+        return false;
+    }
+    rows.discardRest();
+    return true;
+}
+
 Rows TModulo::QuerySELECT(const QString &statement, const QVariantList &params)
 {
     QSqlQuery query;
@@ -380,13 +445,12 @@ Rows TModulo::QuerySELECT(const QString &statement, const QVariantList &params)
     const int columns = record.count();
     for (int c = 0; c < columns; ++c)
         m_lastColumns.append(record.fieldName(c));
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(query.value(c));
-        rows.append(std::move(row));
-    }
+    const bool read = readRows(query, [&rows](const std::vector<QVariant> &values) {
+        rows.append(QVariantList(values.begin(), values.end()));
+        return true;
+    }, "QuerySELECT");
+    if (!read)
+        rows.clear();
     return rows;
 }
 
@@ -423,13 +487,10 @@ bool TModulo::QueryEACH(const QString &statement, const QVariantList &params, co
     for (int c = 0; c < columns; ++c)
         m_lastColumns.append(record.fieldName(c));
     const qsizetype size = query.size();
-    std::vector<QVariant> values(std::size_t(std::max(columns, 0)));
-    while (query.next()) {
-        for (int c = 0; c < columns; ++c)
-            values[std::size_t(c)] = query.value(c);
+    return readRows(query, [&](const std::vector<QVariant> &values) {
         onRow(RowValues(values.data(), columns, size));
-    }
-    return true;
+        return true;
+    }, "QueryEACH");
 }
 
 bool TModulo::QueryDATA(const QString &statement, const QVariantList &params)
@@ -496,6 +557,27 @@ bool TModulo::bulkEnded(const ArrayInsertResult &r, const QString &statement, in
         m_kept = std::make_unique<QSqlQuery>();
     const QVariantList values = valuesOf();
     int affected = 0;
+    // Many rows to a statement, as many as the source takes well; row by row only for a
+    // statement that cannot carry more than one.
+    const MultiRowStatement multi(statement, columns);
+    const qsizetype rows = columns > 0 ? values.size() / columns : 0;
+    if (multi.valid() && rows > 1) {
+        const qsizetype perStatement = std::max<qsizetype>(1, valuesPerStatement() / columns);
+        for (qsizetype at = 0; at < rows; at += perStatement) {
+            const qsizetype count = std::min(perStatement, rows - at);
+            const QString text = multi.forRows(int(count));
+            if (!run(*m_kept, text, values.mid(at * columns, count * columns), "QueryBULK", true)) {
+                *m_kept = QSqlQuery();
+                m_keptText.clear();
+                return false;
+            }
+            m_keptText = text;
+            affected += m_affected;
+        }
+        m_lastFailed = false;
+        m_affected = affected;
+        return true;
+    }
     for (qsizetype at = 0; columns > 0 && at + columns <= values.size(); at += columns) {
         if (!run(*m_kept, statement, values.mid(at, columns), "QueryBULK", true)) {
             *m_kept = QSqlQuery();
@@ -513,9 +595,15 @@ bool TModulo::bulkEnded(const ArrayInsertResult &r, const QString &statement, in
 QVariant TModulo::QueryVALUE(const QString &statement, const QVariantList &params)
 {
     QSqlQuery query;
-    if (!run(query, statement, params, "QueryVALUE") || !query.next())
+    if (!run(query, statement, params, "QueryVALUE"))
         return QVariant();
-    return query.value(0);
+    QVariant value;
+    if (!readRows(query, [&value](const std::vector<QVariant> &values) {
+            value = values.empty() ? QVariant() : values.front();
+            return false;
+        }, "QueryVALUE"))
+        return QVariant();
+    return value;
 }
 
 void TModulo::mDesconectar()

@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QObject;
 class QSqlError;
@@ -57,8 +59,10 @@ public:
     // `onRow` must not use this object.
     bool QueryEACH(const QString &statement, const QVariantList &params, const EachRow &onRow);
     // `statement` has one row of `columns` placeholders; it runs for every row of `values`
-    // (row after row), all in one request where the server offers array binding, else row
-    // by row. A failure stops at its row: run it inside a transaction to keep all or none.
+    // (row after row), all in one request where the server offers array binding, else as
+    // statements of many rows (MultiRowStatement, within valuesPerStatement()), else row
+    // by row. A failure stops at its request or statement: run it inside a transaction to
+    // keep all or none.
     bool QueryBULK(const QString &statement, int columns, const QVariantList &values);
     bool QueryBULK(const QString &statement, const RowTexts &rows);
     void mDesconectar();
@@ -136,6 +140,21 @@ public:
     void setKeepConnectionOnRefusal(bool on) { m_keepOnRefusal = on; }
     bool keepsConnectionOnRefusal() const { return m_keepOnRefusal; }
 
+    // The most '?' placeholders one statement may hold on this data source: the server's
+    // 65,535, or the 32,767 the MariaDB ODBC driver takes (it fails a statement of more, or
+    // worse). A statement with more values fails at once without reaching the driver.
+    static constexpr int kServerPlaceholders = 65535;
+    static constexpr int kOdbcPlaceholders = 32767;
+    int placeholderLimit() const;
+    // The values a statement of many rows holds at most on this data source: the
+    // placeholder limit through the MySQL client; through ODBC fewer, for the driver's work
+    // for each value grows with the number of values of the statement.
+    static constexpr int kOdbcValuesPerStatement = 4000;
+    int valuesPerStatement() const;
+
+    // Whether the last connect went through an ODBC data source.
+    bool throughOdbc() const { return cModo.startsWith(QLatin1String("ODBC")); }
+
     // The data source, for code that needs the driver itself.
     QSqlDatabase oDataSource() const;
 
@@ -156,6 +175,12 @@ private:
     // the same text on the same connection (the bulk writes send one text many times).
     bool run(QSqlQuery &query, const QString &statement, const QVariantList &params, const char *procedure,
              bool reuse = false);
+    // Hands the rows of the executed `query` to `onRow` in order, until it returns false;
+    // false (the failure reported) when reading them failed. Through ODBC the rows are read
+    // from the driver by the program (OdbcRows), and what the statement gives after them
+    // is put aside.
+    bool readRows(QSqlQuery &query, const std::function<bool(const std::vector<QVariant> &)> &onRow,
+                  const char *procedure);
     // Every failure of a statement, bulk request, transaction start or commit: logged, and
     // the connection is made again by the next call.
     void failed(const QString &text, int number, const QString &code, const char *procedure);
@@ -171,6 +196,8 @@ private:
     // After a statement that ran inside a transaction: false (the statement failed) when the
     // server says the session is no longer in one.
     bool stillInTransaction(const char *procedure);
+    // Through ODBC: whether the session is in a transaction, as the server says.
+    std::optional<bool> odbcInTransaction();
     // On a cluster node, just before the commit: whether the server still holds the
     // transaction (false: the call failed as a deadlock, to be tried again whole).
     bool openBeforeCommit(QSqlDatabase &db);
