@@ -133,7 +133,7 @@ bool OdbcRows::fail()
         m_number = int(native);
     }
     if (m_error.isEmpty())
-        m_error = QStringLiteral("the driver gave no reason");
+        m_error = QStringLiteral("el controlador ODBC no dio el motivo");
     return false;
 }
 

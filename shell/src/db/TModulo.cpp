@@ -225,7 +225,7 @@ bool TModulo::fConectar()
         db.setUserName(cUser);
         db.setPassword(cClave);
     } else {
-        connectFailed(QStringLiteral("no data source for server kind '%1'").arg(cModo), kConnectFailed);
+        connectFailed(QStringLiteral("no hay origen de datos para el tipo de servidor '%1'").arg(cModo), kConnectFailed);
         return false;
     }
     if (!db.open()) {
