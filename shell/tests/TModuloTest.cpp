@@ -109,7 +109,9 @@ TEST_F(TModuloTest, FailedStatementsAreLoggedAndTheNextOneReconnects)
     EXPECT_TRUE(records[0].endsWith("TModulo:QuerySELECT"));
     // The box gives the server's own words and what they mean, without Qt's; the error
     // table keeps those too.
-    EXPECT_TRUE(records[0].contains("QMYSQL: Unable to execute query")) << records[0].toStdString();
+    EXPECT_TRUE(records[0].contains(test::odbcSource() ? "QODBC: Unable to execute statement"
+                                                       : "QMYSQL: Unable to execute query"))
+        << records[0].toStdString();
     const QString own = QStringLiteral("Table '%1.missing_table' doesn't exist").arg(db->name());
     EXPECT_EQ(m.lastErrorText(), own);
     EXPECT_EQ(m.failureReason(), QStringLiteral("Falta una tabla en la base de datos: ") + own);
