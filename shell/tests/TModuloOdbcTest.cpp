@@ -429,9 +429,10 @@ TEST(TModuloOdbc, AStatementHoldsAtMostThePlaceholdersOfItsSource)
     }
 }
 
-// Bulk rows through ODBC go as statements of many rows, each value bound: a few statements
-// for thousands of rows, the same rows and counts as through the MySQL client's arrays.
-TEST(TModuloOdbc, BulkRowsGoAsStatementsOfManyRows)
+// Bulk rows through ODBC go as the driver's parameter arrays, each value bound: one
+// execution for a few thousand rows, the same rows and counts as through the MySQL
+// client's arrays.
+TEST(TModuloOdbc, BulkRowsGoAsTheDriversParameterArrays)
 {
     if (!odbcAvailable())
         GTEST_SKIP() << "no test database server or no Qt ODBC driver";
@@ -465,18 +466,79 @@ TEST(TModuloOdbc, BulkRowsGoAsStatementsOfManyRows)
     ASSERT_TRUE(s.odbc.commit());
     // Each statement of the transaction is followed by the server's word on it.
     const int statements = executions(s.odbc) - before - 1;
-    EXPECT_LE(statements, 2 * 6) << "statements for 4,500 rows";
+    EXPECT_LE(statements, 2 * 3) << "statements for 4,500 rows";
     EXPECT_EQ(db.scalar("SELECT CONCAT(COUNT(*), '|', SUM(note = 'b Ú'), '|', SUM(note = 'a Ú'), '|', "
                         "SUM(note IS NULL)) FROM mark")
                   .toString()
                   .toStdString(),
               "3000|1285|1286|429");
 
-    // A statement that cannot carry more rows still sends them, one by one.
+    // A statement that is no insert sends its rows too.
     EXPECT_TRUE(s.odbc.QueryBULK("UPDATE mark SET note = ? WHERE code = ? AND day = ?", 3,
                                  {"x", "00000001", QDate(2024, 1, 1), "y", "00000002", QDate(2024, 1, 1)}));
     EXPECT_EQ(s.odbc.affectedRows(), 2);
     EXPECT_EQ(boxes.count("stop"), 0);
+}
+
+// Bulk rows of every kind of value a store writes (texts with Ú, whole numbers, decimals,
+// dates, NULL of each, an unset text) are stored the same through either source, byte for
+// byte; a refused row fails the whole write through either source with the server's reason.
+TEST(TModuloOdbc, BulkRowsOfEveryKindAreStoredTheSameThroughEitherSource)
+{
+    if (!odbcAvailable())
+        GTEST_SKIP() << "no test database server or no Qt ODBC driver";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbckinds"));
+    for (const char *table : {"kmysql", "kodbc"})
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INT NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
+                               "n INT NULL, big BIGINT NULL, x DOUBLE NULL, amount DECIMAL(10,2) NULL, "
+                               "day DATE NULL, note VARCHAR(20) NULL)")
+                    .arg(QLatin1String(table)));
+    BothSources s(dir, db);
+    QVariantList values;
+    const int rows = 2 * TModulo::kOdbcRowsPerArray + 7; // more than one execution of arrays
+    for (int i = 0; i < rows; ++i) {
+        const bool null = i % 5 == 3;
+        values << i << (i % 4 ? QString::fromUtf8("NÚÑEZ Ø 漢 %1").arg(i) : QString())
+               << (null ? QVariant(QMetaType(QMetaType::Int)) : QVariant(i * 7 - 900))
+               << (null ? QVariant() : QVariant(qlonglong(i) * 3000000000LL))
+               << (null ? QVariant(QMetaType(QMetaType::Double)) : QVariant(i / 3.0))
+               << (null ? QVariant() : QVariant(i * 1.25))
+               << (null ? QVariant() : QVariant(QDate(2024, 2, 29).addDays(i % 400)))
+               << (i % 3 ? QVariant(QByteArray("b") + QByteArray::number(i)) : QVariant());
+    }
+    for (TModulo *m : {&s.mysql, &s.odbc}) {
+        SCOPED_TRACE(m == &s.odbc ? "through ODBC" : "through MySQL");
+        const QString table = m == &s.odbc ? "kodbc" : "kmysql";
+        ASSERT_TRUE(m->begin());
+        ASSERT_TRUE(m->QueryBULK("INSERT INTO " + table + " (id, name, n, big, x, amount, day, note) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)", 8, values))
+            << m->lastErrorText().toStdString();
+        EXPECT_EQ(m->affectedRows(), rows);
+        ASSERT_TRUE(m->commit());
+        // A repeated key: the server refuses, the write fails with its number.
+        ASSERT_TRUE(m->begin());
+        EXPECT_FALSE(m->QueryBULK("INSERT INTO " + table + " (id, name) VALUES (?, ?)", 2,
+                                  {rows + 1, "nuevo", 5, "repetido"}));
+        EXPECT_EQ(m->lastErrorNumber(), 1062) << m->lastErrorText().toStdString();
+        m->rollback();
+    }
+    const auto stored = [&db](const char *table) {
+        return db.scalar(QStringLiteral("SELECT CONCAT(COUNT(*), '|', MD5(GROUP_CONCAT(CONCAT_WS('#', id, HEX(name), "
+                                        "IFNULL(n, 'N'), IFNULL(big, 'N'), IFNULL(x, 'N'), IFNULL(amount, 'N'), "
+                                        "IFNULL(day, 'N'), IFNULL(HEX(note), 'N')) ORDER BY id SEPARATOR ';'))) FROM %1")
+                             .arg(QLatin1String(table)))
+            .toString()
+            .toStdString();
+    };
+    EXPECT_EQ(stored("kodbc"), stored("kmysql"));
+    EXPECT_EQ(stored("kodbc").substr(0, 5), std::to_string(rows) + "|");
+    EXPECT_EQ(db.scalar("SELECT CONCAT(SUM(name = ''), '|', SUM(n IS NULL), '|', SUM(day IS NULL), '|', "
+                        "SUM(note IS NULL), '|', SUM(name LIKE 'NÚÑEZ Ø 漢 %')) FROM kodbc")
+                  .toString()
+                  .toStdString(),
+              "1002|801|801|1336|3005");
 }
 
 TEST(MultiRowStatement, TheRowAfterValuesIsRepeatedAndNothingElse)
