@@ -429,10 +429,10 @@ TEST(TModuloOdbc, AStatementHoldsAtMostThePlaceholdersOfItsSource)
     }
 }
 
-// Bulk rows through ODBC go as the driver's parameter arrays, each value bound: one
-// execution for a few thousand rows, the same rows and counts as through the MySQL
-// client's arrays.
-TEST(TModuloOdbc, BulkRowsGoAsTheDriversParameterArrays)
+// Bulk rows through ODBC go as statements of many rows, each value bound, and rows of texts
+// as the driver's parameter arrays: a few statements for thousands of rows, the same rows
+// and counts as through the MySQL client's arrays.
+TEST(TModuloOdbc, BulkRowsGoAsStatementsOfManyRowsOrAsParameterArrays)
 {
     if (!odbcAvailable())
         GTEST_SKIP() << "no test database server or no Qt ODBC driver";
@@ -461,27 +461,31 @@ TEST(TModuloOdbc, BulkRowsGoAsTheDriversParameterArrays)
     ASSERT_TRUE(s.odbc.begin());
     ASSERT_TRUE(s.odbc.QueryBULK(insert, 3, rowsOf(3000, "a")));
     EXPECT_EQ(s.odbc.affectedRows(), 3000);
+    const int beforeTexts = executions(s.odbc);
     ASSERT_TRUE(s.odbc.QueryBULK(insert, RowTexts::fromValues(3, rowsOf(1500, "b"))));
     EXPECT_EQ(s.odbc.affectedRows(), 2 * 1285); // each row whose note changed, as the server counts it
+    // One execution of the arrays and the check after it, and the read of the count with
+    // its own check (through statements of many rows: six).
+    EXPECT_LE(executions(s.odbc) - beforeTexts, 4) << "statements for 1,500 rows of texts";
     ASSERT_TRUE(s.odbc.commit());
     // Each statement of the transaction is followed by the server's word on it.
     const int statements = executions(s.odbc) - before - 1;
-    EXPECT_LE(statements, 2 * 3) << "statements for 4,500 rows";
+    EXPECT_LE(statements, 2 * 6) << "statements for 4,500 rows";
     EXPECT_EQ(db.scalar("SELECT CONCAT(COUNT(*), '|', SUM(note = 'b Ú'), '|', SUM(note = 'a Ú'), '|', "
                         "SUM(note IS NULL)) FROM mark")
                   .toString()
                   .toStdString(),
               "3000|1285|1286|429");
 
-    // A statement that is no insert sends its rows too.
+    // A statement that cannot carry more rows still sends them, one by one.
     EXPECT_TRUE(s.odbc.QueryBULK("UPDATE mark SET note = ? WHERE code = ? AND day = ?", 3,
                                  {"x", "00000001", QDate(2024, 1, 1), "y", "00000002", QDate(2024, 1, 1)}));
     EXPECT_EQ(s.odbc.affectedRows(), 2);
     EXPECT_EQ(boxes.count("stop"), 0);
 }
 
-// Bulk rows of every kind of value a store writes (texts with Ú, whole numbers, decimals,
-// dates, NULL of each, an unset text) are stored the same through either source, byte for
+// Bulk rows of the kinds of value sent as parameter arrays (texts with Ú, whole numbers,
+// decimals, NULL of each, an unset text, bytes) are stored the same through either source, byte for
 // byte; a refused row fails the whole write through either source with the server's reason.
 TEST(TModuloOdbc, BulkRowsOfEveryKindAreStoredTheSameThroughEitherSource)
 {
@@ -493,7 +497,7 @@ TEST(TModuloOdbc, BulkRowsOfEveryKindAreStoredTheSameThroughEitherSource)
     for (const char *table : {"kmysql", "kodbc"})
         db.exec(QStringLiteral("CREATE TABLE %1 (id INT NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
                                "n INT NULL, big BIGINT NULL, x DOUBLE NULL, amount DECIMAL(10,2) NULL, "
-                               "day DATE NULL, note VARCHAR(20) NULL)")
+                               "note VARCHAR(20) NULL)")
                     .arg(QLatin1String(table)));
     BothSources s(dir, db);
     QVariantList values;
@@ -505,15 +509,14 @@ TEST(TModuloOdbc, BulkRowsOfEveryKindAreStoredTheSameThroughEitherSource)
                << (null ? QVariant() : QVariant(qlonglong(i) * 3000000000LL))
                << (null ? QVariant(QMetaType(QMetaType::Double)) : QVariant(i / 3.0))
                << (null ? QVariant() : QVariant(i * 1.25))
-               << (null ? QVariant() : QVariant(QDate(2024, 2, 29).addDays(i % 400)))
                << (i % 3 ? QVariant(QByteArray("b") + QByteArray::number(i)) : QVariant());
     }
     for (TModulo *m : {&s.mysql, &s.odbc}) {
         SCOPED_TRACE(m == &s.odbc ? "through ODBC" : "through MySQL");
         const QString table = m == &s.odbc ? "kodbc" : "kmysql";
         ASSERT_TRUE(m->begin());
-        ASSERT_TRUE(m->QueryBULK("INSERT INTO " + table + " (id, name, n, big, x, amount, day, note) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)", 8, values))
+        ASSERT_TRUE(m->QueryBULK("INSERT INTO " + table + " (id, name, n, big, x, amount, note) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?)", 7, values))
             << m->lastErrorText().toStdString();
         EXPECT_EQ(m->affectedRows(), rows);
         ASSERT_TRUE(m->commit());
@@ -527,14 +530,14 @@ TEST(TModuloOdbc, BulkRowsOfEveryKindAreStoredTheSameThroughEitherSource)
     const auto stored = [&db](const char *table) {
         return db.scalar(QStringLiteral("SELECT CONCAT(COUNT(*), '|', MD5(GROUP_CONCAT(CONCAT_WS('#', id, HEX(name), "
                                         "IFNULL(n, 'N'), IFNULL(big, 'N'), IFNULL(x, 'N'), IFNULL(amount, 'N'), "
-                                        "IFNULL(day, 'N'), IFNULL(HEX(note), 'N')) ORDER BY id SEPARATOR ';'))) FROM %1")
+                                        "IFNULL(HEX(note), 'N')) ORDER BY id SEPARATOR ';'))) FROM %1")
                              .arg(QLatin1String(table)))
             .toString()
             .toStdString();
     };
     EXPECT_EQ(stored("kodbc"), stored("kmysql"));
     EXPECT_EQ(stored("kodbc").substr(0, 5), std::to_string(rows) + "|");
-    EXPECT_EQ(db.scalar("SELECT CONCAT(SUM(name = ''), '|', SUM(n IS NULL), '|', SUM(day IS NULL), '|', "
+    EXPECT_EQ(db.scalar("SELECT CONCAT(SUM(name = ''), '|', SUM(n IS NULL), '|', SUM(x IS NULL), '|', "
                         "SUM(note IS NULL), '|', SUM(name LIKE 'NÚÑEZ Ø 漢 %')) FROM kodbc")
                   .toString()
                   .toStdString(),

@@ -1,7 +1,6 @@
 #include "OdbcArrayInsert.h"
 
 #include <QByteArray>
-#include <QDate>
 #include <QSqlDriver>
 
 #include <sql.h>
@@ -16,14 +15,14 @@ namespace velmor {
 namespace {
 
 // How a column's values are sent: as the Qt driver sends a value of that kind.
-enum class Sent { Null, Bytes, Int, Double, Date };
+enum class Sent { Null, Bytes, Int, Double };
 
 bool succeeded(SQLRETURN r)
 {
     return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO;
 }
 
-// The kind a value is sent as (an invalid date is NULL, as the Qt driver sends it), or false for a value not sent through arrays.
+// The kind a value is sent as, or false for a value not sent through arrays.
 bool kindOf(const QVariant &v, Sent &kind)
 {
     if (!v.isValid()) {
@@ -46,10 +45,9 @@ bool kindOf(const QVariant &v, Sent &kind)
     case QMetaType::Float:
         kind = v.isNull() ? Sent::Null : Sent::Double;
         return true;
-    case QMetaType::QDate:
-        kind = v.toDate().isValid() ? Sent::Date : Sent::Null;
-        return true;
     default:
+        // Dates among them: the MariaDB ODBC driver keeps the converted value of each date
+        // of a parameter array and never frees it.
         return false;
     }
 }
@@ -105,14 +103,11 @@ ColumnArray columnArray(const QVariantList &values, int columns, int column, qsi
         break;
     case Sent::Int:
     case Sent::Double:
-    case Sent::Date:
-        a.width = kind == Sent::Int      ? SQLLEN(sizeof(SQLBIGINT))
-                  : kind == Sent::Double ? SQLLEN(sizeof(SQLDOUBLE))
-                                         : SQLLEN(sizeof(SQL_DATE_STRUCT));
+        a.width = kind == Sent::Int ? SQLLEN(sizeof(SQLBIGINT)) : SQLLEN(sizeof(SQLDOUBLE));
         a.data.resize(std::size_t(rows * a.width));
         for (qsizetype r = 0; r < rows; ++r) {
             const QVariant &v = valueAt(r);
-            if (!v.isValid() || v.isNull() || (kind == Sent::Date && !v.toDate().isValid())) {
+            if (!v.isValid() || v.isNull()) {
                 a.lengths[std::size_t(r)] = SQL_NULL_DATA;
                 continue;
             }
@@ -120,12 +115,8 @@ ColumnArray columnArray(const QVariantList &values, int columns, int column, qsi
             if (kind == Sent::Int) {
                 const SQLBIGINT n = v.toLongLong();
                 std::memcpy(at, &n, sizeof n);
-            } else if (kind == Sent::Double) {
-                const SQLDOUBLE d = v.toDouble();
-                std::memcpy(at, &d, sizeof d);
             } else {
-                const QDate day = v.toDate();
-                const SQL_DATE_STRUCT d{SQLSMALLINT(day.year()), SQLUSMALLINT(day.month()), SQLUSMALLINT(day.day())};
+                const SQLDOUBLE d = v.toDouble();
                 std::memcpy(at, &d, sizeof d);
             }
             a.lengths[std::size_t(r)] = a.width;
@@ -252,9 +243,6 @@ OdbcArrayResult runOdbcArrays(const QSqlDatabase &db, const QString &statement, 
             } else if (kind == Sent::Double) {
                 cType = SQL_C_DOUBLE;
                 sqlType = SQL_DOUBLE;
-            } else if (kind == Sent::Date) {
-                cType = SQL_C_TYPE_DATE;
-                sqlType = SQL_TYPE_DATE;
             } else if (kind == Sent::Null) {
                 cType = SQL_C_CHAR;
                 sqlType = SQL_VARCHAR;

@@ -5,8 +5,8 @@
 // one go. Through the Qt driver each value would be bound on its own (the Qt driver and the
 // MariaDB ODBC driver both spend longer on a bound value than the server spends storing
 // it), and a multi-row statement binds as many values. Every value stays a bound parameter
-// and is sent as the Qt driver sends it: texts as their UTF-8 bytes, whole numbers, decimals
-// and dates as such, NULL as NULL. Values of other kinds go as before.
+// and is sent as the Qt driver sends it: texts as their UTF-8 bytes, whole numbers and
+// decimals as numbers, NULL as NULL. Rows holding values of other kinds (dates) go as before.
 
 #include <QSqlDatabase>
 #include <QString>
