@@ -429,9 +429,10 @@ TEST(TModuloOdbc, AStatementHoldsAtMostThePlaceholdersOfItsSource)
     }
 }
 
-// Bulk rows through ODBC go as statements of many rows, each value bound: a few statements
-// for thousands of rows, the same rows and counts as through the MySQL client's arrays.
-TEST(TModuloOdbc, BulkRowsGoAsStatementsOfManyRows)
+// Bulk rows through ODBC go as statements of many rows, each value bound, and rows of texts
+// as the driver's parameter arrays: a few statements for thousands of rows, the same rows
+// and counts as through the MySQL client's arrays.
+TEST(TModuloOdbc, BulkRowsGoAsStatementsOfManyRowsOrAsParameterArrays)
 {
     if (!odbcAvailable())
         GTEST_SKIP() << "no test database server or no Qt ODBC driver";
@@ -460,8 +461,12 @@ TEST(TModuloOdbc, BulkRowsGoAsStatementsOfManyRows)
     ASSERT_TRUE(s.odbc.begin());
     ASSERT_TRUE(s.odbc.QueryBULK(insert, 3, rowsOf(3000, "a")));
     EXPECT_EQ(s.odbc.affectedRows(), 3000);
+    const int beforeTexts = executions(s.odbc);
     ASSERT_TRUE(s.odbc.QueryBULK(insert, RowTexts::fromValues(3, rowsOf(1500, "b"))));
     EXPECT_EQ(s.odbc.affectedRows(), 2 * 1285); // each row whose note changed, as the server counts it
+    // One execution of the arrays and the check after it, and the read of the count with
+    // its own check (through statements of many rows: six).
+    EXPECT_LE(executions(s.odbc) - beforeTexts, 4) << "statements for 1,500 rows of texts";
     ASSERT_TRUE(s.odbc.commit());
     // Each statement of the transaction is followed by the server's word on it.
     const int statements = executions(s.odbc) - before - 1;
@@ -477,6 +482,66 @@ TEST(TModuloOdbc, BulkRowsGoAsStatementsOfManyRows)
                                  {"x", "00000001", QDate(2024, 1, 1), "y", "00000002", QDate(2024, 1, 1)}));
     EXPECT_EQ(s.odbc.affectedRows(), 2);
     EXPECT_EQ(boxes.count("stop"), 0);
+}
+
+// Bulk rows of the kinds of value sent as parameter arrays (texts with Ú, whole numbers,
+// decimals, NULL of each, an unset text, bytes) are stored the same through either source, byte for
+// byte; a refused row fails the whole write through either source with the server's reason.
+TEST(TModuloOdbc, BulkRowsOfEveryKindAreStoredTheSameThroughEitherSource)
+{
+    if (!odbcAvailable())
+        GTEST_SKIP() << "no test database server or no Qt ODBC driver";
+    test::TestWorkDir dir;
+    test::RecordingMessages boxes;
+    test::TestDatabase db(QStringLiteral("odbckinds"));
+    for (const char *table : {"kmysql", "kodbc"})
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INT NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
+                               "n INT NULL, big BIGINT NULL, x DOUBLE NULL, amount DECIMAL(10,2) NULL, "
+                               "note VARCHAR(20) NULL)")
+                    .arg(QLatin1String(table)));
+    BothSources s(dir, db);
+    QVariantList values;
+    const int rows = 2 * TModulo::kOdbcRowsPerArray + 7; // more than one execution of arrays
+    for (int i = 0; i < rows; ++i) {
+        const bool null = i % 5 == 3;
+        values << i << (i % 4 ? QString::fromUtf8("NÚÑEZ Ø 漢 %1").arg(i) : QString())
+               << (null ? QVariant(QMetaType(QMetaType::Int)) : QVariant(i * 7 - 900))
+               << (null ? QVariant() : QVariant(qlonglong(i) * 3000000000LL))
+               << (null ? QVariant(QMetaType(QMetaType::Double)) : QVariant(i / 3.0))
+               << (null ? QVariant() : QVariant(i * 1.25))
+               << (i % 3 ? QVariant(QByteArray("b") + QByteArray::number(i)) : QVariant());
+    }
+    for (TModulo *m : {&s.mysql, &s.odbc}) {
+        SCOPED_TRACE(m == &s.odbc ? "through ODBC" : "through MySQL");
+        const QString table = m == &s.odbc ? "kodbc" : "kmysql";
+        ASSERT_TRUE(m->begin());
+        ASSERT_TRUE(m->QueryBULK("INSERT INTO " + table + " (id, name, n, big, x, amount, note) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?)", 7, values))
+            << m->lastErrorText().toStdString();
+        EXPECT_EQ(m->affectedRows(), rows);
+        ASSERT_TRUE(m->commit());
+        // A repeated key: the server refuses, the write fails with its number.
+        ASSERT_TRUE(m->begin());
+        EXPECT_FALSE(m->QueryBULK("INSERT INTO " + table + " (id, name) VALUES (?, ?)", 2,
+                                  {rows + 1, "nuevo", 5, "repetido"}));
+        EXPECT_EQ(m->lastErrorNumber(), 1062) << m->lastErrorText().toStdString();
+        m->rollback();
+    }
+    const auto stored = [&db](const char *table) {
+        return db.scalar(QStringLiteral("SELECT CONCAT(COUNT(*), '|', MD5(GROUP_CONCAT(CONCAT_WS('#', id, HEX(name), "
+                                        "IFNULL(n, 'N'), IFNULL(big, 'N'), IFNULL(x, 'N'), IFNULL(amount, 'N'), "
+                                        "IFNULL(HEX(note), 'N')) ORDER BY id SEPARATOR ';'))) FROM %1")
+                             .arg(QLatin1String(table)))
+            .toString()
+            .toStdString();
+    };
+    EXPECT_EQ(stored("kodbc"), stored("kmysql"));
+    EXPECT_EQ(stored("kodbc").substr(0, 5), std::to_string(rows) + "|");
+    EXPECT_EQ(db.scalar("SELECT CONCAT(SUM(name = ''), '|', SUM(n IS NULL), '|', SUM(x IS NULL), '|', "
+                        "SUM(note IS NULL), '|', SUM(name LIKE 'NÚÑEZ Ø 漢 %')) FROM kodbc")
+                  .toString()
+                  .toStdString(),
+              "1002|801|801|1336|3005");
 }
 
 TEST(MultiRowStatement, TheRowAfterValuesIsRepeatedAndNothingElse)

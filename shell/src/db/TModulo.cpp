@@ -8,6 +8,7 @@
 #include "app/ProgramProfile.h"
 #include "log/ErrorLog.h"
 #include "MultiRowStatement.h"
+#include "OdbcArrayInsert.h"
 #include "OdbcConnectionText.h"
 #include "OdbcRows.h"
 
@@ -553,9 +554,26 @@ bool TModulo::bulkEnded(const ArrayInsertResult &r, const QString &statement, in
     case ArrayInsertResult::Kind::Unsupported:
         break;
     }
+    const QVariantList values = valuesOf();
+    if (throughOdbc() && columns > 0 && values.size() > columns) {
+        // The driver's parameter arrays: each column bound once for thousands of rows.
+        const OdbcArrayResult arrays = runOdbcArrays(oDataSource(), statement, columns, values, kOdbcRowsPerArray);
+        switch (arrays.kind) {
+        case OdbcArrayResult::Kind::Done:
+            if (!stillInTransaction("QueryBULK"))
+                return false;
+            m_lastFailed = false;
+            m_affected = int(arrays.affected);
+            return true;
+        case OdbcArrayResult::Kind::Failed:
+            failed(arrays.error, arrays.number, arrays.state, "QueryBULK");
+            return false;
+        case OdbcArrayResult::Kind::Unsupported:
+            break;
+        }
+    }
     if (!m_kept)
         m_kept = std::make_unique<QSqlQuery>();
-    const QVariantList values = valuesOf();
     int affected = 0;
     // Many rows to a statement, as many as the source takes well; row by row only for a
     // statement that cannot carry more than one.

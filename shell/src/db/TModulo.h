@@ -151,6 +151,8 @@ public:
     // for each value grows with the number of values of the statement.
     static constexpr int kOdbcValuesPerStatement = 4000;
     int valuesPerStatement() const;
+    // The rows of one execution of a bulk statement sent as the ODBC driver's parameter arrays.
+    static constexpr int kOdbcRowsPerArray = 2000;
 
     // Whether the last connect went through an ODBC data source.
     bool throughOdbc() const { return cModo.startsWith(QLatin1String("ODBC")); }
