@@ -22,7 +22,7 @@ mode_t modeOf(FileAccess access)
     return access == FileAccess::ReadableByAll ? 0644 : access == FileAccess::OwnerOnly ? 0600 : 0666;
 }
 
-bool failed(QString *why, const QString &reason)
+bool failWith(QString *why, const QString &reason)
 {
     if (why)
         *why = reason;
@@ -199,14 +199,14 @@ int openRegularFile(const QString &path, int flags, QString *why)
     const bool reading = (flags & O_ACCMODE) == O_RDONLY;
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        failed(why, openReason(errno, path, reading));
+        failWith(why, openReason(errno, path, reading));
         return -1;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = errno;
         ::close(fd);
-        failed(why, info.st_mode ? notRegularFileReason(info.st_mode) : fileErrorReason(error));
+        failWith(why, info.st_mode ? notRegularFileReason(info.st_mode) : fileErrorReason(error));
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -227,7 +227,7 @@ bool openRegularFile(QFile &file, int flags, QString *why)
         mode |= QIODevice::Append;
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return failed(why, file.errorString());
+        return failWith(why, file.errorString());
     }
     return true;
 }
@@ -239,13 +239,13 @@ std::optional<QByteArray> readRegularFile(const QString &path, QString *why)
     const bool resource = path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("qrc:"));
     if (resource ? !file.open(QIODevice::ReadOnly) : !openRegularFile(file, O_RDONLY, why)) {
         if (resource)
-            failed(why, fileReadReason(ENOENT, path));
+            failWith(why, fileReadReason(ENOENT, path));
         return std::nullopt;
     }
     errno = 0;
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        failed(why, fileErrorReason(file, errno));
+        failWith(why, fileErrorReason(file, errno));
         return std::nullopt;
     }
     return bytes;
@@ -262,13 +262,13 @@ int openForAppending(const QString &path, FileAccess access, QString *why)
     if (!made && errno == EEXIST)
         fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        failed(why, errno == ELOOP ? notRegularFileReason(S_IFLNK) : fileErrorReason(errno));
+        failWith(why, errno == ELOOP ? notRegularFileReason(S_IFLNK) : fileErrorReason(errno));
         return -1;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
         ::close(fd);
-        failed(why, notRegularFileReason(info.st_mode));
+        failWith(why, notRegularFileReason(info.st_mode));
         return -1;
     }
     if (S_ISREG(info.st_mode) && access != FileAccess::Usual) {
@@ -276,7 +276,7 @@ int openForAppending(const QString &path, FileAccess access, QString *why)
         if ((info.st_mode & 07777) != wanted && info.st_uid == ::geteuid() && ::fchmod(fd, wanted) != 0) {
             const int error = errno;
             ::close(fd);
-            failed(why, fileErrorReason(error));
+            failWith(why, fileErrorReason(error));
             return -1;
         }
     }
@@ -302,7 +302,7 @@ bool makeFilePrivate(const QString &path, bool *changed, QString *why)
             *changed = true;
     }
     if (!done)
-        failed(why, fileErrorReason(errno));
+        failWith(why, fileErrorReason(errno));
     ::close(fd);
     return done;
 }
@@ -317,20 +317,20 @@ bool makePrivateFolder(const QString &path, FileAccess access, QString *note, QS
     } else if (errno == ENOENT) {
         const QString above = QFileInfo(path).absolutePath();
         if (above == QFileInfo(path).absoluteFilePath() || !makePrivateFolder(above, access, note, why))
-            return failed(why, fileErrorReason(ENOENT));
+            return failWith(why, fileErrorReason(ENOENT));
         if (::mkdir(name.constData(), mode) != 0 && errno != EEXIST)
-            return failed(why, fileErrorReason(errno));
+            return failWith(why, fileErrorReason(errno));
         made = true;
     } else if (errno != EEXIST) {
-        return failed(why, fileErrorReason(errno));
+        return failWith(why, fileErrorReason(errno));
     }
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         struct stat place {};
         if (::lstat(name.constData(), &place) == 0 && !S_ISDIR(place.st_mode))
-            return failed(why, S_ISREG(place.st_mode) ? fileErrorReason(ENOTDIR) : notRegularFileReason(place.st_mode));
-        return failed(why, fileErrorReason(error));
+            return failWith(why, S_ISREG(place.st_mode) ? fileErrorReason(ENOTDIR) : notRegularFileReason(place.st_mode));
+        return failWith(why, fileErrorReason(error));
     }
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0;
@@ -341,7 +341,7 @@ bool makePrivateFolder(const QString &path, FileAccess access, QString *note, QS
         // and FIFOs from being followed.
         if (info.st_uid != ::geteuid()) {
             ::close(fd);
-            return failed(why, QStringLiteral("la carpeta %1 es de otro usuario y otros pueden escribir en ella; "
+            return failWith(why, QStringLiteral("la carpeta %1 es de otro usuario y otros pueden escribir en ella; "
                                               "por seguridad no se usa")
                                    .arg(path));
         }
@@ -353,7 +353,7 @@ bool makePrivateFolder(const QString &path, FileAccess access, QString *note, QS
     }
     const int error = errno;
     ::close(fd);
-    return ok || failed(why, fileErrorReason(error));
+    return ok || failWith(why, fileErrorReason(error));
 }
 
 } // namespace velmor

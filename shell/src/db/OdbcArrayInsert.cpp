@@ -1,5 +1,7 @@
 #include "OdbcArrayInsert.h"
 
+#include "OdbcCall.h"
+
 #include <QByteArray>
 #include <QSqlDriver>
 
@@ -16,11 +18,6 @@ namespace {
 
 // How a column's values are sent: as the Qt driver sends a value of that kind.
 enum class Sent { Null, Bytes, Int, Double };
-
-bool succeeded(SQLRETURN r)
-{
-    return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO;
-}
 
 // The kind a value is sent as, or false for a value not sent through arrays.
 bool kindOf(const QVariant &v, Sent &kind)
@@ -162,7 +159,7 @@ class Statement {
 public:
     explicit Statement(SQLHANDLE connection)
     {
-        if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection, &m_handle)))
+        if (!odbcSucceeded(SQLAllocHandle(SQL_HANDLE_STMT, connection, &m_handle)))
             m_handle = nullptr;
     }
     ~Statement()
@@ -186,7 +183,7 @@ OdbcArrayResult failure(SQLSMALLINT type, SQLHANDLE handle)
     SQLINTEGER native = 0;
     SQLWCHAR text[1024] = {};
     SQLSMALLINT length = 0;
-    if (succeeded(SQLGetDiagRecW(type, handle, 1, state, &native, text, SQLSMALLINT(sizeof text / sizeof text[0]),
+    if (odbcSucceeded(SQLGetDiagRecW(type, handle, 1, state, &native, text, SQLSMALLINT(sizeof text / sizeof text[0]),
                                  &length))) {
         r.state = QString::fromUtf16(reinterpret_cast<const char16_t *>(state), 5);
         r.error = QString::fromUtf16(reinterpret_cast<const char16_t *>(text),
@@ -214,11 +211,11 @@ OdbcArrayResult runOdbcArrays(const QSqlDatabase &db, const QString &statement, 
     if (!stmt.handle())
         return failure(SQL_HANDLE_DBC, connection);
     const SQLHANDLE h = stmt.handle();
-    if (!succeeded(SQLPrepareW(h, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(statement.utf16())),
+    if (!odbcSucceeded(SQLPrepareW(h, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(statement.utf16())),
                                SQLINTEGER(statement.size()))))
         return failure(SQL_HANDLE_STMT, h);
     SQLSMALLINT placeholders = 0;
-    if (succeeded(SQLNumParams(h, &placeholders)) && placeholders != columns)
+    if (odbcSucceeded(SQLNumParams(h, &placeholders)) && placeholders != columns)
         return result; // not a statement of one row of placeholders: sent as before
     SQLSetStmtAttr(h, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
     const qsizetype rows = values.size() / columns;
@@ -247,18 +244,18 @@ OdbcArrayResult runOdbcArrays(const QSqlDatabase &db, const QString &statement, 
                 cType = SQL_C_CHAR;
                 sqlType = SQL_VARCHAR;
             }
-            if (!succeeded(SQLBindParameter(h, SQLUSMALLINT(c + 1), SQL_PARAM_INPUT, cType, sqlType, SQLULEN(a.width), 0,
+            if (!odbcSucceeded(SQLBindParameter(h, SQLUSMALLINT(c + 1), SQL_PARAM_INPUT, cType, sqlType, SQLULEN(a.width), 0,
                                             a.data.data(), a.width, a.lengths.data())))
                 return failure(SQL_HANDLE_STMT, h);
         }
         const SQLRETURN r = SQLExecute(h);
-        if (!succeeded(r))
+        if (!odbcSucceeded(r))
             return failure(SQL_HANDLE_STMT, h);
         for (qsizetype i = 0; i < count; ++i)
             if (statuses[std::size_t(i)] == SQL_PARAM_ERROR)
                 return failure(SQL_HANDLE_STMT, h);
         SQLLEN affected = 0;
-        if (succeeded(SQLRowCount(h, &affected)) && affected > 0)
+        if (odbcSucceeded(SQLRowCount(h, &affected)) && affected > 0)
             result.affected += affected;
         SQLFreeStmt(h, SQL_CLOSE);
         SQLFreeStmt(h, SQL_RESET_PARAMS);

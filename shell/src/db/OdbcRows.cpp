@@ -1,5 +1,7 @@
 #include "OdbcRows.h"
 
+#include "OdbcCall.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -59,11 +61,6 @@ Read readOf(SQLSMALLINT type, bool isUnsigned)
     }
 }
 
-bool succeeded(SQLRETURN r)
-{
-    return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO;
-}
-
 // A first buffer for a value; a longer one is read on in further pieces.
 constexpr SQLLEN kFirstPiece = 4096;
 
@@ -95,7 +92,7 @@ bool runsOnOdbc(const QSqlQuery &query)
 OdbcRows::OdbcRows(QSqlQuery &query) : m_statement(statementOf(query))
 {
     SQLSMALLINT count = 0;
-    if (!m_statement || !succeeded(SQLNumResultCols(m_statement, &count))) {
+    if (!m_statement || !odbcSucceeded(SQLNumResultCols(m_statement, &count))) {
         m_ended = true;
         return;
     }
@@ -125,7 +122,7 @@ bool OdbcRows::fail()
     SQLINTEGER native = 0;
     SQLWCHAR text[1024] = {};
     SQLSMALLINT length = 0;
-    if (succeeded(SQLGetDiagRecW(SQL_HANDLE_STMT, m_statement, 1, state, &native, text,
+    if (odbcSucceeded(SQLGetDiagRecW(SQL_HANDLE_STMT, m_statement, 1, state, &native, text,
                                  SQLSMALLINT(sizeof text / sizeof text[0]), &length))) {
         m_state = QString::fromUtf16(reinterpret_cast<const char16_t *>(state), 5);
         m_error = QString::fromUtf16(reinterpret_cast<const char16_t *>(text),
@@ -146,7 +143,7 @@ bool OdbcRows::next(std::vector<QVariant> &values)
         m_ended = true;
         return false;
     }
-    if (!succeeded(r))
+    if (!odbcSucceeded(r))
         return fail();
     values.resize(m_columns.size());
     for (int c = 0; c < columns(); ++c) {
@@ -162,7 +159,7 @@ void OdbcRows::discardRest()
     if (!m_statement)
         return;
     // Each call puts aside the rest of the current result and moves to the next one.
-    while (succeeded(SQLMoreResults(m_statement))) {
+    while (odbcSucceeded(SQLMoreResults(m_statement))) {
     }
     SQLFreeStmt(m_statement, SQL_CLOSE);
     m_ended = true;
@@ -179,7 +176,7 @@ bool OdbcRows::readBytes(int column, QByteArray &out, bool &null)
                                        room, &indicator);
         if (r == SQL_NO_DATA)
             break;
-        if (!succeeded(r))
+        if (!odbcSucceeded(r))
             return fail();
         if (indicator == SQL_NULL_DATA) {
             null = true;
@@ -223,7 +220,7 @@ QVariant OdbcRows::read(int column)
         const bool isSigned = Read(m_columns[std::size_t(column)].read) == Read::Int;
         SQLINTEGER v = 0;
         const SQLRETURN r = SQLGetData(m_statement, c, isSigned ? SQL_C_SLONG : SQL_C_ULONG, &v, 0, &indicator);
-        if (!succeeded(r) || indicator == SQL_NULL_DATA)
+        if (!odbcSucceeded(r) || indicator == SQL_NULL_DATA)
             return isSigned ? QVariant(QMetaType::fromType<int>()) : QVariant(QMetaType::fromType<uint>());
         return isSigned ? QVariant(int(v)) : QVariant(uint(v));
     }
@@ -232,35 +229,35 @@ QVariant OdbcRows::read(int column)
         const bool isSigned = Read(m_columns[std::size_t(column)].read) == Read::BigInt;
         SQLBIGINT v = 0;
         const SQLRETURN r = SQLGetData(m_statement, c, isSigned ? SQL_C_SBIGINT : SQL_C_UBIGINT, &v, 0, &indicator);
-        if (!succeeded(r) || indicator == SQL_NULL_DATA)
+        if (!odbcSucceeded(r) || indicator == SQL_NULL_DATA)
             return isSigned ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(QMetaType::fromType<qulonglong>());
         return isSigned ? QVariant(qlonglong(v)) : QVariant(qulonglong(v));
     }
     case Read::Double: {
         SQLDOUBLE v = 0;
         const SQLRETURN r = SQLGetData(m_statement, c, SQL_C_DOUBLE, &v, 0, &indicator);
-        if (!succeeded(r) || indicator == SQL_NULL_DATA)
+        if (!odbcSucceeded(r) || indicator == SQL_NULL_DATA)
             return QVariant(QMetaType::fromType<double>());
         return double(v);
     }
     case Read::Date: {
         DATE_STRUCT d{};
         const SQLRETURN r = SQLGetData(m_statement, c, SQL_C_DATE, &d, 0, &indicator);
-        if (!succeeded(r) || indicator == SQL_NULL_DATA)
+        if (!odbcSucceeded(r) || indicator == SQL_NULL_DATA)
             return QVariant(QMetaType::fromType<QDate>());
         return QDate(d.year, d.month, d.day);
     }
     case Read::Time: {
         TIME_STRUCT t{};
         const SQLRETURN r = SQLGetData(m_statement, c, SQL_C_TIME, &t, 0, &indicator);
-        if (!succeeded(r) || indicator == SQL_NULL_DATA)
+        if (!odbcSucceeded(r) || indicator == SQL_NULL_DATA)
             return QVariant(QMetaType::fromType<QTime>());
         return QTime(t.hour, t.minute, t.second);
     }
     case Read::DateTime: {
         TIMESTAMP_STRUCT t{};
         const SQLRETURN r = SQLGetData(m_statement, c, SQL_C_TIMESTAMP, &t, 0, &indicator);
-        if (!succeeded(r) || indicator == SQL_NULL_DATA)
+        if (!odbcSucceeded(r) || indicator == SQL_NULL_DATA)
             return QVariant(QMetaType::fromType<QDateTime>());
         return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
     }
