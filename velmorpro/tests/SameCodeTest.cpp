@@ -48,6 +48,8 @@
 #include "ui/Progress.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
