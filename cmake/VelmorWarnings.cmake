@@ -38,7 +38,9 @@ function(velmor_add_test name)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   else()
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # VELMOR_ODBC_TWIN: the suite's run through ODBC, which velmor_add_odbc_run names; a
+    # suite whose programs reach the test database fails without one (testsupport/TestMain).
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_ODBC_TWIN=none")
     if(T_SECONDS)
       set_tests_properties(${name} PROPERTIES COST ${T_SECONDS})
     endif()
@@ -47,7 +49,8 @@ endfunction()
 
 # The suite `name` run once more with the programs under test reaching the test server
 # through an ODBC data source (the MariaDB ODBC driver) instead of the MySQL client, as
-# "<name>_odbc" with the label "odbc" (the test support reads VELMOR_DB_SOURCE). SKIP names
+# "<name>_odbc" with the label "odbc" (the test support reads VELMOR_DB_SOURCE). Every
+# suite whose programs are handed the test database has one, and only those. SKIP names
 # cases left to the MySQL run: only those that take a minute or more through ODBC in the
 # test build (reads and writes of tens of thousands of rows), each said where it is
 # skipped. SECONDS as for velmor_add_test.
@@ -66,7 +69,9 @@ function(velmor_add_odbc_run name)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_DB_SOURCE=odbc" LABELS odbc) # every case
   else()
     add_test(NAME ${name}_odbc COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    list(APPEND environment "VELMOR_ODBC_TWIN=${name}_odbc")
     set_tests_properties(${name}_odbc PROPERTIES ENVIRONMENT "${environment}" LABELS odbc)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_ODBC_TWIN=${name}_odbc")
     if(O_SECONDS)
       set_tests_properties(${name}_odbc PROPERTIES COST ${O_SECONDS})
     endif()

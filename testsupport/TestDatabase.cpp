@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "BothSources.h"
+
 #include "db/ConnectionFile.h"
 
 #include <QCoreApplication>
@@ -182,6 +184,7 @@ namespace velmor::test {
 
 ConnectionSettings TestDatabase::connectionSettings() const
 {
+    programsReachedTheDatabase = true;
     return odbcSource() ? odbcSettings() : mysqlSettings();
 }
 

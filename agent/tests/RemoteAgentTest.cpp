@@ -88,12 +88,22 @@ protected:
     }
     // A QW terminal answering as terminal `number` on its port, with `punches` punches of
     // employee 42.
-    QString startQwTerminal(qwterm::Emulator &emulator, const QString &number, int punches)
+    // With `zkToo`, a ZK terminal answers at the same address on its own port: the address
+    // is one where both are free, for other suites listen on loopback addresses too.
+    QString startQwTerminal(qwterm::Emulator &emulator, const QString &number, int punches,
+                            ZkTerminalServer *zkToo = nullptr)
     {
         qwtest::quickTimings();
         qwtest::usualTerminal(emulator, number.toInt());
-        const QString address = test::startOnLoopback(
-            [&emulator](const std::string &a) { return emulator.listenTcp(kQnPort, a) != 0; });
+        const QString address = test::startOnLoopback([&emulator, zkToo](const std::string &a) {
+            if (zkToo && !zkToo->start(4370, a))
+                return false;
+            if (emulator.listenTcp(kQnPort, a) != 0)
+                return true;
+            if (zkToo)
+                zkToo->stop();
+            return false;
+        });
         emulator.withModel([punches](qwterm::TerminalModel &m) {
             for (int i = 0; i < punches; ++i)
                 m.addAttendance(42, 1, 0, 2024, 3, 1 + i, 8, i, 0);
@@ -362,8 +372,8 @@ TEST_F(RemoteAgentTest, AnOrderWhoseFamilyIsNotTheTerminalsIsRefused)
     // terminal for a ZK one would file that terminal's punches under number 012.
     qwterm::Emulator qw;
     ZkTerminalServer impostor, zk;
-    const QString qwIp = startQwTerminal(qw, QStringLiteral("012"), 4);
-    ASSERT_TRUE(impostor.start(4370, qwIp.toStdString()));
+    const QString qwIp = startQwTerminal(qw, QStringLiteral("012"), 4, &impostor);
+    ASSERT_FALSE(qwIp.isEmpty());
     impostor.withStore([](ZkTerminalStore &s) { s.addPunch("15", {2024, 1, 1, 8, 0, 0}); });
     const QString zkIp = startTerminal(zk, QStringLiteral("001"), 3);
     auto a = agent(QStringLiteral("6101"));

@@ -1,9 +1,10 @@
 // The spreadsheet exports: the HTML tables against golden files, each export's header
 // cells over its data cells, the messages, and the workbook of the kardex read back.
 
-#include "DatabaseSuite.h"
 #include "FullDisk.h"
 #include "QtPrinting.h"
+#include "RecordingMessages.h"
+#include "TestWorkDir.h"
 #include "WorkbookReadBack.h"
 #include "attendance/AttendanceRows.h"
 #include "exports/HtmlExport.h"
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include "app/ProgramProfile.h"
 #include "app/ProgramVariables.h"
 #include <QStandardItemModel>
 
@@ -127,9 +129,13 @@ TEST(HtmlExport, EveryCharacterIsOneReferenceWhateverItsPlane)
     }
 }
 
-class ExportFileTest : public velmor::test::DatabaseSuite<ExportFileTest> {
-public:
-    static constexpr const char *kPrefix = "exports";
+// The exports write files from the rows they are given: no database.
+class ExportFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { setCurrentProgram(ProgramKind::Main); }
+
+    velmor::test::TestWorkDir dir;
+    velmor::test::RecordingMessages boxes;
 };
 
 TEST_F(ExportFileTest, ExportingWritesReplacesAndSays)
