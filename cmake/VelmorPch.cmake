@@ -73,6 +73,7 @@ function(velmor_precompiled_headers)
     target_include_directories(velmor_pch_test SYSTEM PRIVATE
       $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>)
     target_precompile_headers(velmor_pch_test PRIVATE ${VELMOR_PCH_HEADERS} <gtest/gtest.h>)
+    velmor_suite_sanitizers(velmor_pch_test) # compiled as the suites that take it
   endif()
 
   set(alone "")

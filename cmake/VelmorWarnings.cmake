@@ -10,6 +10,15 @@ if(VELMOR_SANITIZE)
   add_compile_options(-g1)
 endif()
 
+# The suites' own code runs under AddressSanitizer alone; the libraries and programs they
+# test keep UndefinedBehaviorSanitizer too. Its checks of every pointer and call made the
+# GoogleTest macros of a suite take two fifths of the test build's time to compile.
+function(velmor_suite_sanitizers target)
+  if(VELMOR_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()
+
 # lld links the large test executables several times faster than the default linker.
 find_program(VELMOR_LLD ld.lld)
 if(VELMOR_LLD)
@@ -26,6 +35,7 @@ endif()
 function(velmor_add_test name)
   cmake_parse_arguments(T "PLAIN" "SECONDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  velmor_suite_sanitizers(${name})
   if(T_PLAIN)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   else()
