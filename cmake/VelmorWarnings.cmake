@@ -11,8 +11,8 @@ if(VELMOR_SANITIZE)
 endif()
 
 # The suites' own code runs under AddressSanitizer alone; the libraries and programs they
-# test keep UndefinedBehaviorSanitizer too. Its checks of every pointer and call made the
-# GoogleTest macros of a suite take two fifths of the test build's time to compile.
+# test keep UndefinedBehaviorSanitizer too. Its checks of every pointer and call in the
+# GoogleTest macros took about a third of the time the suites' sources took to compile.
 function(velmor_suite_sanitizers target)
   if(VELMOR_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)

@@ -9,11 +9,12 @@
 namespace {
 // A suite whose programs reach the test database runs through both sources: CTest names
 // its ODBC run in VELMOR_ODBC_TWIN ("none" where it has none). A run by hand, or case by
-// case, sets nothing and is not checked.
+// case, sets nothing and is not checked, nor is a run without the test script's server,
+// whose database cases skip.
 int checkedBothWays(int result)
 {
     const QByteArray twin = qgetenv("VELMOR_ODBC_TWIN");
-    if (twin.isEmpty() || result != 0)
+    if (twin.isEmpty() || result != 0 || !qEnvironmentVariableIsSet("VELMOR_DB_HOST"))
         return result;
     const bool odbc = qgetenv("VELMOR_DB_SOURCE").compare("odbc", Qt::CaseInsensitive) == 0;
     const bool reached = velmor::test::programsReachedTheDatabase;
