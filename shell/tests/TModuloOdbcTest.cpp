@@ -467,9 +467,10 @@ TEST(TModuloOdbc, BulkRowsGoAsStatementsOfManyRowsOrAsParameterArrays)
     // One execution of the arrays and the check after it, and the read of the count with
     // its own check (through statements of many rows: six).
     EXPECT_LE(executions(s.odbc) - beforeTexts, 4) << "statements for 1,500 rows of texts";
-    ASSERT_TRUE(s.odbc.commit());
-    // Each statement of the transaction is followed by the server's word on it.
+    // Each statement of the transaction is followed by the server's word on it. Counted
+    // before the commit, whose own checks are more on a node of a cluster.
     const int statements = executions(s.odbc) - before - 1;
+    ASSERT_TRUE(s.odbc.commit());
     EXPECT_LE(statements, 2 * 6) << "statements for 4,500 rows";
     EXPECT_EQ(db.scalar("SELECT CONCAT(COUNT(*), '|', SUM(note = 'b Ú'), '|', SUM(note = 'a Ú'), '|', "
                         "SUM(note IS NULL)) FROM mark")
