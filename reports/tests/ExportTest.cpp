@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <gtest/gtest.h>
 #include "app/ProgramProfile.h"
 #include "app/ProgramVariables.h"
 #include <QStandardItemModel>
