@@ -8,6 +8,7 @@
 #include "DatabaseSuite.h"
 #include "PrivateServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -335,7 +336,10 @@ TEST_F(TModuloTest, AServerThatStopsAnsweringOrIsGoneFailsTheStatementAsALostCon
 // starts must not take those of the test server from under the statements of the others.
 TEST_F(TModuloTest, AServerStartedDuringTheRunLeavesTheTestServersTemporaryTablesAlone)
 {
-    QFile probe(QDir(db->scalar("SELECT @@tmpdir").toString()).filePath("#sql-velmor-probe.MAI"));
+    // The folder is the test server's, which the other suites share, this suite's run through
+    // ODBC among them: the probe is this process's own.
+    QFile probe(QDir(db->scalar("SELECT @@tmpdir").toString())
+                    .filePath(QStringLiteral("#sql-velmor-probe-%1.MAI").arg(QCoreApplication::applicationPid())));
     ASSERT_TRUE(probe.open(QIODevice::WriteOnly)) << probe.fileName().toStdString();
     probe.close();
     {
