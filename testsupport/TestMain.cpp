@@ -1,4 +1,5 @@
 #include "BothSources.h"
+#include "SuiteFolders.h"
 #include "log/ErrorHandler.h"
 
 #include <QByteArray>
@@ -35,9 +36,13 @@ int checkedBothWays(int result)
 
 // The suites run under the application class of the programs, so errors escaping an
 // event handler reach the program-wide handler as they do in the programs. Forms open on
-// one offscreen screen of 1366x768, the smallest screen they must be readable on.
+// one offscreen screen of 1366x768, the smallest screen they must be readable on. Each
+// run works in folders of its own (SuiteFolders).
 int main(int argc, char **argv)
 {
+    const velmor::test::SuiteFolders folders;
+    if (!folders.ready())
+        return 1;
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VELMOR_OFFSCREEN_SCREEN);
     velmor::VelmorApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);

@@ -19,6 +19,7 @@
 #include "SchemaTables.h"
 #include "StationStore.h"
 #include "TCZKEM.h"
+#include "SettingsFilesAtStart.h"
 #include "TestWorkDir.h"
 #include "TManFuncion2.h"
 #include "TONDRASIL.h"
@@ -662,51 +663,5 @@ TEST_F(RemoteAgentTest, ASecondAgentOnThePcEndsAtOnce)
 // in one line each of its log.
 TEST(AgentStart, BothSettingsFilesAreMadePrivateAndToldInTheLog)
 {
-    test::TestWorkDir work;
-    const QString ini = work.file(QString::fromLatin1(kSettingsFileName));
-    const QString connection = work.file(QString::fromLatin1(kConnectionFileName));
-    const auto security = ensureSecuritySettings(ini);
-    ASSERT_TRUE(security);
-    setCurrentSecurity(*security);
-    ASSERT_TRUE(writeConnectionFile(connection, {"velmor", "127.0.0.1", "u", "p", "1", "mysql", "1000", "lan"}));
-    QDir().mkpath(work.file(QStringLiteral("run")));
-    QFile::setPermissions(work.file(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString log = work.file(QStringLiteral("velnremote.log"));
-    for (int run = 0; run < 2; ++run) {
-        for (const QString &path : {ini, connection}) {
-            if (run == 0) {
-                ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
-            }
-        }
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELNREMOTE_NO_WINDOW"), QStringLiteral("1"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.file(QStringLiteral("run")));
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(work.path());
-        program.start(QStringLiteral(VELNREMOTE_PATH), {QStringLiteral("0")});
-        ASSERT_TRUE(program.waitForStarted(10000));
-        QElapsedTimer clock;
-        clock.start();
-        const auto told = [&] {
-            QFile f(log);
-            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-        };
-        while (run == 0 && !told().contains(QString::fromLatin1(kConnectionMadePrivateMessage)) && clock.elapsed() < 20000)
-            QThread::msleep(50);
-        if (!program.waitForFinished(run == 0 ? 3000 : 2000)) {
-            program.terminate();
-            if (!program.waitForFinished(10000))
-                program.kill();
-            program.waitForFinished(10000);
-        }
-        const QString text = told();
-        EXPECT_EQ(text.count(QString::fromLatin1(kSettingsMadePrivateMessage)), 1) << "run " << run << ": " << text.toStdString();
-        EXPECT_EQ(text.count(QString::fromLatin1(kConnectionMadePrivateMessage)), 1) << "run " << run << ": " << text.toStdString();
-        for (const QString &path : {ini, connection, log}) {
-            struct stat info {};
-            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
-            EXPECT_EQ(info.st_mode & 07777, mode_t(0600)) << path.toStdString();
-        }
-    }
+    test::expectSettingsFilesMadePrivateAtStart(QStringLiteral(VELNREMOTE_PATH), {QStringLiteral("0")}, QStringLiteral("velnremote.log"));
 }
