@@ -12,8 +12,11 @@ namespace {
 bool madePrivate(const QDir &root, const char *name)
 {
     const QString path = root.filePath(QString::fromLatin1(name));
-    return QDir().mkpath(path)
-        && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (QDir().mkpath(path)
+        && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return true;
+    std::fprintf(stderr, "The suite's folder %s could not be made.\n", qPrintable(path));
+    return false;
 }
 } // namespace
 
@@ -39,8 +42,12 @@ SuiteFolders::SuiteFolders()
             return;
         qputenv(f.variable, QFile::encodeName(root.filePath(QString::fromLatin1(f.folder))));
     }
-    if (!madePrivate(root, "work") || !QDir::setCurrent(root.filePath(QStringLiteral("work"))))
+    if (!madePrivate(root, "work"))
         return;
+    if (!QDir::setCurrent(root.filePath(QStringLiteral("work")))) {
+        std::fprintf(stderr, "The suite could not change into its working folder %s.\n", qPrintable(root.filePath(QStringLiteral("work"))));
+        return;
+    }
     m_ready = true;
 }
 
