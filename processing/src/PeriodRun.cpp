@@ -413,14 +413,20 @@ void PeriodRun::storeBatch(Batch &batch, const PeriodRange &range, Result &resul
         return;
     PeriodStore store(m_db);
     bool stored;
+    bool stopped = false;
     {
-        // A refused batch is retried employee by employee; those that fail are named at the end.
+        // A refused batch is retried employee by employee; those that fail are named at the
+        // end. The batch's own failure then says nothing more: every employee of it is
+        // stored or named.
         ErrorBoxBatch quiet;
         stored = store.replaceDaysOf(batch.employees, range.first, range.last, batch.texts);
+        stopped = !stored && stopsTheRun(result);
+        if (!stored && !stopped)
+            quiet.forget();
     }
     if (stored) {
         result.employees += int(batch.employees.size());
-    } else if (!stopsTheRun(result)) {
+    } else if (!stopped) {
         qsizetype from = 0;
         for (int i = 0; i < batch.employees.size(); ++i) {
             const qsizetype to = batch.ends.at(i);

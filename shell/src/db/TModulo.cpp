@@ -294,6 +294,13 @@ void TModulo::failed(const QString &text, int number, const QString &code, const
     if (m_inTransaction && (m_connectionLost || endsTheTransaction(number)))
         m_transactionOver = true;
     logStatementError(text, number, procedure);
+    // A statement of a transaction that a cluster node ended untold ran alone: its refusal
+    // (a duplicate key of the rows the transaction had removed) is the conflict's, and the
+    // transaction is tried again whole as for any conflict.
+    if (!m_clusterNode || !m_inTransaction || m_transactionOver)
+        return;
+    if (const std::optional<bool> in = askServerInTransaction(); in && !*in)
+        failed(QString::fromLatin1(kEndedUntold), kDeadlock, QStringLiteral("40001"), procedure);
 }
 
 bool TModulo::refusedAfterTransactionEnd()
@@ -313,17 +320,19 @@ bool TModulo::stillInTransaction(const char *procedure)
         return true;
     std::optional<bool> in = serverInTransaction(oDataSource());
     if (!in && throughOdbc())
-        in = odbcInTransaction();
+        in = askServerInTransaction();
     if (!in || *in)
         return true;
     failed(QString::fromLatin1(kEndedUntold), kDeadlock, QStringLiteral("40001"), procedure);
     return false;
 }
 
-std::optional<bool> TModulo::odbcInTransaction()
+std::optional<bool> TModulo::askServerInTransaction()
 {
-    // The ODBC driver keeps the server's status to itself: the server is asked.
-    QSqlQuery in(oDataSource());
+    QSqlDatabase db = oDataSource();
+    if (!db.isOpen())
+        return std::nullopt;
+    QSqlQuery in(db);
     if (!in.exec(QStringLiteral("SELECT @@in_transaction")) || !in.next())
         return std::nullopt;
     return in.value(0).toInt() == 1;

@@ -198,8 +198,9 @@ private:
     // After a statement that ran inside a transaction: false (the statement failed) when the
     // server says the session is no longer in one.
     bool stillInTransaction(const char *procedure);
-    // Through ODBC: whether the session is in a transaction, as the server says.
-    std::optional<bool> odbcInTransaction();
+    // Whether the session is in a transaction, as the server says when asked (the ODBC
+    // driver keeps the status of its answers to itself, and no error answer carries it).
+    std::optional<bool> askServerInTransaction();
     // On a cluster node, just before the commit: whether the server still holds the
     // transaction (false: the call failed as a deadlock, to be tried again whole).
     bool openBeforeCommit(QSqlDatabase &db);
