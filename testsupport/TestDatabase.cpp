@@ -61,14 +61,14 @@ QSqlDatabase openAdmin(const ServerAddress &a, const QString &connectionName, co
 
 std::atomic<int> g_sequence{0};
 
-// The data sources of this process's test databases, one per database and named after it,
-// in an odbc.ini of the process's own.
+// The data sources of this process's test databases, one per database and named after it
+// (and one per other port a database is reached at), in an odbc.ini of the process's own.
 class DataSources {
 public:
-    void add(const QString &name, const ServerAddress &a)
+    void add(const QString &name, const ServerAddress &a, const QString &database)
     {
         QMutexLocker lock(&m_mutex);
-        m_sources.insert(name, a);
+        m_sources.insert(name, {a, database});
         write();
     }
     void remove(const QString &name)
@@ -89,15 +89,19 @@ private:
         }
         QTextStream out(&ini);
         for (auto s = m_sources.cbegin(); s != m_sources.cend(); ++s)
-            out << '[' << s.key() << "]\nDriver=MariaDB Unicode\nServer=" << s->host << "\nPort=" << s->port
-                << "\nDatabase=" << s.key() << "\n";
+            out << '[' << s.key() << "]\nDriver=MariaDB Unicode\nServer=" << s->server.host << "\nPort="
+                << s->server.port << "\nDatabase=" << s->database << "\n";
         out.flush();
         qputenv("ODBCINI", QFile::encodeName(path));
     }
 
     QMutex m_mutex;
     QTemporaryDir m_dir{QDir::temp().filePath(QStringLiteral("velmor-odbc-XXXXXX"))};
-    QMap<QString, ServerAddress> m_sources;
+    struct Source {
+        ServerAddress server;
+        QString database;
+    };
+    QMap<QString, Source> m_sources;
 };
 
 DataSources &dataSources()
@@ -190,7 +194,7 @@ ConnectionSettings TestDatabase::connectionSettings() const
 
 ConnectionSettings TestDatabase::odbcSettings() const
 {
-    dataSources().add(m_name, m_server);
+    dataSources().add(m_name, m_server, m_name);
     const ServerAddress &a = m_server;
     return {QString(), m_name, a.user, a.password, QString::number(a.port), QStringLiteral("ODBC"),
             QStringLiteral("5000"), QStringLiteral("lan")};
@@ -203,8 +207,9 @@ ConnectionSettings TestDatabase::settingsAtPort(int port) const
     if (odbcSource()) {
         ServerAddress elsewhere = m_server;
         elsewhere.port = port;
-        settings.host = QStringLiteral("velmorport%1").arg(port);
-        dataSources().add(settings.host, elsewhere);
+        // The connection file keeps 16 characters of it.
+        settings.host = QStringLiteral("v%1p%2").arg(m_name.right(8)).arg(port);
+        dataSources().add(settings.host, elsewhere, m_name);
     }
     return settings;
 }

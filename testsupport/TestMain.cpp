@@ -17,6 +17,11 @@ int checkedBothWays(int result)
     const QByteArray twin = qgetenv("VELMOR_ODBC_TWIN");
     if (twin.isEmpty() || result != 0 || !qEnvironmentVariableIsSet("VELMOR_DB_HOST"))
         return result;
+    // A run whose every case skipped (the cluster suite without a cluster) tests nothing
+    // either way.
+    const testing::UnitTest &run = *testing::UnitTest::GetInstance();
+    if (run.test_to_run_count() > 0 && run.skipped_test_count() == run.test_to_run_count())
+        return result;
     const bool odbc = qgetenv("VELMOR_DB_SOURCE").compare("odbc", Qt::CaseInsensitive) == 0;
     const bool reached = velmor::test::programsReachedTheDatabase;
     if (!odbc && reached && twin == "none") {

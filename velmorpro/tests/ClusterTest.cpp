@@ -78,8 +78,7 @@ protected:
         for (int n = 0; n < 3; ++n) {
             const QString folder = dir.path() + QStringLiteral("/node%1").arg(n + 1);
             QDir().mkpath(folder);
-            ConnectionSettings settings = db->connectionSettings();
-            settings.port = QString::number(ports.at(n));
+            const ConnectionSettings settings = db->settingsAtPort(ports.at(n));
             QString error;
             ASSERT_TRUE(writeConnectionFile(folder + QLatin1Char('/') + QString::fromLatin1(kConnectionFileName),
                                             settings, &error))
